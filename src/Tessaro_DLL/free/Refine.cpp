@@ -10,6 +10,8 @@ namespace {
 constexpr double kKeyTolerance = 1e-30;
 constexpr double kStaleRadius = 1e-6;
 constexpr double kDegenerate = 1e-10;
+// Largest corner, in radians, under which a new node may see a boundary segment.
+const double kBluntCorner = 150.0 * std::acos(-1.0) / 180.0;
 
 // Heap entry h (0-based) sits at position h + 2.
 void siftUp(RefinementQueue& q, int position)
@@ -105,6 +107,164 @@ int walkToHolder(int from, const Triangulation& tri, std::ostream& log, double x
     return -1;
 }
 
+// Target sizes that grow towards long boundary segments. The sizes
+// interpolated from the boundary nodes fill a region between closely and
+// widely divided sides at the close spacing right up to the wide sides, so
+// the triangles on a long segment get flat. The field bounds a size from
+// above by the boundary, min over segments of (size + g * distance), and
+// lets it grow near a segment up to max over segments of (size - g *
+// distance), with a segment's size counted as the boundary nodes' target
+// sizes are; where every segment has the same size the second is not
+// above the interpolated size, which then stands. Both are kept on a
+// grid of square cells over the region (a few cells per segment) and
+// spread from the segments by two chamfer sweeps, so building it costs
+// time proportional to the boundary and a look-up is constant.
+class GradedSizeField {
+public:
+    GradedSizeField(const std::vector<MeshNode>& boundaryNodes, const std::vector<BoundarySegment>& segments)
+    {
+        if (segments.empty() || boundaryNodes.empty()) return;
+        double xMax = -1e300, yMax = -1e300;
+        x0_ = y0_ = 1e300;
+        for (const MeshNode& n : boundaryNodes) {
+            x0_ = std::min(x0_, n.x), y0_ = std::min(y0_, n.y);
+            xMax = std::max(xMax, n.x), yMax = std::max(yMax, n.y);
+        }
+        const double extent = std::max(xMax - x0_, yMax - y0_);
+        if (!(extent > 0.0)) return;
+        const int across = std::clamp(
+            static_cast<int>(std::ceil(kCellsPerRootSegment * std::sqrt(static_cast<double>(segments.size())))),
+            kMinCells, kMaxCells);
+        cell_ = extent / across;
+        nx_ = static_cast<int>(std::ceil((xMax - x0_) / cell_)) + 1;
+        ny_ = static_cast<int>(std::ceil((yMax - y0_) / cell_)) + 1;
+        nx_ = std::max(nx_, 2), ny_ = std::max(ny_, 2);
+        low_.assign(static_cast<std::size_t>(nx_) * ny_, kFar);
+        high_.assign(low_.size(), -kFar);
+
+        const int count = static_cast<int>(boundaryNodes.size());
+        for (const BoundarySegment& seg : segments) {
+            if (seg.start < 1 || seg.end < 1 || seg.start > count || seg.end > count) continue;
+            const MeshNode& a = boundaryNodes[seg.start - 1];
+            const MeshNode& b = boundaryNodes[seg.end - 1];
+            // A segment's size as the boundary nodes' target sizes count it.
+            const double length = std::hypot(b.x - a.x, b.y - a.y), size = length / std::sqrt(3.0);
+            const int samples = static_cast<int>(std::ceil(length / cell_)) + 1;
+            for (int k = 0; k <= samples; ++k) {
+                const double u = static_cast<double>(k) / samples;
+                const int i0 = std::clamp(static_cast<int>((a.x + u * (b.x - a.x) - x0_) / cell_), 0, nx_ - 2);
+                const int j0 = std::clamp(static_cast<int>((a.y + u * (b.y - a.y) - y0_) / cell_), 0, ny_ - 2);
+                for (int j = j0; j <= j0 + 1; ++j)
+                    for (int i = i0; i <= i0 + 1; ++i) {
+                        const double d = distanceToSegment(x0_ + i * cell_, y0_ + j * cell_, a, b);
+                        const std::size_t at = index(i, j);
+                        low_[at] = std::min(low_[at], size + kGrowth * d);
+                        high_[at] = std::max(high_[at], size - kGrowth * d);
+                    }
+            }
+        }
+        sweep();
+        ready_ = true;
+    }
+
+    // The graded size at (x, y), or 0 when the field is empty.
+    double at(double x, double y) const
+    {
+        if (!ready_) return 0.0;
+        const double fx = std::clamp((x - x0_) / cell_, 0.0, nx_ - 1.0);
+        const double fy = std::clamp((y - y0_) / cell_, 0.0, ny_ - 1.0);
+        const int i = std::min(static_cast<int>(fx), nx_ - 2), j = std::min(static_cast<int>(fy), ny_ - 2);
+        const double u = fx - i, v = fy - j;
+        auto blend = [&](const std::vector<double>& f) {
+            return (1 - u) * (1 - v) * f[index(i, j)] + u * (1 - v) * f[index(i + 1, j)] +
+                   (1 - u) * v * f[index(i, j + 1)] + u * v * f[index(i + 1, j + 1)];
+        };
+        return std::max(0.0, std::min(blend(low_), blend(high_)));
+    }
+
+private:
+    static constexpr double kGrowth = 0.5;
+    static constexpr double kCellsPerRootSegment = 2.0;
+    static constexpr int kMinCells = 8;
+    static constexpr int kMaxCells = 1024;
+    static constexpr double kFar = 1e300;
+
+    std::size_t index(int i, int j) const { return static_cast<std::size_t>(j) * nx_ + i; }
+
+    static double distanceToSegment(double x, double y, const MeshNode& a, const MeshNode& b)
+    {
+        const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+        double t = l2 > 0.0 ? ((x - a.x) * dx + (y - a.y) * dy) / l2 : 0.0;
+        t = std::clamp(t, 0.0, 1.0);
+        return std::hypot(x - a.x - t * dx, y - a.y - t * dy);
+    }
+
+    void relax(std::size_t at, int i, int j, double step)
+    {
+        if (i < 0 || j < 0 || i >= nx_ || j >= ny_) return;
+        const std::size_t from = index(i, j);
+        low_[at] = std::min(low_[at], low_[from] + step);
+        high_[at] = std::max(high_[at], high_[from] - step);
+    }
+
+    void sweep()
+    {
+        const double straight = kGrowth * cell_, diagonal = straight * std::sqrt(2.0);
+        for (int j = 0; j < ny_; ++j)
+            for (int i = 0; i < nx_; ++i) {
+                const std::size_t at = index(i, j);
+                relax(at, i - 1, j, straight), relax(at, i, j - 1, straight);
+                relax(at, i - 1, j - 1, diagonal), relax(at, i + 1, j - 1, diagonal);
+            }
+        for (int j = ny_ - 1; j >= 0; --j)
+            for (int i = nx_ - 1; i >= 0; --i) {
+                const std::size_t at = index(i, j);
+                relax(at, i + 1, j, straight), relax(at, i, j + 1, straight);
+                relax(at, i + 1, j + 1, diagonal), relax(at, i - 1, j + 1, diagonal);
+            }
+    }
+
+    double x0_ = 0.0, y0_ = 0.0, cell_ = 1.0;
+    int nx_ = 0, ny_ = 0;
+    bool ready_ = false;
+    std::vector<double> low_, high_;
+};
+
+// True when a node at (x, y) would join a boundary segment on the rim of its
+// cavity (the triangles whose circumcircle holds the point, reached from
+// `host` without crossing a boundary segment) under a corner of more than
+// kBluntCorner: such a node, close to a long segment, leaves a flat
+// triangle on it.
+// `cavity` and `seen` are scratch lists kept between calls.
+bool seesSegmentBluntly(int host, const Triangulation& tri, const SegmentLookup& segments, double x, double y,
+                        std::vector<int>& cavity, std::vector<int>& seen)
+{
+    cavity.assign(1, host);
+    seen.assign(1, host);
+    const double limit = std::cos(kBluntCorner);
+    for (std::size_t k = 0; k < cavity.size(); ++k) {
+        const int t = cavity[k];
+        const DelaunayTriangle& tr = tri.triangles[t];
+        for (int j = 0; j < 3; ++j) {
+            const int p = tr.corners[j], q = tr.corners[(j + 1) % 3];
+            if (segments.firstFromTo(p, q) >= 0 || segments.firstFromTo(q, p) >= 0) {
+                const MeshNode& a = tri.nodeAt(p);
+                const MeshNode& b = tri.nodeAt(q);
+                const double ux = a.x - x, uy = a.y - y, vx = b.x - x, vy = b.y - y;
+                const double lengths = std::sqrt((ux * ux + uy * uy) * (vx * vx + vy * vy));
+                if (lengths > 0.0 && ux * vx + uy * vy < limit * lengths) return true;
+                continue;
+            }
+            const int u = tri.neighbours[t].n[1 + j] - 1;
+            if (u < 0 || std::find(seen.begin(), seen.end(), u) != seen.end()) continue;
+            seen.push_back(u);
+            const DelaunayTriangle& other = tri.triangles[u];
+            if ((x - other.cx) * (x - other.cx) + (y - other.cy) * (y - other.cy) < other.r2) cavity.push_back(u);
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void heapPush(RefinementQueue& queue, int index, double key) { place(queue, index, key, true); }
@@ -179,6 +339,8 @@ bool refineTriangulation(const std::vector<MeshNode>& boundaryNodes, const std::
     for (int t = 0; t < static_cast<int>(tri.triangles.size()); ++t) heapPush(queue, t, -tri.triangles[t].r2);
     for (std::size_t k = 0; k < boundaryNodes.size(); ++k) tri.nodes[k + 4].size = boundaryNodes[k].size;
     const SegmentLookup lookup(segments);
+    const GradedSizeField graded(boundaryNodes, segments);
+    std::vector<int> cavity, seen;
 
     for (;;) {
         if (queue.count == 1) {
@@ -202,13 +364,15 @@ bool refineTriangulation(const std::vector<MeshNode>& boundaryNodes, const std::
         const double px = triangle.cx, py = triangle.cy;
         const int s = locatePointInTriangles(t + 1, tri, log, px, py);
         if (s < 0 || encroachesBoundarySegment(s, tri, lookup, px, py)) continue;
+        if (seesSegmentBluntly(s, tri, lookup, px, py, cavity, seen)) continue;
 
         const int name = tri.nodes.back().name + 1;
         if (static_cast<long long>(name) > nodeLimit) return false;
         const DelaunayTriangle& host = tri.triangles[s];
         const Barycentric b = barycentric(tri, host, px, py);
-        const double size = (1.0 - b.l2 - b.l3) * tri.nodeAt(host.corners[0]).size +
-                            b.l2 * tri.nodeAt(host.corners[1]).size + b.l3 * tri.nodeAt(host.corners[2]).size;
+        const double interpolated = (1.0 - b.l2 - b.l3) * tri.nodeAt(host.corners[0]).size +
+                                    b.l2 * tri.nodeAt(host.corners[1]).size + b.l3 * tri.nodeAt(host.corners[2]).size;
+        const double size = std::max(interpolated, graded.at(px, py));
         tri.nodes.push_back(MeshNode{name, px, py, size});
         if (!insertDelaunayPoint(name - 1, tri, &queue, s + 1, log, px, py)) tri.nodes.pop_back();
     }
