@@ -450,27 +450,36 @@ TEST(MeshValidity, ScaledRegionGivesTheScaledMesh) {
 // A 1 m wide strip whose long sides have segments of 12.5 or 2.5 m and of 50
 // or 25 m leaves a nearly straight corner in quadrilateral mode (triangles
 // of the 1 m width under a 50 m side): the refusal names the region, the
-// element's place and what to change.
+// element's place and the change, which is to the long sides facing each
+// other across the strip (not to a short side, whose segments are short
+// only because the strip is thin). The change it names meshes the strip.
 TEST(MeshValidity, RefusalNamesRegionPlaceAndRemedy) {
     struct Case {
         std::vector<int> divisions;
         const char* remedy;
+        std::vector<int> remedied;
     };
     const Case cases[] = {
         {{8, 2, 2, 2},
-         "side 2 has 2 segments of 0.5 m and side 3 2 of 50 m: change the division count of side 2 or "
-         "side 3 to bring them closer"},
+         "side 3 has 2 segments of 50 m and side 1 8 of 12.5 m, 1 m across: give side 3 8 segments",
+         {8, 2, 8, 2}},
         {{40, 2, 4, 2},
-         "side 2 has 2 segments of 0.5 m and side 3 4 of 25 m: change the division count of side 2 or "
-         "side 3 to bring them closer"},
+         "side 3 has 4 segments of 25 m and side 1 40 of 2.5 m, 1 m across: give side 3 40 segments",
+         {40, 2, 40, 2}},
     };
+    const Polygon strip = {{0, 0}, {100, 0}, {100, 1}, {0, 1}};
     for (const Case& c : cases) {
-        const ToolRun run = runTool("refusal", freeRegionText({{0, 0}, {100, 0}, {100, 1}, {0, 1}}, c.divisions, true));
+        const ToolRun run = runTool("refusal", freeRegionText(strip, c.divisions, true));
         ASSERT_EQ(run.status, 1) << c.remedy;
         EXPECT_FALSE(run.meshWritten);
         EXPECT_NE(run.log.find("Error: region 1: element "), std::string::npos) << run.log;
         EXPECT_NE(run.log.find(" degrees at ("), std::string::npos) << run.log;
         EXPECT_NE(run.log.find(c.remedy), std::string::npos) << run.log;
+        const ToolRun remedied = runTool("remedied", freeRegionText(strip, c.remedied, true));
+        ASSERT_EQ(remedied.status, 0) << c.remedy << "\n" << remedied.log;
+        ValidationOptions options;
+        options.expectedArea = 100.0;
+        EXPECT_EQ(validateMesh(remedied.mesh, options), std::vector<std::string>{}) << c.remedy;
     }
 }
 

@@ -471,6 +471,13 @@ struct SideChord {
     int count = 0;
     double length() const { return std::hypot(x2 - x1, y2 - y1); }
     double spacing() const { return count > 0 ? length() / count : 0.0; }
+    // Distance from (x, y) to the nearest point of the chord.
+    double distanceTo(double x, double y) const
+    {
+        const double dx = x2 - x1, dy = y2 - y1, squared = dx * dx + dy * dy;
+        const double t = squared > 0.0 ? std::clamp(((x - x1) * dx + (y - y1) * dy) / squared, 0.0, 1.0) : 0.0;
+        return std::hypot(x - (x1 + t * dx), y - (y1 + t * dy));
+    }
 };
 
 std::vector<SideChord> sideChords(const RegionRecord& region)
@@ -487,15 +494,6 @@ std::vector<SideChord> sideChords(const RegionRecord& region)
         for (const SideSegment& seg : side.segments) c.count += std::abs(seg.lim2 - seg.lim1);
     }
     return chords;
-}
-
-// Sides i and j as "side i has n segments of a m and side j m of b m".
-std::string spacingPair(const std::vector<SideChord>& chords, std::size_t i, std::size_t j)
-{
-    char text[200];
-    std::snprintf(text, sizeof text, "side %zu has %d segments of %.3g m and side %zu %d of %.3g m", i + 1,
-                  chords[i].count, chords[i].spacing(), j + 1, chords[j].count, chords[j].spacing());
-    return text;
 }
 
 // What to change where an element of the finished region has a flat or
@@ -531,36 +529,45 @@ std::string changeHint(const RegionRecord& region, const MeshNode& at)
                       (i + n - 1) % n + 1, i + 1, angle);
         return text;
     }
-    // The side the node lies on, else every side, against the side whose
-    // segment length differs most from it.
     if (!sharp.empty()) return sharp;
-    std::size_t on = n;
-    for (std::size_t i = 0; i < n && on == n; ++i) {
-        const SideChord& c = chords[i];
-        const double length = c.length();
-        if (c.count == 0 || length <= 0.0) continue;
-        const double cross = ((c.x2 - c.x1) * (at.y - c.y1) - (c.y2 - c.y1) * (at.x - c.x1)) / length;
-        const double along = ((c.x2 - c.x1) * (at.x - c.x1) + (c.y2 - c.y1) * (at.y - c.y1)) / length;
-        if (std::fabs(cross) <= 1e-6 * length && along > -near && along < length + near) on = i;
-    }
-    std::size_t bestI = n, bestJ = n;
-    double worstRatio = 1.0;
+    // The two sides whose segment lengths differ most for the distance
+    // between them at that point: the elements between them must make up
+    // the difference within that distance, and where it is short their
+    // corners open towards 180 degrees. The coarser side is to get the
+    // finer side's spacing. Where two sides meet, the distance between them
+    // vanishes at their common corner, but the elements there reach about
+    // one coarse segment into the corner: that is the distance for them.
+    std::size_t coarse = n, fine = n;
+    double worst = 0.0, across = 0.0;
+    bool meeting = false;
     for (std::size_t i = 0; i < n; ++i) {
-        if (on != n && i != on) continue;
         for (std::size_t j = 0; j < n; ++j) {
-            if (j == i || chords[i].spacing() <= 0.0 || chords[j].spacing() <= 0.0) continue;
-            const double ratio =
-                std::max(chords[i].spacing() / chords[j].spacing(), chords[j].spacing() / chords[i].spacing());
-            if (ratio > worstRatio) {
-                worstRatio = ratio;
-                bestI = i;
-                bestJ = j;
+            const double si = chords[i].spacing(), sj = chords[j].spacing();
+            if (j == i || sj <= 0.0 || si < 1.5 * sj) continue;
+            const bool meet = n > 2 && (j == (i + 1) % n || i == (j + 1) % n);
+            const double between = chords[i].distanceTo(at.x, at.y) + chords[j].distanceTo(at.x, at.y);
+            const double distance = meet ? std::max(between, si) : between;
+            const double score = (si - sj) / std::max(distance, near);
+            if (score > worst) {
+                worst = score;
+                coarse = i;
+                fine = j;
+                across = between;
+                meeting = meet;
             }
         }
     }
-    if (bestI == n || worstRatio < 1.5) return "; give the sides near that point more segments";
-    return "; " + spacingPair(chords, bestI, bestJ) + ": change the division count of side " +
-           std::to_string(bestI + 1) + " or side " + std::to_string(bestJ + 1) + " to bring them closer";
+    if (coarse == n) return "; give the sides near that point more segments";
+    const int count =
+        std::max(2, 2 * static_cast<int>(std::lround(chords[coarse].length() / chords[fine].spacing() / 2.0)));
+    char where[80] = ", which meet there";
+    if (!meeting) std::snprintf(where, sizeof where, ", %.3g m across", across);
+    char text[300];
+    std::snprintf(text, sizeof text,
+                  "; side %zu has %d segments of %.3g m and side %zu %d of %.3g m%s: give side %zu %d segments",
+                  coarse + 1, chords[coarse].count, chords[coarse].spacing(), fine + 1, chords[fine].count,
+                  chords[fine].spacing(), where, coarse + 1, count);
+    return text;
 }
 
 // The first element of the finished quadrilateral region that is not
