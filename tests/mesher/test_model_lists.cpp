@@ -1,6 +1,13 @@
-// The model lists of a run: append, last record and release.
+// The model lists of a run: append, last record and release; room for the
+// long lists of a large region.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
+#include <vector>
+
+#include "Tessaro_DLL/model/LargeLists.h"
 #include "Tessaro_DLL/model/Records.h"
 
 using namespace tessaro;
@@ -47,4 +54,36 @@ TEST(ModelLists, FreeEmptiesEverything) {
     EXPECT_TRUE(lists.regions.empty());
     EXPECT_TRUE(lists.structureElements.empty());
     EXPECT_TRUE(lists.entities.empty());
+}
+
+// A reserve with the large-page hint is an ordinary reserve: the records
+// already in the list stay, and the whole room can be written and read
+// back, whether the list is empty, small, or many large pages long (only
+// the last is advised).
+TEST(LargeLists, ReserveKeepsTheRecordsAndGivesTheRoom) {
+    const struct {
+        const char* name;
+        std::size_t held, room;
+    } cases[] = {
+        {"empty list, no room", 0, 0},
+        {"small list", 3, 10},
+        {"room already there", 10, 4},
+        {"many large pages", 5, 3'000'000},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::int64_t> list(c.held);
+        std::iota(list.begin(), list.end(), 1);
+        reserveLarge(list, c.room);
+        EXPECT_GE(list.capacity(), c.room) << c.name;
+        ASSERT_EQ(list.size(), c.held) << c.name;
+        for (std::size_t k = 0; k < c.held; ++k) EXPECT_EQ(list[k], static_cast<std::int64_t>(k) + 1) << c.name;
+        list.resize(std::max(c.held, c.room));
+        std::iota(list.begin(), list.end(), 1);
+        const std::int64_t n = static_cast<std::int64_t>(list.size());
+        EXPECT_EQ(std::accumulate(list.begin(), list.end(), std::int64_t{0}), n * (n + 1) / 2) << c.name;
+    }
+    // The hint alone, on no list, an odd address and a short range.
+    adviseLargePages(nullptr, 1 << 24);
+    std::vector<char> bytes(100);
+    adviseLargePages(bytes.data() + 1, bytes.size() - 1);
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Tessaro_DLL/model/CornerAngle.h"
+#include "Tessaro_DLL/model/LargeLists.h"
 
 namespace tessaro {
 
@@ -241,9 +242,9 @@ void sideEndNodes(const RegionRecord& region, const BoundarySide& side, int corn
 void storeTriangulation(RegionRecord& region, const Triangulation& tri, const std::vector<int>& deleted)
 {
     const int count = static_cast<int>(tri.triangles.size());
-    region.nodes.reserve(tri.nodes.size());
-    region.triangles.reserve(count);
-    region.neighbours.reserve(count);
+    reserveLarge(region.nodes, tri.nodes.size());
+    reserveLarge(region.triangles, count);
+    reserveLarge(region.neighbours, count);
     std::vector<int> number(count, 0);
     int next = 0;
     for (int t = 0; t < count; ++t)
@@ -373,8 +374,8 @@ void updateAdjacencyLists(RegionRecord& region)
 
     std::vector<DelaunayTriangle> triangles;
     std::vector<ElementNeighbours> neighbours;
-    triangles.reserve(next);
-    neighbours.reserve(next);
+    reserveLarge(triangles, next);
+    reserveLarge(neighbours, next);
     for (int t = 1; t <= triangleCount; ++t) {
         if (triangleNumber[t] == 0) continue;
         DelaunayTriangle tr = region.triangles[t - 1];
@@ -388,8 +389,8 @@ void updateAdjacencyLists(RegionRecord& region)
     }
     std::vector<MeshNode> nodes;
     std::vector<NodeAdjacency> adjacency;
-    nodes.reserve(region.nodes.size());
-    adjacency.reserve(region.adjacency.size());
+    reserveLarge(nodes, region.nodes.size());
+    reserveLarge(adjacency, region.adjacency.size());
     for (int k = 1; k <= nodeCount; ++k) {
         if (nodeNumber[k] == 0) continue;
         MeshNode node = region.nodes[k - 1];

@@ -16,6 +16,7 @@
 #include "Tessaro_DLL/free/SideCodes.h"
 #include "Tessaro_DLL/free/StripRows.h"
 #include "Tessaro_DLL/model/CornerAngle.h"
+#include "Tessaro_DLL/model/LargeLists.h"
 #include "Tessaro_DLL/quad/FinalElements.h"
 #include "Tessaro_DLL/quad/QuadConversion.h"
 #include "Tessaro_DLL/quad/QuadValence.h"
@@ -247,6 +248,13 @@ bool triangulateRegion(RegionRecord& region, std::vector<MeshNode>& boundaryNode
     // Quadrilateral mode: rows across thin strips, which refinement by size
     // does not place.
     if (stripRows) seedStripRows(boundaryNodes, segments, tri, deleted, log);
+    // Refinement gives about twice the estimated nodes, two triangles a node
+    // and two queue entries a triangle: room for that at once spares the
+    // lists their copies as they grow.
+    const std::size_t expected = static_cast<std::size_t>(2.0 * estimate) + tri.nodes.size();
+    reserveLarge(tri.nodes, expected);
+    reserveLarge(tri.triangles, 2 * expected);
+    reserveLarge(tri.neighbours, 2 * expected);
     RefinementQueue queue;
     queue.entries.reserve(kQueueReserve);
     if (!refineTriangulation(boundaryNodes, segments, tri, deleted, queue, kMaxFreeRegionNodes, log))
@@ -778,7 +786,7 @@ bool meshRegionSteps(RegionRecord& region, std::vector<MeshNode>& boundaryNodes,
     frame.remember(inputNodes);
     for (const MeshNode& node : inputNodes) quad.fineNodes.push_back(frame.normalised(node));
     for (MeshNode& node : quad.junctions) node = frame.normalised(node);
-    region.adjacency.reserve(region.nodes.size());
+    reserveLarge(region.adjacency, region.nodes.size());
 
     const bool meshed = quadrilateral
                             ? finishQuadRegion(region, quad, target, frame, log)

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "Tessaro_DLL/model/LargeLists.h"
+
 namespace tessaro {
 
 namespace {
@@ -77,7 +79,7 @@ void numberTriangulationByPlace(RegionRecord& region, int fixedNodes)
     std::vector<int> nodeNumber(static_cast<std::size_t>(nodeCount) + 1);
     std::iota(nodeNumber.begin(), nodeNumber.end(), 0);
     std::vector<MeshNode> nodes(region.nodes.begin(), region.nodes.begin() + fixedNodes);
-    nodes.reserve(region.nodes.size());
+    reserveLarge(nodes, region.nodes.size());
     for (const auto& [key, k] : order) {
         nodeNumber[k + 1] = static_cast<int>(nodes.size()) + 1;
         MeshNode n = region.nodes[k];
@@ -103,8 +105,8 @@ void numberTriangulationByPlace(RegionRecord& region, int fixedNodes)
     for (int k = 0; k < triangleCount; ++k) triangleNumber[triangles[k].second + 1] = k + 1;
     std::vector<DelaunayTriangle> sortedTriangles;
     std::vector<ElementNeighbours> sortedNeighbours;
-    sortedTriangles.reserve(region.triangles.size());
-    sortedNeighbours.reserve(region.neighbours.size());
+    reserveLarge(sortedTriangles, region.triangles.size());
+    reserveLarge(sortedNeighbours, region.neighbours.size());
     for (const auto& [key, t] : triangles) {
         DelaunayTriangle triangle = region.triangles[t];
         triangle.name = triangleNumber[t + 1];

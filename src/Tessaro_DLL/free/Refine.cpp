@@ -362,6 +362,13 @@ bool refineTriangulation(const std::vector<MeshNode>& boundaryNodes, const std::
         const int t = queue.entries[2].id - 1;
         const double r2 = -queue.entries[2].key;
         heapPopLargest(queue);
+        // The next top's triangle lies anywhere in the list: asked for now,
+        // it is at hand when this one is done.
+        if (queue.count >= 2) {
+            const std::size_t next = static_cast<std::size_t>(queue.entries[2].id - 1);
+            __builtin_prefetch(&tri.triangles[next]);
+            __builtin_prefetch(&tri.neighbours[next]);
+        }
         if (t < static_cast<int>(deleted.size()) && deleted[t] == 1) continue;
         const DelaunayTriangle& triangle = tri.triangles[t];
         if (std::fabs(r2 - triangle.r2) > kStaleRadius) {

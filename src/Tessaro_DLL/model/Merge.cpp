@@ -6,6 +6,7 @@
 #include <set>
 
 #include "Tessaro_DLL/model/Extent.h"
+#include "Tessaro_DLL/model/LargeLists.h"
 
 namespace tessaro {
 
@@ -18,7 +19,7 @@ template <class T>
 void makeRoom(std::vector<T>& list, std::size_t more)
 {
     const std::size_t needed = list.size() + more;
-    if (needed > list.capacity()) list.reserve(std::max(needed, 2 * list.capacity()));
+    if (needed > list.capacity()) reserveLarge(list, std::max(needed, 2 * list.capacity()));
 }
 
 // Points of a region closer than this share of its extent are one point, so
