@@ -44,7 +44,7 @@ Triangulation handMade(const std::vector<MeshNode>& nodes, const std::vector<std
         d.corners = corners[t];
         computeCircumcircle(d, tri.nodeAt(d.corners[0]), tri.nodeAt(d.corners[1]), tri.nodeAt(d.corners[2]), log);
         tri.triangles.push_back(d);
-        ElementNeighbours nb;
+        TriangleLinks nb;
         nb.n[0] = d.name;
         tri.neighbours.push_back(nb);
     }

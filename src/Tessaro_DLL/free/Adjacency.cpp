@@ -254,7 +254,8 @@ void storeTriangulation(RegionRecord& region, const Triangulation& tri, const st
         DelaunayTriangle triangle = tri.triangles[t];
         triangle.name = number[t];
         region.triangles.push_back(triangle);
-        ElementNeighbours nb = tri.neighbours[t];
+        ElementNeighbours nb;
+        std::copy(tri.neighbours[t].n.begin(), tri.neighbours[t].n.end(), nb.n.begin());
         nb.n[0] = number[t];
         for (int j = 1; j <= 3; ++j)
             if (nb.n[j] > 0) nb.n[j] = number[nb.n[j] - 1];

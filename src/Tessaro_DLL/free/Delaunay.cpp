@@ -218,7 +218,7 @@ void appendRimTriangles(Triangulation& tri, std::vector<RimSide>& rim)
         RimSide& side = rim[k];
         const int t = base + k + 1;
         if (side.outer > 0) {
-            ElementNeighbours& outer = tri.neighbours[side.outer - 1];
+            TriangleLinks& outer = tri.neighbours[side.outer - 1];
             for (int j = 1; j <= 3; ++j)
                 if (outer.n[j] == side.cavityTriangle + 1) {
                     outer.n[j] = t;
@@ -227,7 +227,7 @@ void appendRimTriangles(Triangulation& tri, std::vector<RimSide>& rim)
         }
         side.made.name = t;
         tri.triangles.push_back(side.made);
-        ElementNeighbours nb;
+        TriangleLinks nb;
         nb.n[0] = t;
         nb.n[1] = side.outer;
         nb.n[2] = -1;
@@ -379,7 +379,7 @@ bool initTriangulation(std::vector<MeshNode>& boundaryNodes, const std::vector<B
     first.corners = {-1, -2, -3};
     second.name = 2;
     second.corners = {-3, -4, -1};
-    ElementNeighbours firstNb, secondNb;
+    TriangleLinks firstNb, secondNb;
     firstNb.n[0] = 1;
     firstNb.n[1] = -1;
     firstNb.n[2] = -1;
@@ -477,8 +477,8 @@ bool boundaryEdgesPresent(const std::vector<BoundarySegment>& segments, const st
 }
 
 bool removeOuterTriangles(const std::vector<BoundarySegment>& segments, const std::vector<DelaunayTriangle>& triangles,
-                          std::vector<ElementNeighbours>& neighbours, std::vector<int>& deleted,
-                          std::vector<int>& removed, std::ostream& log)
+                          std::vector<TriangleLinks>& neighbours, std::vector<int>& deleted, std::vector<int>& removed,
+                          std::ostream& log)
 {
     const int count = static_cast<int>(triangles.size());
     const SegmentLookup lookup(segments);

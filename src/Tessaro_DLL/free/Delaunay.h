@@ -18,6 +18,7 @@
 //     nodeAt(-2) -> nodes[1]      nodeAt(1) -> nodes[4]      nodeAt(k) -> nodes[k + 3]
 #pragma once
 
+#include <array>
 #include <ostream>
 #include <unordered_map>
 #include <vector>
@@ -26,11 +27,20 @@
 
 namespace tessaro {
 
+// Neighbour entries of a work-list triangle: n[0] its number, n[1..3] the
+// triangle across side 1..3 (corner j to j + 1), numbered from 1, -1 for
+// none. A region's element record keeps nine more words; the work list
+// keeps these four, so that the steps of an insertion read fewer lines of
+// memory.
+struct TriangleLinks {
+    std::array<int, 4> n{};
+};
+
 // The work lists of one free region's triangulation.
 struct Triangulation {
     std::vector<MeshNode> nodes;  // frame-first node list
     std::vector<DelaunayTriangle> triangles;
-    std::vector<ElementNeighbours> neighbours;  // parallel to the triangles
+    std::vector<TriangleLinks> neighbours;  // parallel to the triangles
     // Scratch marks for the cavity search (one per triangle, compared with
     // the current stamp), kept so that an insertion allocates nothing.
     std::vector<unsigned> marks;
@@ -103,8 +113,8 @@ bool boundaryEdgesPresent(const std::vector<BoundarySegment>& segments, const st
 // Flags the triangles outside the region (deletion flag 1) and cuts the
 // neighbour links to those next to the region.
 bool removeOuterTriangles(const std::vector<BoundarySegment>& segments, const std::vector<DelaunayTriangle>& triangles,
-                          std::vector<ElementNeighbours>& neighbours, std::vector<int>& deleted,
-                          std::vector<int>& removed, std::ostream& log);
+                          std::vector<TriangleLinks>& neighbours, std::vector<int>& deleted, std::vector<int>& removed,
+                          std::ostream& log);
 
 // Consecutive corners (a, b) of `first` that `second` holds as (b, a); 0 and 0
 // when none.

@@ -290,7 +290,7 @@ void heapPopLargest(RefinementQueue& queue)
     if (queue.count >= 2) siftDown(queue, 2);
 }
 
-std::vector<int> collectNearbyTriangles(int start, const std::vector<ElementNeighbours>& neighbours)
+std::vector<int> collectNearbyTriangles(int start, const std::vector<TriangleLinks>& neighbours)
 {
     std::vector<int> list;
     auto listed = [&](int u) { return u == start || std::find(list.begin(), list.end(), u) != list.end(); };
