@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Tessaro_DLL/model/LargeLists.h"
+
 namespace tessaro {
 
 namespace {
@@ -10,6 +12,8 @@ namespace {
 constexpr double kKeyTolerance = 1e-30;
 constexpr double kStaleRadius = 1e-6;
 constexpr double kDegenerate = 1e-10;
+// Entries from which the queue is given its room before it fills.
+constexpr std::size_t kQueueRoomFrom = 500000;
 // Largest corner, in radians, under which a new node may see a boundary segment.
 const double kBluntCorner = 150.0 * std::acos(-1.0) / 180.0;
 
@@ -347,7 +351,12 @@ bool refineTriangulation(const std::vector<MeshNode>& boundaryNodes, const std::
                          Triangulation& tri, const std::vector<int>& deleted, RefinementQueue& queue,
                          long long nodeLimit, std::ostream& log)
 {
+    // A fresh queue. A large region's queue gets its room at once, two
+    // entries a triangle the list has room for (stale entries stay queued
+    // beside the live ones); a smaller one grows as it goes.
     queue = RefinementQueue{};
+    const std::size_t room = 2 * tri.triangles.capacity();
+    if (room > kQueueRoomFrom) reserveLarge(queue.entries, room);
     for (int t = 0; t < static_cast<int>(tri.triangles.size()); ++t) heapPush(queue, t, -tri.triangles[t].r2);
     for (std::size_t k = 0; k < boundaryNodes.size(); ++k) tri.nodes[k + 4].size = boundaryNodes[k].size;
     const SegmentLookup lookup(segments);
