@@ -12,27 +12,32 @@ namespace tessaro {
 
 namespace {
 
+// Records asked for ahead of a gather in a new order.
+constexpr std::size_t kAhead = 8;
+
 // Position of the cell (x, y) of a 2^16 x 2^16 grid along the Hilbert curve.
 std::uint64_t hilbertIndex(std::uint32_t x, std::uint32_t y)
 {
+    // Each step keeps the lower bits and turns the quadrant: mirrored
+    // (s - 1 - v is v with its low bits flipped) in the lower right one,
+    // x and y swapped in both lower ones. Masks instead of branches: the
+    // quadrants of consecutive points follow no pattern a branch predictor
+    // could learn.
     std::uint64_t d = 0;
     for (std::uint32_t s = 1u << 15; s > 0; s >>= 1) {
         const std::uint32_t rx = (x & s) ? 1 : 0;
         const std::uint32_t ry = (y & s) ? 1 : 0;
         d += static_cast<std::uint64_t>(s) * s * ((3 * rx) ^ ry);
-        if (ry == 0) {
-            if (rx == 1) {
-                x = s - 1 - (x & (s - 1));
-                y = s - 1 - (y & (s - 1));
-            } else {
-                x &= s - 1;
-                y &= s - 1;
-            }
-            std::swap(x, y);
-        } else {
-            x &= s - 1;
-            y &= s - 1;
-        }
+        const std::uint32_t low = s - 1;
+        x &= low;
+        y &= low;
+        const std::uint32_t lower = ry - 1;  // all ones when ry is 0
+        const std::uint32_t flip = low & lower & (0u - rx);
+        x ^= flip;
+        y ^= flip;
+        const std::uint32_t swap = (x ^ y) & lower;
+        x ^= swap;
+        y ^= swap;
     }
     return d;
 }
@@ -80,13 +85,18 @@ void numberTriangulationByPlace(RegionRecord& region, int fixedNodes)
     std::iota(nodeNumber.begin(), nodeNumber.end(), 0);
     std::vector<MeshNode> nodes(region.nodes.begin(), region.nodes.begin() + fixedNodes);
     reserveLarge(nodes, region.nodes.size());
-    for (const auto& [key, k] : order) {
+    // The gathers below read the old lists in the new order, all over them:
+    // the records a few steps ahead are asked for before they are needed.
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i + kAhead < order.size()) __builtin_prefetch(&region.nodes[order[i + kAhead].second]);
+        const int k = order[i].second;
         nodeNumber[k + 1] = static_cast<int>(nodes.size()) + 1;
         MeshNode n = region.nodes[k];
         if (n.name == k + 1) n.name = static_cast<int>(nodes.size()) + 1;
         nodes.push_back(n);
     }
-    region.nodes = std::move(nodes);
+    // The old list keeps every node where the triangles' corners find it.
+    const std::vector<MeshNode> oldNodes = std::exchange(region.nodes, std::move(nodes));
 
     // Triangles by the place of their centroid.
     std::vector<std::pair<std::uint64_t, int>> triangles;
@@ -94,7 +104,7 @@ void numberTriangulationByPlace(RegionRecord& region, int fixedNodes)
     for (int t = 0; t < triangleCount; ++t) {
         double x = 0.0, y = 0.0;
         for (int c : region.triangles[t].corners) {
-            const MeshNode& n = region.nodes[nodeNumber[c] - 1];
+            const MeshNode& n = oldNodes[c - 1];
             x += n.x;
             y += n.y;
         }
@@ -107,7 +117,12 @@ void numberTriangulationByPlace(RegionRecord& region, int fixedNodes)
     std::vector<ElementNeighbours> sortedNeighbours;
     reserveLarge(sortedTriangles, region.triangles.size());
     reserveLarge(sortedNeighbours, region.neighbours.size());
-    for (const auto& [key, t] : triangles) {
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        if (i + kAhead < triangles.size()) {
+            __builtin_prefetch(&region.triangles[triangles[i + kAhead].second]);
+            __builtin_prefetch(&region.neighbours[triangles[i + kAhead].second]);
+        }
+        const int t = triangles[i].second;
         DelaunayTriangle triangle = region.triangles[t];
         triangle.name = triangleNumber[t + 1];
         for (int& c : triangle.corners) c = nodeNumber[c];
