@@ -185,6 +185,43 @@ TEST(FreeKernel, CircumcentreStrictlyInsideADiametralCircleEncroaches) {
     EXPECT_FALSE(encroachesBoundarySegment(-1, tri, lookup, 0.25, 0.1));
 }
 
+// The look-up of segments by their end nodes answers as a search through
+// the list would: first and count by start and end, first by end, over
+// repeated and reversed segments, gaps in the names, names below and above
+// the segments' span, and no segment at all.
+TEST(FreeKernel, SegmentLookupAnswersAsASearchThroughTheList) {
+    const struct {
+        const char* name;
+        std::vector<BoundarySegment> segments;
+    } cases[] = {
+        {"closed chain", {{1, 1, 2, -2}, {2, 2, 3, -2}, {3, 3, 1, -2}}},
+        {"repeated and reversed", {{1, 4, 7, -2}, {2, 7, 4, -2}, {3, 4, 7, -3}, {4, 9, 4, -2}, {5, 4, 9, -2}}},
+        {"gaps and a negative name", {{1, -2, 10, -2}, {2, 10, 30, -2}, {3, 30, -2, -2}}},
+        {"one node", {{1, 5, 5, -2}}},
+        {"none", {}},
+    };
+    for (const auto& c : cases) {
+        const SegmentLookup lookup(c.segments);
+        const int count = static_cast<int>(c.segments.size());
+        for (int a = -4; a <= 32; ++a) {
+            int firstEnd = -1;
+            for (int k = count - 1; k >= 0; --k)
+                if (c.segments[k].end == a) firstEnd = k;
+            EXPECT_EQ(lookup.firstEndingAt(a), firstEnd) << c.name << ", end " << a;
+            for (int b = -4; b <= 32; ++b) {
+                int first = -1, matches = 0;
+                for (int k = 0; k < count; ++k)
+                    if (c.segments[k].start == a && c.segments[k].end == b) {
+                        if (first < 0) first = k;
+                        ++matches;
+                    }
+                EXPECT_EQ(lookup.firstFromTo(a, b), first) << c.name << ", " << a << " to " << b;
+                EXPECT_EQ(lookup.countFromTo(a, b), matches) << c.name << ", " << a << " to " << b;
+            }
+        }
+    }
+}
+
 TEST(FreeKernel, RefinementLeavesNoNodeInsideANeighboursCircle) {
     const double r = 0.5;
     std::vector<MeshNode> boundary;

@@ -20,7 +20,6 @@
 
 #include <array>
 #include <ostream>
-#include <unordered_map>
 #include <vector>
 
 #include "Tessaro_DLL/model/Records.h"
@@ -57,7 +56,10 @@ struct Triangulation {
     }
 };
 
-// Boundary segments indexed by their end nodes.
+// Boundary segments indexed by their end nodes: flat lists over the span of
+// node names the segments use, so that a look-up for a node off the
+// boundary (most of them, in refinement) is one comparison and one for a
+// boundary node reads one or two places of memory.
 class SegmentLookup {
 public:
     explicit SegmentLookup(const std::vector<BoundarySegment>& segments);
@@ -69,9 +71,15 @@ public:
     int firstEndingAt(int end) const;
 
 private:
+    // Slot of a node name in the lists below, or -1 outside the span.
+    int slot(int name) const { return name < low_ || name > high_ ? -1 : name - low_; }
+
     const std::vector<BoundarySegment>& segments_;
-    std::unordered_map<int, std::vector<int>> byStart_;
-    std::unordered_map<int, int> firstByEnd_;
+    int low_ = 1, high_ = 0;
+    // Segments by start, in their order: those from the node in slot s are
+    // byStart_[startsAt_[s]] up to byStart_[startsAt_[s + 1]].
+    std::vector<int> startsAt_, byStart_;
+    std::vector<int> firstByEnd_;  // per slot, -1 when none
 };
 
 // The refinement queue (see Refine.h); insertion queues what it creates.
