@@ -14,6 +14,7 @@
 #include "MeshTestSupport.h"
 #include "Tessaro_DLL/free/Adjacency.h"
 #include "Tessaro_DLL/free/Delaunay.h"
+#include "Tessaro_DLL/free/NodeOrder.h"
 #include "Tessaro_DLL/free/Recovery.h"
 #include "Tessaro_DLL/free/Refine.h"
 
@@ -253,6 +254,56 @@ TEST(FreeKernel, RefinementLeavesNoNodeInsideANeighboursCircle) {
     }
     EXPECT_GT(checked, 0);
     EXPECT_NE(refined.log.find(" used heap = "), std::string::npos);
+}
+
+// Storing the work lists straight in their places along the curve gives
+// the region what storing them and then numbering them by place gives,
+// word for word, also where a live triangle is left out and its neighbours
+// still name it (their entries become 0).
+TEST(FreeKernel, StoringByPlaceEqualsStoringThenNumbering) {
+    const double r = 0.5;
+    const int sides = 48;
+    std::vector<MeshNode> boundary;
+    for (int k = 0; k < sides; ++k) {
+        const double a = 2 * M_PI * k / sides;
+        boundary.push_back(node(k + 1, r + r * std::cos(a), r + r * std::sin(a)));
+    }
+    const Refined refined = refinePolygon(boundary);
+    ASSERT_GT(refined.tri.nodes.size(), boundary.size() + 100);
+    for (const bool dropOne : {false, true}) {
+        std::vector<int> deleted = refined.deleted;
+        if (dropOne) {
+            for (std::size_t t = 0; t < deleted.size(); ++t) {
+                const auto& n = refined.tri.neighbours[t].n;
+                if (deleted[t] == 0 && n[1] > 0 && n[2] > 0 && n[3] > 0) {
+                    deleted[t] = 1;
+                    break;
+                }
+            }
+        }
+        RegionRecord stored, placed;
+        storeTriangulation(stored, refined.tri, deleted);
+        numberTriangulationByPlace(stored, sides);
+        storeTriangulationByPlace(placed, refined.tri, deleted, sides);
+        const char* name = dropOne ? "one triangle left out" : "as refined";
+        ASSERT_EQ(placed.nodes.size(), stored.nodes.size()) << name;
+        for (std::size_t k = 0; k < stored.nodes.size(); ++k) {
+            const MeshNode &a = stored.nodes[k], &b = placed.nodes[k];
+            EXPECT_TRUE(a.name == b.name && a.x == b.x && a.y == b.y && a.size == b.size) << name << ", node " << k + 1;
+        }
+        ASSERT_EQ(placed.triangles.size(), stored.triangles.size()) << name;
+        ASSERT_EQ(placed.neighbours.size(), stored.neighbours.size()) << name;
+        int zeroEntries = 0;
+        for (std::size_t t = 0; t < stored.triangles.size(); ++t) {
+            const DelaunayTriangle &a = stored.triangles[t], &b = placed.triangles[t];
+            EXPECT_TRUE(a.name == b.name && a.status == b.status && a.word2 == b.word2 && a.corners == b.corners &&
+                        a.spare == b.spare && a.cx == b.cx && a.cy == b.cy && a.r2 == b.r2)
+                << name << ", triangle " << t + 1;
+            EXPECT_EQ(placed.neighbours[t].n, stored.neighbours[t].n) << name << ", triangle " << t + 1;
+            for (int j = 1; j <= 3; ++j) zeroEntries += stored.neighbours[t].n[j] == 0;
+        }
+        EXPECT_EQ(zeroEntries, dropOne ? 3 : 0) << name;
+    }
 }
 
 TEST(FreeKernel, FreeNodeOfFourTrianglesIsRemoved) {

@@ -263,9 +263,10 @@ bool triangulateRegion(RegionRecord& region, std::vector<MeshNode>& boundaryNode
 
     workTriangles = tri.triangles.size();
     deleted.resize(workTriangles, 0);
-    storeTriangulation(region, tri, deleted);
-    if (region.nodes.size() >= kNumberByPlaceFrom)
-        numberTriangulationByPlace(region, static_cast<int>(boundaryNodes.size()));
+    if (tri.nodes.size() - 4 >= kNumberByPlaceFrom)
+        storeTriangulationByPlace(region, tri, deleted, static_cast<int>(boundaryNodes.size()));
+    else
+        storeTriangulation(region, tri, deleted);
     return true;
 }
 
