@@ -650,8 +650,8 @@ bool finishQuadRegion(RegionRecord& region, QuadBoundary& boundary, const FreeRe
     if (!removeValence4Nodes(region, coarseCount, log)) return false;
     collectTriangleBoundarySides(region, coarseSegments);
     const int codeOffset = codeOffsetFor(static_cast<long long>(boundary.workTriangles));
-    region.topoElements.reserve(region.triangles.size());
-    region.topoNodes.reserve(region.nodes.size());
+    reserveLarge(region.topoElements, region.triangles.size());
+    reserveLarge(region.topoNodes, region.nodes.size());
     if (!optimizeQuadMesh(region, coarseSegments, codeOffset, log)) return false;
     connectInterfaceFaces(region, coarseSegments, 1);
     assignSideCodesFromSegments(region, 1, coarseSegments);
