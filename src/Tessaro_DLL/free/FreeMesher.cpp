@@ -650,8 +650,9 @@ bool finishQuadRegion(RegionRecord& region, QuadBoundary& boundary, const FreeRe
     if (!removeValence4Nodes(region, coarseCount, log)) return false;
     collectTriangleBoundarySides(region, coarseSegments);
     const int codeOffset = codeOffsetFor(static_cast<long long>(boundary.workTriangles));
-    reserveLarge(region.topoElements, region.triangles.size());
-    reserveLarge(region.topoNodes, region.nodes.size());
+    // Room for the nodes and elements the passes add (a few per cent).
+    reserveLarge(region.topoElements, region.triangles.size() + region.triangles.size() / 8);
+    reserveLarge(region.topoNodes, region.nodes.size() + region.nodes.size() / 8);
     if (!optimizeQuadMesh(region, coarseSegments, codeOffset, log)) return false;
     connectInterfaceFaces(region, coarseSegments, 1);
     assignSideCodesFromSegments(region, 1, coarseSegments);
