@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -221,6 +222,67 @@ TEST(FreeKernel, SegmentLookupAnswersAsASearchThroughTheList) {
             }
         }
     }
+}
+
+// The refinement queue pops the least key first, and among equal keys in
+// the order of a binary heap that swaps an entry step by step, which the
+// meshes depend on: the same triangles are refined in the same order. Keys
+// from a few values give many ties; pushes, inserts and pops interleave.
+TEST(FreeKernel, RefinementQueuePopsAsASwappingBinaryHeap) {
+    struct Entry {
+        double key;
+        int id;
+    };
+    // The swapping heap, positions as in the queue: entries from 2 on.
+    std::vector<Entry> heap(2);
+    auto up = [&](std::size_t p) {
+        while (p > 2) {
+            const std::size_t parent = (p - 3) / 2 + 2;
+            if (!(heap[p].key < heap[parent].key + 1e-30)) break;
+            std::swap(heap[p], heap[parent]);
+            p = parent;
+        }
+    };
+    auto down = [&](std::size_t p) {
+        for (;;) {
+            const std::size_t first = 2 * (p - 2) + 3;
+            if (first >= heap.size()) return;
+            std::size_t child = first;
+            if (first + 1 < heap.size() && heap[first + 1].key < heap[first].key + 1e-30) child = first + 1;
+            if (!(heap[p].key > heap[child].key)) return;
+            std::swap(heap[p], heap[child]);
+            p = child;
+        }
+    };
+    std::mt19937 rng(5);
+    const double keys[] = {-3.0, -2.5, -2.5e-7, -1e-6, -1e-6 * (1 + 1e-15), 0.0};
+    RefinementQueue queue;
+    int nextId = 0, popped = 0;
+    for (int step = 0; step < 20000; ++step) {
+        const int what = static_cast<int>(rng() % 5);
+        if (what < 3 || queue.count < 2) {
+            const double key = keys[rng() % 6];
+            if (what == 0)
+                heapPush(queue, nextId, key);
+            else
+                heapInsert(queue, nextId, key);
+            heap.push_back(Entry{key, nextId + 1});
+            up(heap.size() - 1);
+            ++nextId;
+            continue;
+        }
+        ASSERT_EQ(queue.count, static_cast<int>(heap.size()) - 1);
+        const RefinementQueue::Entry top = queue.entries[2];
+        for (int k = 3; k <= queue.count; ++k) ASSERT_LE(top.key, queue.entries[k].key) << "step " << step;
+        ASSERT_EQ(top.id, heap[2].id) << "step " << step;
+        heapPopLargest(queue);
+        heap[2] = heap.back();
+        heap.pop_back();
+        if (heap.size() > 2) down(2);
+        ++popped;
+    }
+    EXPECT_GT(popped, 5000);
+    EXPECT_GE(queue.highWater, queue.count);
 }
 
 TEST(FreeKernel, RefinementLeavesNoNodeInsideANeighboursCircle) {

@@ -18,23 +18,28 @@ constexpr std::size_t kQueueRoomFrom = 500000;
 const double kBluntCorner = 150.0 * std::acos(-1.0) / 180.0;
 
 // Heap entry h (0-based) sits at position h + 2.
+// Both sifts carry the moving entry in hand and write it once where it
+// stops: the places it passes are those of swapping it step by step.
 void siftUp(RefinementQueue& q, int position)
 {
     auto& e = q.entries;
+    const RefinementQueue::Entry moving = e[position];
     while (position > 2) {
         const int parent = (position - 2 - 1) / 2 + 2;
-        if (!(e[position].key < e[parent].key + kKeyTolerance)) break;
-        std::swap(e[position], e[parent]);
+        if (!(moving.key < e[parent].key + kKeyTolerance)) break;
+        e[position] = e[parent];
         position = parent;
     }
+    e[position] = moving;
 }
 
 void siftDown(RefinementQueue& q, int position)
 {
     auto& e = q.entries;
+    const RefinementQueue::Entry moving = e[position];
     for (;;) {
         const int first = 2 * (position - 2) + 1 + 2;
-        if (first > q.count) return;
+        if (first > q.count) break;
         // The grandchildren lie side by side: asked for now, they are at
         // hand when the next step compares them.
         const int grandchild = 2 * (first - 2) + 1 + 2;
@@ -44,10 +49,11 @@ void siftDown(RefinementQueue& q, int position)
         }
         int child = first;
         if (first + 1 <= q.count && e[first + 1].key < e[first].key + kKeyTolerance) child = first + 1;
-        if (!(e[position].key > e[child].key)) return;
-        std::swap(e[position], e[child]);
+        if (!(moving.key > e[child].key)) break;
+        e[position] = e[child];
         position = child;
     }
+    e[position] = moving;
 }
 
 void place(RefinementQueue& q, int index, double key, bool append)
