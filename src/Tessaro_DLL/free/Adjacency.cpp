@@ -373,41 +373,43 @@ void updateAdjacencyLists(RegionRecord& region)
     auto mapTriangle = [&](int t) { return t > 0 && t <= triangleCount ? triangleNumber[t] : t; };
     auto mapNode = [&](int n) { return n > 0 && n <= nodeCount ? nodeNumber[n] : n; };
 
-    std::vector<DelaunayTriangle> triangles;
-    std::vector<ElementNeighbours> neighbours;
-    reserveLarge(triangles, next);
-    reserveLarge(neighbours, next);
+    // Compacted in place: a record moves only towards the front, onto a
+    // slot already read, so the lists need no second copy (on a large
+    // region, tens of megabytes of fresh memory).
+    int kept = 0;
     for (int t = 1; t <= triangleCount; ++t) {
         if (triangleNumber[t] == 0) continue;
         DelaunayTriangle tr = region.triangles[t - 1];
         tr.name = triangleNumber[t];
         for (int& c : tr.corners) c = mapNode(c);
-        triangles.push_back(tr);
         ElementNeighbours nb = region.neighbours[t - 1];
         nb.n[0] = triangleNumber[t];
         for (int j = 1; j <= 3; ++j) nb.n[j] = mapTriangle(nb.n[j]);
-        neighbours.push_back(nb);
+        region.triangles[kept] = tr;
+        region.neighbours[kept] = nb;
+        ++kept;
     }
-    std::vector<MeshNode> nodes;
-    std::vector<NodeAdjacency> adjacency;
-    reserveLarge(nodes, region.nodes.size());
-    reserveLarge(adjacency, region.adjacency.size());
+    region.triangles.resize(kept);
+    region.neighbours.resize(kept);
+    // Adjacency records exist for the first nodes (for all of them once the
+    // adjacency is built).
+    const int withAdjacency = std::min(nodeCount, static_cast<int>(region.adjacency.size()));
+    int keptNodes = 0, keptAdjacency = 0;
     for (int k = 1; k <= nodeCount; ++k) {
         if (nodeNumber[k] == 0) continue;
         MeshNode node = region.nodes[k - 1];
         node.name = nodeNumber[k];
-        nodes.push_back(node);
-        if (k > static_cast<int>(region.adjacency.size())) continue;
-        NodeAdjacency a = std::move(region.adjacency[k - 1]);
+        region.nodes[keptNodes++] = node;
+        if (k > withAdjacency) continue;
+        NodeAdjacency& a = region.adjacency[k - 1];
         a.name = a.name < 0 ? -nodeNumber[k] : nodeNumber[k];
         for (int m = 0; m < a.neighbourCount; ++m) a.neighbours[m] = mapNode(a.neighbours[m]);
         for (int m = 0; m < a.elementCount; ++m) a.elements[m] = mapTriangle(a.elements[m]);
-        adjacency.push_back(std::move(a));
+        if (keptAdjacency != k - 1) region.adjacency[keptAdjacency] = std::move(a);
+        ++keptAdjacency;
     }
-    region.triangles.swap(triangles);
-    region.neighbours.swap(neighbours);
-    region.nodes.swap(nodes);
-    region.adjacency.swap(adjacency);
+    region.nodes.resize(keptNodes);
+    region.adjacency.resize(keptAdjacency);
 }
 
 void smoothTriangleNodes(RegionRecord& region)

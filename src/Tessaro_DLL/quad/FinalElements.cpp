@@ -258,23 +258,30 @@ bool checkTriangleNeighbours(RegionRecord& region, int codeOffset, std::string h
 void compactAndRenumber(RegionRecord& region, int nb, int codeOffset)
 {
     std::vector<int> nodeMap(region.topoNodes.size() + 1, 0), elementMap(region.topoElements.size() + 1, 0);
-    std::vector<MeshNode> nodes;
-    std::vector<TopoNode> topoNodes;
-    reserveLarge(nodes, region.topoNodes.size());
-    reserveLarge(topoNodes, region.topoNodes.size());
-    for (std::size_t k = 0; k < region.topoNodes.size(); ++k) {
-        if (region.topoNodes[k].status < -nb) continue;
-        nodeMap[k + 1] = static_cast<int>(nodes.size()) + 1;
-        nodes.push_back(region.nodes[k]);
-        topoNodes.push_back(region.topoNodes[k]);
+    // The kept records move to the front of their own lists (a record only
+    // onto a slot already read), which spares a second copy of them.
+    std::vector<MeshNode>& nodes = region.nodes;
+    std::vector<TopoNode>& topoNodes = region.topoNodes;
+    std::size_t keptNodes = 0;
+    for (std::size_t k = 0; k < topoNodes.size(); ++k) {
+        if (topoNodes[k].status < -nb) continue;
+        nodeMap[k + 1] = static_cast<int>(keptNodes) + 1;
+        if (keptNodes != k) {
+            nodes[keptNodes] = nodes[k];
+            topoNodes[keptNodes] = std::move(topoNodes[k]);
+        }
+        ++keptNodes;
     }
-    std::vector<TopoElement> elements;
-    reserveLarge(elements, region.topoElements.size());
-    for (std::size_t k = 0; k < region.topoElements.size(); ++k) {
-        if (region.topoElements[k].name <= 0) continue;
-        elementMap[k + 1] = static_cast<int>(elements.size()) + 1;
-        elements.push_back(region.topoElements[k]);
+    nodes.resize(keptNodes);
+    topoNodes.resize(keptNodes);
+    std::vector<TopoElement>& elements = region.topoElements;
+    std::size_t keptElements = 0;
+    for (std::size_t k = 0; k < elements.size(); ++k) {
+        if (elements[k].name <= 0) continue;
+        elementMap[k + 1] = static_cast<int>(keptElements) + 1;
+        elements[keptElements++] = elements[k];
     }
+    elements.resize(keptElements);
     for (std::size_t k = 0; k < elements.size(); ++k) {
         TopoElement& el = elements[k];
         el.name = static_cast<int>(k) + 1;
@@ -301,9 +308,6 @@ void compactAndRenumber(RegionRecord& region, int nb, int codeOffset)
         remap(n.quads, n.quadCount, elementMap);
         remap(n.neighbours, n.neighbourCount, nodeMap);
     }
-    region.nodes.swap(nodes);
-    region.topoNodes.swap(topoNodes);
-    region.topoElements.swap(elements);
 }
 
 namespace {
