@@ -248,13 +248,18 @@ bool triangulateRegion(RegionRecord& region, std::vector<MeshNode>& boundaryNode
     // Quadrilateral mode: rows across thin strips, which refinement by size
     // does not place.
     if (stripRows) seedStripRows(boundaryNodes, segments, tri, deleted, log);
-    // Refinement gives about twice the estimated nodes, two triangles a node
-    // and two queue entries a triangle: room for that at once spares the
-    // lists their copies as they grow.
+    // Refinement gives about twice the estimated nodes and two triangles a
+    // node: room for that at once spares the lists their copies as they grow
+    // (the queue of a large region takes its room from the triangles').
     const std::size_t expected = static_cast<std::size_t>(2.0 * estimate) + tri.nodes.size();
     reserveLarge(tri.nodes, expected);
     reserveLarge(tri.triangles, 2 * expected);
     reserveLarge(tri.neighbours, 2 * expected);
+    // Refinement gives this block back as it starts its queue. Kept all the
+    // same: once a block this large has been given back, the C library
+    // serves the later steps' lists of a few megabytes from memory it keeps
+    // instead of mapping fresh pages for each (small and medium regions
+    // meshed 2 to 6 % slower without it).
     RefinementQueue queue;
     queue.entries.reserve(kQueueReserve);
     if (!refineTriangulation(boundaryNodes, segments, tri, deleted, queue, kMaxFreeRegionNodes, log))
