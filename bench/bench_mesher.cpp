@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -352,6 +353,22 @@ fs::path workFolder() {
     return dir;
 }
 
+// With BENCH_MESHER_KEEP naming a folder, each case's input and mesh file
+// are copied there as caseN.i and caseN.fem (N counts the cases from 1), to
+// compare the meshes of two builds.
+void keepFiles(const fs::path& dir) {
+    static int count = 0;
+    ++count;
+    const char* keep = std::getenv("BENCH_MESHER_KEEP");
+    if (keep == nullptr || *keep == '\0') return;
+    const fs::path target(keep);
+    fs::create_directories(target);
+    const std::string name = "case" + std::to_string(count);
+    std::error_code ignored;
+    fs::copy_file(dir / "temp.i", target / (name + ".i"), fs::copy_options::overwrite_existing, ignored);
+    fs::copy_file(dir / "temp.fem", target / (name + ".fem"), fs::copy_options::overwrite_existing, ignored);
+}
+
 // Process time of one run and the elements it gave.
 struct Measured {
     double cpuSeconds = 0.0;
@@ -370,6 +387,7 @@ bool runCase(const char* title, const std::string& geometry, const std::set<long
     const double cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%s\n", title);
+    keepFiles(dir);
     if (result != 0) {
         std::ifstream log(dir / "temp.msh");
         std::printf("  mesher failed:\n%s\n", std::string(std::istreambuf_iterator<char>(log), {}).c_str());

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "MeshTestSupport.h"
 #include "Tessaro_DLL/free/Adjacency.h"
 #include "Tessaro_DLL/free/Delaunay.h"
+#include "Tessaro_DLL/free/NodeOrder.h"
 #include "Tessaro_DLL/free/Recovery.h"
 #include "Tessaro_DLL/free/Refine.h"
 
@@ -44,7 +46,7 @@ Triangulation handMade(const std::vector<MeshNode>& nodes, const std::vector<std
         d.corners = corners[t];
         computeCircumcircle(d, tri.nodeAt(d.corners[0]), tri.nodeAt(d.corners[1]), tri.nodeAt(d.corners[2]), log);
         tri.triangles.push_back(d);
-        ElementNeighbours nb;
+        TriangleLinks nb;
         nb.n[0] = d.name;
         tri.neighbours.push_back(nb);
     }
@@ -185,6 +187,104 @@ TEST(FreeKernel, CircumcentreStrictlyInsideADiametralCircleEncroaches) {
     EXPECT_FALSE(encroachesBoundarySegment(-1, tri, lookup, 0.25, 0.1));
 }
 
+// The look-up of segments by their end nodes answers as a search through
+// the list would: first and count by start and end, first by end, over
+// repeated and reversed segments, gaps in the names, names below and above
+// the segments' span, and no segment at all.
+TEST(FreeKernel, SegmentLookupAnswersAsASearchThroughTheList) {
+    const struct {
+        const char* name;
+        std::vector<BoundarySegment> segments;
+    } cases[] = {
+        {"closed chain", {{1, 1, 2, -2}, {2, 2, 3, -2}, {3, 3, 1, -2}}},
+        {"repeated and reversed", {{1, 4, 7, -2}, {2, 7, 4, -2}, {3, 4, 7, -3}, {4, 9, 4, -2}, {5, 4, 9, -2}}},
+        {"gaps and a negative name", {{1, -2, 10, -2}, {2, 10, 30, -2}, {3, 30, -2, -2}}},
+        {"one node", {{1, 5, 5, -2}}},
+        {"none", {}},
+    };
+    for (const auto& c : cases) {
+        const SegmentLookup lookup(c.segments);
+        const int count = static_cast<int>(c.segments.size());
+        for (int a = -4; a <= 32; ++a) {
+            int firstEnd = -1;
+            for (int k = count - 1; k >= 0; --k)
+                if (c.segments[k].end == a) firstEnd = k;
+            EXPECT_EQ(lookup.firstEndingAt(a), firstEnd) << c.name << ", end " << a;
+            for (int b = -4; b <= 32; ++b) {
+                int first = -1, matches = 0;
+                for (int k = 0; k < count; ++k)
+                    if (c.segments[k].start == a && c.segments[k].end == b) {
+                        if (first < 0) first = k;
+                        ++matches;
+                    }
+                EXPECT_EQ(lookup.firstFromTo(a, b), first) << c.name << ", " << a << " to " << b;
+                EXPECT_EQ(lookup.countFromTo(a, b), matches) << c.name << ", " << a << " to " << b;
+            }
+        }
+    }
+}
+
+// The refinement queue pops the least key first, and among equal keys in
+// the order of a binary heap that swaps an entry step by step, which the
+// meshes depend on: the same triangles are refined in the same order. Keys
+// from a few values give many ties; pushes, inserts and pops interleave.
+TEST(FreeKernel, RefinementQueuePopsAsASwappingBinaryHeap) {
+    struct Entry {
+        double key;
+        int id;
+    };
+    // The swapping heap, positions as in the queue: entries from 2 on.
+    std::vector<Entry> heap(2);
+    auto up = [&](std::size_t p) {
+        while (p > 2) {
+            const std::size_t parent = (p - 3) / 2 + 2;
+            if (!(heap[p].key < heap[parent].key + 1e-30)) break;
+            std::swap(heap[p], heap[parent]);
+            p = parent;
+        }
+    };
+    auto down = [&](std::size_t p) {
+        for (;;) {
+            const std::size_t first = 2 * (p - 2) + 3;
+            if (first >= heap.size()) return;
+            std::size_t child = first;
+            if (first + 1 < heap.size() && heap[first + 1].key < heap[first].key + 1e-30) child = first + 1;
+            if (!(heap[p].key > heap[child].key)) return;
+            std::swap(heap[p], heap[child]);
+            p = child;
+        }
+    };
+    std::mt19937 rng(5);
+    const double keys[] = {-3.0, -2.5, -2.5e-7, -1e-6, -1e-6 * (1 + 1e-15), 0.0};
+    RefinementQueue queue;
+    int nextId = 0, popped = 0;
+    for (int step = 0; step < 20000; ++step) {
+        const int what = static_cast<int>(rng() % 5);
+        if (what < 3 || queue.count < 2) {
+            const double key = keys[rng() % 6];
+            if (what == 0)
+                heapPush(queue, nextId, key);
+            else
+                heapInsert(queue, nextId, key);
+            heap.push_back(Entry{key, nextId + 1});
+            up(heap.size() - 1);
+            ++nextId;
+            continue;
+        }
+        ASSERT_EQ(queue.count, static_cast<int>(heap.size()) - 1);
+        const RefinementQueue::Entry top = queue.entries[2];
+        for (int k = 3; k <= queue.count; ++k) ASSERT_LE(top.key, queue.entries[k].key) << "step " << step;
+        ASSERT_EQ(top.id, heap[2].id) << "step " << step;
+        heapPopLargest(queue);
+        heap[2] = heap.back();
+        heap.pop_back();
+        if (heap.size() > 2) down(2);
+        ++popped;
+    }
+    EXPECT_GT(popped, 5000);
+    EXPECT_GE(queue.highWater, queue.count);
+}
+
 TEST(FreeKernel, RefinementLeavesNoNodeInsideANeighboursCircle) {
     const double r = 0.5;
     std::vector<MeshNode> boundary;
@@ -216,6 +316,56 @@ TEST(FreeKernel, RefinementLeavesNoNodeInsideANeighboursCircle) {
     }
     EXPECT_GT(checked, 0);
     EXPECT_NE(refined.log.find(" used heap = "), std::string::npos);
+}
+
+// Storing the work lists straight in their places along the curve gives
+// the region what storing them and then numbering them by place gives,
+// word for word, also where a live triangle is left out and its neighbours
+// still name it (their entries become 0).
+TEST(FreeKernel, StoringByPlaceEqualsStoringThenNumbering) {
+    const double r = 0.5;
+    const int sides = 48;
+    std::vector<MeshNode> boundary;
+    for (int k = 0; k < sides; ++k) {
+        const double a = 2 * M_PI * k / sides;
+        boundary.push_back(node(k + 1, r + r * std::cos(a), r + r * std::sin(a)));
+    }
+    const Refined refined = refinePolygon(boundary);
+    ASSERT_GT(refined.tri.nodes.size(), boundary.size() + 100);
+    for (const bool dropOne : {false, true}) {
+        std::vector<int> deleted = refined.deleted;
+        if (dropOne) {
+            for (std::size_t t = 0; t < deleted.size(); ++t) {
+                const auto& n = refined.tri.neighbours[t].n;
+                if (deleted[t] == 0 && n[1] > 0 && n[2] > 0 && n[3] > 0) {
+                    deleted[t] = 1;
+                    break;
+                }
+            }
+        }
+        RegionRecord stored, placed;
+        storeTriangulation(stored, refined.tri, deleted);
+        numberTriangulationByPlace(stored, sides);
+        storeTriangulationByPlace(placed, refined.tri, deleted, sides);
+        const char* name = dropOne ? "one triangle left out" : "as refined";
+        ASSERT_EQ(placed.nodes.size(), stored.nodes.size()) << name;
+        for (std::size_t k = 0; k < stored.nodes.size(); ++k) {
+            const MeshNode &a = stored.nodes[k], &b = placed.nodes[k];
+            EXPECT_TRUE(a.name == b.name && a.x == b.x && a.y == b.y && a.size == b.size) << name << ", node " << k + 1;
+        }
+        ASSERT_EQ(placed.triangles.size(), stored.triangles.size()) << name;
+        ASSERT_EQ(placed.neighbours.size(), stored.neighbours.size()) << name;
+        int zeroEntries = 0;
+        for (std::size_t t = 0; t < stored.triangles.size(); ++t) {
+            const DelaunayTriangle &a = stored.triangles[t], &b = placed.triangles[t];
+            EXPECT_TRUE(a.name == b.name && a.status == b.status && a.word2 == b.word2 && a.corners == b.corners &&
+                        a.spare == b.spare && a.cx == b.cx && a.cy == b.cy && a.r2 == b.r2)
+                << name << ", triangle " << t + 1;
+            EXPECT_EQ(placed.neighbours[t].n, stored.neighbours[t].n) << name << ", triangle " << t + 1;
+            for (int j = 1; j <= 3; ++j) zeroEntries += stored.neighbours[t].n[j] == 0;
+        }
+        EXPECT_EQ(zeroEntries, dropOne ? 3 : 0) << name;
+    }
 }
 
 TEST(FreeKernel, FreeNodeOfFourTrianglesIsRemoved) {

@@ -1,5 +1,6 @@
 // Joining regions into the global mesh and adding mid-side nodes, on meshes
 // built directly in memory.
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -106,6 +107,36 @@ TEST(Merge, JoinedSquaresShareNodesAndNameEachOther) {
     // Mid-side words start empty.
     for (const MeshElement& el : m.mesh.elements)
         for (int k = 5; k <= 9; ++k) EXPECT_EQ(el.w[k], 0);
+}
+
+// Squares of a 5 x 5 plan, each of 2 x 2 elements, joined in a scrambled
+// order: every side two squares share is joined once (both elements name
+// each other and the corner nodes are one), and only the plan's outline
+// stays open. Joins remove open sides from the middle of the list, which
+// the look-up of open sides by place has to follow.
+TEST(Merge, ManySquaresJoinAlongEverySharedSide) {
+    Model m;
+    const int n = 5;
+    const int codes[4] = {-2, -2, -2, -2};
+    std::vector<RegionRecord> squares;
+    for (int k = 0; k < n * n; ++k) squares.push_back(m.rectangle(k % n, k / n, 1, 1, 2, 2, codes, 11, 101 + k));
+    for (int step = 0; step < n * n; ++step) m.merge(squares[(7 * step + 3) % (n * n)]);
+    EXPECT_EQ(m.mesh.nodes.size(), static_cast<std::size_t>((2 * n + 1) * (2 * n + 1)));
+    ASSERT_EQ(m.mesh.elements.size(), static_cast<std::size_t>(4 * n * n));
+    int outer = 0;
+    for (std::size_t e = 0; e < m.mesh.neighbours.size(); ++e)
+        for (int k = 1; k <= 4; ++k) {
+            const int other = m.mesh.neighbours[e].n[k];
+            if (other <= 0) {
+                ++outer;
+                continue;
+            }
+            const auto& back = m.mesh.neighbours[other - 1].n;
+            EXPECT_NE(std::find(back.begin() + 1, back.begin() + 5, static_cast<int>(e) + 1), back.begin() + 5)
+                << "element " << e + 1 << " side " << k;
+        }
+    EXPECT_EQ(outer, 8 * n);
+    EXPECT_EQ(m.mesh.openSides.size(), static_cast<std::size_t>(8 * n));
 }
 
 TEST(Merge, TriangleRecordsKeepTheirFourthWordEmpty) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Tessaro_DLL/model/CornerAngle.h"
+#include "Tessaro_DLL/model/LargeLists.h"
 
 namespace tessaro {
 
@@ -241,9 +242,9 @@ void sideEndNodes(const RegionRecord& region, const BoundarySide& side, int corn
 void storeTriangulation(RegionRecord& region, const Triangulation& tri, const std::vector<int>& deleted)
 {
     const int count = static_cast<int>(tri.triangles.size());
-    region.nodes.reserve(tri.nodes.size());
-    region.triangles.reserve(count);
-    region.neighbours.reserve(count);
+    reserveLarge(region.nodes, tri.nodes.size());
+    reserveLarge(region.triangles, count);
+    reserveLarge(region.neighbours, count);
     std::vector<int> number(count, 0);
     int next = 0;
     for (int t = 0; t < count; ++t)
@@ -253,7 +254,8 @@ void storeTriangulation(RegionRecord& region, const Triangulation& tri, const st
         DelaunayTriangle triangle = tri.triangles[t];
         triangle.name = number[t];
         region.triangles.push_back(triangle);
-        ElementNeighbours nb = tri.neighbours[t];
+        ElementNeighbours nb;
+        std::copy(tri.neighbours[t].n.begin(), tri.neighbours[t].n.end(), nb.n.begin());
         nb.n[0] = number[t];
         for (int j = 1; j <= 3; ++j)
             if (nb.n[j] > 0) nb.n[j] = number[nb.n[j] - 1];
@@ -371,41 +373,43 @@ void updateAdjacencyLists(RegionRecord& region)
     auto mapTriangle = [&](int t) { return t > 0 && t <= triangleCount ? triangleNumber[t] : t; };
     auto mapNode = [&](int n) { return n > 0 && n <= nodeCount ? nodeNumber[n] : n; };
 
-    std::vector<DelaunayTriangle> triangles;
-    std::vector<ElementNeighbours> neighbours;
-    triangles.reserve(next);
-    neighbours.reserve(next);
+    // Compacted in place: a record moves only towards the front, onto a
+    // slot already read, so the lists need no second copy (on a large
+    // region, tens of megabytes of fresh memory).
+    int kept = 0;
     for (int t = 1; t <= triangleCount; ++t) {
         if (triangleNumber[t] == 0) continue;
         DelaunayTriangle tr = region.triangles[t - 1];
         tr.name = triangleNumber[t];
         for (int& c : tr.corners) c = mapNode(c);
-        triangles.push_back(tr);
         ElementNeighbours nb = region.neighbours[t - 1];
         nb.n[0] = triangleNumber[t];
         for (int j = 1; j <= 3; ++j) nb.n[j] = mapTriangle(nb.n[j]);
-        neighbours.push_back(nb);
+        region.triangles[kept] = tr;
+        region.neighbours[kept] = nb;
+        ++kept;
     }
-    std::vector<MeshNode> nodes;
-    std::vector<NodeAdjacency> adjacency;
-    nodes.reserve(region.nodes.size());
-    adjacency.reserve(region.adjacency.size());
+    region.triangles.resize(kept);
+    region.neighbours.resize(kept);
+    // Adjacency records exist for the first nodes (for all of them once the
+    // adjacency is built).
+    const int withAdjacency = std::min(nodeCount, static_cast<int>(region.adjacency.size()));
+    int keptNodes = 0, keptAdjacency = 0;
     for (int k = 1; k <= nodeCount; ++k) {
         if (nodeNumber[k] == 0) continue;
         MeshNode node = region.nodes[k - 1];
         node.name = nodeNumber[k];
-        nodes.push_back(node);
-        if (k > static_cast<int>(region.adjacency.size())) continue;
-        NodeAdjacency a = std::move(region.adjacency[k - 1]);
+        region.nodes[keptNodes++] = node;
+        if (k > withAdjacency) continue;
+        NodeAdjacency& a = region.adjacency[k - 1];
         a.name = a.name < 0 ? -nodeNumber[k] : nodeNumber[k];
         for (int m = 0; m < a.neighbourCount; ++m) a.neighbours[m] = mapNode(a.neighbours[m]);
         for (int m = 0; m < a.elementCount; ++m) a.elements[m] = mapTriangle(a.elements[m]);
-        adjacency.push_back(std::move(a));
+        if (keptAdjacency != k - 1) region.adjacency[keptAdjacency] = std::move(a);
+        ++keptAdjacency;
     }
-    region.triangles.swap(triangles);
-    region.neighbours.swap(neighbours);
-    region.nodes.swap(nodes);
-    region.adjacency.swap(adjacency);
+    region.nodes.resize(keptNodes);
+    region.adjacency.resize(keptAdjacency);
 }
 
 void smoothTriangleNodes(RegionRecord& region)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "Tessaro_DLL/free/Refine.h"
@@ -218,7 +219,7 @@ void appendRimTriangles(Triangulation& tri, std::vector<RimSide>& rim)
         RimSide& side = rim[k];
         const int t = base + k + 1;
         if (side.outer > 0) {
-            ElementNeighbours& outer = tri.neighbours[side.outer - 1];
+            TriangleLinks& outer = tri.neighbours[side.outer - 1];
             for (int j = 1; j <= 3; ++j)
                 if (outer.n[j] == side.cavityTriangle + 1) {
                     outer.n[j] = t;
@@ -227,7 +228,7 @@ void appendRimTriangles(Triangulation& tri, std::vector<RimSide>& rim)
         }
         side.made.name = t;
         tri.triangles.push_back(side.made);
-        ElementNeighbours nb;
+        TriangleLinks nb;
         nb.n[0] = t;
         nb.n[1] = side.outer;
         nb.n[2] = -1;
@@ -249,35 +250,50 @@ void appendRimTriangles(Triangulation& tri, std::vector<RimSide>& rim)
 
 SegmentLookup::SegmentLookup(const std::vector<BoundarySegment>& segments) : segments_(segments)
 {
-    for (int k = 0; k < static_cast<int>(segments.size()); ++k) {
-        byStart_[segments[k].start].push_back(k);
-        firstByEnd_.emplace(segments[k].end, k);
+    const int count = static_cast<int>(segments.size());
+    if (count == 0) return;
+    low_ = high_ = segments[0].start;
+    for (const BoundarySegment& seg : segments) {
+        low_ = std::min({low_, seg.start, seg.end});
+        high_ = std::max({high_, seg.start, seg.end});
+    }
+    const std::size_t span = static_cast<std::size_t>(static_cast<long long>(high_) - low_) + 1;
+    startsAt_.assign(span + 1, 0);
+    firstByEnd_.assign(span, -1);
+    for (const BoundarySegment& seg : segments) ++startsAt_[slot(seg.start) + 1];
+    for (std::size_t s = 0; s < span; ++s) startsAt_[s + 1] += startsAt_[s];
+    byStart_.resize(segments.size());
+    std::vector<int> filled(startsAt_.begin(), startsAt_.end() - 1);
+    for (int k = 0; k < count; ++k) {
+        byStart_[filled[slot(segments[k].start)]++] = k;
+        int& first = firstByEnd_[slot(segments[k].end)];
+        if (first < 0) first = k;
     }
 }
 
 int SegmentLookup::firstFromTo(int start, int end) const
 {
-    const auto it = byStart_.find(start);
-    if (it == byStart_.end()) return -1;
-    for (int k : it->second)
-        if (segments_[k].end == end) return k;
+    const int s = slot(start);
+    if (s < 0) return -1;
+    for (int i = startsAt_[s]; i < startsAt_[s + 1]; ++i)
+        if (segments_[byStart_[i]].end == end) return byStart_[i];
     return -1;
 }
 
 int SegmentLookup::countFromTo(int start, int end) const
 {
-    const auto it = byStart_.find(start);
-    if (it == byStart_.end()) return 0;
+    const int s = slot(start);
+    if (s < 0) return 0;
     int count = 0;
-    for (int k : it->second)
-        if (segments_[k].end == end) ++count;
+    for (int i = startsAt_[s]; i < startsAt_[s + 1]; ++i)
+        if (segments_[byStart_[i]].end == end) ++count;
     return count;
 }
 
 int SegmentLookup::firstEndingAt(int end) const
 {
-    const auto it = firstByEnd_.find(end);
-    return it == firstByEnd_.end() ? -1 : it->second;
+    const int s = slot(end);
+    return s < 0 ? -1 : firstByEnd_[s];
 }
 
 void mergeCoincidentNodes(std::vector<MeshNode>& nodes, std::vector<BoundarySegment>& segments)
@@ -379,7 +395,7 @@ bool initTriangulation(std::vector<MeshNode>& boundaryNodes, const std::vector<B
     first.corners = {-1, -2, -3};
     second.name = 2;
     second.corners = {-3, -4, -1};
-    ElementNeighbours firstNb, secondNb;
+    TriangleLinks firstNb, secondNb;
     firstNb.n[0] = 1;
     firstNb.n[1] = -1;
     firstNb.n[2] = -1;
@@ -477,8 +493,8 @@ bool boundaryEdgesPresent(const std::vector<BoundarySegment>& segments, const st
 }
 
 bool removeOuterTriangles(const std::vector<BoundarySegment>& segments, const std::vector<DelaunayTriangle>& triangles,
-                          std::vector<ElementNeighbours>& neighbours, std::vector<int>& deleted,
-                          std::vector<int>& removed, std::ostream& log)
+                          std::vector<TriangleLinks>& neighbours, std::vector<int>& deleted, std::vector<int>& removed,
+                          std::ostream& log)
 {
     const int count = static_cast<int>(triangles.size());
     const SegmentLookup lookup(segments);

@@ -18,19 +18,28 @@
 //     nodeAt(-2) -> nodes[1]      nodeAt(1) -> nodes[4]      nodeAt(k) -> nodes[k + 3]
 #pragma once
 
+#include <array>
 #include <ostream>
-#include <unordered_map>
 #include <vector>
 
 #include "Tessaro_DLL/model/Records.h"
 
 namespace tessaro {
 
+// Neighbour entries of a work-list triangle: n[0] its number, n[1..3] the
+// triangle across side 1..3 (corner j to j + 1), numbered from 1, -1 for
+// none. A region's element record keeps nine more words; the work list
+// keeps these four, so that the steps of an insertion read fewer lines of
+// memory.
+struct TriangleLinks {
+    std::array<int, 4> n{};
+};
+
 // The work lists of one free region's triangulation.
 struct Triangulation {
     std::vector<MeshNode> nodes;  // frame-first node list
     std::vector<DelaunayTriangle> triangles;
-    std::vector<ElementNeighbours> neighbours;  // parallel to the triangles
+    std::vector<TriangleLinks> neighbours;  // parallel to the triangles
     // Scratch marks for the cavity search (one per triangle, compared with
     // the current stamp), kept so that an insertion allocates nothing.
     std::vector<unsigned> marks;
@@ -47,7 +56,10 @@ struct Triangulation {
     }
 };
 
-// Boundary segments indexed by their end nodes.
+// Boundary segments indexed by their end nodes: flat lists over the span of
+// node names the segments use, so that a look-up for a node off the
+// boundary (most of them, in refinement) is one comparison and one for a
+// boundary node reads one or two places of memory.
 class SegmentLookup {
 public:
     explicit SegmentLookup(const std::vector<BoundarySegment>& segments);
@@ -59,9 +71,15 @@ public:
     int firstEndingAt(int end) const;
 
 private:
+    // Slot of a node name in the lists below, or -1 outside the span.
+    int slot(int name) const { return name < low_ || name > high_ ? -1 : name - low_; }
+
     const std::vector<BoundarySegment>& segments_;
-    std::unordered_map<int, std::vector<int>> byStart_;
-    std::unordered_map<int, int> firstByEnd_;
+    int low_ = 1, high_ = 0;
+    // Segments by start, in their order: those from the node in slot s are
+    // byStart_[startsAt_[s]] up to byStart_[startsAt_[s + 1]].
+    std::vector<int> startsAt_, byStart_;
+    std::vector<int> firstByEnd_;  // per slot, -1 when none
 };
 
 // The refinement queue (see Refine.h); insertion queues what it creates.
@@ -103,8 +121,8 @@ bool boundaryEdgesPresent(const std::vector<BoundarySegment>& segments, const st
 // Flags the triangles outside the region (deletion flag 1) and cuts the
 // neighbour links to those next to the region.
 bool removeOuterTriangles(const std::vector<BoundarySegment>& segments, const std::vector<DelaunayTriangle>& triangles,
-                          std::vector<ElementNeighbours>& neighbours, std::vector<int>& deleted,
-                          std::vector<int>& removed, std::ostream& log);
+                          std::vector<TriangleLinks>& neighbours, std::vector<int>& deleted, std::vector<int>& removed,
+                          std::ostream& log);
 
 // Consecutive corners (a, b) of `first` that `second` holds as (b, a); 0 and 0
 // when none.

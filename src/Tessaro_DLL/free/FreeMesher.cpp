@@ -16,6 +16,7 @@
 #include "Tessaro_DLL/free/SideCodes.h"
 #include "Tessaro_DLL/free/StripRows.h"
 #include "Tessaro_DLL/model/CornerAngle.h"
+#include "Tessaro_DLL/model/LargeLists.h"
 #include "Tessaro_DLL/quad/FinalElements.h"
 #include "Tessaro_DLL/quad/QuadConversion.h"
 #include "Tessaro_DLL/quad/QuadValence.h"
@@ -247,6 +248,18 @@ bool triangulateRegion(RegionRecord& region, std::vector<MeshNode>& boundaryNode
     // Quadrilateral mode: rows across thin strips, which refinement by size
     // does not place.
     if (stripRows) seedStripRows(boundaryNodes, segments, tri, deleted, log);
+    // Refinement gives about twice the estimated nodes and two triangles a
+    // node: room for that at once spares the lists their copies as they grow
+    // (the queue of a large region takes its room from the triangles').
+    const std::size_t expected = static_cast<std::size_t>(2.0 * estimate) + tri.nodes.size();
+    reserveLarge(tri.nodes, expected);
+    reserveLarge(tri.triangles, 2 * expected);
+    reserveLarge(tri.neighbours, 2 * expected);
+    // Refinement gives this block back as it starts its queue. Kept all the
+    // same: once a block this large has been given back, the C library
+    // serves the later steps' lists of a few megabytes from memory it keeps
+    // instead of mapping fresh pages for each (small and medium regions
+    // meshed 2 to 6 % slower without it).
     RefinementQueue queue;
     queue.entries.reserve(kQueueReserve);
     if (!refineTriangulation(boundaryNodes, segments, tri, deleted, queue, kMaxFreeRegionNodes, log))
@@ -255,9 +268,10 @@ bool triangulateRegion(RegionRecord& region, std::vector<MeshNode>& boundaryNode
 
     workTriangles = tri.triangles.size();
     deleted.resize(workTriangles, 0);
-    storeTriangulation(region, tri, deleted);
-    if (region.nodes.size() >= kNumberByPlaceFrom)
-        numberTriangulationByPlace(region, static_cast<int>(boundaryNodes.size()));
+    if (tri.nodes.size() - 4 >= kNumberByPlaceFrom)
+        storeTriangulationByPlace(region, tri, deleted, static_cast<int>(boundaryNodes.size()));
+    else
+        storeTriangulation(region, tri, deleted);
     return true;
 }
 
@@ -641,8 +655,9 @@ bool finishQuadRegion(RegionRecord& region, QuadBoundary& boundary, const FreeRe
     if (!removeValence4Nodes(region, coarseCount, log)) return false;
     collectTriangleBoundarySides(region, coarseSegments);
     const int codeOffset = codeOffsetFor(static_cast<long long>(boundary.workTriangles));
-    region.topoElements.reserve(region.triangles.size());
-    region.topoNodes.reserve(region.nodes.size());
+    // Room for the nodes and elements the passes add (a few per cent).
+    reserveLarge(region.topoElements, region.triangles.size() + region.triangles.size() / 8);
+    reserveLarge(region.topoNodes, region.nodes.size() + region.nodes.size() / 8);
     if (!optimizeQuadMesh(region, coarseSegments, codeOffset, log)) return false;
     connectInterfaceFaces(region, coarseSegments, 1);
     assignSideCodesFromSegments(region, 1, coarseSegments);
@@ -778,7 +793,7 @@ bool meshRegionSteps(RegionRecord& region, std::vector<MeshNode>& boundaryNodes,
     frame.remember(inputNodes);
     for (const MeshNode& node : inputNodes) quad.fineNodes.push_back(frame.normalised(node));
     for (MeshNode& node : quad.junctions) node = frame.normalised(node);
-    region.adjacency.reserve(region.nodes.size());
+    reserveLarge(region.adjacency, region.nodes.size());
 
     const bool meshed = quadrilateral
                             ? finishQuadRegion(region, quad, target, frame, log)

@@ -6,31 +6,39 @@
 #include <utility>
 #include <vector>
 
+#include "Tessaro_DLL/free/Adjacency.h"
+#include "Tessaro_DLL/model/LargeLists.h"
+
 namespace tessaro {
 
 namespace {
 
+// Records asked for ahead of a gather in a new order.
+constexpr std::size_t kAhead = 8;
+
 // Position of the cell (x, y) of a 2^16 x 2^16 grid along the Hilbert curve.
 std::uint64_t hilbertIndex(std::uint32_t x, std::uint32_t y)
 {
+    // Each step keeps the lower bits and turns the quadrant: mirrored
+    // (s - 1 - v is v with its low bits flipped) in the lower right one,
+    // x and y swapped in both lower ones. Masks instead of branches: the
+    // quadrants of consecutive points follow no pattern a branch predictor
+    // could learn.
     std::uint64_t d = 0;
     for (std::uint32_t s = 1u << 15; s > 0; s >>= 1) {
         const std::uint32_t rx = (x & s) ? 1 : 0;
         const std::uint32_t ry = (y & s) ? 1 : 0;
         d += static_cast<std::uint64_t>(s) * s * ((3 * rx) ^ ry);
-        if (ry == 0) {
-            if (rx == 1) {
-                x = s - 1 - (x & (s - 1));
-                y = s - 1 - (y & (s - 1));
-            } else {
-                x &= s - 1;
-                y &= s - 1;
-            }
-            std::swap(x, y);
-        } else {
-            x &= s - 1;
-            y &= s - 1;
-        }
+        const std::uint32_t low = s - 1;
+        x &= low;
+        y &= low;
+        const std::uint32_t lower = ry - 1;  // all ones when ry is 0
+        const std::uint32_t flip = low & lower & (0u - rx);
+        x ^= flip;
+        y ^= flip;
+        const std::uint32_t swap = (x ^ y) & lower;
+        x ^= swap;
+        y ^= swap;
     }
     return d;
 }
@@ -47,24 +55,24 @@ struct Box {
     }
 };
 
-}  // namespace
-
-void numberTriangulationByPlace(RegionRecord& region, int fixedNodes)
+// The numbering by place of one triangulation, written into the region:
+// node k + 1 is nodes[k] (nodeCount of them, the first fixedNodes kept in
+// place); triangle t (0-based, triangleCount of them) is triangleAt(t) with
+// the neighbour entries linksAt(t), which name triangles through `rank`
+// (t + 1 for triangle t, 0 for one that is not among them).
+template <class TriangleAt, class LinksAt, class Rank>
+void placeAlongCurve(RegionRecord& region, const MeshNode* nodes, int nodeCount, int fixedNodes, int triangleCount,
+                     TriangleAt triangleAt, LinksAt linksAt, Rank rank)
 {
-    const int nodeCount = static_cast<int>(region.nodes.size());
-    const int triangleCount = static_cast<int>(region.triangles.size());
-    if (nodeCount == 0 || triangleCount == 0 || region.neighbours.size() != region.triangles.size()) return;
-    fixedNodes = std::clamp(fixedNodes, 0, nodeCount);
-
     Box box;
-    double right = region.nodes[0].x, top = region.nodes[0].y;
+    double right = nodes[0].x, top = nodes[0].y;
     box.left = right;
     box.bottom = top;
-    for (const MeshNode& n : region.nodes) {
-        box.left = std::min(box.left, n.x);
-        box.bottom = std::min(box.bottom, n.y);
-        right = std::max(right, n.x);
-        top = std::max(top, n.y);
+    for (int k = 0; k < nodeCount; ++k) {
+        box.left = std::min(box.left, nodes[k].x);
+        box.bottom = std::min(box.bottom, nodes[k].y);
+        right = std::max(right, nodes[k].x);
+        top = std::max(top, nodes[k].y);
     }
     const double span = std::max(right - box.left, top - box.bottom);
     box.scale = span > 0.0 ? 65535.0 / span : 1.0;
@@ -72,29 +80,32 @@ void numberTriangulationByPlace(RegionRecord& region, int fixedNodes)
     // New number of each node (1-based by old position).
     std::vector<std::pair<std::uint64_t, int>> order;
     order.reserve(static_cast<std::size_t>(nodeCount - fixedNodes));
-    for (int k = fixedNodes; k < nodeCount; ++k) order.emplace_back(box.key(region.nodes[k].x, region.nodes[k].y), k);
+    for (int k = fixedNodes; k < nodeCount; ++k) order.emplace_back(box.key(nodes[k].x, nodes[k].y), k);
     std::sort(order.begin(), order.end());
     std::vector<int> nodeNumber(static_cast<std::size_t>(nodeCount) + 1);
     std::iota(nodeNumber.begin(), nodeNumber.end(), 0);
-    std::vector<MeshNode> nodes(region.nodes.begin(), region.nodes.begin() + fixedNodes);
-    nodes.reserve(region.nodes.size());
-    for (const auto& [key, k] : order) {
-        nodeNumber[k + 1] = static_cast<int>(nodes.size()) + 1;
-        MeshNode n = region.nodes[k];
-        if (n.name == k + 1) n.name = static_cast<int>(nodes.size()) + 1;
-        nodes.push_back(n);
+    std::vector<MeshNode> placed(nodes, nodes + fixedNodes);
+    reserveLarge(placed, static_cast<std::size_t>(nodeCount));
+    // The gathers below read the old lists in the new order, all over them:
+    // the records a few steps ahead are asked for before they are needed.
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i + kAhead < order.size()) __builtin_prefetch(&nodes[order[i + kAhead].second]);
+        const int k = order[i].second;
+        nodeNumber[k + 1] = static_cast<int>(placed.size()) + 1;
+        MeshNode n = nodes[k];
+        if (n.name == k + 1) n.name = static_cast<int>(placed.size()) + 1;
+        placed.push_back(n);
     }
-    region.nodes = std::move(nodes);
 
-    // Triangles by the place of their centroid.
+    // Triangles by the place of their centroid; the corners are read in the
+    // old node list, where they lie near each other.
     std::vector<std::pair<std::uint64_t, int>> triangles;
     triangles.reserve(static_cast<std::size_t>(triangleCount));
     for (int t = 0; t < triangleCount; ++t) {
         double x = 0.0, y = 0.0;
-        for (int c : region.triangles[t].corners) {
-            const MeshNode& n = region.nodes[nodeNumber[c] - 1];
-            x += n.x;
-            y += n.y;
+        for (int c : triangleAt(t).corners) {
+            x += nodes[c - 1].x;
+            y += nodes[c - 1].y;
         }
         triangles.emplace_back(box.key(x / 3.0, y / 3.0), t);
     }
@@ -103,21 +114,70 @@ void numberTriangulationByPlace(RegionRecord& region, int fixedNodes)
     for (int k = 0; k < triangleCount; ++k) triangleNumber[triangles[k].second + 1] = k + 1;
     std::vector<DelaunayTriangle> sortedTriangles;
     std::vector<ElementNeighbours> sortedNeighbours;
-    sortedTriangles.reserve(region.triangles.size());
-    sortedNeighbours.reserve(region.neighbours.size());
-    for (const auto& [key, t] : triangles) {
-        DelaunayTriangle triangle = region.triangles[t];
+    reserveLarge(sortedTriangles, static_cast<std::size_t>(triangleCount));
+    reserveLarge(sortedNeighbours, static_cast<std::size_t>(triangleCount));
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        if (i + kAhead < triangles.size()) {
+            __builtin_prefetch(&triangleAt(triangles[i + kAhead].second));
+            __builtin_prefetch(&linksAt(triangles[i + kAhead].second));
+        }
+        const int t = triangles[i].second;
+        DelaunayTriangle triangle = triangleAt(t);
         triangle.name = triangleNumber[t + 1];
         for (int& c : triangle.corners) c = nodeNumber[c];
         sortedTriangles.push_back(triangle);
-        ElementNeighbours nb = region.neighbours[t];
+        const auto& links = linksAt(t);
+        ElementNeighbours nb;
+        std::copy(links.n.begin(), links.n.begin() + std::min(links.n.size(), nb.n.size()), nb.n.begin());
         nb.n[0] = triangle.name;
-        for (int j = 1; j <= 3; ++j)
-            if (nb.n[j] > 0) nb.n[j] = triangleNumber[nb.n[j]];
+        for (int j = 1; j <= 3; ++j) {
+            const int u = nb.n[j] > 0 ? rank(nb.n[j]) : nb.n[j];
+            nb.n[j] = u > 0 ? triangleNumber[u] : u;
+        }
         sortedNeighbours.push_back(nb);
     }
+    region.nodes = std::move(placed);
     region.triangles = std::move(sortedTriangles);
     region.neighbours = std::move(sortedNeighbours);
+}
+
+}  // namespace
+
+void numberTriangulationByPlace(RegionRecord& region, int fixedNodes)
+{
+    const int nodeCount = static_cast<int>(region.nodes.size());
+    const int triangleCount = static_cast<int>(region.triangles.size());
+    if (nodeCount == 0 || triangleCount == 0 || region.neighbours.size() != region.triangles.size()) return;
+    const std::vector<MeshNode> nodes = std::move(region.nodes);
+    const std::vector<DelaunayTriangle> triangles = std::move(region.triangles);
+    const std::vector<ElementNeighbours> neighbours = std::move(region.neighbours);
+    placeAlongCurve(
+        region, nodes.data(), nodeCount, std::clamp(fixedNodes, 0, nodeCount), triangleCount,
+        [&](int t) -> const DelaunayTriangle& { return triangles[t]; },
+        [&](int t) -> const ElementNeighbours& { return neighbours[t]; }, [](int u) { return u; });
+}
+
+void storeTriangulationByPlace(RegionRecord& region, const Triangulation& tri, const std::vector<int>& deleted,
+                               int fixedNodes)
+{
+    constexpr int kFrame = 4;
+    const int nodeCount = static_cast<int>(tri.nodes.size()) - kFrame;
+    // The live triangles in list order, and each one's number among them.
+    std::vector<int> live, rank(tri.triangles.size() + 1, 0);
+    live.reserve(tri.triangles.size());
+    for (std::size_t t = 0; t < tri.triangles.size(); ++t)
+        if (deleted[t] == 0) {
+            live.push_back(static_cast<int>(t));
+            rank[t + 1] = static_cast<int>(live.size());
+        }
+    if (nodeCount <= 0 || live.empty()) {
+        storeTriangulation(region, tri, deleted);
+        return;
+    }
+    placeAlongCurve(
+        region, tri.nodes.data() + kFrame, nodeCount, std::clamp(fixedNodes, 0, nodeCount),
+        static_cast<int>(live.size()), [&](int t) -> const DelaunayTriangle& { return tri.triangles[live[t]]; },
+        [&](int t) -> const TriangleLinks& { return tri.neighbours[live[t]]; }, [&](int u) { return rank[u]; });
 }
 
 }  // namespace tessaro

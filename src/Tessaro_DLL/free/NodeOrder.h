@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
+#include "Tessaro_DLL/free/Delaunay.h"
 #include "Tessaro_DLL/model/Records.h"
 
 namespace tessaro {
@@ -21,5 +23,13 @@ constexpr std::size_t kNumberByPlaceFrom = 20000;
 // each other in the lists. Triangle corners, names and neighbour entries
 // follow; fixed nodes keep their numbers.
 void numberTriangulationByPlace(RegionRecord& region, int fixedNodes);
+
+// storeTriangulation followed by numberTriangulationByPlace in one pass,
+// with the same lists as the result: the live triangles and the nodes after
+// the frame go from the work lists straight to their places along the
+// curve, so that the region's long lists are written (and their memory
+// first touched) once.
+void storeTriangulationByPlace(RegionRecord& region, const Triangulation& tri, const std::vector<int>& deleted,
+                               int fixedNodes);
 
 }  // namespace tessaro

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Tessaro_DLL/model/LargeLists.h"
+
 namespace tessaro {
 
 namespace {
@@ -10,27 +12,34 @@ namespace {
 constexpr double kKeyTolerance = 1e-30;
 constexpr double kStaleRadius = 1e-6;
 constexpr double kDegenerate = 1e-10;
+// Entries from which the queue is given its room before it fills.
+constexpr std::size_t kQueueRoomFrom = 500000;
 // Largest corner, in radians, under which a new node may see a boundary segment.
 const double kBluntCorner = 150.0 * std::acos(-1.0) / 180.0;
 
 // Heap entry h (0-based) sits at position h + 2.
+// Both sifts carry the moving entry in hand and write it once where it
+// stops: the places it passes are those of swapping it step by step.
 void siftUp(RefinementQueue& q, int position)
 {
     auto& e = q.entries;
+    const RefinementQueue::Entry moving = e[position];
     while (position > 2) {
         const int parent = (position - 2 - 1) / 2 + 2;
-        if (!(e[position].key < e[parent].key + kKeyTolerance)) break;
-        std::swap(e[position], e[parent]);
+        if (!(moving.key < e[parent].key + kKeyTolerance)) break;
+        e[position] = e[parent];
         position = parent;
     }
+    e[position] = moving;
 }
 
 void siftDown(RefinementQueue& q, int position)
 {
     auto& e = q.entries;
+    const RefinementQueue::Entry moving = e[position];
     for (;;) {
         const int first = 2 * (position - 2) + 1 + 2;
-        if (first > q.count) return;
+        if (first > q.count) break;
         // The grandchildren lie side by side: asked for now, they are at
         // hand when the next step compares them.
         const int grandchild = 2 * (first - 2) + 1 + 2;
@@ -40,10 +49,11 @@ void siftDown(RefinementQueue& q, int position)
         }
         int child = first;
         if (first + 1 <= q.count && e[first + 1].key < e[first].key + kKeyTolerance) child = first + 1;
-        if (!(e[position].key > e[child].key)) return;
-        std::swap(e[position], e[child]);
+        if (!(moving.key > e[child].key)) break;
+        e[position] = e[child];
         position = child;
     }
+    e[position] = moving;
 }
 
 void place(RefinementQueue& q, int index, double key, bool append)
@@ -290,7 +300,7 @@ void heapPopLargest(RefinementQueue& queue)
     if (queue.count >= 2) siftDown(queue, 2);
 }
 
-std::vector<int> collectNearbyTriangles(int start, const std::vector<ElementNeighbours>& neighbours)
+std::vector<int> collectNearbyTriangles(int start, const std::vector<TriangleLinks>& neighbours)
 {
     std::vector<int> list;
     auto listed = [&](int u) { return u == start || std::find(list.begin(), list.end(), u) != list.end(); };
@@ -347,7 +357,12 @@ bool refineTriangulation(const std::vector<MeshNode>& boundaryNodes, const std::
                          Triangulation& tri, const std::vector<int>& deleted, RefinementQueue& queue,
                          long long nodeLimit, std::ostream& log)
 {
+    // A fresh queue. A large region's queue gets its room at once, two
+    // entries a triangle the list has room for (stale entries stay queued
+    // beside the live ones); a smaller one grows as it goes.
     queue = RefinementQueue{};
+    const std::size_t room = 2 * tri.triangles.capacity();
+    if (room > kQueueRoomFrom) reserveLarge(queue.entries, room);
     for (int t = 0; t < static_cast<int>(tri.triangles.size()); ++t) heapPush(queue, t, -tri.triangles[t].r2);
     for (std::size_t k = 0; k < boundaryNodes.size(); ++k) tri.nodes[k + 4].size = boundaryNodes[k].size;
     const SegmentLookup lookup(segments);
@@ -362,6 +377,13 @@ bool refineTriangulation(const std::vector<MeshNode>& boundaryNodes, const std::
         const int t = queue.entries[2].id - 1;
         const double r2 = -queue.entries[2].key;
         heapPopLargest(queue);
+        // The next top's triangle lies anywhere in the list: asked for now,
+        // it is at hand when this one is done.
+        if (queue.count >= 2) {
+            const std::size_t next = static_cast<std::size_t>(queue.entries[2].id - 1);
+            __builtin_prefetch(&tri.triangles[next]);
+            __builtin_prefetch(&tri.neighbours[next]);
+        }
         if (t < static_cast<int>(deleted.size()) && deleted[t] == 1) continue;
         const DelaunayTriangle& triangle = tri.triangles[t];
         if (std::fabs(r2 - triangle.r2) > kStaleRadius) {

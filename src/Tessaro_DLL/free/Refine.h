@@ -44,7 +44,7 @@ void heapPopLargest(RefinementQueue& queue);
 int locatePointInTriangles(int start, const Triangulation& tri, std::ostream& log, double x, double y);
 
 // Triangles within three neighbour steps of `start` (1-based), start excluded.
-std::vector<int> collectNearbyTriangles(int start, const std::vector<ElementNeighbours>& neighbours);
+std::vector<int> collectNearbyTriangles(int start, const std::vector<TriangleLinks>& neighbours);
 
 // True when (x, y) lies strictly inside the diametral circle of a boundary
 // segment that is a side of triangle `index` (0-based, -1 allowed).

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <fstream>
 #include <ostream>
-#include <set>
 
 #include "Tessaro_DLL/model/Extent.h"
 
@@ -282,16 +281,19 @@ bool validateFinishedMesh(const std::vector<FemNode>& nodes, const std::vector<M
     const double coincide = 1e-10 * extentOf(nodes);
     for (std::size_t e = 0; e < elements.size(); ++e) {
         const auto& w = elements[e].w;
-        const std::string name = "invalid element " + std::to_string(e + 1);
+        // The element's name for a message, made only when one is written.
+        auto name = [e] { return "invalid element " + std::to_string(e + 1); };
         for (int k = 1; k <= nodesPerElementCount; ++k) {
             if (w[k] < 1 || w[k] > n) {
-                error = name + ": node reference " + std::to_string(w[k]) + " out of range";
+                error = name() + ": node reference " + std::to_string(w[k]) + " out of range";
                 return false;
             }
         }
-        std::set<int> distinct(w.begin() + 1, w.begin() + 1 + corners);
-        if (static_cast<int>(distinct.size()) != corners) {
-            error = name + ": repeated corner node";
+        std::array<int, 4> sorted{};
+        std::copy(w.begin() + 1, w.begin() + 1 + corners, sorted.begin());
+        std::sort(sorted.begin(), sorted.begin() + corners);
+        if (std::adjacent_find(sorted.begin(), sorted.begin() + corners) != sorted.begin() + corners) {
+            error = name() + ": repeated corner node";
             return false;
         }
         for (int a = 0; a < corners; ++a) {
@@ -299,7 +301,8 @@ bool validateFinishedMesh(const std::vector<FemNode>& nodes, const std::vector<M
                 const FemNode& p = nodes[w[1 + a] - 1];
                 const FemNode& q = nodes[w[1 + b] - 1];
                 if (!(std::hypot(p.x - q.x, p.y - q.y) > coincide)) {
-                    error = name + ": corners " + std::to_string(a + 1) + " and " + std::to_string(b + 1) + " coincide";
+                    error =
+                        name() + ": corners " + std::to_string(a + 1) + " and " + std::to_string(b + 1) + " coincide";
                     return false;
                 }
             }
@@ -311,13 +314,13 @@ bool validateFinishedMesh(const std::vector<FemNode>& nodes, const std::vector<M
             area2 += a.x * b.y - b.x * a.y;
         }
         if (!(area2 > 0.0)) {
-            error = name + ": area not positive";
+            error = name() + ": area not positive";
             return false;
         }
         std::array<FemNode, 4> corner{};
         for (int k = 0; k < corners; ++k) corner[k] = nodes[w[1 + k] - 1];
         if (corners == 4 && quadSelfIntersects(corner)) {
-            error = name + ": sides cross each other (self-intersecting)";
+            error = name() + ": sides cross each other (self-intersecting)";
             return false;
         }
         static const double flatCosine = std::cos(kLargestCornerAngle * std::acos(-1.0) / 180.0);
@@ -333,7 +336,7 @@ bool validateFinishedMesh(const std::vector<FemNode>& nodes, const std::vector<M
                 char text[160];
                 std::snprintf(text, sizeof text, ": corner %d (node %d at %.6g, %.6g) has an angle of %.2f degrees",
                               k + 1, w[1 + k], corner[k].x, corner[k].y, angle);
-                error = name + text;
+                error = name() + text;
                 return false;
             }
         }

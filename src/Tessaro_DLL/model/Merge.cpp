@@ -6,6 +6,8 @@
 #include <set>
 
 #include "Tessaro_DLL/model/Extent.h"
+#include "Tessaro_DLL/model/LargeLists.h"
+#include "Tessaro_DLL/model/PlaceGrid.h"
 
 namespace tessaro {
 
@@ -18,7 +20,7 @@ template <class T>
 void makeRoom(std::vector<T>& list, std::size_t more)
 {
     const std::size_t needed = list.size() + more;
-    if (needed > list.capacity()) list.reserve(std::max(needed, 2 * list.capacity()));
+    if (needed > list.capacity()) reserveLarge(list, std::max(needed, 2 * list.capacity()));
 }
 
 // Points of a region closer than this share of its extent are one point, so
@@ -61,6 +63,21 @@ void openSideEnds(const GlobalMesh& mesh, const BoundarySide& side, int& first, 
     const int c = globalCorners(el);
     first = el.w[1 + side.side];
     second = el.w[1 + (side.side + 1) % c];
+}
+
+// The open sides by the place of their first end node, in cells `cell` wide.
+PlaceGrid openSidesByPlace(const GlobalMesh& mesh, double cell)
+{
+    std::vector<double> x, y;
+    x.reserve(mesh.openSides.size());
+    y.reserve(mesh.openSides.size());
+    for (const BoundarySide& side : mesh.openSides) {
+        int first = 0, second = 0;
+        openSideEnds(mesh, side, first, second);
+        x.push_back(mesh.nodes[first - 1].x);
+        y.push_back(mesh.nodes[first - 1].y);
+    }
+    return PlaceGrid(x, y, cell);
 }
 
 // Each pair of global nodes becomes one node (the lower number); the nodes
@@ -233,6 +250,15 @@ void mergeRegionIntoMesh(RegionRecord& region, GlobalMesh& mesh,
         fusedTo[local] = global;
     };
     std::vector<BoundarySide> coded = region.codedSides;
+    // Cells as wide as the widest reach of a side's ends (a fifth of its
+    // length), so that a look-up reads a few cells.
+    double reach = coincide;
+    for (const BoundarySide& side : coded) {
+        const MeshNode& pa = region.nodes[corner(side.element, side.side) - 1];
+        const MeshNode& pb = region.nodes[corner(side.element, side.side + 1) - 1];
+        reach = std::max(reach, 0.2 * distance(pa.x, pa.y, pb.x, pb.y));
+    }
+    PlaceGrid openGrid = openSidesByPlace(mesh, reach);
     for (BoundarySide& side : coded) {
         const int e = side.element, k = side.side;
         const int a = corner(e, k), b = corner(e, k + 1);
@@ -242,23 +268,28 @@ void mergeRegionIntoMesh(RegionRecord& region, GlobalMesh& mesh,
         bool joined = false;
         const int entry = region.neighbours[e - 1].n[1 + k];
         if (seeksPartner(entry, side.code)) {
-            for (std::size_t o = 0; o < mesh.openSides.size(); ++o) {
+            auto matches = [&](int o) {
                 const BoundarySide& open = mesh.openSides[o];
-                if (!joinable(side.code, open.code)) continue;
+                if (!joinable(side.code, open.code)) return false;
                 int A = 0, B = 0;
                 openSideEnds(mesh, open, A, B);
                 const FemNode& gA = globalXY(A);
                 const FemNode& gB = globalXY(B);
-                if (distance(pa.x, pa.y, gB.x, gB.y) < 0.2 * L && distance(pb.x, pb.y, gA.x, gA.y) < 0.2 * L) {
-                    mesh.neighbours[e + M - 1].n[1 + k] = open.element;
-                    mesh.neighbours[open.element - 1].n[1 + open.side] = e + M;
-                    fuse(a, B);
-                    fuse(b, A);
-                    mesh.openSides[o] = mesh.openSides.back();
-                    mesh.openSides.pop_back();
-                    joined = true;
-                    break;
-                }
+                return distance(pa.x, pa.y, gB.x, gB.y) < 0.2 * L && distance(pb.x, pb.y, gA.x, gA.y) < 0.2 * L;
+            };
+            const int o = openGrid.firstWithin(pb.x, pb.y, 0.2 * L, matches);
+            if (o >= 0) {
+                const BoundarySide open = mesh.openSides[o];
+                int A = 0, B = 0;
+                openSideEnds(mesh, open, A, B);
+                mesh.neighbours[e + M - 1].n[1 + k] = open.element;
+                mesh.neighbours[open.element - 1].n[1 + open.side] = e + M;
+                fuse(a, B);
+                fuse(b, A);
+                mesh.openSides[o] = mesh.openSides.back();
+                mesh.openSides.pop_back();
+                openGrid.removeMovingLast(o);
+                joined = true;
             }
         }
         side.element = joined ? -1 : e + M;
@@ -274,14 +305,17 @@ void mergeRegionIntoMesh(RegionRecord& region, GlobalMesh& mesh,
             const int p = corner(e, side.side + end);
             if (onMinus3or6.count(p)) continue;
             const MeshNode& pn = region.nodes[p - 1];
-            for (const BoundarySide& open : mesh.openSides) {
+            auto firstEndAt = [&](int o) {
                 int A = 0, B = 0;
-                openSideEnds(mesh, open, A, B);
+                openSideEnds(mesh, mesh.openSides[o], A, B);
                 const FemNode& gA = globalXY(A);
-                if (distance(pn.x, pn.y, gA.x, gA.y) < coincide) {
-                    pairs.emplace_back(p, A);
-                    break;
-                }
+                return distance(pn.x, pn.y, gA.x, gA.y) < coincide;
+            };
+            const int o = openGrid.firstWithin(pn.x, pn.y, coincide, firstEndAt);
+            if (o >= 0) {
+                int A = 0, B = 0;
+                openSideEnds(mesh, mesh.openSides[o], A, B);
+                pairs.emplace_back(p, A);
             }
         }
     }

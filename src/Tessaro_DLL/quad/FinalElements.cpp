@@ -7,6 +7,7 @@
 #include "Tessaro_DLL/free/Adjacency.h"
 #include "Tessaro_DLL/free/SideCodes.h"
 #include "Tessaro_DLL/model/CornerAngle.h"
+#include "Tessaro_DLL/model/LargeLists.h"
 #include "Tessaro_DLL/quad/Smoothing.h"
 #include "Tessaro_DLL/topology/Topology.h"
 #include "Tessaro_DLL/topology/TriangleMerge.h"
@@ -146,6 +147,7 @@ bool splitAllElements(const RegionRecord& region, int nb, SplitMesh& mesh, std::
 // Step 3f: neighbours of the new elements, matched within each patch.
 void linkNewElements(const RegionRecord& region, SplitMesh& mesh)
 {
+    reserveLarge(mesh.neighbours, mesh.elements.size());
     mesh.neighbours.assign(mesh.elements.size(), ElementNeighbours{});
     for (std::size_t k = 0; k < mesh.elements.size(); ++k) mesh.neighbours[k].n[0] = static_cast<int>(k) + 1;
     for (std::size_t e = 0; e < region.topoElements.size(); ++e) {
@@ -180,6 +182,7 @@ void linkNewElements(const RegionRecord& region, SplitMesh& mesh)
 // Step 5: one adjacency record per new node.
 bool buildAdjacency(SplitMesh& mesh, std::ostream& log)
 {
+    reserveLarge(mesh.adjacency, mesh.nodes.size());
     mesh.adjacency.assign(mesh.nodes.size(), NodeAdjacency{});
     for (std::size_t k = 0; k < mesh.adjacency.size(); ++k) mesh.adjacency[k].name = -(static_cast<int>(k) + 1);
     for (const MeshElement& el : mesh.elements)
@@ -255,20 +258,30 @@ bool checkTriangleNeighbours(RegionRecord& region, int codeOffset, std::string h
 void compactAndRenumber(RegionRecord& region, int nb, int codeOffset)
 {
     std::vector<int> nodeMap(region.topoNodes.size() + 1, 0), elementMap(region.topoElements.size() + 1, 0);
-    std::vector<MeshNode> nodes;
-    std::vector<TopoNode> topoNodes;
-    for (std::size_t k = 0; k < region.topoNodes.size(); ++k) {
-        if (region.topoNodes[k].status < -nb) continue;
-        nodeMap[k + 1] = static_cast<int>(nodes.size()) + 1;
-        nodes.push_back(region.nodes[k]);
-        topoNodes.push_back(region.topoNodes[k]);
+    // The kept records move to the front of their own lists (a record only
+    // onto a slot already read), which spares a second copy of them.
+    std::vector<MeshNode>& nodes = region.nodes;
+    std::vector<TopoNode>& topoNodes = region.topoNodes;
+    std::size_t keptNodes = 0;
+    for (std::size_t k = 0; k < topoNodes.size(); ++k) {
+        if (topoNodes[k].status < -nb) continue;
+        nodeMap[k + 1] = static_cast<int>(keptNodes) + 1;
+        if (keptNodes != k) {
+            nodes[keptNodes] = nodes[k];
+            topoNodes[keptNodes] = std::move(topoNodes[k]);
+        }
+        ++keptNodes;
     }
-    std::vector<TopoElement> elements;
-    for (std::size_t k = 0; k < region.topoElements.size(); ++k) {
-        if (region.topoElements[k].name <= 0) continue;
-        elementMap[k + 1] = static_cast<int>(elements.size()) + 1;
-        elements.push_back(region.topoElements[k]);
+    nodes.resize(keptNodes);
+    topoNodes.resize(keptNodes);
+    std::vector<TopoElement>& elements = region.topoElements;
+    std::size_t keptElements = 0;
+    for (std::size_t k = 0; k < elements.size(); ++k) {
+        if (elements[k].name <= 0) continue;
+        elementMap[k + 1] = static_cast<int>(keptElements) + 1;
+        elements[keptElements++] = elements[k];
     }
+    elements.resize(keptElements);
     for (std::size_t k = 0; k < elements.size(); ++k) {
         TopoElement& el = elements[k];
         el.name = static_cast<int>(k) + 1;
@@ -295,9 +308,6 @@ void compactAndRenumber(RegionRecord& region, int nb, int codeOffset)
         remap(n.quads, n.quadCount, elementMap);
         remap(n.neighbours, n.neighbourCount, nodeMap);
     }
-    region.nodes.swap(nodes);
-    region.topoNodes.swap(topoNodes);
-    region.topoElements.swap(elements);
 }
 
 namespace {
@@ -506,9 +516,10 @@ bool buildElementsFromTopology(RegionRecord& region, const std::vector<MeshNode>
     // midpoint per element side and a centroid per element.
     std::size_t sides = 0;
     for (const TopoElement& el : region.topoElements) sides += static_cast<std::size_t>(el.cornerCount);
-    mesh.nodes.reserve(std::max<std::size_t>(
-        100000, region.nodes.size() + static_cast<std::size_t>(std::max(nb, 0)) + sides + region.topoElements.size()));
-    mesh.elements.reserve(100000);
+    reserveLarge(mesh.nodes,
+                 std::max<std::size_t>(100000, region.nodes.size() + static_cast<std::size_t>(std::max(nb, 0)) + sides +
+                                                   region.topoElements.size()));
+    reserveLarge(mesh.elements, std::max<std::size_t>(100000, sides));
     copyOldNodes(region, nb, mesh);
     if (!splitAllElements(region, nb, mesh, log)) return false;
     linkNewElements(region, mesh);
