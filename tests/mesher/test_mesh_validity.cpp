@@ -398,6 +398,15 @@ TEST(MeshValidity, ThinStripsKeepGoodCorners) {
         {"strip 100 x 1 m, 100/4/100/4", turnedRectangle(100.0, 1.0, 0.0), {100, 4, 100, 4}, false},
         {"strip 20 x 1 m, 20/4/16/4", turnedRectangle(20.0, 1.0, 0.0), {20, 4, 16, 4}, false},
         {"strip 20 x 1 mm, 20/2/16/2, turned", turnedRectangle(0.020, 0.001, 4.0), {20, 2, 16, 2}, false},
+        // A strip of a campaign: the diagonals of the rectangles between its
+        // rows fell so that a row node had four triangles.
+        {"strip 1.77 x 0.089 m, 4/4/4/4, turned",
+         {{0, 0},
+          {0.57962089261229299, 1.6758372262573558},
+          {0.4958897410307736, 1.7047972732468373},
+          {-0.083731151581519406, 0.028960046989481573}},
+         {4, 4, 4, 4},
+         true},
     };
     const double kPi = std::acos(-1.0);
     const double leastSine = 0.2, largestCorner = 160.0;
