@@ -19,6 +19,7 @@
 #include "Tessaro_DLL/quad/FinalElements.h"
 #include "Tessaro_DLL/quad/QuadConversion.h"
 #include "Tessaro_DLL/quad/QuadValence.h"
+#include "Tessaro_DLL/quad/Reconnect.h"
 #include "Tessaro_DLL/quad/Smoothing.h"
 #include "Tessaro_DLL/structure/RegionBeamVertices.h"
 
@@ -662,6 +663,13 @@ bool finishQuadRegion(RegionRecord& region, QuadBoundary& boundary, const FreeRe
     // Restored nodes can turn a corner of an element next to them inward.
     repairInvalidElements(region.nodes, region.elements, region.adjacency);
     improvePoorCorners(region.nodes, region.elements, region.adjacency);
+    // Where moving nodes leaves poor elements, they are cut anew (not in a
+    // region with interfaces, whose faces pair nodes by number), and the
+    // nodes round the new cuts are worked on once more.
+    std::vector<char> touched;
+    if (region.interfaceFaces1.empty() && region.interfaceFaces2.empty() && boundary.junctions.empty() &&
+        reconnectPoorElements(region, &touched) > 0)
+        improvePoorCorners(region.nodes, region.elements, region.adjacency, &touched);
     frame.mapBack(region.nodes);
     matchRecoveredNodes(region, true, log);
     if (!placeBeamVertices(region, target, true, log)) return false;

@@ -591,6 +591,17 @@ std::vector<int> freeCornersOf(const std::vector<MeshElement>& elements, const s
     return free;
 }
 
+// Whether the element has a corner among the nodes marked in `near` (every
+// element when there is no such list).
+bool touches(const MeshElement& el, const std::vector<char>* near)
+{
+    if (!near) return true;
+    const int count = el.w[4] == 0 ? 3 : 4;
+    for (int k = 0; k < count; ++k)
+        if ((*near)[el.w[1 + k] - 1]) return true;
+    return false;
+}
+
 // Worst corner sine of an element.
 double worstSineOf(const MeshElement& el, const std::vector<MeshNode>& nodes)
 {
@@ -602,12 +613,17 @@ double worstSineOf(const MeshElement& el, const std::vector<MeshNode>& nodes)
 
 }  // namespace
 
+double cornerLimitScore(const MeshNode& previous, const MeshNode& corner, const MeshNode& next)
+{
+    return cornerScore(previous, corner, next);
+}
+
 void raisePoorestCorners(std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,
-                         const std::vector<NodeAdjacency>& adjacency)
+                         const std::vector<NodeAdjacency>& adjacency, const std::vector<char>* near)
 {
     for (int sweep = 0; sweep < 4; ++sweep) {
         const std::vector<int> free = freeCornersOf(elements, adjacency, [&](const MeshElement& el) {
-            return worstSineOf(el, nodes) < (el.w[4] == 0 ? kTriangleRaiseBelow : kQuadRaiseBelow);
+            return touches(el, near) && worstSineOf(el, nodes) < (el.w[4] == 0 ? kTriangleRaiseBelow : kQuadRaiseBelow);
         });
         bool moved = false;
         for (int node : free)
@@ -617,11 +633,12 @@ void raisePoorestCorners(std::vector<MeshNode>& nodes, const std::vector<MeshEle
 }
 
 void improvePoorCorners(std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,
-                        const std::vector<NodeAdjacency>& adjacency)
+                        const std::vector<NodeAdjacency>& adjacency, const std::vector<char>* near)
 {
     for (int sweep = 0; sweep < 8; ++sweep) {
-        std::vector<int> free =
-            freeCornersOf(elements, adjacency, [&](const MeshElement& el) { return worstScoreOf(el, nodes) < 1.0; });
+        std::vector<int> free = freeCornersOf(elements, adjacency, [&](const MeshElement& el) {
+            return touches(el, near) && worstScoreOf(el, nodes) < 1.0;
+        });
         // The neighbours of those nodes get room to move as well.
         const std::size_t direct = free.size();
         for (std::size_t i = 0; i < direct; ++i) {
@@ -636,7 +653,7 @@ void improvePoorCorners(std::vector<MeshNode>& nodes, const std::vector<MeshElem
             if (improveNode(node, nodes, elements, adjacency[node - 1])) moved = true;
         if (!moved) break;
     }
-    raisePoorestCorners(nodes, elements, adjacency);
+    raisePoorestCorners(nodes, elements, adjacency, near);
 }
 
 }  // namespace tessaro

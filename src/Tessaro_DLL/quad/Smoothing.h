@@ -29,6 +29,12 @@ double worstCornerJacobian(const MeshNode* const* corners, int count);
 // turns also mean that no two sides of a quadrilateral cross).
 bool cornersValid(const MeshNode* const* corners, int count);
 
+// How well the corner at `corner` keeps the limits the finished mesh aims
+// at: its sine over that of 11.5 degrees (a scaled Jacobian of 0.2) for a
+// sharp corner, over that of 160 degrees for a blunt one; 1 or more is
+// within them, a corner turned inward or flat is below 0.
+double cornerLimitScore(const MeshNode& previous, const MeshNode& corner, const MeshNode& next);
+
 // Interior nodes of fewer than five elements go to the mean of their
 // neighbours, the others to the area-weighted mean of their elements'
 // centroids. With `noWorse` a move is kept only when the worst corner of
@@ -59,9 +65,10 @@ void repairInvalidElements(std::vector<MeshNode>& nodes, const std::vector<MeshE
 // or of a scaled Jacobian below 0.2, and their free neighbours, to where the
 // worst corner around each is best (pattern search); every element stays
 // valid. Near an input corner sharper than that it does what it can.
-// Then raisePoorestCorners lifts the poorest corners further.
+// Then raisePoorestCorners lifts the poorest corners further. With `near`
+// (a mark per node) both work only on elements with a corner marked there.
 void improvePoorCorners(std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,
-                        const std::vector<NodeAdjacency>& adjacency);
+                        const std::vector<NodeAdjacency>& adjacency, const std::vector<char>* near = nullptr);
 
 // Moves the free corners of quadrilaterals with a corner sharper than 53
 // or blunter than 127 degrees (a sine below 0.8), and of triangles with a
@@ -70,7 +77,7 @@ void improvePoorCorners(std::vector<MeshNode>& nodes, const std::vector<MeshElem
 // improvePoorCorners works to nor making an element invalid.
 // improvePoorCorners ends with it.
 void raisePoorestCorners(std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,
-                         const std::vector<NodeAdjacency>& adjacency);
+                         const std::vector<NodeAdjacency>& adjacency, const std::vector<char>* near = nullptr);
 
 // Area-weighted mean of the vertex means of the (four-cornered) elements
 // listed in the node's adjacency record.
