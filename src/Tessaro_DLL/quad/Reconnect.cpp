@@ -80,10 +80,9 @@ double worstNear(const Work& w, const std::vector<int>& names)
     return worst;
 }
 
-// Pattern search of a free node for the place where the worst element
-// round it is best: eight directions, steps from a third of its mean edge
-// length down to that length over `finest`, never more than half that
-// length from where it started.
+// The place of a free node where the worst element round it is best
+// (pattern search from a third of its mean edge length down to that length
+// over `finest`).
 void placeNode(Work& w, int name, double finest)
 {
     MeshNode& n = w.nodes[name - 1];
@@ -98,40 +97,15 @@ void placeNode(Work& w, int name, double finest)
         }
     }
     if (edges == 0 || !(reach > 0.0)) return;
-    reach /= edges;
-    static const double kDiagonal = std::sqrt(0.5);
-    static const double kDirections[8][2] = {{1, 0},
-                                             {0, 1},
-                                             {-1, 0},
-                                             {0, -1},
-                                             {kDiagonal, kDiagonal},
-                                             {-kDiagonal, kDiagonal},
-                                             {-kDiagonal, -kDiagonal},
-                                             {kDiagonal, -kDiagonal}};
-    const double x0 = n.x, y0 = n.y;
     double best = worstAt(w, name);
-    for (double step = reach / 3.0; step > reach / finest; step *= 0.5) {
-        bool better = true;
-        while (better) {
-            better = false;
-            const double bx = n.x, by = n.y;
-            double bestX = bx, bestY = by;
-            for (const auto& d : kDirections) {
-                n.x = bx + step * d[0];
-                n.y = by + step * d[1];
-                if (std::hypot(n.x - x0, n.y - y0) > 0.5 * reach) continue;
-                const double score = worstAt(w, name);
-                if (score > best + 1e-12) {
-                    best = score;
-                    bestX = n.x;
-                    bestY = n.y;
-                    better = true;
-                }
-            }
-            n.x = bestX;
-            n.y = bestY;
-        }
-    }
+    patternSearchFrom(
+        n, reach / edges, 3.0, finest, []() { return true; },
+        [&]() {
+            const double score = worstAt(w, name);
+            if (!(score > best + 1e-12)) return false;
+            best = score;
+            return true;
+        });
 }
 
 // The polygon the elements round node `v` cover, counter-clockwise: for a

@@ -4,6 +4,7 @@
 // three sweeps whose moves take effect at once; neither reports failure.
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "Tessaro_DLL/model/Records.h"
@@ -34,6 +35,51 @@ bool cornersValid(const MeshNode* const* corners, int count);
 // sharp corner, over that of 160 degrees for a blunt one; 1 or more is
 // within them, a corner turned inward or flat is below 0.
 double cornerLimitScore(const MeshNode& previous, const MeshNode& corner, const MeshNode& next);
+
+// Pattern search for the place of a node: eight directions, steps from
+// `reach` over `first` down to over `last`, never more than half of `reach`
+// from where the node started. At each place tried, `allowed()` says
+// whether the node may stand there and `betterHere()` rates it, saying
+// whether it is better than the best so far (and taking it as the best
+// when it is); the node ends at the best place. Returns whether it moved.
+template <typename Allowed, typename BetterHere>
+bool patternSearchFrom(MeshNode& n, double reach, double first, double last, Allowed allowed, BetterHere betterHere)
+{
+    static const double kDiagonal = std::sqrt(0.5);
+    static const double kDirections[8][2] = {{1, 0},
+                                             {0, 1},
+                                             {-1, 0},
+                                             {0, -1},
+                                             {kDiagonal, kDiagonal},
+                                             {-kDiagonal, kDiagonal},
+                                             {-kDiagonal, -kDiagonal},
+                                             {kDiagonal, -kDiagonal}};
+    const double x0 = n.x, y0 = n.y;
+    bool moved = false;
+    for (double step = reach / first; step > reach / last; step *= 0.5) {
+        bool better = true;
+        while (better) {
+            better = false;
+            const double bx = n.x, by = n.y;
+            double bestX = bx, bestY = by;
+            for (const auto& d : kDirections) {
+                n.x = bx + step * d[0];
+                n.y = by + step * d[1];
+                const double dx = n.x - x0, dy = n.y - y0;
+                if (dx * dx + dy * dy > 0.25 * reach * reach || !allowed()) continue;
+                if (betterHere()) {
+                    bestX = n.x;
+                    bestY = n.y;
+                    better = true;
+                }
+            }
+            n.x = bestX;
+            n.y = bestY;
+            moved = moved || better;
+        }
+    }
+    return moved;
+}
 
 // Interior nodes of fewer than five elements go to the mean of their
 // neighbours, the others to the area-weighted mean of their elements'
