@@ -2,7 +2,10 @@
 // the template dialog accepts: every parameter set is written by the
 // program's template writer, meshed by the mesh generator in a child
 // process and its mesh checked. Counts sets meshed valid, refused (with the
-// log's first error line), crashed and returned with a bad element.
+// log's first error line), crashed and returned with a bad element, and the
+// valid meshes below the quality the mesher keeps (a corner of 160 degrees
+// or more, or a scaled Jacobian below 0.2; the templates have no sharper
+// corner of their own).
 //
 //   template_sweep
 //
@@ -63,7 +66,7 @@ int main() {
     const fs::path dir = fs::temp_directory_path() / ("template-sweep-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path input = dir / "temp.i";
-    int meshed[3] = {}, refused[3] = {}, bad[3] = {}, crashed[3] = {}, unsuitable[3] = {};
+    int meshed[3] = {}, poor[3] = {}, refused[3] = {}, bad[3] = {}, crashed[3] = {}, unsuitable[3] = {};
     std::map<std::string, int> reasons;
     for (const Set& s : parameterSets()) {
         char label[160];
@@ -107,12 +110,18 @@ int main() {
             std::printf("%s: bad mesh: %s\n", label, v.why.c_str());
         } else {
             ++meshed[s.kind];
+            if (v.largestCorner >= 160.0 || v.smallestJacobian < 0.2) {
+                ++poor[s.kind];
+                std::printf("%s: below quality: largest corner %.1f, scaled Jacobian %.3f\n", label, v.largestCorner,
+                            v.smallestJacobian);
+            }
         }
     }
     for (int kind : {1, 2})
-        std::printf("%s: %d meshed valid, %d refused, %d bad, %d crashed, %d not written (size unsuitable)\n",
-                    kind == 1 ? "octagon" : "circle", meshed[kind], refused[kind], bad[kind], crashed[kind],
-                    unsuitable[kind]);
+        std::printf(
+            "%s: %d meshed valid (%d below quality), %d refused, %d bad, %d crashed, %d not written (size unsuitable)\n",
+            kind == 1 ? "octagon" : "circle", meshed[kind], poor[kind], refused[kind], bad[kind], crashed[kind],
+            unsuitable[kind]);
     for (const auto& [reason, n] : reasons) std::printf("  %4d  %s\n", n, reason.c_str());
     fs::remove_all(dir);
     return bad[1] + bad[2] + crashed[1] + crashed[2] == 0 ? 0 : 1;

@@ -1,7 +1,7 @@
 // Corner quality of finished free meshes and the numbering of refined
-// triangulations by place: the lift of the poorest corners on small
-// hand-made patches, and the renumbering checked against the triangulation
-// it came from.
+// triangulations by place: the lift of the poorest corners and the
+// reconnection of poor elements on small hand-made patches, and the
+// renumbering checked against the triangulation it came from.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -15,6 +15,7 @@
 
 #include "TopologyFixture.h"
 #include "Tessaro_DLL/free/NodeOrder.h"
+#include "Tessaro_DLL/quad/Reconnect.h"
 #include "Tessaro_DLL/quad/Smoothing.h"
 
 using namespace meshtest;
@@ -76,7 +77,143 @@ std::pair<double, double> cornerExtremes(const FinalPatch& p) {
     return {largest, smallestSine};
 }
 
+// A finished quadrilateral region over the fixture: the nodes in `free`
+// may move, every other node is fixed; a side on the boundary carries code
+// -2 and entity record (number 7, library code 11) in its element's
+// neighbour words and in the boundary and coded side lists.
+RegionRecord finishedRegion(const TopologyFixture& fixture, const std::set<int>& free) {
+    const FinalPatch p = finalPatch(fixture, free);
+    RegionRecord region;
+    region.nodes = p.nodes;
+    region.elements = p.elements;
+    region.adjacency = p.adjacency;
+    std::map<std::pair<int, int>, std::pair<int, int>> sides;  // (from, to) -> (element, side)
+    for (const MeshElement& el : p.elements)
+        for (int k = 0; k < 4; ++k) sides[{el.w[1 + k], el.w[1 + (k + 1) % 4]}] = {el.w[0], k};
+    for (const MeshElement& el : p.elements) {
+        ElementNeighbours nb;
+        nb.n[0] = el.w[0];
+        for (int k = 0; k < 4; ++k) {
+            const auto twin = sides.find({el.w[1 + (k + 1) % 4], el.w[1 + k]});
+            if (twin != sides.end()) {
+                nb.n[1 + k] = twin->second.first;
+                continue;
+            }
+            nb.n[1 + k] = -2;
+            nb.n[5 + k] = 7;
+            nb.n[9 + k] = 11;
+            region.boundarySides.push_back(BoundarySide{el.w[0], k, -2});
+            region.codedSides.push_back(BoundarySide{el.w[0], k, -2});
+        }
+        region.neighbours.push_back(nb);
+    }
+    return region;
+}
+
+// Empty when the region's lists agree with its elements: nodes numbered
+// in order and each a corner of some element; every element side either
+// faces a side of another element (the two naming each other) or carries
+// the boundary code and entity record; every boundary and coded side entry
+// names such a side; every node lists exactly its elements and their other
+// corners. Otherwise the first fault, in words.
+std::string finishedRegionFaults(const RegionRecord& region) {
+    const int nodes = static_cast<int>(region.nodes.size());
+    std::vector<std::set<int>> elementsAt(nodes + 1), neighboursAt(nodes + 1);
+    for (std::size_t e = 0; e < region.elements.size(); ++e) {
+        const MeshElement& el = region.elements[e];
+        if (el.w[0] != static_cast<int>(e) + 1) return "element " + std::to_string(e + 1) + " misnamed";
+        for (int k = 1; k <= 4; ++k) {
+            if (el.w[k] < 1 || el.w[k] > nodes) return "element " + std::to_string(e + 1) + " names no node";
+            elementsAt[el.w[k]].insert(el.w[0]);
+            for (int m = 1; m <= 4; ++m)
+                if (m != k) neighboursAt[el.w[k]].insert(el.w[m]);
+        }
+        const ElementNeighbours& nb = region.neighbours[e];
+        for (int k = 0; k < 4; ++k) {
+            const int p = el.w[1 + k], q = el.w[1 + (k + 1) % 4];
+            if (nb.n[1 + k] > 0) {
+                const MeshElement& other = region.elements[nb.n[1 + k] - 1];
+                bool faces = false;
+                for (int m = 0; m < 4; ++m)
+                    faces = faces || (other.w[1 + m] == q && other.w[1 + (m + 1) % 4] == p &&
+                                      region.neighbours[nb.n[1 + k] - 1].n[1 + m] == el.w[0]);
+                if (!faces) return "element " + std::to_string(e + 1) + " side " + std::to_string(k) + " one-sided";
+            } else if (nb.n[1 + k] != -2 || nb.n[5 + k] != 7 || nb.n[9 + k] != 11) {
+                return "element " + std::to_string(e + 1) + " side " + std::to_string(k) + " lost its code";
+            }
+        }
+    }
+    for (const auto* list : {&region.boundarySides, &region.codedSides})
+        for (const BoundarySide& s : *list)
+            if (region.neighbours[s.element - 1].n[1 + s.side] != s.code) return "a side list entry off the boundary";
+    for (int n = 1; n <= nodes; ++n) {
+        if (region.nodes[n - 1].name != n) return "node " + std::to_string(n) + " misnamed";
+        if (elementsAt[n].empty()) return "node " + std::to_string(n) + " unused";
+        const NodeAdjacency& a = region.adjacency[n - 1];
+        if (std::abs(a.name) != n) return "adjacency of node " + std::to_string(n) + " misnamed";
+        const std::set<int> listed(a.elements.begin(), a.elements.begin() + a.elementCount);
+        const std::set<int> near(a.neighbours.begin(), a.neighbours.begin() + a.neighbourCount);
+        if (listed != elementsAt[n] || near != neighboursAt[n])
+            return "adjacency of node " + std::to_string(n) + " differs from the elements";
+    }
+    return std::string();
+}
+
 }  // namespace
+
+// Two 2 x 2 squares with a node in the middle of each upright side, whose
+// elements leave a straight corner there (180 degrees) that no move of a
+// free node can open: (a) three elements round a free node in the middle,
+// (b) two elements on either side of the diagonal from a region corner.
+// The reconnection cuts each square into its two 2 x 1 rectangles (every
+// corner square), drops the free node of (a) and renumbers the rest, and
+// keeps the boundary codes on their sides and the node adjacency true; the
+// fixed nodes keep their places and their fixing.
+TEST(CornerQuality, ReconnectionCutsAnewWhatSmoothingCannotOpen) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<int>> elements;
+        std::set<int> free;
+    };
+    // 1 (0,0), 2 (2,0), 3 (2,1), 4 (2,2), 5 (0,2), 6 (0,1), 7 (1,1)
+    const std::vector<std::pair<double, double>> points = {{0, 0}, {2, 0}, {2, 1}, {2, 2}, {0, 2}, {0, 1}, {1, 1}};
+    const Case cases[] = {
+        {"three elements round a free node", {{7, 1, 2, 3}, {7, 3, 4, 5}, {7, 5, 6, 1}}, {7}},
+        {"the diagonal from a region corner", {{1, 2, 3, 4}, {4, 5, 6, 1}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TopologyFixture f;
+        f.nodes = points;
+        if (c.free.empty()) f.nodes.pop_back();
+        f.elements = c.elements;
+        RegionRecord region = finishedRegion(f, c.free);
+        ASSERT_GT(cornerExtremes(finalPatch(f, c.free)).first, 179.0);
+        EXPECT_GT(reconnectPoorElements(region), 0);
+        EXPECT_EQ(finishedRegionFaults(region), "");
+        ASSERT_EQ(region.nodes.size(), 6u);
+        ASSERT_EQ(region.elements.size(), 2u);
+        for (int n = 1; n <= 6; ++n) {
+            EXPECT_EQ(region.nodes[n - 1].x, points[n - 1].first);
+            EXPECT_EQ(region.nodes[n - 1].y, points[n - 1].second);
+            EXPECT_EQ(region.adjacency[n - 1].name, -n);
+        }
+        FinalPatch after{region.nodes, region.elements, region.adjacency};
+        const auto [largest, smallestSine] = cornerExtremes(after);
+        EXPECT_NEAR(largest, 90.0, 1e-9);
+        EXPECT_NEAR(smallestSine, 1.0, 1e-12);
+        EXPECT_EQ(region.boundarySides.size(), 6u);
+    }
+}
+
+// A patch within the limits is left as it is.
+TEST(CornerQuality, ReconnectionLeavesAGoodPatchAlone) {
+    RegionRecord region = finishedRegion(gridFixture(2, 2, false), {5});
+    const RegionRecord before = region;
+    EXPECT_EQ(reconnectPoorElements(region), 0);
+    ASSERT_EQ(region.elements.size(), before.elements.size());
+    for (std::size_t e = 0; e < region.elements.size(); ++e) EXPECT_EQ(region.elements[e].w, before.elements[e].w);
+}
 
 // The centre of a 2 x 2 grid of unit squares pushed off within the limits
 // (largest corner 131 degrees): the one position where every corner is

@@ -181,11 +181,10 @@ TEST(MeshValidity, SmallestFailingRegionsGiveValidMeshes) {
          {14, 16, 2, 4, 12, 22}},
         {"chamfer triangle", {{0, 0}, {5, 0}, {0, 5}}, {2, 4, 2}},
         {"nearly straight corner", {{0, 0}, {5, -0.02}, {10, 0}, {10, 10}, {0, 10}}, {4, 4, 8, 8, 8}},
-        {"odd side counts",
-         {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
-         {3, 5, 4, 4},
-         "Error: region 1: element 4 has a corner of 180.00 degrees at (10, 2); side 1 has an odd number of "
-         "segments (3): give every side an even number"},
+        // The halved boundary of a side of an odd count cuts a corner of the
+        // region; the element there kept a straight corner until its
+        // elements were cut anew.
+        {"odd side counts", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {3, 5, 4, 4}},
         // Very unequal side counts left a node of a straight side, or of a
         // nearly straight row inside, as the flat corner of one element.
         {"graded rectangle",
@@ -398,6 +397,16 @@ TEST(MeshValidity, ThinStripsKeepGoodCorners) {
         {"strip 100 x 1 m, 100/4/100/4", turnedRectangle(100.0, 1.0, 0.0), {100, 4, 100, 4}, false},
         {"strip 20 x 1 m, 20/4/16/4", turnedRectangle(20.0, 1.0, 0.0), {20, 4, 16, 4}, false},
         {"strip 20 x 1 mm, 20/2/16/2, turned", turnedRectangle(0.020, 0.001, 4.0), {20, 2, 16, 2}, false},
+        // A strip of a campaign: the diagonals of the rectangles between its
+        // rows fell so that a row node had four triangles.
+        {"strip 1.77 x 0.089 m, 4/4/4/4, turned",
+         {{0, 0},
+          {0.57962089261229299, 1.6758372262573558},
+          {0.4958897410307736, 1.7047972732468373},
+          {-0.083731151581519406, 0.028960046989481573}},
+         {4, 4, 4, 4},
+         true},
+        {"strip 115 x 1.3 m, 46/2/38/2, turned", turnedRectangle(114.976, 1.3248, 3.22), {46, 2, 38, 2}, false},
     };
     const double kPi = std::acos(-1.0);
     const double leastSine = 0.2, largestCorner = 160.0;
@@ -582,26 +591,31 @@ TEST(MeshValidity, RingRegionsKeepCornersWithinTheLimits) {
 // quadrilateral mode: the halved boundary leaves one long segment on a side
 // beside many short ones, and the elements on the long segment must still
 // keep every corner below 160 degrees with a scaled Jacobian (the sine of
-// the corner) of at least 0.2. A square of 2, 200, 200 and 2 segments is
-// only required to give a valid mesh.
+// the corner) of at least 0.2. So must a leaning quadrilateral whose side
+// of two segments meets a side of sixty at a corner. A square of 2, 200,
+// 200 and 2 segments is only required to give a valid mesh.
 TEST(MeshValidity, GradedSquaresKeepCornersWithinTheLimits) {
+    const Polygon square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    const Polygon leaning{{0, 0}, {1, 0}, {1.05, 0.8}, {0.05, 0.8}};
     struct Case {
+        const Polygon& corners;
         std::vector<int> divisions;
         bool limits;
     };
     const Case cases[] = {
-        {{2, 60, 2, 60}, true}, {{40, 2, 40, 2}, true},   {{2, 30, 2, 30}, true},
-        {{4, 80, 4, 80}, true}, {{10, 60, 10, 60}, true}, {{2, 200, 200, 2}, false},
+        {square, {2, 60, 2, 60}, true},    {square, {40, 2, 40, 2}, true},   {square, {2, 30, 2, 30}, true},
+        {square, {4, 80, 4, 80}, true},    {square, {10, 60, 10, 60}, true}, {square, {2, 100, 2, 100}, true},
+        {square, {2, 200, 200, 2}, false}, {leaning, {2, 6, 6, 60}, true},   {leaning, {2, 20, 6, 60}, true},
+        {leaning, {2, 2, 6, 60}, true},
     };
     const double pi = std::acos(-1.0);
-    const Polygon square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
     for (const Case& c : cases) {
-        std::string name;
-        for (int d : c.divisions) name += (name.empty() ? "" : "/") + std::to_string(d);
-        const ToolRun run = runTool("graded", freeRegionText(square, c.divisions, true));
+        std::string name = &c.corners == &square ? "square " : "leaning ";
+        for (std::size_t k = 0; k < c.divisions.size(); ++k) name += (k ? "/" : "") + std::to_string(c.divisions[k]);
+        const ToolRun run = runTool("graded", freeRegionText(c.corners, c.divisions, true));
         ASSERT_EQ(run.status, 0) << name << "\n" << run.log;
         ValidationOptions options;
-        options.expectedArea = 100.0;
+        options.expectedArea = std::fabs(polygonArea(c.corners));
         EXPECT_EQ(validateMesh(run.mesh, options), std::vector<std::string>{}) << name;
         if (!c.limits) continue;
         double largest = 0.0, smallestSine = 1.0;

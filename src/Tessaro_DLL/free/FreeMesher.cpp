@@ -20,6 +20,7 @@
 #include "Tessaro_DLL/quad/FinalElements.h"
 #include "Tessaro_DLL/quad/QuadConversion.h"
 #include "Tessaro_DLL/quad/QuadValence.h"
+#include "Tessaro_DLL/quad/Reconnect.h"
 #include "Tessaro_DLL/quad/Smoothing.h"
 #include "Tessaro_DLL/structure/RegionBeamVertices.h"
 
@@ -220,7 +221,8 @@ std::string lostSegmentProblem(const std::vector<MeshNode>& nodes, const std::ve
 // included.
 bool triangulateRegion(RegionRecord& region, std::vector<MeshNode>& boundaryNodes,
                        const std::vector<BoundarySegment>& segments, const FreeRegionTarget& target, double& s,
-                       double& ox, double& oy, std::size_t& workTriangles, bool stripRows, std::ostream& log)
+                       double& ox, double& oy, std::size_t& workTriangles, bool stripRows, int& rowNodes,
+                       std::ostream& log)
 {
     Triangulation tri;
     tri.nodes.reserve(kWorkReserve);
@@ -247,7 +249,7 @@ bool triangulateRegion(RegionRecord& region, std::vector<MeshNode>& boundaryNode
     if (estimate > static_cast<double>(kMaxFreeRegionNodes)) return refuseSize(log, target.regionNumber, estimate);
     // Quadrilateral mode: rows across thin strips, which refinement by size
     // does not place.
-    if (stripRows) seedStripRows(boundaryNodes, segments, tri, deleted, log);
+    rowNodes = stripRows ? seedStripRows(boundaryNodes, segments, tri, deleted, log) : 0;
     // Refinement gives about twice the estimated nodes and two triangles a
     // node: room for that at once spares the lists their copies as they grow
     // (the queue of a large region takes its room from the triangles').
@@ -477,6 +479,7 @@ struct QuadBoundary {
     std::vector<BoundarySegment> coarseSegments;
     std::vector<MeshNode> junctions;  // held in place by the final smoothing
     std::size_t workTriangles = 0;    // of the triangulation, removed ones included
+    int rowNodes = 0;                 // nodes of the rows seeded across a thin strip
 };
 
 // A side of a region as its straight chord and its segment count.
@@ -651,8 +654,12 @@ bool finishQuadRegion(RegionRecord& region, QuadBoundary& boundary, const FreeRe
     std::vector<BoundarySegment>& coarseSegments = boundary.coarseSegments;
     const int coarseCount = static_cast<int>(boundary.coarseNodes.size());
     if (!initNodeAdjacency(region, coarseCount, log)) return false;
-    removeValence3Nodes(region);
-    if (!removeValence4Nodes(region, coarseCount, log)) return false;
+    // The rows seeded across a thin strip hold nodes of three or four
+    // triangles (where its rectangles' diagonals meet); they stay.
+    if (boundary.rowNodes == 0) {
+        removeValence3Nodes(region);
+        if (!removeValence4Nodes(region, coarseCount, log)) return false;
+    }
     collectTriangleBoundarySides(region, coarseSegments);
     const int codeOffset = codeOffsetFor(static_cast<long long>(boundary.workTriangles));
     // Room for the nodes and elements the passes add (a few per cent).
@@ -671,6 +678,13 @@ bool finishQuadRegion(RegionRecord& region, QuadBoundary& boundary, const FreeRe
     // Restored nodes can turn a corner of an element next to them inward.
     repairInvalidElements(region.nodes, region.elements, region.adjacency);
     improvePoorCorners(region.nodes, region.elements, region.adjacency);
+    // Where moving nodes leaves poor elements, they are cut anew (not in a
+    // region with interfaces, whose faces pair nodes by number), and the
+    // nodes round the new cuts are worked on once more.
+    std::vector<char> touched;
+    if (region.interfaceFaces1.empty() && region.interfaceFaces2.empty() && boundary.junctions.empty() &&
+        reconnectPoorElements(region, &touched) > 0)
+        improvePoorCorners(region.nodes, region.elements, region.adjacency, &touched);
     frame.mapBack(region.nodes);
     matchRecoveredNodes(region, true, log);
     if (!placeBeamVertices(region, target, true, log)) return false;
@@ -768,7 +782,7 @@ bool meshRegionSteps(RegionRecord& region, std::vector<MeshNode>& boundaryNodes,
     const int boundaryCount = static_cast<int>(boundaryNodes.size());
 
     // Where interface faces meet; quadrilateral meshing holds them in place.
-    QuadBoundary quad{{}, segments, {}, {}, {}, 0};
+    QuadBoundary quad{{}, segments, {}, {}, {}, 0, 0};
     collectFaceJunctionNodes(quad.junctions, segments, boundaryNodes);
 
     if (quadrilateral) {
@@ -788,7 +802,7 @@ bool meshRegionSteps(RegionRecord& region, std::vector<MeshNode>& boundaryNodes,
     // with the input's coordinates.
     const std::vector<MeshNode> inputNodes = boundaryNodes;
     if (!triangulateRegion(region, nodes, segs, target, frame.s, frame.ox, frame.oy, quad.workTriangles, quadrilateral,
-                           log))
+                           quad.rowNodes, log))
         return false;
     frame.remember(inputNodes);
     for (const MeshNode& node : inputNodes) quad.fineNodes.push_back(frame.normalised(node));

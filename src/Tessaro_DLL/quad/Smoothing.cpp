@@ -437,12 +437,6 @@ double nearestNeighbourSquared(const MeshNode& n, const NodeAdjacency& a, const 
     return nearest;
 }
 
-// Whether (x, y) lies within `reach` of (x0, y0).
-bool within(double x, double y, double x0, double y0, double reach)
-{
-    return (x - x0) * (x - x0) + (y - y0) * (y - y0) <= reach * reach;
-}
-
 // The mean length of the node's edges: the reach of its pattern search. A
 // node pressed against one neighbour (say next to a boundary node put back
 // after the halving) has a much shorter nearest edge and could not get away
@@ -458,12 +452,9 @@ double meanNeighbourDistance(const MeshNode& n, const NodeAdjacency& a, const st
     return sum / a.neighbourCount;
 }
 
-// Pattern search for a free node: eight directions, steps from the node's
-// mean edge length over `first` down to over `last`, never more than half
-// that length from where it was nor closer to a neighbour than 0.3 of its
-// shortest edge. `betterHere` rates the node's present position and says
-// whether it is better than the best so far (taking it as the best when it
-// is); the node ends at the best position. Returns whether it moved.
+// Pattern search for a free node (see patternSearchFrom): steps from its
+// mean edge length over `first` down to over `last`, never closer to a
+// neighbour than 0.3 of its shortest edge.
 template <typename BetterHere>
 bool patternSearch(MeshNode& n, const NodeAdjacency& a, const std::vector<MeshNode>& nodes, double first, double last,
                    BetterHere betterHere)
@@ -471,41 +462,9 @@ bool patternSearch(MeshNode& n, const NodeAdjacency& a, const std::vector<MeshNo
     const double shortestSquared = nearestNeighbourSquared(n, a, nodes);
     if (!(shortestSquared > 0.0) || shortestSquared > 1e299) return false;
     const double guardSquared = 0.09 * shortestSquared;  // 0.3 of the shortest edge
-    const double reach = meanNeighbourDistance(n, a, nodes);
-    const double x0 = n.x, y0 = n.y;
-    bool moved = false;
-    static const double kDiagonal = std::sqrt(0.5);
-    const double directions[8][2] = {{1, 0},
-                                     {0, 1},
-                                     {-1, 0},
-                                     {0, -1},
-                                     {kDiagonal, kDiagonal},
-                                     {-kDiagonal, kDiagonal},
-                                     {-kDiagonal, -kDiagonal},
-                                     {kDiagonal, -kDiagonal}};
-    for (double step = reach / first; step > reach / last; step *= 0.5) {
-        bool better = true;
-        while (better) {
-            better = false;
-            const double bx = n.x, by = n.y;
-            double bestX = bx, bestY = by;
-            for (const auto& d : directions) {
-                n.x = bx + step * d[0];
-                n.y = by + step * d[1];
-                if (!within(n.x, n.y, x0, y0, 0.5 * reach) || nearestNeighbourSquared(n, a, nodes) < guardSquared)
-                    continue;
-                if (betterHere()) {
-                    bestX = n.x;
-                    bestY = n.y;
-                    better = true;
-                }
-            }
-            n.x = bestX;
-            n.y = bestY;
-            moved = moved || better;
-        }
-    }
-    return moved;
+    return patternSearchFrom(
+        n, meanNeighbourDistance(n, a, nodes), first, last,
+        [&]() { return nearestNeighbourSquared(n, a, nodes) >= guardSquared; }, betterHere);
 }
 
 // Moves a free node by a pattern search (steps from a third of its mean
@@ -591,6 +550,17 @@ std::vector<int> freeCornersOf(const std::vector<MeshElement>& elements, const s
     return free;
 }
 
+// Whether the element has a corner among the nodes marked in `near` (every
+// element when there is no such list).
+bool touches(const MeshElement& el, const std::vector<char>* near)
+{
+    if (!near) return true;
+    const int count = el.w[4] == 0 ? 3 : 4;
+    for (int k = 0; k < count; ++k)
+        if ((*near)[el.w[1 + k] - 1]) return true;
+    return false;
+}
+
 // Worst corner sine of an element.
 double worstSineOf(const MeshElement& el, const std::vector<MeshNode>& nodes)
 {
@@ -602,12 +572,17 @@ double worstSineOf(const MeshElement& el, const std::vector<MeshNode>& nodes)
 
 }  // namespace
 
+double cornerLimitScore(const MeshNode& previous, const MeshNode& corner, const MeshNode& next)
+{
+    return cornerScore(previous, corner, next);
+}
+
 void raisePoorestCorners(std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,
-                         const std::vector<NodeAdjacency>& adjacency)
+                         const std::vector<NodeAdjacency>& adjacency, const std::vector<char>* near)
 {
     for (int sweep = 0; sweep < 4; ++sweep) {
         const std::vector<int> free = freeCornersOf(elements, adjacency, [&](const MeshElement& el) {
-            return worstSineOf(el, nodes) < (el.w[4] == 0 ? kTriangleRaiseBelow : kQuadRaiseBelow);
+            return touches(el, near) && worstSineOf(el, nodes) < (el.w[4] == 0 ? kTriangleRaiseBelow : kQuadRaiseBelow);
         });
         bool moved = false;
         for (int node : free)
@@ -617,11 +592,12 @@ void raisePoorestCorners(std::vector<MeshNode>& nodes, const std::vector<MeshEle
 }
 
 void improvePoorCorners(std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,
-                        const std::vector<NodeAdjacency>& adjacency)
+                        const std::vector<NodeAdjacency>& adjacency, const std::vector<char>* near)
 {
     for (int sweep = 0; sweep < 8; ++sweep) {
-        std::vector<int> free =
-            freeCornersOf(elements, adjacency, [&](const MeshElement& el) { return worstScoreOf(el, nodes) < 1.0; });
+        std::vector<int> free = freeCornersOf(elements, adjacency, [&](const MeshElement& el) {
+            return touches(el, near) && worstScoreOf(el, nodes) < 1.0;
+        });
         // The neighbours of those nodes get room to move as well.
         const std::size_t direct = free.size();
         for (std::size_t i = 0; i < direct; ++i) {
@@ -636,7 +612,7 @@ void improvePoorCorners(std::vector<MeshNode>& nodes, const std::vector<MeshElem
             if (improveNode(node, nodes, elements, adjacency[node - 1])) moved = true;
         if (!moved) break;
     }
-    raisePoorestCorners(nodes, elements, adjacency);
+    raisePoorestCorners(nodes, elements, adjacency, near);
 }
 
 }  // namespace tessaro

@@ -4,6 +4,7 @@
 // three sweeps whose moves take effect at once; neither reports failure.
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "Tessaro_DLL/model/Records.h"
@@ -28,6 +29,57 @@ double worstCornerJacobian(const MeshNode* const* corners, int count);
 // stays below the largest corner angle the final check accepts (four left
 // turns also mean that no two sides of a quadrilateral cross).
 bool cornersValid(const MeshNode* const* corners, int count);
+
+// How well the corner at `corner` keeps the limits the finished mesh aims
+// at: its sine over that of 11.5 degrees (a scaled Jacobian of 0.2) for a
+// sharp corner, over that of 160 degrees for a blunt one; 1 or more is
+// within them, a corner turned inward or flat is below 0.
+double cornerLimitScore(const MeshNode& previous, const MeshNode& corner, const MeshNode& next);
+
+// Pattern search for the place of a node: eight directions, steps from
+// `reach` over `first` down to over `last`, never more than half of `reach`
+// from where the node started. At each place tried, `allowed()` says
+// whether the node may stand there and `betterHere()` rates it, saying
+// whether it is better than the best so far (and taking it as the best
+// when it is); the node ends at the best place. Returns whether it moved.
+template <typename Allowed, typename BetterHere>
+bool patternSearchFrom(MeshNode& n, double reach, double first, double last, Allowed allowed, BetterHere betterHere)
+{
+    static const double kDiagonal = std::sqrt(0.5);
+    static const double kDirections[8][2] = {{1, 0},
+                                             {0, 1},
+                                             {-1, 0},
+                                             {0, -1},
+                                             {kDiagonal, kDiagonal},
+                                             {-kDiagonal, kDiagonal},
+                                             {-kDiagonal, -kDiagonal},
+                                             {kDiagonal, -kDiagonal}};
+    const double x0 = n.x, y0 = n.y;
+    bool moved = false;
+    for (double step = reach / first; step > reach / last; step *= 0.5) {
+        bool better = true;
+        while (better) {
+            better = false;
+            const double bx = n.x, by = n.y;
+            double bestX = bx, bestY = by;
+            for (const auto& d : kDirections) {
+                n.x = bx + step * d[0];
+                n.y = by + step * d[1];
+                const double dx = n.x - x0, dy = n.y - y0;
+                if (dx * dx + dy * dy > 0.25 * reach * reach || !allowed()) continue;
+                if (betterHere()) {
+                    bestX = n.x;
+                    bestY = n.y;
+                    better = true;
+                }
+            }
+            n.x = bestX;
+            n.y = bestY;
+            moved = moved || better;
+        }
+    }
+    return moved;
+}
 
 // Interior nodes of fewer than five elements go to the mean of their
 // neighbours, the others to the area-weighted mean of their elements'
@@ -59,9 +111,10 @@ void repairInvalidElements(std::vector<MeshNode>& nodes, const std::vector<MeshE
 // or of a scaled Jacobian below 0.2, and their free neighbours, to where the
 // worst corner around each is best (pattern search); every element stays
 // valid. Near an input corner sharper than that it does what it can.
-// Then raisePoorestCorners lifts the poorest corners further.
+// Then raisePoorestCorners lifts the poorest corners further. With `near`
+// (a mark per node) both work only on elements with a corner marked there.
 void improvePoorCorners(std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,
-                        const std::vector<NodeAdjacency>& adjacency);
+                        const std::vector<NodeAdjacency>& adjacency, const std::vector<char>* near = nullptr);
 
 // Moves the free corners of quadrilaterals with a corner sharper than 53
 // or blunter than 127 degrees (a sine below 0.8), and of triangles with a
@@ -70,7 +123,7 @@ void improvePoorCorners(std::vector<MeshNode>& nodes, const std::vector<MeshElem
 // improvePoorCorners works to nor making an element invalid.
 // improvePoorCorners ends with it.
 void raisePoorestCorners(std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,
-                         const std::vector<NodeAdjacency>& adjacency);
+                         const std::vector<NodeAdjacency>& adjacency, const std::vector<char>* near = nullptr);
 
 // Area-weighted mean of the vertex means of the (four-cornered) elements
 // listed in the node's adjacency record.

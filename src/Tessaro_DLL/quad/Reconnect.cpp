@@ -1,0 +1,564 @@
+#include "Tessaro_DLL/quad/Reconnect.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "Tessaro_DLL/quad/Smoothing.h"
+
+namespace tessaro {
+
+namespace {
+
+using Quad = std::array<int, 4>;  // node names, counter-clockwise; {0, 0, 0, 0} for an empty slot
+
+// Elements round a node that are made anew at most (a boundary node's
+// polygon then has twelve corners, an interior node's ten) and cuts of one
+// polygon tried at most (a twelve-cornered polygon has 273).
+constexpr int kLargestStar = 5;
+constexpr std::size_t kMostCuts = 300;
+// Cuts whose free nodes are placed roughly, of those best as the nodes
+// stand, and finely, of those best placed roughly.
+constexpr std::size_t kRoughlyPlaced = 24;
+constexpr std::size_t kFinelyPlaced = 6;
+// Reconnection rounds, each over at most this many of the poorest elements
+// (a strip whose sides leave no room for good elements has hundreds, and
+// none of them would improve).
+constexpr int kRounds = 4;
+constexpr std::size_t kPoorPerRound = 16;
+// A cut is kept when it lifts the worst corner near it by more than this.
+constexpr double kGain = 1e-3;
+
+// The region's quadrilaterals by slot, and the slots at each node.
+struct Work {
+    std::vector<MeshNode>& nodes;
+    std::vector<Quad> quads;
+    std::vector<std::vector<int>> at;  // by node name - 1
+    std::vector<char> fixed;           // the node may not move nor go
+    std::vector<char> gone;            // the node is no longer used
+    std::vector<char> touched;         // the node is a corner of a polygon cut anew
+
+    void attach(int slot)
+    {
+        for (int n : quads[slot]) at[n - 1].push_back(slot);
+    }
+    void detach(int slot)
+    {
+        for (int n : quads[slot]) {
+            std::vector<int>& list = at[n - 1];
+            list.erase(std::remove(list.begin(), list.end(), slot), list.end());
+        }
+    }
+};
+
+// The worst corner of a quadrilateral against the limits (see
+// cornerLimitScore); -1 for one that is not valid (see cornersValid).
+double quadScore(const Quad& q, const std::vector<MeshNode>& nodes)
+{
+    const MeshNode* c[4] = {&nodes[q[0] - 1], &nodes[q[1] - 1], &nodes[q[2] - 1], &nodes[q[3] - 1]};
+    if (!cornersValid(c, 4)) return -1.0;
+    double worst = 1e30;
+    for (int k = 0; k < 4; ++k) worst = std::min(worst, cornerLimitScore(*c[(k + 3) % 4], *c[k], *c[(k + 1) % 4]));
+    return worst;
+}
+
+// The worst score of the elements at node `name`, and at any of `names`.
+double worstAt(const Work& w, int name)
+{
+    double worst = 1e30;
+    for (int slot : w.at[name - 1]) worst = std::min(worst, quadScore(w.quads[slot], w.nodes));
+    return worst;
+}
+
+double worstNear(const Work& w, const std::vector<int>& names)
+{
+    double worst = 1e30;
+    for (int n : names) worst = std::min(worst, worstAt(w, n));
+    return worst;
+}
+
+// The place of a free node where the worst element round it is best
+// (pattern search from a third of its mean edge length down to that length
+// over `finest`).
+void placeNode(Work& w, int name, double finest)
+{
+    MeshNode& n = w.nodes[name - 1];
+    double reach = 0.0;
+    int edges = 0;
+    for (int slot : w.at[name - 1]) {
+        const Quad& q = w.quads[slot];
+        const int k = static_cast<int>(std::find(q.begin(), q.end(), name) - q.begin());
+        for (int m : {q[(k + 1) % 4], q[(k + 3) % 4]}) {
+            reach += std::hypot(w.nodes[m - 1].x - n.x, w.nodes[m - 1].y - n.y);
+            ++edges;
+        }
+    }
+    if (edges == 0 || !(reach > 0.0)) return;
+    double best = worstAt(w, name);
+    patternSearchFrom(
+        n, reach / edges, 3.0, finest, []() { return true; },
+        [&]() {
+            const double score = worstAt(w, name);
+            if (!(score > best + 1e-12)) return false;
+            best = score;
+            return true;
+        });
+}
+
+// The polygon the elements round node `v` cover, counter-clockwise: for a
+// node on the boundary (its elements a fan from one boundary side to the
+// other) v and then the rim; for an interior node the rim alone. False
+// when they form neither one fan nor one ring.
+bool starPolygon(const Work& w, int v, std::vector<int>& polygon, bool& open)
+{
+    const std::vector<int>& slots = w.at[v - 1];
+    std::map<int, std::pair<int, int>> next;  // rim: a -> (b, c) for each element (v, a, b, c)
+    for (int slot : slots) {
+        const Quad& q = w.quads[slot];
+        const int k = static_cast<int>(std::find(q.begin(), q.end(), v) - q.begin());
+        if (!next.emplace(q[(k + 1) % 4], std::make_pair(q[(k + 2) % 4], q[(k + 3) % 4])).second) return false;
+    }
+    int start = next.begin()->first;
+    open = false;
+    for (const auto& [a, bc] : next) {
+        bool ends = false;
+        for (const auto& [a2, bc2] : next) ends = ends || bc2.second == a;
+        if (!ends) {
+            if (open) return false;
+            start = a;
+            open = true;
+        }
+    }
+    polygon.clear();
+    if (open) polygon.push_back(v);
+    int at = start;
+    for (std::size_t k = 0; k < slots.size(); ++k) {
+        const auto it = next.find(at);
+        if (it == next.end()) return false;
+        polygon.push_back(at);
+        polygon.push_back(it->second.first);
+        at = it->second.second;
+    }
+    if (open)
+        polygon.push_back(at);
+    else if (at != start)
+        return false;
+    std::vector<int> sorted = polygon;
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return false;
+    return open || std::find(polygon.begin(), polygon.end(), v) == polygon.end();
+}
+
+// Every cut of the polygon poly[from..to] (counter-clockwise, closed by
+// the side from poly[to] back to poly[from]) into quadrilaterals whose
+// corners are its own, appended to `out` after `made`, at most `cap`.
+void cutsOf(const std::vector<int>& poly, int from, int to, std::vector<Quad>& made,
+            std::vector<std::vector<Quad>>& out, std::size_t cap, std::vector<std::pair<int, int>>& pending)
+{
+    if (out.size() >= cap) return;
+    if (to - from == 1) {
+        if (pending.empty()) {
+            out.push_back(made);
+            return;
+        }
+        const std::pair<int, int> range = pending.back();
+        pending.pop_back();
+        cutsOf(poly, range.first, range.second, made, out, cap, pending);
+        pending.push_back(range);
+        return;
+    }
+    // The quadrilateral on the closing side: (from, i, j, to).
+    for (int i = from + 1; i < to - 1; i += 2)
+        for (int j = i + 1; j < to; j += 2) {
+            made.push_back(Quad{poly[from], poly[i], poly[j], poly[to]});
+            pending.push_back({j, to});
+            pending.push_back({i, j});
+            cutsOf(poly, from, i, made, out, cap, pending);
+            pending.pop_back();
+            pending.pop_back();
+            made.pop_back();
+            if (out.size() >= cap) return;
+        }
+}
+
+double cross(const MeshNode& a, const MeshNode& b, const MeshNode& c)
+{
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+// Whether the segment p-q, between two corners of the polygon, runs inside
+// it: it crosses no side of the polygon and its middle lies inside.
+bool chordInside(const std::vector<int>& poly, int p, int q, const std::vector<MeshNode>& nodes)
+{
+    const MeshNode& a = nodes[p - 1];
+    const MeshNode& b = nodes[q - 1];
+    const std::size_t m = poly.size();
+    for (std::size_t k = 0; k < m; ++k) {
+        const int s = poly[k], t = poly[(k + 1) % m];
+        if (s == p || s == q || t == p || t == q) continue;
+        const MeshNode& c = nodes[s - 1];
+        const MeshNode& d = nodes[t - 1];
+        const double o1 = cross(a, b, c), o2 = cross(a, b, d), o3 = cross(c, d, a), o4 = cross(c, d, b);
+        if ((o1 > 0.0) != (o2 > 0.0) && (o3 > 0.0) != (o4 > 0.0)) return false;
+    }
+    const double mx = 0.5 * (a.x + b.x), my = 0.5 * (a.y + b.y);
+    bool inside = false;
+    for (std::size_t k = 0, j = m - 1; k < m; j = k++) {
+        const MeshNode& c = nodes[poly[k] - 1];
+        const MeshNode& d = nodes[poly[j] - 1];
+        if ((c.y > my) != (d.y > my) && mx < (d.x - c.x) * (my - c.y) / (d.y - c.y) + c.x) inside = !inside;
+    }
+    return inside;
+}
+
+bool chordsInside(const std::vector<int>& poly, const std::vector<Quad>& cut, const std::vector<MeshNode>& nodes)
+{
+    const std::size_t m = poly.size();
+    auto onRim = [&](int p, int q) {
+        for (std::size_t k = 0; k < m; ++k)
+            if ((poly[k] == p && poly[(k + 1) % m] == q) || (poly[k] == q && poly[(k + 1) % m] == p)) return true;
+        return false;
+    };
+    for (const Quad& quad : cut)
+        for (int k = 0; k < 4; ++k) {
+            const int p = quad[k], q = quad[(k + 1) % 4];
+            if (!onRim(p, q) && !chordInside(poly, p, q, nodes)) return false;
+        }
+    return true;
+}
+
+// The elements in `star` made anew by the best cut of the polygon they
+// cover (`poly`, counter-clockwise), when it lifts the worst corner near
+// them; node `dropped` (0 for none) then falls out of the mesh. Returns
+// whether they were.
+bool recut(Work& w, const std::vector<int>& star, const std::vector<int>& poly, int dropped)
+{
+    std::vector<std::vector<Quad>> cuts;
+    std::vector<Quad> made;
+    std::vector<std::pair<int, int>> pending;
+    cutsOf(poly, 0, static_cast<int>(poly.size()) - 1, made, cuts, kMostCuts, pending);
+
+    std::vector<int> movable;
+    for (int n : poly)
+        if (!w.fixed[n - 1]) movable.push_back(n);
+    std::vector<int> near = poly;
+    if (dropped != 0) near.push_back(dropped);
+    const double before = worstNear(w, near);
+    std::vector<MeshNode> saved;
+    for (int n : movable) saved.push_back(w.nodes[n - 1]);
+    auto restore = [&]() {
+        for (std::size_t k = 0; k < movable.size(); ++k) w.nodes[movable[k] - 1] = saved[k];
+    };
+    auto place = [&](const std::vector<Quad>& quads) {
+        for (int slot : star)
+            if (w.quads[slot][0] != 0) {
+                w.detach(slot);
+                w.quads[slot] = Quad{0, 0, 0, 0};
+            }
+        for (std::size_t k = 0; k < quads.size(); ++k) {
+            w.quads[star[k]] = quads[k];
+            w.attach(star[k]);
+        }
+    };
+    std::vector<Quad> original;
+    for (int slot : star) original.push_back(w.quads[slot]);
+
+    auto placeAll = [&](int sweeps, double finest) {
+        for (int sweep = 0; sweep < sweeps; ++sweep)
+            for (int n : movable) placeNode(w, n, finest);
+    };
+    // The cuts by their worst element where the nodes stand now; the best
+    // of them with their free nodes placed roughly; the few best of those
+    // placed finely.
+    std::vector<std::pair<double, std::size_t>> asTheyStand;
+    for (std::size_t c = 0; c < cuts.size(); ++c) {
+        if (!chordsInside(poly, cuts[c], w.nodes)) continue;
+        double worst = 1e30;
+        for (const Quad& q : cuts[c]) worst = std::min(worst, quadScore(q, w.nodes));
+        asTheyStand.push_back({-worst, c});
+    }
+    std::sort(asTheyStand.begin(), asTheyStand.end());
+    if (asTheyStand.size() > kRoughlyPlaced) asTheyStand.resize(kRoughlyPlaced);
+    std::vector<std::pair<double, std::size_t>> rough;
+    for (const auto& [standing, c] : asTheyStand) {
+        place(cuts[c]);
+        placeAll(1, 16.0);
+        rough.push_back({-worstNear(w, poly), c});
+        restore();
+    }
+    std::sort(rough.begin(), rough.end());
+    if (rough.size() > kFinelyPlaced) rough.resize(kFinelyPlaced);
+    double best = before + kGain;
+    std::vector<Quad> bestCut;
+    std::vector<MeshNode> bestPlaces;
+    for (const auto& [negative, c] : rough) {
+        place(cuts[c]);
+        placeAll(2, 128.0);
+        const double score = worstNear(w, poly);
+        if (score > best) {
+            best = score;
+            bestCut = cuts[c];
+            bestPlaces.clear();
+            for (int n : movable) bestPlaces.push_back(w.nodes[n - 1]);
+        }
+        restore();
+    }
+    if (bestCut.empty()) {
+        place(original);
+        return false;
+    }
+    place(bestCut);
+    for (std::size_t k = 0; k < movable.size(); ++k) w.nodes[movable[k] - 1] = bestPlaces[k];
+    for (int n : poly) w.touched[n - 1] = 1;
+    if (dropped != 0) w.gone[dropped - 1] = 1;
+    return true;
+}
+
+// The elements round node `v` made anew (see recut): a boundary node stays
+// a corner of its polygon, an interior one falls out.
+bool reconnectAt(Work& w, int v)
+{
+    const std::vector<int> star = w.at[v - 1];
+    if (star.size() < 2 || static_cast<int>(star.size()) > kLargestStar) return false;
+    std::vector<int> poly;
+    bool open = false;
+    if (!starPolygon(w, v, poly, open)) return false;
+    if (open != static_cast<bool>(w.fixed[v - 1])) return false;  // a held interior node stays
+    return recut(w, star, poly, open ? 0 : v);
+}
+
+// The two elements on either side of side k of the element in `slot` made
+// anew as one of the other two cuts of the hexagon they cover.
+bool turnSide(Work& w, int slot, int k)
+{
+    const Quad q = w.quads[slot];
+    const int p = q[k], r = q[(k + 1) % 4];
+    int other = -1;
+    for (int s : w.at[p - 1]) {
+        if (s == slot) continue;
+        const Quad& o = w.quads[s];
+        for (int m = 0; m < 4; ++m)
+            if (o[m] == r && o[(m + 1) % 4] == p) other = s;
+    }
+    if (other < 0) return false;
+    const Quad& o = w.quads[other];
+    const int m = static_cast<int>(std::find(o.begin(), o.end(), r) - o.begin());
+    // Counter-clockwise: round this element from r, then round the other from p.
+    std::vector<int> poly{r, q[(k + 2) % 4], q[(k + 3) % 4], p, o[(m + 2) % 4], o[(m + 3) % 4]};
+    std::vector<int> sorted = poly;
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return false;
+    return recut(w, {slot, other}, poly, 0);
+}
+
+// The sides of the old elements that are not shared, by their two nodes:
+// the neighbour entries that go with each.
+struct SideRecord {
+    int code = 0, entity = 0, libCode = 0;
+};
+
+using DirectedSide = std::pair<int, int>;
+
+std::map<DirectedSide, SideRecord> openSides(const RegionRecord& region)
+{
+    std::map<DirectedSide, SideRecord> sides;
+    for (std::size_t e = 0; e < region.elements.size(); ++e) {
+        const MeshElement& el = region.elements[e];
+        const ElementNeighbours& nb = region.neighbours[e];
+        for (int k = 0; k < 4; ++k)
+            if (nb.n[1 + k] <= 0)
+                sides[{el.w[1 + k], el.w[1 + (k + 1) % 4]}] = SideRecord{nb.n[1 + k], nb.n[5 + k], nb.n[9 + k]};
+    }
+    return sides;
+}
+
+// The region's lists rebuilt from the work's quadrilaterals, in steps:
+// the nodes still used, renumbered in order (with their marks in
+// `touched`); the elements in the order of their slots; their neighbours;
+// the boundary and coded side lists; the node adjacency.
+class Rebuild {
+public:
+    Rebuild(RegionRecord& region, const Work& w) : region_(region), w_(w) {}
+
+    void run(const std::map<DirectedSide, SideRecord>& open, std::vector<char>* touched)
+    {
+        renumberNodes(touched);
+        const std::vector<DirectedSide> boundaryKeys = keysOf(region_.boundarySides);
+        const std::vector<DirectedSide> codedKeys = keysOf(region_.codedSides);
+        makeElements();
+        makeNeighbours(open);
+        remap(region_.boundarySides, boundaryKeys);
+        remap(region_.codedSides, codedKeys);
+        makeAdjacency();
+        region_.nodes.swap(nodes_);
+        region_.elements.swap(elements_);
+        region_.neighbours.swap(neighbours_);
+        region_.adjacency.swap(adjacency_);
+    }
+
+private:
+    void renumberNodes(std::vector<char>* touched)
+    {
+        newName_.assign(w_.nodes.size() + 1, 0);
+        if (touched) touched->clear();
+        for (std::size_t k = 0; k < w_.nodes.size(); ++k) {
+            if (w_.gone[k]) continue;
+            nodes_.push_back(w_.nodes[k]);
+            newName_[k + 1] = static_cast<int>(nodes_.size());
+            nodes_.back().name = static_cast<int>(nodes_.size());
+            if (touched) touched->push_back(w_.touched[k]);
+        }
+    }
+
+    // The sides a list names, by the old elements' nodes.
+    std::vector<DirectedSide> keysOf(const std::vector<BoundarySide>& list) const
+    {
+        std::vector<DirectedSide> keys;
+        for (const BoundarySide& s : list) {
+            const MeshElement& el = region_.elements[s.element - 1];
+            keys.push_back({el.w[1 + s.side], el.w[1 + (s.side + 1) % 4]});
+        }
+        return keys;
+    }
+
+    void makeElements()
+    {
+        for (std::size_t slot = 0; slot < w_.quads.size(); ++slot) {
+            const Quad& q = w_.quads[slot];
+            if (q[0] == 0) continue;
+            MeshElement el = region_.elements[slot];  // its group and object index
+            const int name = static_cast<int>(elements_.size()) + 1;
+            el.w[0] = name;
+            for (int k = 0; k < 4; ++k) {
+                el.w[1 + k] = newName_[q[k]];
+                sideAt_[{q[k], q[(k + 1) % 4]}] = {name, k};
+            }
+            elements_.push_back(el);
+            quads_.push_back(q);
+        }
+    }
+
+    // The element across each side, or the entries the old side of the
+    // boundary had.
+    void makeNeighbours(const std::map<DirectedSide, SideRecord>& open)
+    {
+        neighbours_.assign(elements_.size(), ElementNeighbours{});
+        for (std::size_t e = 0; e < quads_.size(); ++e) {
+            const Quad& q = quads_[e];
+            ElementNeighbours& nb = neighbours_[e];
+            nb.n[0] = static_cast<int>(e) + 1;
+            for (int k = 0; k < 4; ++k) {
+                const auto twin = sideAt_.find({q[(k + 1) % 4], q[k]});
+                if (twin != sideAt_.end()) {
+                    nb.n[1 + k] = twin->second.first;
+                    continue;
+                }
+                const auto old = open.find({q[k], q[(k + 1) % 4]});
+                if (old == open.end()) continue;
+                nb.n[1 + k] = old->second.code;
+                nb.n[5 + k] = old->second.entity;
+                nb.n[9 + k] = old->second.libCode;
+            }
+        }
+    }
+
+    void remap(std::vector<BoundarySide>& list, const std::vector<DirectedSide>& keys) const
+    {
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            const auto at = sideAt_.find(keys[k]);
+            if (at == sideAt_.end()) continue;
+            list[k].element = at->second.first;
+            list[k].side = at->second.second;
+        }
+    }
+
+    // Each node's elements and the other corners of those, as the final
+    // split lists them; a fixed node stays fixed.
+    void makeAdjacency()
+    {
+        adjacency_.assign(nodes_.size(), NodeAdjacency{});
+        for (std::size_t k = 0; k < w_.nodes.size(); ++k)
+            if (!w_.gone[k]) adjacency_[newName_[k + 1] - 1].name = w_.fixed[k] ? -newName_[k + 1] : newName_[k + 1];
+        for (const MeshElement& el : elements_)
+            for (int k = 1; k <= 4; ++k) {
+                NodeAdjacency& a = adjacency_[el.w[k] - 1];
+                a.elements[a.elementCount++] = el.w[0];
+                for (int m = 1; m <= 4; ++m) {
+                    const int other = el.w[m];
+                    if (other == el.w[k]) continue;
+                    bool known = false;
+                    for (int j = 0; j < a.neighbourCount && !known; ++j) known = a.neighbours[j] == other;
+                    if (!known) a.neighbours[a.neighbourCount++] = other;
+                }
+            }
+    }
+
+    RegionRecord& region_;
+    const Work& w_;
+    std::vector<int> newName_;                            // by old name
+    std::map<DirectedSide, std::pair<int, int>> sideAt_;  // old nodes -> (element, side)
+    std::vector<Quad> quads_;                             // the elements' old nodes
+    std::vector<MeshNode> nodes_;
+    std::vector<MeshElement> elements_;
+    std::vector<ElementNeighbours> neighbours_;
+    std::vector<NodeAdjacency> adjacency_;
+};
+
+}  // namespace
+
+int reconnectPoorElements(RegionRecord& region, std::vector<char>* touched)
+{
+    if (region.elements.empty() || region.neighbours.size() != region.elements.size() ||
+        region.adjacency.size() != region.nodes.size())
+        return 0;
+    for (const MeshElement& el : region.elements)
+        if (el.w[4] == 0) return 0;
+
+    const std::size_t count = region.nodes.size();
+    Work w{region.nodes,
+           {},
+           std::vector<std::vector<int>>(count),
+           std::vector<char>(count, 0),
+           std::vector<char>(count, 0),
+           std::vector<char>(count, 0)};
+    for (std::size_t k = 0; k < region.nodes.size(); ++k) w.fixed[k] = region.adjacency[k].name < 0;
+    w.quads.reserve(region.elements.size());
+    for (const MeshElement& el : region.elements) {
+        w.quads.push_back(Quad{el.w[1], el.w[2], el.w[3], el.w[4]});
+        w.attach(static_cast<int>(w.quads.size()) - 1);
+    }
+
+    int made = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<std::pair<double, int>> poor;
+        for (std::size_t slot = 0; slot < w.quads.size(); ++slot) {
+            if (w.quads[slot][0] == 0) continue;
+            const double score = quadScore(w.quads[slot], w.nodes);
+            if (score < 1.0) poor.push_back({score, static_cast<int>(slot)});
+        }
+        if (poor.empty()) break;
+        std::sort(poor.begin(), poor.end());
+        if (poor.size() > kPoorPerRound) poor.resize(kPoorPerRound);
+        int madeNow = 0;
+        for (const auto& [score, slot] : poor) {
+            if (w.quads[slot][0] == 0 || quadScore(w.quads[slot], w.nodes) >= 1.0) continue;
+            const Quad corners = w.quads[slot];
+            bool done = false;
+            for (int n : corners)
+                if (!done && !w.gone[n - 1] && reconnectAt(w, n)) done = true;
+            for (int k = 0; k < 4 && !done; ++k) done = turnSide(w, slot, k);
+            if (done) ++madeNow;
+        }
+        made += madeNow;
+        if (madeNow == 0) break;
+    }
+    if (made == 0) return 0;
+    const std::map<DirectedSide, SideRecord> open = openSides(region);
+    Rebuild(region, w).run(open, touched);
+    return made;
+}
+
+}  // namespace tessaro
