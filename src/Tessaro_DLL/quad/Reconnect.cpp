@@ -28,7 +28,7 @@ constexpr std::size_t kFinelyPlaced = 6;
 // (a strip whose sides leave no room for good elements has hundreds, and
 // none of them would improve).
 constexpr int kRounds = 4;
-constexpr std::size_t kPoorPerRound = 16;
+constexpr std::size_t kPoorPerRound = 8;
 // A cut is kept when it lifts the worst corner near it by more than this.
 constexpr double kGain = 1e-3;
 
@@ -54,15 +54,12 @@ struct Work {
     }
 };
 
-// The worst corner of a quadrilateral against the limits (see
-// cornerLimitScore); -1 for one that is not valid (see cornersValid).
+// The worst corner of a quadrilateral against the limits; -1 for one that
+// is not valid (see elementLimitScore).
 double quadScore(const Quad& q, const std::vector<MeshNode>& nodes)
 {
     const MeshNode* c[4] = {&nodes[q[0] - 1], &nodes[q[1] - 1], &nodes[q[2] - 1], &nodes[q[3] - 1]};
-    if (!cornersValid(c, 4)) return -1.0;
-    double worst = 1e30;
-    for (int k = 0; k < 4; ++k) worst = std::min(worst, cornerLimitScore(*c[(k + 3) % 4], *c[k], *c[(k + 1) % 4]));
-    return worst;
+    return elementLimitScore(c, 4);
 }
 
 // The worst score of the elements at node `name`, and at any of `names`.

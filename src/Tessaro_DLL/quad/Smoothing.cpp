@@ -381,13 +381,17 @@ namespace {
 // over that of 11.5 degrees (a scaled Jacobian of 0.2) for a sharp corner,
 // over that of 160 degrees for a blunt one; 1 or more is within them, a
 // corner turned inward or flat is below 0.
-double cornerScore(const MeshNode& previous, const MeshNode& corner, const MeshNode& next)
+double scoreOfTurn(const CornerTurn& t)
 {
     static const double bluntSine = std::sin(20.0 * std::acos(-1.0) / 180.0);
-    const CornerTurn t = turnAt(previous, corner, next);
     if (!(t.lengths > 0.0)) return -1.0;
     const double sine = t.cross / std::sqrt(t.lengths);
     return t.dot >= 0.0 ? sine / 0.2 : sine / bluntSine;
+}
+
+double cornerScore(const MeshNode& previous, const MeshNode& corner, const MeshNode& next)
+{
+    return scoreOfTurn(turnAt(previous, corner, next));
 }
 
 // How far the corners of the elements around a node fall short of the
@@ -572,9 +576,15 @@ double worstSineOf(const MeshElement& el, const std::vector<MeshNode>& nodes)
 
 }  // namespace
 
-double cornerLimitScore(const MeshNode& previous, const MeshNode& corner, const MeshNode& next)
+double elementLimitScore(const MeshNode* const* corners, int count)
 {
-    return cornerScore(previous, corner, next);
+    double worst = 1e30;
+    for (int k = 0; k < count; ++k) {
+        const CornerTurn t = turnAt(*corners[(k + count - 1) % count], *corners[k], *corners[(k + 1) % count]);
+        if (!turnValid(t)) return -1.0;
+        worst = std::min(worst, scoreOfTurn(t));
+    }
+    return worst;
 }
 
 void raisePoorestCorners(std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,

@@ -30,11 +30,12 @@ double worstCornerJacobian(const MeshNode* const* corners, int count);
 // turns also mean that no two sides of a quadrilateral cross).
 bool cornersValid(const MeshNode* const* corners, int count);
 
-// How well the corner at `corner` keeps the limits the finished mesh aims
-// at: its sine over that of 11.5 degrees (a scaled Jacobian of 0.2) for a
-// sharp corner, over that of 160 degrees for a blunt one; 1 or more is
-// within them, a corner turned inward or flat is below 0.
-double cornerLimitScore(const MeshNode& previous, const MeshNode& corner, const MeshNode& next);
+// How well the worst corner of the counter-clockwise polygon of `count`
+// corners (3 or 4) keeps the limits the finished mesh aims at: a corner's
+// sine over that of 11.5 degrees (a scaled Jacobian of 0.2) for a sharp
+// corner, over that of 160 degrees for a blunt one, so that 1 or more is
+// within them; -1 for a polygon that is not valid (see cornersValid).
+double elementLimitScore(const MeshNode* const* corners, int count);
 
 // Pattern search for the place of a node: eight directions, steps from
 // `reach` over `first` down to over `last`, never more than half of `reach`
