@@ -229,89 +229,143 @@ bool chordsInside(const std::vector<int>& poly, const std::vector<Quad>& cut, co
 
 // The elements in `star` made anew by the best cut of the polygon they
 // cover (`poly`, counter-clockwise), when it lifts the worst corner near
-// them; node `dropped` (0 for none) then falls out of the mesh. Returns
-// whether they were.
-bool recut(Work& w, const std::vector<int>& star, const std::vector<int>& poly, int dropped)
-{
-    std::vector<std::vector<Quad>> cuts;
-    std::vector<Quad> made;
-    std::vector<std::pair<int, int>> pending;
-    cutsOf(poly, 0, static_cast<int>(poly.size()) - 1, made, cuts, kMostCuts, pending);
+// them; node `dropped` (0 for none) then falls out of the mesh. In steps:
+// the cuts ranked by their worst element where the nodes stand now; the
+// best of those with their free nodes placed roughly; the few best of
+// those placed finely; the best of all kept when it is better than before.
+class Recut {
+public:
+    Recut(Work& w, const std::vector<int>& star, const std::vector<int>& poly, int dropped)
+        : w_(w), star_(star), poly_(poly), dropped_(dropped)
+    {
+        for (int n : poly)
+            if (!w.fixed[n - 1]) movable_.push_back(n);
+        for (int n : movable_) saved_.push_back(w.nodes[n - 1]);
+        for (int slot : star) original_.push_back(w.quads[slot]);
+    }
 
-    std::vector<int> movable;
-    for (int n : poly)
-        if (!w.fixed[n - 1]) movable.push_back(n);
-    std::vector<int> near = poly;
-    if (dropped != 0) near.push_back(dropped);
-    const double before = worstNear(w, near);
-    std::vector<MeshNode> saved;
-    for (int n : movable) saved.push_back(w.nodes[n - 1]);
-    auto restore = [&]() {
-        for (std::size_t k = 0; k < movable.size(); ++k) w.nodes[movable[k] - 1] = saved[k];
-    };
-    auto place = [&](const std::vector<Quad>& quads) {
-        for (int slot : star)
-            if (w.quads[slot][0] != 0) {
-                w.detach(slot);
-                w.quads[slot] = Quad{0, 0, 0, 0};
+    // Returns whether the elements were made anew.
+    bool run()
+    {
+        std::vector<int> near = poly_;
+        if (dropped_ != 0) near.push_back(dropped_);
+        const double before = worstNear(w_, near);
+        std::vector<std::vector<Quad>> cuts;
+        std::vector<Quad> made;
+        std::vector<std::pair<int, int>> pending;
+        cutsOf(poly_, 0, static_cast<int>(poly_.size()) - 1, made, cuts, kMostCuts, pending);
+        const Ranked standing = asTheyStand(cuts);
+        const Ranked rough = placedRoughly(cuts, standing);
+        if (!keepBestFinely(cuts, rough, before + kGain)) {
+            place(original_);
+            return false;
+        }
+        for (int n : poly_) w_.touched[n - 1] = 1;
+        if (dropped_ != 0) w_.gone[dropped_ - 1] = 1;
+        return true;
+    }
+
+private:
+    using Ranked = std::vector<std::pair<double, std::size_t>>;  // (minus the score, cut), best first
+
+    // The cuts that run inside the polygon by their worst element, the
+    // best kRoughlyPlaced of them.
+    Ranked asTheyStand(const std::vector<std::vector<Quad>>& cuts) const
+    {
+        Ranked ranked;
+        for (std::size_t c = 0; c < cuts.size(); ++c) {
+            if (!chordsInside(poly_, cuts[c], w_.nodes)) continue;
+            double worst = 1e30;
+            for (const Quad& q : cuts[c]) worst = std::min(worst, quadScore(q, w_.nodes));
+            ranked.push_back({-worst, c});
+        }
+        return bestOf(ranked, kRoughlyPlaced);
+    }
+
+    // Those cuts by the worst corner near them once their free nodes are
+    // placed roughly, the best kFinelyPlaced of them.
+    Ranked placedRoughly(const std::vector<std::vector<Quad>>& cuts, const Ranked& standing)
+    {
+        Ranked ranked;
+        for (const auto& [score, c] : standing) {
+            place(cuts[c]);
+            placeAll(1, 16.0);
+            ranked.push_back({-worstNear(w_, poly_), c});
+            restore();
+        }
+        return bestOf(ranked, kFinelyPlaced);
+    }
+
+    // The best of those cuts with their free nodes placed finely, kept in
+    // the mesh when its worst corner near it is above `floor`.
+    bool keepBestFinely(const std::vector<std::vector<Quad>>& cuts, const Ranked& rough, double floor)
+    {
+        double best = floor;
+        const std::vector<Quad>* bestCut = nullptr;
+        std::vector<MeshNode> bestPlaces;
+        for (const auto& [score, c] : rough) {
+            place(cuts[c]);
+            placeAll(2, 128.0);
+            const double now = worstNear(w_, poly_);
+            if (now > best) {
+                best = now;
+                bestCut = &cuts[c];
+                bestPlaces.clear();
+                for (int n : movable_) bestPlaces.push_back(w_.nodes[n - 1]);
+            }
+            restore();
+        }
+        if (!bestCut) return false;
+        place(*bestCut);
+        for (std::size_t k = 0; k < movable_.size(); ++k) w_.nodes[movable_[k] - 1] = bestPlaces[k];
+        return true;
+    }
+
+    static Ranked bestOf(Ranked ranked, std::size_t count)
+    {
+        std::sort(ranked.begin(), ranked.end());
+        if (ranked.size() > count) ranked.resize(count);
+        return ranked;
+    }
+
+    // The star's slots hold `quads` (the rest are emptied).
+    void place(const std::vector<Quad>& quads)
+    {
+        for (int slot : star_)
+            if (w_.quads[slot][0] != 0) {
+                w_.detach(slot);
+                w_.quads[slot] = Quad{0, 0, 0, 0};
             }
         for (std::size_t k = 0; k < quads.size(); ++k) {
-            w.quads[star[k]] = quads[k];
-            w.attach(star[k]);
+            w_.quads[star_[k]] = quads[k];
+            w_.attach(star_[k]);
         }
-    };
-    std::vector<Quad> original;
-    for (int slot : star) original.push_back(w.quads[slot]);
+    }
 
-    auto placeAll = [&](int sweeps, double finest) {
+    void placeAll(int sweeps, double finest)
+    {
         for (int sweep = 0; sweep < sweeps; ++sweep)
-            for (int n : movable) placeNode(w, n, finest);
-    };
-    // The cuts by their worst element where the nodes stand now; the best
-    // of them with their free nodes placed roughly; the few best of those
-    // placed finely.
-    std::vector<std::pair<double, std::size_t>> asTheyStand;
-    for (std::size_t c = 0; c < cuts.size(); ++c) {
-        if (!chordsInside(poly, cuts[c], w.nodes)) continue;
-        double worst = 1e30;
-        for (const Quad& q : cuts[c]) worst = std::min(worst, quadScore(q, w.nodes));
-        asTheyStand.push_back({-worst, c});
+            for (int n : movable_) placeNode(w_, n, finest);
     }
-    std::sort(asTheyStand.begin(), asTheyStand.end());
-    if (asTheyStand.size() > kRoughlyPlaced) asTheyStand.resize(kRoughlyPlaced);
-    std::vector<std::pair<double, std::size_t>> rough;
-    for (const auto& [standing, c] : asTheyStand) {
-        place(cuts[c]);
-        placeAll(1, 16.0);
-        rough.push_back({-worstNear(w, poly), c});
-        restore();
+
+    // The free nodes back where they stood.
+    void restore()
+    {
+        for (std::size_t k = 0; k < movable_.size(); ++k) w_.nodes[movable_[k] - 1] = saved_[k];
     }
-    std::sort(rough.begin(), rough.end());
-    if (rough.size() > kFinelyPlaced) rough.resize(kFinelyPlaced);
-    double best = before + kGain;
-    std::vector<Quad> bestCut;
-    std::vector<MeshNode> bestPlaces;
-    for (const auto& [negative, c] : rough) {
-        place(cuts[c]);
-        placeAll(2, 128.0);
-        const double score = worstNear(w, poly);
-        if (score > best) {
-            best = score;
-            bestCut = cuts[c];
-            bestPlaces.clear();
-            for (int n : movable) bestPlaces.push_back(w.nodes[n - 1]);
-        }
-        restore();
-    }
-    if (bestCut.empty()) {
-        place(original);
-        return false;
-    }
-    place(bestCut);
-    for (std::size_t k = 0; k < movable.size(); ++k) w.nodes[movable[k] - 1] = bestPlaces[k];
-    for (int n : poly) w.touched[n - 1] = 1;
-    if (dropped != 0) w.gone[dropped - 1] = 1;
-    return true;
+
+    Work& w_;
+    const std::vector<int>& star_;
+    const std::vector<int>& poly_;
+    const int dropped_;
+    std::vector<int> movable_;     // the polygon's free nodes
+    std::vector<MeshNode> saved_;  // where they stood
+    std::vector<Quad> original_;   // the star's elements as they were
+};
+
+bool recut(Work& w, const std::vector<int>& star, const std::vector<int>& poly, int dropped)
+{
+    return Recut(w, star, poly, dropped).run();
 }
 
 // The elements round node `v` made anew (see recut): a boundary node stays
