@@ -176,189 +176,240 @@ int structureElementOfInterfaceRun(const RegionRecord& region, int corners,
     return 0;
 }
 
-void mergeRegionIntoMesh(RegionRecord& region, GlobalMesh& mesh,
-                         const std::deque<StructureElementRecord>& structureElements)
-{
-    const int M = static_cast<int>(mesh.elements.size());
-    const int c = cornerCount(region.elementShape);
-    const int nodeCount = static_cast<int>(region.nodes.size());
-    auto corner = [&](int element, int k) { return region.elements[element - 1].w[1 + (k % c)]; };
-    auto globalXY = [&](int name) -> const FemNode& { return mesh.nodes[name - 1]; };
-    const double coincide = coincideDistance(region);
+namespace {
 
-    // 1. Structure element that an interface run of the region lies on.
-    const int s = structureElementOfInterfaceRun(region, c, structureElements);
+// One region merged into the global mesh, in the numbered steps below; the
+// state they share is the region, the mesh and what earlier steps found.
+class RegionMerge {
+public:
+    RegionMerge(RegionRecord& region, GlobalMesh& mesh, const std::deque<StructureElementRecord>& structureElements)
+        : region_(region), mesh_(mesh), structureElements_(structureElements),
+          M_(static_cast<int>(mesh.elements.size())), c_(cornerCount(region.elementShape)),
+          nodeCount_(static_cast<int>(region.nodes.size())), coincide_(coincideDistance(region)),
+          fusedTo_(static_cast<std::size_t>(nodeCount_) + 1, 0), coded_(region.codedSides)
+    {}
 
-    // 2. Nodes of sides that are never joined (-3), globally and in the region.
-    std::set<int> minus3Global, minus3Region;
-    for (const BoundarySide& side : mesh.openSides) {
-        if (side.code != -3) continue;
-        int a = 0, b = 0;
-        openSideEnds(mesh, side, a, b);
-        minus3Global.insert(a);
-        minus3Global.insert(b);
-    }
-    std::set<int> onMinus3or6;
-    for (std::size_t e = 0; e < region.neighbours.size(); ++e) {
-        for (int k = 0; k < c; ++k) {
-            const int code = region.neighbours[e].n[1 + k];
-            const int a = corner(static_cast<int>(e) + 1, k), b = corner(static_cast<int>(e) + 1, k + 1);
-            if (code == -3) {
-                minus3Region.insert(a);
-                minus3Region.insert(b);
-            }
+    void run()
+    {
+        // 1. Structure element that an interface run of the region lies on.
+        const int s = structureElementOfInterfaceRun(region_, c_, structureElements_);
+        findNodesNeverJoined();
+        collectVertexElements();
+        appendNeighbours();
+        PlaceGrid openGrid = openSidesByPlace(mesh_, sideReach());
+        joinCodedSides(openGrid);
+        fuseCoincidingNodes(openGrid);
+        // 7. Sides left open wait for later regions.
+        for (const BoundarySide& side : coded_)
+            if (side.element > 0) mesh_.openSides.push_back(side);
+        appendNodesAndElements();
+        joinGlobalNodes(mesh_, sameNodes_);
+        // 10. Interface sides along the structure element of the -8 run.
+        if (s > 0) {
+            for (const BoundarySide& side : region_.boundarySides)
+                if (side.code == -8) mesh_.interfaceSides.push_back(BoundarySide{side.element + M_, side.side, s});
         }
     }
-    for (const BoundarySide& side : region.codedSides) {
-        if (!keepsOwnNodes(side.code)) continue;
-        onMinus3or6.insert(corner(side.element, side.side));
-        onMinus3or6.insert(corner(side.element, side.side + 1));
+
+private:
+    int corner(int element, int k) const { return region_.elements[element - 1].w[1 + (k % c_)]; }
+    const FemNode& globalXY(int name) const { return mesh_.nodes[name - 1]; }
+
+    // 2. Nodes of sides that are never joined (-3), globally and in the
+    // region, and of the faces that keep their own nodes.
+    void findNodesNeverJoined()
+    {
+        for (const BoundarySide& side : mesh_.openSides) {
+            if (side.code != -3) continue;
+            int a = 0, b = 0;
+            openSideEnds(mesh_, side, a, b);
+            minus3Global_.insert(a);
+            minus3Global_.insert(b);
+        }
+        for (std::size_t e = 0; e < region_.neighbours.size(); ++e) {
+            for (int k = 0; k < c_; ++k) {
+                if (region_.neighbours[e].n[1 + k] != -3) continue;
+                minus3Region_.insert(corner(static_cast<int>(e) + 1, k));
+                minus3Region_.insert(corner(static_cast<int>(e) + 1, k + 1));
+            }
+        }
+        for (const BoundarySide& side : region_.codedSides) {
+            if (!keepsOwnNodes(side.code)) continue;
+            onMinus3or6_.insert(corner(side.element, side.side));
+            onMinus3or6_.insert(corner(side.element, side.side + 1));
+        }
     }
 
     // 3. Elements at structure-element vertices.
-    for (const MeshNode& vertex : mesh.vertexList) {
-        for (const BoundarySide& side : region.codedSides) {
-            const int a = corner(side.element, side.side);
-            if (a < 1 || a > nodeCount) continue;
-            const MeshNode& p = region.nodes[a - 1];
-            if (distance(p.x, p.y, vertex.x, vertex.y) >= coincide) continue;
-            if (a > static_cast<int>(region.adjacency.size())) continue;
-            const NodeAdjacency& adj = region.adjacency[a - 1];
-            for (int q = 0; q < adj.elementCount; ++q) mesh.vertexElements.push_back(adj.elements[q] + M);
+    void collectVertexElements()
+    {
+        for (const MeshNode& vertex : mesh_.vertexList) {
+            for (const BoundarySide& side : region_.codedSides) {
+                const int a = corner(side.element, side.side);
+                if (a < 1 || a > nodeCount_) continue;
+                const MeshNode& p = region_.nodes[a - 1];
+                if (distance(p.x, p.y, vertex.x, vertex.y) >= coincide_) continue;
+                if (a > static_cast<int>(region_.adjacency.size())) continue;
+                const NodeAdjacency& adj = region_.adjacency[a - 1];
+                for (int q = 0; q < adj.elementCount; ++q) mesh_.vertexElements.push_back(adj.elements[q] + M_);
+            }
         }
     }
 
     // 4. Neighbour records with global element names.
-    makeRoom(mesh.neighbours, region.neighbours.size());
-    for (const ElementNeighbours& local : region.neighbours) {
-        ElementNeighbours nb = local;
-        nb.n[0] += M;
-        for (int k = 1; k <= 4; ++k)
-            if (nb.n[k] > 0) nb.n[k] += M;
-        if (c == 3) nb.n[4] = 0;
-        mesh.neighbours.push_back(nb);
+    void appendNeighbours()
+    {
+        makeRoom(mesh_.neighbours, region_.neighbours.size());
+        for (const ElementNeighbours& local : region_.neighbours) {
+            ElementNeighbours nb = local;
+            nb.n[0] += M_;
+            for (int k = 1; k <= 4; ++k)
+                if (nb.n[k] > 0) nb.n[k] += M_;
+            if (c_ == 3) nb.n[4] = 0;
+            mesh_.neighbours.push_back(nb);
+        }
     }
 
-    // 5. Join coded sides with the open sides of earlier regions. A node
-    // that joins two earlier regions whose nodes there were kept apart (at
-    // the end of a beam face between them) makes those nodes one, as they
-    // are when this region is meshed first.
-    std::vector<int> fusedTo(static_cast<std::size_t>(nodeCount) + 1, 0);
-    std::vector<std::pair<int, int>> sameNodes;
-    auto fuse = [&](int local, int global) {
-        if (fusedTo[local] > 0 && fusedTo[local] != global) sameNodes.emplace_back(fusedTo[local], global);
-        fusedTo[local] = global;
-    };
-    std::vector<BoundarySide> coded = region.codedSides;
-    // Cells as wide as the widest reach of a side's ends (a fifth of its
-    // length), so that a look-up reads a few cells.
-    double reach = coincide;
-    for (const BoundarySide& side : coded) {
-        const MeshNode& pa = region.nodes[corner(side.element, side.side) - 1];
-        const MeshNode& pb = region.nodes[corner(side.element, side.side + 1) - 1];
-        reach = std::max(reach, 0.2 * distance(pa.x, pa.y, pb.x, pb.y));
-    }
-    PlaceGrid openGrid = openSidesByPlace(mesh, reach);
-    for (BoundarySide& side : coded) {
-        const int e = side.element, k = side.side;
-        const int a = corner(e, k), b = corner(e, k + 1);
-        const MeshNode& pa = region.nodes[a - 1];
-        const MeshNode& pb = region.nodes[b - 1];
-        const double L = distance(pa.x, pa.y, pb.x, pb.y);
-        bool joined = false;
-        const int entry = region.neighbours[e - 1].n[1 + k];
-        if (seeksPartner(entry, side.code)) {
-            auto matches = [&](int o) {
-                const BoundarySide& open = mesh.openSides[o];
-                if (!joinable(side.code, open.code)) return false;
-                int A = 0, B = 0;
-                openSideEnds(mesh, open, A, B);
-                const FemNode& gA = globalXY(A);
-                const FemNode& gB = globalXY(B);
-                return distance(pa.x, pa.y, gB.x, gB.y) < 0.2 * L && distance(pb.x, pb.y, gA.x, gA.y) < 0.2 * L;
-            };
-            const int o = openGrid.firstWithin(pb.x, pb.y, 0.2 * L, matches);
-            if (o >= 0) {
-                const BoundarySide open = mesh.openSides[o];
-                int A = 0, B = 0;
-                openSideEnds(mesh, open, A, B);
-                mesh.neighbours[e + M - 1].n[1 + k] = open.element;
-                mesh.neighbours[open.element - 1].n[1 + open.side] = e + M;
-                fuse(a, B);
-                fuse(b, A);
-                mesh.openSides[o] = mesh.openSides.back();
-                mesh.openSides.pop_back();
-                openGrid.removeMovingLast(o);
-                joined = true;
-            }
+    // The cells of the grid of open sides: as wide as the widest reach of a
+    // coded side's ends (a fifth of its length), so that a look-up reads a
+    // few cells.
+    double sideReach() const
+    {
+        double reach = coincide_;
+        for (const BoundarySide& side : coded_) {
+            const MeshNode& pa = region_.nodes[corner(side.element, side.side) - 1];
+            const MeshNode& pb = region_.nodes[corner(side.element, side.side + 1) - 1];
+            reach = std::max(reach, 0.2 * distance(pa.x, pa.y, pb.x, pb.y));
         }
-        side.element = joined ? -1 : e + M;
+        return reach;
+    }
+
+    // A node that joins two earlier regions whose nodes there were kept
+    // apart (at the end of a beam face between them) makes those nodes
+    // one, as they are when this region is meshed first.
+    void fuse(int local, int global)
+    {
+        if (fusedTo_[local] > 0 && fusedTo_[local] != global) sameNodes_.emplace_back(fusedTo_[local], global);
+        fusedTo_[local] = global;
+    }
+
+    // 5. Join coded sides with the open sides of earlier regions.
+    void joinCodedSides(PlaceGrid& openGrid)
+    {
+        for (BoundarySide& side : coded_) {
+            const int e = side.element, k = side.side;
+            const int a = corner(e, k), b = corner(e, k + 1);
+            const MeshNode& pa = region_.nodes[a - 1];
+            const MeshNode& pb = region_.nodes[b - 1];
+            const double L = distance(pa.x, pa.y, pb.x, pb.y);
+            bool joined = false;
+            const int entry = region_.neighbours[e - 1].n[1 + k];
+            if (seeksPartner(entry, side.code)) {
+                auto matches = [&](int o) {
+                    const BoundarySide& open = mesh_.openSides[o];
+                    if (!joinable(side.code, open.code)) return false;
+                    int A = 0, B = 0;
+                    openSideEnds(mesh_, open, A, B);
+                    const FemNode& gA = globalXY(A);
+                    const FemNode& gB = globalXY(B);
+                    return distance(pa.x, pa.y, gB.x, gB.y) < 0.2 * L && distance(pb.x, pb.y, gA.x, gA.y) < 0.2 * L;
+                };
+                const int o = openGrid.firstWithin(pb.x, pb.y, 0.2 * L, matches);
+                if (o >= 0) {
+                    const BoundarySide open = mesh_.openSides[o];
+                    int A = 0, B = 0;
+                    openSideEnds(mesh_, open, A, B);
+                    mesh_.neighbours[e + M_ - 1].n[1 + k] = open.element;
+                    mesh_.neighbours[open.element - 1].n[1 + open.side] = e + M_;
+                    fuse(a, B);
+                    fuse(b, A);
+                    mesh_.openSides[o] = mesh_.openSides.back();
+                    mesh_.openSides.pop_back();
+                    openGrid.removeMovingLast(o);
+                    joined = true;
+                }
+            }
+            side.element = joined ? -1 : e + M_;
+        }
     }
 
     // 6. Fuse further boundary nodes that coincide with open-side nodes.
-    std::vector<std::pair<int, int>> pairs;
-    for (const BoundarySide& side : coded) {
-        if (side.element <= 0) continue;
-        if (keepsOwnNodes(side.code) || side.code == -2) continue;
-        const int e = side.element - M;
-        for (int end = 0; end < 2; ++end) {
-            const int p = corner(e, side.side + end);
-            if (onMinus3or6.count(p)) continue;
-            const MeshNode& pn = region.nodes[p - 1];
-            auto firstEndAt = [&](int o) {
-                int A = 0, B = 0;
-                openSideEnds(mesh, mesh.openSides[o], A, B);
-                const FemNode& gA = globalXY(A);
-                return distance(pn.x, pn.y, gA.x, gA.y) < coincide;
-            };
-            const int o = openGrid.firstWithin(pn.x, pn.y, coincide, firstEndAt);
-            if (o >= 0) {
-                int A = 0, B = 0;
-                openSideEnds(mesh, mesh.openSides[o], A, B);
-                pairs.emplace_back(p, A);
+    void fuseCoincidingNodes(const PlaceGrid& openGrid)
+    {
+        std::vector<std::pair<int, int>> pairs;
+        for (const BoundarySide& side : coded_) {
+            if (side.element <= 0) continue;
+            if (keepsOwnNodes(side.code) || side.code == -2) continue;
+            const int e = side.element - M_;
+            for (int end = 0; end < 2; ++end) {
+                const int p = corner(e, side.side + end);
+                if (onMinus3or6_.count(p)) continue;
+                const MeshNode& pn = region_.nodes[p - 1];
+                auto firstEndAt = [&](int o) {
+                    int A = 0, B = 0;
+                    openSideEnds(mesh_, mesh_.openSides[o], A, B);
+                    const FemNode& gA = globalXY(A);
+                    return distance(pn.x, pn.y, gA.x, gA.y) < coincide_;
+                };
+                const int o = openGrid.firstWithin(pn.x, pn.y, coincide_, firstEndAt);
+                if (o >= 0) {
+                    int A = 0, B = 0;
+                    openSideEnds(mesh_, mesh_.openSides[o], A, B);
+                    pairs.emplace_back(p, A);
+                }
             }
         }
+        for (const auto& [p, g] : pairs)
+            if (!minus3Region_.count(p) && !minus3Global_.count(g)) fusedTo_[p] = g;
     }
-    for (const auto& [p, g] : pairs)
-        if (!minus3Region.count(p) && !minus3Global.count(g)) fusedTo[p] = g;
-
-    // 7. Sides left open wait for later regions.
-    for (const BoundarySide& side : coded)
-        if (side.element > 0) mesh.openSides.push_back(side);
 
     // 8. Nodes: fused ones map to their global node, the others are new.
-    std::vector<int> map(static_cast<std::size_t>(nodeCount) + 1, 0);
-    makeRoom(mesh.nodes, static_cast<std::size_t>(nodeCount));
-    for (int k = 1; k <= nodeCount; ++k) {
-        if (fusedTo[k] > 0) {
-            region.nodes[k - 1].name = -fusedTo[k];
-            map[k] = fusedTo[k];
-        } else {
-            const int id = static_cast<int>(mesh.nodes.size()) + 1;
-            mesh.nodes.push_back(FemNode{id, region.nodes[k - 1].x, region.nodes[k - 1].y});
-            map[k] = id;
+    // 9. Elements with global names; mid-side words start empty.
+    void appendNodesAndElements()
+    {
+        std::vector<int> map(static_cast<std::size_t>(nodeCount_) + 1, 0);
+        makeRoom(mesh_.nodes, static_cast<std::size_t>(nodeCount_));
+        for (int k = 1; k <= nodeCount_; ++k) {
+            if (fusedTo_[k] > 0) {
+                region_.nodes[k - 1].name = -fusedTo_[k];
+                map[k] = fusedTo_[k];
+            } else {
+                const int id = static_cast<int>(mesh_.nodes.size()) + 1;
+                mesh_.nodes.push_back(FemNode{id, region_.nodes[k - 1].x, region_.nodes[k - 1].y});
+                map[k] = id;
+            }
+        }
+        makeRoom(mesh_.elements, region_.elements.size());
+        for (std::size_t i = 0; i < region_.elements.size(); ++i) {
+            const MeshElement& local = region_.elements[i];
+            MeshElement el;
+            el.w[0] = M_ + static_cast<int>(i) + 1;
+            for (int k = 1; k <= c_; ++k) el.w[k] = (local.w[k] >= 1 && local.w[k] <= nodeCount_) ? map[local.w[k]] : 0;
+            el.w[10] = local.w[10];
+            el.w[11] = local.w[11];
+            mesh_.elements.push_back(el);
         }
     }
 
-    // 9. Elements with global names; mid-side words start empty.
-    makeRoom(mesh.elements, region.elements.size());
-    for (std::size_t i = 0; i < region.elements.size(); ++i) {
-        const MeshElement& local = region.elements[i];
-        MeshElement el;
-        el.w[0] = M + static_cast<int>(i) + 1;
-        for (int k = 1; k <= c; ++k) el.w[k] = (local.w[k] >= 1 && local.w[k] <= nodeCount) ? map[local.w[k]] : 0;
-        el.w[10] = local.w[10];
-        el.w[11] = local.w[11];
-        mesh.elements.push_back(el);
-    }
+    RegionRecord& region_;
+    GlobalMesh& mesh_;
+    const std::deque<StructureElementRecord>& structureElements_;
+    const int M_;  // elements of the mesh before this region
+    const int c_;
+    const int nodeCount_;
+    const double coincide_;
+    std::set<int> minus3Global_, minus3Region_, onMinus3or6_;
+    std::vector<int> fusedTo_;                    // by region node: the global node it becomes one with
+    std::vector<std::pair<int, int>> sameNodes_;  // earlier global nodes that become one
+    std::vector<BoundarySide> coded_;             // element -1 once joined, else its global name
+};
 
-    joinGlobalNodes(mesh, sameNodes);
+}  // namespace
 
-    // 10. Interface sides along the structure element of the -8 run.
-    if (s > 0) {
-        for (const BoundarySide& side : region.boundarySides)
-            if (side.code == -8) mesh.interfaceSides.push_back(BoundarySide{side.element + M, side.side, s});
-    }
+void mergeRegionIntoMesh(RegionRecord& region, GlobalMesh& mesh,
+                         const std::deque<StructureElementRecord>& structureElements)
+{
+    RegionMerge(region, mesh, structureElements).run();
 }
 
 }  // namespace tessaro
