@@ -206,6 +206,41 @@ TEST(CornerQuality, ReconnectionCutsAnewWhatSmoothingCannotOpen) {
     }
 }
 
+// A triangle with a node in the middle of each side, held as two elements
+// with a straight corner each: no cut of its six corners alone has room
+// for a good element, so the reconnection cuts it round a new free node
+// into the three elements of the regular split (corners of 60 degrees at
+// the triangle's corners, 90 at the middles, 120 at the new node in the
+// centre), and keeps the boundary codes and the adjacency true.
+TEST(CornerQuality, ReconnectionAddsANodeWhereTheCornersAloneLeaveNoGoodCut) {
+    const double r3 = std::sqrt(3.0);
+    // 1 A (0,0), 2 D, 3 B (2,0), 4 E, 5 C (1, sqrt 3), 6 F
+    const std::vector<std::pair<double, double>> points = {{0, 0}, {1, 0},          {2, 0},
+                                                           {1.5, r3 / 2}, {1, r3}, {0.5, r3 / 2}};
+    TopologyFixture f;
+    f.nodes = points;
+    f.elements = {{1, 2, 3, 4}, {1, 4, 5, 6}};
+    RegionRecord region = finishedRegion(f, {});
+    ASSERT_GT(cornerExtremes(finalPatch(f, {})).first, 179.0);
+    EXPECT_GT(reconnectPoorElements(region), 0);
+    EXPECT_EQ(finishedRegionFaults(region), "");
+    ASSERT_EQ(region.nodes.size(), 7u);
+    ASSERT_EQ(region.elements.size(), 3u);
+    for (int n = 1; n <= 6; ++n) {
+        EXPECT_EQ(region.nodes[n - 1].x, points[n - 1].first);
+        EXPECT_EQ(region.nodes[n - 1].y, points[n - 1].second);
+        EXPECT_EQ(region.adjacency[n - 1].name, -n);
+    }
+    EXPECT_EQ(region.adjacency[6].name, 7);
+    EXPECT_EQ(region.adjacency[6].elementCount, 3);
+    EXPECT_NEAR(region.nodes[6].x, 1.0, 0.02);
+    EXPECT_NEAR(region.nodes[6].y, r3 / 3, 0.02);
+    const auto [largest, smallestSine] = cornerExtremes(FinalPatch{region.nodes, region.elements, region.adjacency});
+    EXPECT_LT(largest, 122.0);
+    EXPECT_GT(smallestSine, std::sin(58.0 * kPi / 180.0));
+    EXPECT_EQ(region.boundarySides.size(), 6u);
+}
+
 // A patch within the limits is left as it is.
 TEST(CornerQuality, ReconnectionLeavesAGoodPatchAlone) {
     RegionRecord region = finishedRegion(gridFixture(2, 2, false), {5});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -17,17 +18,18 @@ using Quad = std::array<int, 4>;  // node names, counter-clockwise; {0, 0, 0, 0}
 
 // Elements round a node that are made anew at most (a boundary node's
 // polygon then has twelve corners, an interior node's ten) and cuts of one
-// polygon tried at most (a twelve-cornered polygon has 273).
+// polygon tried at most of either kind (a twelve-cornered polygon has 273
+// cuts of its own corners).
 constexpr int kLargestStar = 5;
 constexpr std::size_t kMostCuts = 300;
-// Cuts whose free nodes are placed roughly, of those best as the nodes
-// stand, and finely, of those best placed roughly.
+// Cuts of either kind whose free nodes are placed roughly, of those best as
+// the nodes stand, and finely, of those best placed roughly.
 constexpr std::size_t kRoughlyPlaced = 24;
 constexpr std::size_t kFinelyPlaced = 6;
 // Reconnection rounds, each over at most this many of the poorest elements
 // (a strip whose sides leave no room for good elements has hundreds, and
 // none of them would improve).
-constexpr int kRounds = 4;
+constexpr int kRounds = 8;
 constexpr std::size_t kPoorPerRound = 8;
 // A cut is kept when it lifts the worst corner near it by more than this.
 constexpr double kGain = 1e-3;
@@ -51,6 +53,31 @@ struct Work {
             std::vector<int>& list = at[n - 1];
             list.erase(std::remove(list.begin(), list.end(), slot), list.end());
         }
+    }
+    // A node and an empty slot added at the end, and taken back while they
+    // are still the last ones.
+    int addNode(const MeshNode& n)
+    {
+        nodes.push_back(n);
+        nodes.back().name = static_cast<int>(nodes.size());
+        at.emplace_back();
+        fixed.push_back(0);
+        gone.push_back(0);
+        touched.push_back(0);
+        return nodes.back().name;
+    }
+    void dropLastNode()
+    {
+        nodes.pop_back();
+        at.pop_back();
+        fixed.pop_back();
+        gone.pop_back();
+        touched.pop_back();
+    }
+    int addSlot()
+    {
+        quads.push_back(Quad{0, 0, 0, 0});
+        return static_cast<int>(quads.size()) - 1;
     }
 };
 
@@ -181,6 +208,48 @@ void cutsOf(const std::vector<int>& poly, int from, int to, std::vector<Quad>& m
         }
 }
 
+// Every cut of the polygon (counter-clockwise, at least six corners) into
+// quadrilaterals round node `centre` inside it: the centre joined to three
+// or more corners of one parity (so that each piece between two of its
+// spokes has an even number of corners), each piece cut further without
+// another inner node; appended to `out`, at most `cap`.
+void centreCutsOf(const std::vector<int>& poly, int centre, std::vector<std::vector<Quad>>& out, std::size_t cap)
+{
+    const int m = static_cast<int>(poly.size());
+    const int half = m / 2;
+    if (m < 6 || m % 2 != 0 || half > 16) return;
+    for (int parity = 0; parity < 2; ++parity)
+        for (unsigned mask = 0; mask < (1u << half); ++mask) {
+            if (std::popcount(mask) < 3) continue;
+            std::vector<int> spokes;
+            for (int k = 0; k < half; ++k)
+                if (mask >> k & 1u) spokes.push_back(parity + 2 * k);
+            // The cuts of each piece, then every choice of one per piece.
+            std::vector<std::vector<std::vector<Quad>>> pieces;
+            for (std::size_t i = 0; i < spokes.size(); ++i) {
+                const int a = spokes[i], b = i + 1 < spokes.size() ? spokes[i + 1] : spokes.front() + m;
+                std::vector<int> piece{centre};
+                for (int k = a; k <= b; ++k) piece.push_back(poly[k % m]);
+                std::vector<std::vector<Quad>> cuts;
+                std::vector<Quad> made;
+                std::vector<std::pair<int, int>> pending;
+                cutsOf(piece, 0, static_cast<int>(piece.size()) - 1, made, cuts, cap, pending);
+                pieces.push_back(std::move(cuts));
+            }
+            std::vector<std::size_t> pick(pieces.size(), 0);
+            while (out.size() < cap) {
+                std::vector<Quad> cut;
+                for (std::size_t i = 0; i < pieces.size(); ++i)
+                    cut.insert(cut.end(), pieces[i][pick[i]].begin(), pieces[i][pick[i]].end());
+                out.push_back(std::move(cut));
+                std::size_t i = 0;
+                while (i < pieces.size() && ++pick[i] == pieces[i].size()) pick[i++] = 0;
+                if (i == pieces.size()) break;
+            }
+            if (out.size() >= cap) return;
+        }
+}
+
 double cross(const MeshNode& a, const MeshNode& b, const MeshNode& c)
 {
     return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
@@ -229,51 +298,59 @@ bool chordsInside(const std::vector<int>& poly, const std::vector<Quad>& cut, co
 
 // The elements in `star` made anew by the best cut of the polygon they
 // cover (`poly`, counter-clockwise), when it lifts the worst corner near
-// them; node `dropped` (0 for none) then falls out of the mesh. In steps:
-// the cuts ranked by their worst element where the nodes stand now; the
-// best of those with their free nodes placed roughly; the few best of
+// them. The cuts tried: those of the polygon into quadrilaterals of its own
+// corners, and those round node `centre` inside it (0 for none), which
+// falls out of the mesh when the cut kept leaves it without elements. In
+// steps: the cuts ranked by their worst element where the nodes stand now;
+// the best of those with their free nodes placed roughly; the few best of
 // those placed finely; the best of all kept when it is better than before.
 class Recut {
 public:
-    Recut(Work& w, const std::vector<int>& star, const std::vector<int>& poly, int dropped)
-        : w_(w), star_(star), poly_(poly), dropped_(dropped)
+    Recut(Work& w, const std::vector<int>& star, const std::vector<int>& poly, int centre)
+        : w_(w), star_(star), poly_(poly), centre_(centre), near_(poly)
     {
-        for (int n : poly)
+        if (centre != 0) near_.push_back(centre);
+        for (int n : near_)
             if (!w.fixed[n - 1]) movable_.push_back(n);
         for (int n : movable_) saved_.push_back(w.nodes[n - 1]);
-        for (int slot : star) original_.push_back(w.quads[slot]);
+        for (int slot : star)
+            if (w.quads[slot][0] != 0) original_.push_back(w.quads[slot]);
     }
 
     // Returns whether the elements were made anew.
     bool run()
     {
-        std::vector<int> near = poly_;
-        if (dropped_ != 0) near.push_back(dropped_);
-        const double before = worstNear(w_, near);
+        const double before = worstNear(w_, near_);
         std::vector<std::vector<Quad>> cuts;
         std::vector<Quad> made;
         std::vector<std::pair<int, int>> pending;
         cutsOf(poly_, 0, static_cast<int>(poly_.size()) - 1, made, cuts, kMostCuts, pending);
-        const Ranked standing = asTheyStand(cuts);
+        cornersOnly_ = cuts.size();
+        if (centre_ != 0) centreCutsOf(poly_, centre_, cuts, cornersOnly_ + kMostCuts);
+        // The best of either kind, so that cuts round the centre do not
+        // crowd out those without.
+        Ranked standing = asTheyStand(cuts, 0, cornersOnly_);
+        const Ranked round = asTheyStand(cuts, cornersOnly_, cuts.size());
+        standing.insert(standing.end(), round.begin(), round.end());
         const Ranked rough = placedRoughly(cuts, standing);
         if (!keepBestFinely(cuts, rough, before + kGain)) {
             place(original_);
             return false;
         }
-        for (int n : poly_) w_.touched[n - 1] = 1;
-        if (dropped_ != 0) w_.gone[dropped_ - 1] = 1;
+        for (int n : near_) w_.touched[n - 1] = 1;
+        if (centre_ != 0 && w_.at[centre_ - 1].empty()) w_.gone[centre_ - 1] = 1;
         return true;
     }
 
 private:
     using Ranked = std::vector<std::pair<double, std::size_t>>;  // (minus the score, cut), best first
 
-    // The cuts that run inside the polygon by their worst element, the
-    // best kRoughlyPlaced of them.
-    Ranked asTheyStand(const std::vector<std::vector<Quad>>& cuts) const
+    // The cuts from `first` to `last` that run inside the polygon by their
+    // worst element, the best kRoughlyPlaced of them.
+    Ranked asTheyStand(const std::vector<std::vector<Quad>>& cuts, std::size_t first, std::size_t last) const
     {
         Ranked ranked;
-        for (std::size_t c = 0; c < cuts.size(); ++c) {
+        for (std::size_t c = first; c < last; ++c) {
             if (!chordsInside(poly_, cuts[c], w_.nodes)) continue;
             double worst = 1e30;
             for (const Quad& q : cuts[c]) worst = std::min(worst, quadScore(q, w_.nodes));
@@ -283,17 +360,20 @@ private:
     }
 
     // Those cuts by the worst corner near them once their free nodes are
-    // placed roughly, the best kFinelyPlaced of them.
+    // placed roughly, the best kFinelyPlaced of either kind.
     Ranked placedRoughly(const std::vector<std::vector<Quad>>& cuts, const Ranked& standing)
     {
-        Ranked ranked;
+        Ranked ranked[2];
         for (const auto& [score, c] : standing) {
             place(cuts[c]);
             placeAll(1, 16.0);
-            ranked.push_back({-worstNear(w_, poly_), c});
+            ranked[c >= cornersOnly_].push_back({-worstNear(w_, near_), c});
             restore();
         }
-        return bestOf(ranked, kFinelyPlaced);
+        Ranked best = bestOf(ranked[0], kFinelyPlaced);
+        const Ranked round = bestOf(ranked[1], kFinelyPlaced);
+        best.insert(best.end(), round.begin(), round.end());
+        return best;
     }
 
     // The best of those cuts with their free nodes placed finely, kept in
@@ -306,7 +386,7 @@ private:
         for (const auto& [score, c] : rough) {
             place(cuts[c]);
             placeAll(2, 128.0);
-            const double now = worstNear(w_, poly_);
+            const double now = worstNear(w_, near_);
             if (now > best) {
                 best = now;
                 bestCut = &cuts[c];
@@ -357,15 +437,31 @@ private:
     Work& w_;
     const std::vector<int>& star_;
     const std::vector<int>& poly_;
-    const int dropped_;
-    std::vector<int> movable_;     // the polygon's free nodes
+    const int centre_;
+    std::vector<int> near_;        // the polygon's corners and the centre
+    std::size_t cornersOnly_ = 0;  // the cuts without the centre come first
+    std::vector<int> movable_;     // the free ones of those
     std::vector<MeshNode> saved_;  // where they stood
     std::vector<Quad> original_;   // the star's elements as they were
 };
 
-bool recut(Work& w, const std::vector<int>& star, const std::vector<int>& poly, int dropped)
+// The elements in `star` made anew (see Recut) with a new node inside the
+// polygon, at first at the mean of its corners, and a slot for one element
+// more; both are taken back when the cut kept does not use them.
+bool recutWithNewCentre(Work& w, std::vector<int> star, const std::vector<int>& poly)
 {
-    return Recut(w, star, poly, dropped).run();
+    MeshNode centre;
+    for (int n : poly) {
+        centre.x += w.nodes[n - 1].x / poly.size();
+        centre.y += w.nodes[n - 1].y / poly.size();
+        centre.size += w.nodes[n - 1].size / poly.size();
+    }
+    const int name = w.addNode(centre);
+    star.push_back(w.addSlot());
+    const bool made = Recut(w, star, poly, name).run();
+    if (w.quads.back()[0] == 0) w.quads.pop_back();
+    if (w.at[name - 1].empty()) w.dropLastNode();
+    return made;
 }
 
 // The elements round node `v` made anew (see recut): a boundary node stays
@@ -378,7 +474,7 @@ bool reconnectAt(Work& w, int v)
     bool open = false;
     if (!starPolygon(w, v, poly, open)) return false;
     if (open != static_cast<bool>(w.fixed[v - 1])) return false;  // a held interior node stays
-    return recut(w, star, poly, open ? 0 : v);
+    return open ? recutWithNewCentre(w, star, poly) : Recut(w, star, poly, v).run();
 }
 
 // The two elements on either side of side k of the element in `slot` made
@@ -402,7 +498,7 @@ bool turnSide(Work& w, int slot, int k)
     std::vector<int> sorted = poly;
     std::sort(sorted.begin(), sorted.end());
     if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return false;
-    return recut(w, {slot, other}, poly, 0);
+    return recutWithNewCentre(w, {slot, other}, poly);
 }
 
 // The sides of the old elements that are not shared, by their two nodes:
@@ -480,7 +576,15 @@ private:
         for (std::size_t slot = 0; slot < w_.quads.size(); ++slot) {
             const Quad& q = w_.quads[slot];
             if (q[0] == 0) continue;
-            MeshElement el = region_.elements[slot];  // its group and object index
+            // Its group and object index; a slot a cut added takes those of
+            // the region's first element (a region's elements share them).
+            MeshElement el;
+            if (slot < region_.elements.size()) {
+                el = region_.elements[slot];
+            } else {
+                el.w[10] = region_.elements.front().w[10];
+                el.w[11] = region_.elements.front().w[11];
+            }
             const int name = static_cast<int>(elements_.size()) + 1;
             el.w[0] = name;
             for (int k = 0; k < 4; ++k) {
