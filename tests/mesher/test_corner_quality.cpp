@@ -241,6 +241,62 @@ TEST(CornerQuality, ReconnectionAddsANodeWhereTheCornersAloneLeaveNoGoodCut) {
     EXPECT_EQ(region.boundarySides.size(), 6u);
 }
 
+// The worst element score (see elementLimitScore) of a patch.
+double worstLimitScore(const FinalPatch& p) {
+    double worst = 1e30;
+    for (const MeshElement& el : p.elements) {
+        const MeshNode* c[4] = {&p.nodes[el.w[1] - 1], &p.nodes[el.w[2] - 1], &p.nodes[el.w[3] - 1],
+                                &p.nodes[el.w[4] - 1]};
+        worst = std::min(worst, elementLimitScore(c, 4));
+    }
+    return worst;
+}
+
+// A 3 x 3 grid of unit squares whose free inner nodes are pushed near the
+// diagonals of their corner squares (corners of about 170 degrees): the
+// last move of the nodes brings every element within the limits. With a
+// fixed side node moved so that the region's corner at node 1 is 162
+// degrees, the element there cannot be helped: it is left as it is and
+// every other element is brought within the limits. The fixed nodes stay
+// where they are.
+TEST(CornerQuality, WorstElementsAreRaisedAndNeverLowered) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, std::pair<double, double>>> moved;  // node, place
+        int held;  // a node whose elements no free node can bring within the limits, or 0
+    };
+    const Case cases[] = {
+        {"an inner node near the diagonal of its corner square", {{6, {0.55, 0.55}}}, 0},
+        {"two inner nodes near the diagonals of their corner squares", {{6, {0.55, 0.55}}, {7, {2.42, 0.47}}}, 0},
+        {"a region corner of 162 degrees", {{5, {-0.95, 0.3}}, {7, {2.42, 0.47}}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FinalPatch p = finalPatch(gridFixture(3, 3, false), {6, 7, 10, 11});
+        for (const auto& [node, place] : c.moved) {
+            p.nodes[node - 1].x = place.first;
+            p.nodes[node - 1].y = place.second;
+        }
+        const std::vector<MeshNode> before = p.nodes;
+        const double worstBefore = worstLimitScore(p);
+        ASSERT_LT(worstBefore, 1.0);
+        raiseWorstElements(p.nodes, p.elements, p.adjacency);
+        EXPECT_GE(worstLimitScore(p), worstBefore);
+        FinalPatch rest = p;
+        rest.elements.clear();
+        for (const MeshElement& el : p.elements)
+            if (std::find(el.w.begin() + 1, el.w.begin() + 5, c.held) == el.w.begin() + 5) rest.elements.push_back(el);
+        const auto [largest, smallestSine] = cornerExtremes(rest);
+        EXPECT_LT(largest, 160.0);
+        EXPECT_GE(smallestSine, 0.2);
+        for (int n = 1; n <= 16; ++n)
+            if (p.adjacency[n - 1].name < 0) {
+                EXPECT_EQ(p.nodes[n - 1].x, before[n - 1].x);
+                EXPECT_EQ(p.nodes[n - 1].y, before[n - 1].y);
+            }
+    }
+}
+
 // A patch within the limits is left as it is.
 TEST(CornerQuality, ReconnectionLeavesAGoodPatchAlone) {
     RegionRecord region = finishedRegion(gridFixture(2, 2, false), {5});

@@ -685,6 +685,7 @@ bool finishQuadRegion(RegionRecord& region, QuadBoundary& boundary, const FreeRe
     if (region.interfaceFaces1.empty() && region.interfaceFaces2.empty() && boundary.junctions.empty() &&
         reconnectPoorElements(region, &touched) > 0)
         improvePoorCorners(region.nodes, region.elements, region.adjacency, &touched);
+    raiseWorstElements(region.nodes, region.elements, region.adjacency);
     frame.mapBack(region.nodes);
     matchRecoveredNodes(region, true, log);
     if (!placeBeamVertices(region, target, true, log)) return false;

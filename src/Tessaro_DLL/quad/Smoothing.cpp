@@ -536,6 +536,32 @@ bool raiseSmallestSine(int node, std::vector<MeshNode>& nodes, const std::vector
 
 // The free corners (positive adjacency name) of the elements that `poor`
 // picks, each once, in ascending order.
+// Moves a free node by a pattern search to where the worst element round
+// it keeps the limits best (see elementLimitScore; an element that is not
+// valid scores lowest). Only the node's own elements change, so the worst
+// element of the mesh never gets worse.
+bool raiseWorstAround(int node, std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,
+                      const NodeAdjacency& a)
+{
+    const Around<MeshElement> around = elementsAt(a, elements);
+    if (around.partial) return false;
+    auto worst = [&]() {
+        double w = 1e30;
+        for (int k = 0; k < around.count; ++k) {
+            const ElementCorners c = cornersOf(*around.element[k], nodes);
+            w = std::min(w, elementLimitScore(c.p, c.count));
+        }
+        return w;
+    };
+    double best = worst();
+    return patternSearch(nodes[node - 1], a, nodes, 4.0, 256.0, [&]() {
+        const double now = worst();
+        if (!(now > best + 1e-9)) return false;
+        best = now;
+        return true;
+    });
+}
+
 template <typename Poor>
 std::vector<int> freeCornersOf(const std::vector<MeshElement>& elements, const std::vector<NodeAdjacency>& adjacency,
                                Poor poor)
@@ -563,6 +589,25 @@ bool touches(const MeshElement& el, const std::vector<char>* near)
     for (int k = 0; k < count; ++k)
         if ((*near)[el.w[1 + k] - 1]) return true;
     return false;
+}
+
+// The free corners of elements outside the limits (with a corner marked in
+// `near`, when given) and, to give those room, their free neighbours.
+std::vector<int> poorCornersAndNeighbours(const std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,
+                                          const std::vector<NodeAdjacency>& adjacency, const std::vector<char>* near)
+{
+    std::vector<int> free = freeCornersOf(elements, adjacency, [&](const MeshElement& el) {
+        return touches(el, near) && worstScoreOf(el, nodes) < 1.0;
+    });
+    const std::size_t direct = free.size();
+    for (std::size_t i = 0; i < direct; ++i) {
+        const NodeAdjacency& a = adjacency[free[i] - 1];
+        for (int k = 0; k < a.neighbourCount; ++k)
+            if (adjacency[a.neighbours[k] - 1].name > 0) free.push_back(a.neighbours[k]);
+    }
+    std::sort(free.begin(), free.end());
+    free.erase(std::unique(free.begin(), free.end()), free.end());
+    return free;
 }
 
 // Worst corner sine of an element.
@@ -605,24 +650,23 @@ void improvePoorCorners(std::vector<MeshNode>& nodes, const std::vector<MeshElem
                         const std::vector<NodeAdjacency>& adjacency, const std::vector<char>* near)
 {
     for (int sweep = 0; sweep < 8; ++sweep) {
-        std::vector<int> free = freeCornersOf(elements, adjacency, [&](const MeshElement& el) {
-            return touches(el, near) && worstScoreOf(el, nodes) < 1.0;
-        });
-        // The neighbours of those nodes get room to move as well.
-        const std::size_t direct = free.size();
-        for (std::size_t i = 0; i < direct; ++i) {
-            const NodeAdjacency& a = adjacency[free[i] - 1];
-            for (int k = 0; k < a.neighbourCount; ++k)
-                if (adjacency[a.neighbours[k] - 1].name > 0) free.push_back(a.neighbours[k]);
-        }
-        std::sort(free.begin(), free.end());
-        free.erase(std::unique(free.begin(), free.end()), free.end());
         bool moved = false;
-        for (int node : free)
+        for (int node : poorCornersAndNeighbours(nodes, elements, adjacency, near))
             if (improveNode(node, nodes, elements, adjacency[node - 1])) moved = true;
         if (!moved) break;
     }
     raisePoorestCorners(nodes, elements, adjacency, near);
+}
+
+void raiseWorstElements(std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,
+                        const std::vector<NodeAdjacency>& adjacency)
+{
+    for (int sweep = 0; sweep < 8; ++sweep) {
+        bool moved = false;
+        for (int node : poorCornersAndNeighbours(nodes, elements, adjacency, nullptr))
+            if (raiseWorstAround(node, nodes, elements, adjacency[node - 1])) moved = true;
+        if (!moved) break;
+    }
 }
 
 }  // namespace tessaro

@@ -117,6 +117,14 @@ void repairInvalidElements(std::vector<MeshNode>& nodes, const std::vector<MeshE
 void improvePoorCorners(std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,
                         const std::vector<NodeAdjacency>& adjacency, const std::vector<char>* near = nullptr);
 
+// Moves the free corners of elements still outside the limits, and their
+// free neighbours, each to where the worst element round it keeps the
+// limits best (see elementLimitScore; pattern search). Unlike the sums
+// improvePoorCorners works to, this never lowers the worst element of the
+// mesh; it is the last move of the nodes of a finished region.
+void raiseWorstElements(std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,
+                        const std::vector<NodeAdjacency>& adjacency);
+
 // Moves the free corners of quadrilaterals with a corner sharper than 53
 // or blunter than 127 degrees (a sine below 0.8), and of triangles with a
 // corner sharper than 30 degrees, to where the smallest sine of the corners
