@@ -215,7 +215,7 @@ TEST(CornerQuality, ReconnectionCutsAnewWhatSmoothingCannotOpen) {
 TEST(CornerQuality, ReconnectionAddsANodeWhereTheCornersAloneLeaveNoGoodCut) {
     const double r3 = std::sqrt(3.0);
     // 1 A (0,0), 2 D, 3 B (2,0), 4 E, 5 C (1, sqrt 3), 6 F
-    const std::vector<std::pair<double, double>> points = {{0, 0}, {1, 0},          {2, 0},
+    const std::vector<std::pair<double, double>> points = {{0, 0},        {1, 0},  {2, 0},
                                                            {1.5, r3 / 2}, {1, r3}, {0.5, r3 / 2}};
     TopologyFixture f;
     f.nodes = points;

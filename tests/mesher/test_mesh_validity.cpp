@@ -407,6 +407,16 @@ TEST(MeshValidity, ThinStripsKeepGoodCorners) {
          {4, 4, 4, 4},
          true},
         {"strip 115 x 1.3 m, 46/2/38/2, turned", turnedRectangle(114.976, 1.3248, 3.22), {46, 2, 38, 2}, false},
+        // Two whose good mesh has a node more than their first one: coarse
+        // segments six times the strip's width facing segments of about one.
+        {"strip 9.8 x 0.8 m, 2/4/10/4, turned",
+         turnedRectangle(9.844537432794738, 0.7992945946132736, 3.608786643690605),
+         {2, 4, 10, 4},
+         false},
+        {"strip 154 x 13 m, 8/2/2/2",
+         turnedRectangle(153.84239071660755, 13.145290360344292, 0.019923992637694822),
+         {8, 2, 2, 2},
+         false},
     };
     const double kPi = std::acos(-1.0);
     const double leastSine = 0.2, largestCorner = 160.0;
@@ -603,10 +613,10 @@ TEST(MeshValidity, GradedSquaresKeepCornersWithinTheLimits) {
         bool limits;
     };
     const Case cases[] = {
-        {square, {2, 60, 2, 60}, true},    {square, {40, 2, 40, 2}, true},   {square, {2, 30, 2, 30}, true},
-        {square, {4, 80, 4, 80}, true},    {square, {10, 60, 10, 60}, true}, {square, {2, 100, 2, 100}, true},
-        {square, {2, 200, 200, 2}, false}, {leaning, {2, 6, 6, 60}, true},   {leaning, {2, 20, 6, 60}, true},
-        {leaning, {2, 2, 6, 60}, true},
+        {square, {2, 60, 2, 60}, true},    {square, {40, 2, 40, 2}, true},    {square, {2, 30, 2, 30}, true},
+        {square, {4, 80, 4, 80}, true},    {square, {10, 60, 10, 60}, true},  {square, {2, 100, 2, 100}, true},
+        {square, {2, 200, 200, 2}, false}, {leaning, {2, 6, 6, 60}, true},    {leaning, {2, 20, 6, 60}, true},
+        {leaning, {2, 2, 6, 60}, true},    {leaning, {6, 60, 20, 200}, true},
     };
     const double pi = std::acos(-1.0);
     for (const Case& c : cases) {

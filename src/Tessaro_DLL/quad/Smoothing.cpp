@@ -596,9 +596,8 @@ bool touches(const MeshElement& el, const std::vector<char>* near)
 std::vector<int> poorCornersAndNeighbours(const std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,
                                           const std::vector<NodeAdjacency>& adjacency, const std::vector<char>* near)
 {
-    std::vector<int> free = freeCornersOf(elements, adjacency, [&](const MeshElement& el) {
-        return touches(el, near) && worstScoreOf(el, nodes) < 1.0;
-    });
+    std::vector<int> free = freeCornersOf(
+        elements, adjacency, [&](const MeshElement& el) { return touches(el, near) && worstScoreOf(el, nodes) < 1.0; });
     const std::size_t direct = free.size();
     for (std::size_t i = 0; i < direct; ++i) {
         const NodeAdjacency& a = adjacency[free[i] - 1];
