@@ -159,6 +159,27 @@ std::string finishedRegionFaults(const RegionRecord& region) {
     return std::string();
 }
 
+// The region over the fixture after the reconnection, which must find
+// the patch with a straight corner and leave `nodes` nodes and `elements`
+// elements with their lists true; the first six nodes are fixed and keep
+// their places and their fixing.
+RegionRecord reconnectedPatch(const TopologyFixture& f, const std::set<int>& free, std::size_t nodes,
+                              std::size_t elements) {
+    RegionRecord region = finishedRegion(f, free);
+    EXPECT_GT(cornerExtremes(finalPatch(f, free)).first, 179.0);
+    EXPECT_GT(reconnectPoorElements(region), 0);
+    EXPECT_EQ(finishedRegionFaults(region), "");
+    EXPECT_EQ(region.nodes.size(), nodes);
+    EXPECT_EQ(region.elements.size(), elements);
+    for (int n = 1; n <= 6 && n <= static_cast<int>(region.nodes.size()); ++n) {
+        EXPECT_EQ(region.nodes[n - 1].x, f.nodes[n - 1].first);
+        EXPECT_EQ(region.nodes[n - 1].y, f.nodes[n - 1].second);
+        EXPECT_EQ(region.adjacency[n - 1].name, -n);
+    }
+    EXPECT_EQ(region.boundarySides.size(), 6u);
+    return region;
+}
+
 }  // namespace
 
 // Two 2 x 2 squares with a node in the middle of each upright side, whose
@@ -187,22 +208,11 @@ TEST(CornerQuality, ReconnectionCutsAnewWhatSmoothingCannotOpen) {
         f.nodes = points;
         if (c.free.empty()) f.nodes.pop_back();
         f.elements = c.elements;
-        RegionRecord region = finishedRegion(f, c.free);
-        ASSERT_GT(cornerExtremes(finalPatch(f, c.free)).first, 179.0);
-        EXPECT_GT(reconnectPoorElements(region), 0);
-        EXPECT_EQ(finishedRegionFaults(region), "");
-        ASSERT_EQ(region.nodes.size(), 6u);
-        ASSERT_EQ(region.elements.size(), 2u);
-        for (int n = 1; n <= 6; ++n) {
-            EXPECT_EQ(region.nodes[n - 1].x, points[n - 1].first);
-            EXPECT_EQ(region.nodes[n - 1].y, points[n - 1].second);
-            EXPECT_EQ(region.adjacency[n - 1].name, -n);
-        }
-        FinalPatch after{region.nodes, region.elements, region.adjacency};
-        const auto [largest, smallestSine] = cornerExtremes(after);
+        const RegionRecord region = reconnectedPatch(f, c.free, 6, 2);
+        const auto [largest, smallestSine] =
+            cornerExtremes(FinalPatch{region.nodes, region.elements, region.adjacency});
         EXPECT_NEAR(largest, 90.0, 1e-9);
         EXPECT_NEAR(smallestSine, 1.0, 1e-12);
-        EXPECT_EQ(region.boundarySides.size(), 6u);
     }
 }
 
@@ -220,17 +230,8 @@ TEST(CornerQuality, ReconnectionAddsANodeWhereTheCornersAloneLeaveNoGoodCut) {
     TopologyFixture f;
     f.nodes = points;
     f.elements = {{1, 2, 3, 4}, {1, 4, 5, 6}};
-    RegionRecord region = finishedRegion(f, {});
-    ASSERT_GT(cornerExtremes(finalPatch(f, {})).first, 179.0);
-    EXPECT_GT(reconnectPoorElements(region), 0);
-    EXPECT_EQ(finishedRegionFaults(region), "");
+    const RegionRecord region = reconnectedPatch(f, {}, 7, 3);
     ASSERT_EQ(region.nodes.size(), 7u);
-    ASSERT_EQ(region.elements.size(), 3u);
-    for (int n = 1; n <= 6; ++n) {
-        EXPECT_EQ(region.nodes[n - 1].x, points[n - 1].first);
-        EXPECT_EQ(region.nodes[n - 1].y, points[n - 1].second);
-        EXPECT_EQ(region.adjacency[n - 1].name, -n);
-    }
     EXPECT_EQ(region.adjacency[6].name, 7);
     EXPECT_EQ(region.adjacency[6].elementCount, 3);
     EXPECT_NEAR(region.nodes[6].x, 1.0, 0.02);
@@ -238,7 +239,6 @@ TEST(CornerQuality, ReconnectionAddsANodeWhereTheCornersAloneLeaveNoGoodCut) {
     const auto [largest, smallestSine] = cornerExtremes(FinalPatch{region.nodes, region.elements, region.adjacency});
     EXPECT_LT(largest, 122.0);
     EXPECT_GT(smallestSine, std::sin(58.0 * kPi / 180.0));
-    EXPECT_EQ(region.boundarySides.size(), 6u);
 }
 
 // The worst element score (see elementLimitScore) of a patch.
