@@ -47,6 +47,17 @@ RegionRecord buildTopology(const TopologyFixture& fixture) {
     return region;
 }
 
+std::multiset<std::array<double, 6>> trianglePlaces(const tessaro::RegionRecord& region) {
+    std::multiset<std::array<double, 6>> set;
+    for (const tessaro::DelaunayTriangle& d : region.triangles) {
+        std::array<std::pair<double, double>, 3> c;
+        for (int k = 0; k < 3; ++k) c[k] = {region.nodes[d.corners[k] - 1].x, region.nodes[d.corners[k] - 1].y};
+        std::rotate(c.begin(), std::min_element(c.begin(), c.end()), c.end());
+        set.insert({c[0].first, c[0].second, c[1].first, c[1].second, c[2].first, c[2].second});
+    }
+    return set;
+}
+
 TopologyFixture gridFixture(int nx, int ny, bool triangles) {
     TopologyFixture f;
     for (int j = 0; j <= ny; ++j)

@@ -5,6 +5,8 @@
 // neighbour lists filled.
 #pragma once
 
+#include <array>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +37,11 @@ inline std::vector<int> cornersOf(const tessaro::TopoElement& el) {
 // optionally each square cut into two triangles along its rising diagonal.
 // Boundary nodes are not numbered first; nb is left 0.
 TopologyFixture gridFixture(int nx, int ny, bool triangles);
+
+// A region's triangles as the places of their corners, each from its
+// lowest corner on (the same turn, one start): equal for two lists of the
+// same triangles in any numbering.
+std::multiset<std::array<double, 6>> trianglePlaces(const tessaro::RegionRecord& region);
 
 }  // namespace meshtest
 

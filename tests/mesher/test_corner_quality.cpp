@@ -180,6 +180,26 @@ RegionRecord reconnectedPatch(const TopologyFixture& f, const std::set<int>& fre
     return region;
 }
 
+// The region's nodes and triangles taken as the work lists of a
+// triangulation (after the four frame nodes refinement keeps first), and
+// stored back into the region by place.
+void storeByPlace(RegionRecord& region, int fixedNodes) {
+    Triangulation tri;
+    tri.nodes.assign(4, MeshNode{});
+    tri.nodes.insert(tri.nodes.end(), region.nodes.begin(), region.nodes.end());
+    tri.triangles = region.triangles;
+    for (const ElementNeighbours& nb : region.neighbours) {
+        TriangleLinks links;
+        std::copy(nb.n.begin(), nb.n.begin() + 4, links.n.begin());
+        tri.neighbours.push_back(links);
+    }
+    RegionRecord placed;
+    storeTriangulationByPlace(placed, tri, std::vector<int>(tri.triangles.size(), 0), fixedNodes);
+    region.nodes = std::move(placed.nodes);
+    region.triangles = std::move(placed.triangles);
+    region.neighbours = std::move(placed.neighbours);
+}
+
 }  // namespace
 
 // Two 2 x 2 squares with a node in the middle of each upright side, whose
@@ -388,11 +408,11 @@ TEST(CornerQuality, AFixedSharpCornerDoesNotHoldTheLiftBack) {
     EXPECT_LT(largest, 135.0);
 }
 
-// A triangulated grid whose free nodes and triangles were shuffled: after
-// the numbering by place the fixed nodes keep their numbers, every triangle
-// has the corners (as points) and neighbours (found anew from shared sides)
-// it had, and consecutive free nodes lie near each other.
-TEST(NodeOrder, TriangulationNumberedByPlaceKeepsItsTriangles) {
+// A triangulated grid whose free nodes and triangles were shuffled: stored
+// by place, the fixed nodes keep their numbers, every triangle has the
+// corners (as points) and neighbours (found anew from shared sides) it
+// had, and consecutive free nodes lie near each other.
+TEST(NodeOrder, TriangulationStoredByPlaceKeepsItsTriangles) {
     const int n = 24;
     const TopologyFixture grid = gridFixture(n, n, true);
     const int nodeCount = static_cast<int>(grid.nodes.size());
@@ -443,16 +463,6 @@ TEST(NodeOrder, TriangulationNumberedByPlaceKeepsItsTriangles) {
         return result;
     };
     region.neighbours = link(region);
-    auto points = [](const RegionRecord& r) {
-        std::multiset<std::array<double, 6>> set;
-        for (const DelaunayTriangle& d : r.triangles) {
-            std::array<std::pair<double, double>, 3> c;
-            for (int k = 0; k < 3; ++k) c[k] = {r.nodes[d.corners[k] - 1].x, r.nodes[d.corners[k] - 1].y};
-            std::rotate(c.begin(), std::min_element(c.begin(), c.end()), c.end());  // same turn, one start
-            set.insert({c[0].first, c[0].second, c[1].first, c[1].second, c[2].first, c[2].second});
-        }
-        return set;
-    };
     auto walk = [&](const RegionRecord& r) {
         double length = 0.0;
         for (int k = fixed + 1; k < nodeCount; ++k)
@@ -461,7 +471,7 @@ TEST(NodeOrder, TriangulationNumberedByPlaceKeepsItsTriangles) {
     };
     const RegionRecord before = region;
 
-    numberTriangulationByPlace(region, fixed);
+    storeByPlace(region, fixed);
 
     ASSERT_EQ(region.nodes.size(), before.nodes.size());
     ASSERT_EQ(region.triangles.size(), before.triangles.size());
@@ -472,7 +482,7 @@ TEST(NodeOrder, TriangulationNumberedByPlaceKeepsItsTriangles) {
     for (std::size_t k = 0; k < region.nodes.size(); ++k) EXPECT_EQ(region.nodes[k].name, static_cast<int>(k) + 1);
     for (std::size_t t = 0; t < region.triangles.size(); ++t)
         EXPECT_EQ(region.triangles[t].name, static_cast<int>(t) + 1);
-    EXPECT_EQ(points(region), points(before));
+    EXPECT_EQ(trianglePlaces(region), trianglePlaces(before));
     const std::vector<ElementNeighbours> expected = link(region);
     for (std::size_t t = 0; t < region.triangles.size(); ++t)
         for (int j = 0; j <= 3; ++j) EXPECT_EQ(region.neighbours[t].n[j], expected[t].n[j]) << "triangle " << t + 1;

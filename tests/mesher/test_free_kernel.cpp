@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "MeshTestSupport.h"
+#include "TopologyFixture.h"
 #include "Tessaro_DLL/free/Adjacency.h"
 #include "Tessaro_DLL/free/Delaunay.h"
 #include "Tessaro_DLL/free/NodeOrder.h"
@@ -318,11 +319,13 @@ TEST(FreeKernel, RefinementLeavesNoNodeInsideANeighboursCircle) {
     EXPECT_NE(refined.log.find(" used heap = "), std::string::npos);
 }
 
-// Storing the work lists straight in their places along the curve gives
-// the region what storing them and then numbering them by place gives,
-// word for word, also where a live triangle is left out and its neighbours
-// still name it (their entries become 0).
-TEST(FreeKernel, StoringByPlaceEqualsStoringThenNumbering) {
+// Storing the work lists straight in their places along the curve keeps
+// what storing them in list order keeps: the boundary nodes first and in
+// place, the same nodes and the same triangles (by their corners' places),
+// numbered 1, 2, ... in their lists, each neighbour entry naming the
+// triangle across that side, -1 on the boundary, and 0 where a live
+// triangle is left out and its neighbours still name it.
+TEST(FreeKernel, StoringByPlaceKeepsTheTriangulation) {
     const double r = 0.5;
     const int sides = 48;
     std::vector<MeshNode> boundary;
@@ -332,6 +335,35 @@ TEST(FreeKernel, StoringByPlaceEqualsStoringThenNumbering) {
     }
     const Refined refined = refinePolygon(boundary);
     ASSERT_GT(refined.tri.nodes.size(), boundary.size() + 100);
+    using Place = std::array<double, 3>;
+    auto nodePlaces = [](const RegionRecord& region) {
+        std::multiset<Place> set;
+        for (const MeshNode& n : region.nodes) set.insert({n.x, n.y, n.size});
+        return set;
+    };
+    // Entries by kind: across a shared side (checked), -1, 0.
+    auto entries = [](const RegionRecord& region, const char* name) {
+        std::array<int, 3> counts{};
+        for (std::size_t t = 0; t < region.triangles.size(); ++t) {
+            const DelaunayTriangle& d = region.triangles[t];
+            EXPECT_EQ(d.name, static_cast<int>(t) + 1) << name;
+            EXPECT_EQ(region.neighbours[t].n[0], d.name) << name;
+            for (int j = 1; j <= 3; ++j) {
+                const int u = region.neighbours[t].n[j];
+                if (u <= 0) {
+                    ++counts[u == -1 ? 1 : 2];
+                    continue;
+                }
+                ++counts[0];
+                const auto& other = region.triangles[u - 1].corners;
+                const int a = d.corners[j - 1], b = d.corners[j % 3];
+                bool across = false;
+                for (int k = 0; k < 3; ++k) across = across || (other[k] == b && other[(k + 1) % 3] == a);
+                EXPECT_TRUE(across) << name << ", triangle " << t + 1 << " side " << j;
+            }
+        }
+        return counts;
+    };
     for (const bool dropOne : {false, true}) {
         std::vector<int> deleted = refined.deleted;
         if (dropOne) {
@@ -345,26 +377,21 @@ TEST(FreeKernel, StoringByPlaceEqualsStoringThenNumbering) {
         }
         RegionRecord stored, placed;
         storeTriangulation(stored, refined.tri, deleted);
-        numberTriangulationByPlace(stored, sides);
         storeTriangulationByPlace(placed, refined.tri, deleted, sides);
         const char* name = dropOne ? "one triangle left out" : "as refined";
         ASSERT_EQ(placed.nodes.size(), stored.nodes.size()) << name;
-        for (std::size_t k = 0; k < stored.nodes.size(); ++k) {
-            const MeshNode &a = stored.nodes[k], &b = placed.nodes[k];
-            EXPECT_TRUE(a.name == b.name && a.x == b.x && a.y == b.y && a.size == b.size) << name << ", node " << k + 1;
-        }
+        for (int k = 0; k < sides; ++k)
+            EXPECT_TRUE(placed.nodes[k].x == stored.nodes[k].x && placed.nodes[k].y == stored.nodes[k].y)
+                << name << ", boundary node " << k + 1;
+        for (std::size_t k = 0; k < placed.nodes.size(); ++k)
+            EXPECT_EQ(placed.nodes[k].name, static_cast<int>(k) + 1) << name;
+        EXPECT_EQ(nodePlaces(placed), nodePlaces(stored)) << name;
         ASSERT_EQ(placed.triangles.size(), stored.triangles.size()) << name;
-        ASSERT_EQ(placed.neighbours.size(), stored.neighbours.size()) << name;
-        int zeroEntries = 0;
-        for (std::size_t t = 0; t < stored.triangles.size(); ++t) {
-            const DelaunayTriangle &a = stored.triangles[t], &b = placed.triangles[t];
-            EXPECT_TRUE(a.name == b.name && a.status == b.status && a.word2 == b.word2 && a.corners == b.corners &&
-                        a.spare == b.spare && a.cx == b.cx && a.cy == b.cy && a.r2 == b.r2)
-                << name << ", triangle " << t + 1;
-            EXPECT_EQ(placed.neighbours[t].n, stored.neighbours[t].n) << name << ", triangle " << t + 1;
-            for (int j = 1; j <= 3; ++j) zeroEntries += stored.neighbours[t].n[j] == 0;
-        }
-        EXPECT_EQ(zeroEntries, dropOne ? 3 : 0) << name;
+        ASSERT_EQ(placed.neighbours.size(), placed.triangles.size()) << name;
+        EXPECT_EQ(meshtest::trianglePlaces(placed), meshtest::trianglePlaces(stored)) << name;
+        const std::array<int, 3> counts = entries(placed, name);
+        EXPECT_EQ(counts, entries(stored, name)) << name;
+        EXPECT_EQ(counts[2], dropOne ? 3 : 0) << name;
     }
 }
 

@@ -143,20 +143,6 @@ void placeAlongCurve(RegionRecord& region, const MeshNode* nodes, int nodeCount,
 
 }  // namespace
 
-void numberTriangulationByPlace(RegionRecord& region, int fixedNodes)
-{
-    const int nodeCount = static_cast<int>(region.nodes.size());
-    const int triangleCount = static_cast<int>(region.triangles.size());
-    if (nodeCount == 0 || triangleCount == 0 || region.neighbours.size() != region.triangles.size()) return;
-    const std::vector<MeshNode> nodes = std::move(region.nodes);
-    const std::vector<DelaunayTriangle> triangles = std::move(region.triangles);
-    const std::vector<ElementNeighbours> neighbours = std::move(region.neighbours);
-    placeAlongCurve(
-        region, nodes.data(), nodeCount, std::clamp(fixedNodes, 0, nodeCount), triangleCount,
-        [&](int t) -> const DelaunayTriangle& { return triangles[t]; },
-        [&](int t) -> const ElementNeighbours& { return neighbours[t]; }, [](int u) { return u; });
-}
-
 void storeTriangulationByPlace(RegionRecord& region, const Triangulation& tri, const std::vector<int>& deleted,
                                int fixedNodes)
 {

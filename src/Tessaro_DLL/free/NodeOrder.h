@@ -17,18 +17,13 @@ namespace tessaro {
 // refinement gave them.
 constexpr std::size_t kNumberByPlaceFrom = 20000;
 
-// Renumbers the free nodes (those after the first `fixedNodes`) and all
-// triangles of the region in the order of a Hilbert curve over the nodes'
-// box, so that nodes and triangles near each other in the plane are near
-// each other in the lists. Triangle corners, names and neighbour entries
-// follow; fixed nodes keep their numbers.
-void numberTriangulationByPlace(RegionRecord& region, int fixedNodes);
-
-// storeTriangulation followed by numberTriangulationByPlace in one pass,
-// with the same lists as the result: the live triangles and the nodes after
-// the frame go from the work lists straight to their places along the
-// curve, so that the region's long lists are written (and their memory
-// first touched) once.
+// The live triangles (deletion flag 0) and the nodes after the frame of
+// the work lists stored into the region (as storeTriangulation does) in
+// the order of a Hilbert curve over the nodes' box, so that nodes and
+// triangles near each other in the plane are near each other in the lists;
+// the first `fixedNodes` nodes keep their numbers. Triangle corners, names
+// and neighbour entries follow (an entry naming a triangle left out
+// becomes 0). The lists are written, and their memory first touched, once.
 void storeTriangulationByPlace(RegionRecord& region, const Triangulation& tri, const std::vector<int>& deleted,
                                int fixedNodes);
 

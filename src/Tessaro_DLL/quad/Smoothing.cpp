@@ -534,8 +534,6 @@ bool raiseSmallestSine(int node, std::vector<MeshNode>& nodes, const std::vector
     });
 }
 
-// The free corners (positive adjacency name) of the elements that `poor`
-// picks, each once, in ascending order.
 // Moves a free node by a pattern search to where the worst element round
 // it keeps the limits best (see elementLimitScore; an element that is not
 // valid scores lowest). Only the node's own elements change, so the worst
@@ -562,6 +560,8 @@ bool raiseWorstAround(int node, std::vector<MeshNode>& nodes, const std::vector<
     });
 }
 
+// The free corners (positive adjacency name) of the elements that `poor`
+// picks, each once, in ascending order.
 template <typename Poor>
 std::vector<int> freeCornersOf(const std::vector<MeshElement>& elements, const std::vector<NodeAdjacency>& adjacency,
                                Poor poor)
