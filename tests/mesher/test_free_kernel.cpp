@@ -319,6 +319,56 @@ TEST(FreeKernel, RefinementLeavesNoNodeInsideANeighboursCircle) {
     EXPECT_NE(refined.log.find(" used heap = "), std::string::npos);
 }
 
+// A square whose bottom and left sides are two segments each and whose
+// other sides are forty: a node that refinement puts near the end of a long
+// segment would leave a sliver on it that no later pass can widen. Every
+// triangle that an added node makes on a boundary segment keeps both
+// corners at the segment's ends at 15 degrees or more.
+TEST(FreeKernel, RefinementLeavesNoSliverOnALongSegment) {
+    std::vector<MeshNode> boundary;
+    auto side = [&](double x0, double y0, double x1, double y1, int n) {
+        for (int k = 0; k < n; ++k)
+            boundary.push_back(
+                node(static_cast<int>(boundary.size()) + 1, x0 + (x1 - x0) * k / n, y0 + (y1 - y0) * k / n));
+    };
+    side(0, 0, 1, 0, 2);
+    side(1, 0, 1, 1, 40);
+    side(1, 1, 0, 1, 40);
+    side(0, 1, 0, 0, 2);
+    const std::size_t n = boundary.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const MeshNode& before = boundary[(k + n - 1) % n];
+        const MeshNode& after = boundary[(k + 1) % n];
+        const MeshNode& here = boundary[k];
+        boundary[k].size =
+            0.5 * (std::hypot(here.x - before.x, here.y - before.y) + std::hypot(after.x - here.x, after.y - here.y));
+    }
+    const Refined refined = refinePolygon(boundary);
+    const Triangulation& tri = refined.tri;
+    ASSERT_GT(tri.nodes.size(), n + 4);
+    const SegmentLookup lookup(refined.segments);
+    const double pi = std::acos(-1.0);
+    auto corner = [&](const MeshNode& at, const MeshNode& a, const MeshNode& b) {
+        const double ux = a.x - at.x, uy = a.y - at.y, vx = b.x - at.x, vy = b.y - at.y;
+        return std::atan2(std::fabs(ux * vy - uy * vx), ux * vx + uy * vy) * 180.0 / pi;
+    };
+    int onLongSegments = 0;
+    for (std::size_t t = 0; t < tri.triangles.size(); ++t) {
+        if (refined.deleted[t]) continue;
+        const DelaunayTriangle& tt = tri.triangles[t];
+        for (int j = 0; j < 3; ++j) {
+            const int p = tt.corners[j], q = tt.corners[(j + 1) % 3], apex = tt.corners[(j + 2) % 3];
+            if (apex <= static_cast<int>(n)) continue;  // not an added node
+            if (lookup.firstFromTo(p, q) < 0 && lookup.firstFromTo(q, p) < 0) continue;
+            const MeshNode &a = tri.nodeAt(p), &b = tri.nodeAt(q), &c = tri.nodeAt(apex);
+            EXPECT_GE(corner(a, b, c), 15.0) << "triangle " << t + 1 << " at node " << p;
+            EXPECT_GE(corner(b, a, c), 15.0) << "triangle " << t + 1 << " at node " << q;
+            if (std::hypot(b.x - a.x, b.y - a.y) > 0.4) ++onLongSegments;
+        }
+    }
+    EXPECT_EQ(onLongSegments, 4);
+}
+
 // Storing the work lists straight in their places along the curve keeps
 // what storing them in list order keeps: the boundary nodes first and in
 // place, the same nodes and the same triangles (by their corners' places),

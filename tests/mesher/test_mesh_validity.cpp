@@ -602,21 +602,19 @@ TEST(MeshValidity, RingRegionsKeepCornersWithinTheLimits) {
 // beside many short ones, and the elements on the long segment must still
 // keep every corner below 160 degrees with a scaled Jacobian (the sine of
 // the corner) of at least 0.2. So must a leaning quadrilateral whose side
-// of two segments meets a side of sixty at a corner. A square of 2, 200,
-// 200 and 2 segments is only required to give a valid mesh.
+// of two segments meets a side of sixty or two hundred at a corner, and a
+// square whose two sides of two segments meet two sides of two hundred.
 TEST(MeshValidity, GradedSquaresKeepCornersWithinTheLimits) {
     const Polygon square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
     const Polygon leaning{{0, 0}, {1, 0}, {1.05, 0.8}, {0.05, 0.8}};
     struct Case {
         const Polygon& corners;
         std::vector<int> divisions;
-        bool limits;
     };
     const Case cases[] = {
-        {square, {2, 60, 2, 60}, true},    {square, {40, 2, 40, 2}, true},    {square, {2, 30, 2, 30}, true},
-        {square, {4, 80, 4, 80}, true},    {square, {10, 60, 10, 60}, true},  {square, {2, 100, 2, 100}, true},
-        {square, {2, 200, 200, 2}, false}, {leaning, {2, 6, 6, 60}, true},    {leaning, {2, 20, 6, 60}, true},
-        {leaning, {2, 2, 6, 60}, true},    {leaning, {6, 60, 20, 200}, true},
+        {square, {2, 60, 2, 60}},   {square, {40, 2, 40, 2}},   {square, {2, 30, 2, 30}},    {square, {4, 80, 4, 80}},
+        {square, {10, 60, 10, 60}}, {square, {2, 100, 2, 100}}, {square, {2, 200, 200, 2}},  {leaning, {2, 6, 6, 60}},
+        {leaning, {2, 20, 6, 60}},  {leaning, {2, 2, 6, 60}},   {leaning, {6, 60, 20, 200}}, {leaning, {2, 2, 20, 200}},
     };
     const double pi = std::acos(-1.0);
     for (const Case& c : cases) {
@@ -627,7 +625,6 @@ TEST(MeshValidity, GradedSquaresKeepCornersWithinTheLimits) {
         ValidationOptions options;
         options.expectedArea = std::fabs(polygonArea(c.corners));
         EXPECT_EQ(validateMesh(run.mesh, options), std::vector<std::string>{}) << name;
-        if (!c.limits) continue;
         double largest = 0.0, smallestSine = 1.0;
         for (const FemElement& el : run.mesh.elements)
             for (const double angle : cornerAngles(run.mesh, el)) {

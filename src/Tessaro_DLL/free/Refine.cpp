@@ -16,6 +16,9 @@ constexpr double kDegenerate = 1e-10;
 constexpr std::size_t kQueueRoomFrom = 500000;
 // Largest corner, in radians, under which a new node may see a boundary segment.
 const double kBluntCorner = 150.0 * std::acos(-1.0) / 180.0;
+// Smallest corner, in radians, that a new node may leave at either end of a
+// boundary segment.
+const double kNarrowBase = 15.0 * std::acos(-1.0) / 180.0;
 
 // Heap entry h (0-based) sits at position h + 2.
 // Both sifts carry the moving entry in hand and write it once where it
@@ -252,29 +255,45 @@ private:
     std::vector<double> low_, high_;
 };
 
-// True when a node at (x, y) would join a boundary segment on the rim of its
-// cavity (the triangles whose circumcircle holds the point, reached from
-// `host` without crossing a boundary segment) under a corner of more than
-// kBluntCorner: such a node, close to a long segment, leaves a flat
-// triangle on it.
+// Whether a node at (x, y) would make a poor triangle on the boundary
+// segment a-b: one that sees the segment under a corner of more than
+// kBluntCorner (a node close to a long segment leaves a flat triangle on
+// it), or one with a corner below kNarrowBase at an end of the segment (a
+// node near one end of a segment much longer than the mesh around it
+// leaves a sliver on it that no later pass can widen, since the segment's
+// ends are fixed).
+bool poorTriangleOnSegment(const MeshNode& a, const MeshNode& b, double x, double y)
+{
+    static const double bluntCosine = std::cos(kBluntCorner);
+    static const double baseTangent = std::tan(kNarrowBase);
+    const double ux = a.x - x, uy = a.y - y, vx = b.x - x, vy = b.y - y;
+    const double lengths = std::sqrt((ux * ux + uy * uy) * (vx * vx + vy * vy));
+    if (lengths > 0.0 && ux * vx + uy * vy < bluntCosine * lengths) return true;
+    const double sx = b.x - a.x, sy = b.y - a.y;
+    // The tangent of a base corner is twice the area over the dot product
+    // at that end.
+    const double twiceArea = std::fabs(sx * uy - sy * ux);
+    const double dotA = -(sx * ux + sy * uy), dotB = sx * vx + sy * vy;
+    return twiceArea < baseTangent * dotA || twiceArea < baseTangent * dotB;
+}
+
+// True when a node at (x, y) would make a poor triangle (see
+// poorTriangleOnSegment) on a boundary segment on the rim of its cavity
+// (the triangles whose circumcircle holds the point, reached from `host`
+// without crossing a boundary segment): the node joins each such segment.
 // `cavity` and `seen` are scratch lists kept between calls.
-bool seesSegmentBluntly(int host, const Triangulation& tri, const SegmentLookup& segments, double x, double y,
-                        std::vector<int>& cavity, std::vector<int>& seen)
+bool spoilsSegmentTriangle(int host, const Triangulation& tri, const SegmentLookup& segments, double x, double y,
+                           std::vector<int>& cavity, std::vector<int>& seen)
 {
     cavity.assign(1, host);
     seen.assign(1, host);
-    const double limit = std::cos(kBluntCorner);
     for (std::size_t k = 0; k < cavity.size(); ++k) {
         const int t = cavity[k];
         const DelaunayTriangle& tr = tri.triangles[t];
         for (int j = 0; j < 3; ++j) {
             const int p = tr.corners[j], q = tr.corners[(j + 1) % 3];
             if (segments.firstFromTo(p, q) >= 0 || segments.firstFromTo(q, p) >= 0) {
-                const MeshNode& a = tri.nodeAt(p);
-                const MeshNode& b = tri.nodeAt(q);
-                const double ux = a.x - x, uy = a.y - y, vx = b.x - x, vy = b.y - y;
-                const double lengths = std::sqrt((ux * ux + uy * uy) * (vx * vx + vy * vy));
-                if (lengths > 0.0 && ux * vx + uy * vy < limit * lengths) return true;
+                if (poorTriangleOnSegment(tri.nodeAt(p), tri.nodeAt(q), x, y)) return true;
                 continue;
             }
             const int u = tri.neighbours[t].n[1 + j] - 1;
@@ -398,7 +417,7 @@ bool refineTriangulation(const std::vector<MeshNode>& boundaryNodes, const std::
         const double px = triangle.cx, py = triangle.cy;
         const int s = locatePointInTriangles(t + 1, tri, log, px, py);
         if (s < 0 || encroachesBoundarySegment(s, tri, lookup, px, py)) continue;
-        if (seesSegmentBluntly(s, tri, lookup, px, py, cavity, seen)) continue;
+        if (spoilsSegmentTriangle(s, tri, lookup, px, py, cavity, seen)) continue;
 
         const int name = tri.nodes.back().name + 1;
         if (static_cast<long long>(name) > nodeLimit) return false;

@@ -50,7 +50,10 @@ std::vector<int> collectNearbyTriangles(int start, const std::vector<TriangleLin
 // segment that is a side of triangle `index` (0-based, -1 allowed).
 bool encroachesBoundarySegment(int index, const Triangulation& tri, const SegmentLookup& segments, double x, double y);
 
-// Refines the triangulation to the boundary nodes' target sizes. Writes
+// Refines the triangulation to the boundary nodes' target sizes. A
+// circumcentre is left out where it would encroach on a boundary segment or
+// make a triangle on one with a corner above 150 degrees, or below 15 at
+// either end of the segment (whose ends no later pass can move). Writes
 // " used heap = " with the queue's high-water mark at the end. False, with
 // nothing logged, when a node beyond `nodeLimit` would be needed.
 bool refineTriangulation(const std::vector<MeshNode>& boundaryNodes, const std::vector<BoundarySegment>& segments,
