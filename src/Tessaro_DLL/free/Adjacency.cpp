@@ -209,6 +209,18 @@ bool addNeighbour(NodeAdjacency& a, int neighbour, int /*node*/, std::ostream& /
 }
 
 
+void listQuadrilateralsAtNodes(std::vector<NodeAdjacency>& adjacency, const std::vector<MeshElement>& elements)
+{
+    for (const MeshElement& el : elements)
+        for (int k = 1; k <= 4; ++k) {
+            NodeAdjacency& a = adjacency[el.w[k] - 1];
+            a.elements[a.elementCount++] = el.w[0];
+            for (int m = 1; m <= 4; ++m)
+                if (el.w[m] != el.w[k] && !listContains(a.neighbours.data(), a.neighbourCount, el.w[m]))
+                    a.neighbours[a.neighbourCount++] = el.w[m];
+        }
+}
+
 bool removeFromList(int* slots, int& count, int value)
 {
     for (int k = 0; k < count; ++k) {

@@ -39,6 +39,11 @@ void smoothTriangleNodes(RegionRecord& region);
 bool addElement(NodeAdjacency& a, int element, int node, std::ostream& log);
 bool addNeighbour(NodeAdjacency& a, int neighbour, int node, std::ostream& log);
 
+// Lists each node's quadrilaterals (in the order of `elements`) and the
+// other corners of those (each once, as met) in the adjacency records the
+// corners name; the records' names and earlier entries stay.
+void listQuadrilateralsAtNodes(std::vector<NodeAdjacency>& adjacency, const std::vector<MeshElement>& elements);
+
 // Adjacency helpers shared with boundary recovery.
 bool removeFromList(int* slots, int& count, int value);
 bool listContains(const int* slots, int count, int value);

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "Tessaro_DLL/free/Refine.h"
 #include "Tessaro_DLL/model/Extent.h"
+#include "Tessaro_DLL/model/PlaceGrid.h"
 
 namespace tessaro {
 
@@ -23,10 +23,10 @@ constexpr double kSnap = 1073741824.0;
 constexpr double kCircleTolerance = 1e-10;  // search without a start triangle
 constexpr double kFlatDeterminant = 1e-30;
 
-long long cellKey(long long i, long long j)
+// One key for a pair of node names. Unsigned arithmetic: the shift of a
+// negative name (a frame node) is then defined.
+long long pairKey(long long i, long long j)
 {
-    // Unsigned arithmetic: the shift of a large or negative cell index is
-    // then defined (equal keys of different cells only cost a comparison).
     const unsigned long long key =
         (static_cast<unsigned long long>(i) << 32) ^ (static_cast<unsigned long long>(j) & 0xffffffffULL);
     return static_cast<long long>(key);
@@ -300,30 +300,16 @@ void mergeCoincidentNodes(std::vector<MeshNode>& nodes, std::vector<BoundarySegm
 {
     const int n = static_cast<int>(nodes.size());
     const double extent = extentOf(nodes);
-    // Cells are counted from the first node: every node lies within the
-    // extent of it.
-    const double xMin = n > 0 ? nodes[0].x : 0.0, yMin = n > 0 ? nodes[0].y : 0.0;
     const double mergeDistance = extent > 0.0 ? kMergeShare * extent : 1.0;
-    // Spatial grid of the merge distance as cell size: nodes within that
-    // distance lie in the same or a neighbouring cell.
-    std::unordered_map<long long, std::vector<int>> grid;
-    auto cellOf = [&](double v, double origin) {
-        return static_cast<long long>(std::floor((v - origin) / mergeDistance));
-    };
-    for (int i = 0; i < n; ++i) grid[cellKey(cellOf(nodes[i].x, xMin), cellOf(nodes[i].y, yMin))].push_back(i);
-
+    // Each node merges into the lowest one within the merge distance of it
+    // that comes before it.
+    std::vector<double> x(n), y(n);
+    for (int i = 0; i < n; ++i) x[i] = nodes[i].x, y[i] = nodes[i].y;
+    const PlaceGrid grid(x, y, mergeDistance);
     std::vector<int> mapsTo(n);
     for (int i = 0; i < n; ++i) {
-        mapsTo[i] = i;
-        const long long ci = cellOf(nodes[i].x, xMin), cj = cellOf(nodes[i].y, yMin);
-        for (long long di = -1; di <= 1; ++di)
-            for (long long dj = -1; dj <= 1; ++dj) {
-                const auto it = grid.find(cellKey(ci + di, cj + dj));
-                if (it == grid.end()) continue;
-                for (int j : it->second)
-                    if (j < mapsTo[i] && std::hypot(nodes[i].x - nodes[j].x, nodes[i].y - nodes[j].y) < mergeDistance)
-                        mapsTo[i] = j;
-            }
+        const int first = grid.firstWithin(x[i], y[i], mergeDistance, [i](int j) { return j < i; });
+        mapsTo[i] = first >= 0 ? first : i;
     }
     std::vector<int> number(n, 0);
     std::vector<MeshNode> kept;
@@ -484,7 +470,7 @@ bool boundaryEdgesPresent(const std::vector<BoundarySegment>& segments, const st
     if (segments.empty()) return true;
     std::unordered_set<long long> sides;
     sides.reserve(triangles.size() * 3);
-    auto key = [](int a, int b) { return cellKey(std::min(a, b), std::max(a, b)); };
+    auto key = [](int a, int b) { return pairKey(std::min(a, b), std::max(a, b)); };
     for (const DelaunayTriangle& t : triangles)
         for (int j = 0; j < 3; ++j) sides.insert(key(t.corners[j], t.corners[(j + 1) % 3]));
     for (const BoundarySegment& seg : segments)

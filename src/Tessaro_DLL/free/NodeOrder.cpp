@@ -55,15 +55,19 @@ struct Box {
     }
 };
 
+// Node lists of a triangulation begin with the four frame nodes.
+constexpr int kFrame = 4;
+
 // The numbering by place of one triangulation, written into the region:
-// node k + 1 is nodes[k] (nodeCount of them, the first fixedNodes kept in
-// place); triangle t (0-based, triangleCount of them) is triangleAt(t) with
-// the neighbour entries linksAt(t), which name triangles through `rank`
-// (t + 1 for triangle t, 0 for one that is not among them).
-template <class TriangleAt, class LinksAt, class Rank>
-void placeAlongCurve(RegionRecord& region, const MeshNode* nodes, int nodeCount, int fixedNodes, int triangleCount,
-                     TriangleAt triangleAt, LinksAt linksAt, Rank rank)
+// node k + 1 is the work list's node after the frame (the first fixedNodes
+// kept in place); triangle t is the work list's triangle live[t], and
+// rank[u] is t + 1 for work-list triangle u - 1 (0 for one left out).
+void placeAlongCurve(RegionRecord& region, const Triangulation& tri, int fixedNodes, const std::vector<int>& live,
+                     const std::vector<int>& rank)
 {
+    const MeshNode* nodes = tri.nodes.data() + kFrame;
+    const int nodeCount = static_cast<int>(tri.nodes.size()) - kFrame;
+    const int triangleCount = static_cast<int>(live.size());
     Box box;
     double right = nodes[0].x, top = nodes[0].y;
     box.left = right;
@@ -103,7 +107,7 @@ void placeAlongCurve(RegionRecord& region, const MeshNode* nodes, int nodeCount,
     triangles.reserve(static_cast<std::size_t>(triangleCount));
     for (int t = 0; t < triangleCount; ++t) {
         double x = 0.0, y = 0.0;
-        for (int c : triangleAt(t).corners) {
+        for (int c : tri.triangles[live[t]].corners) {
             x += nodes[c - 1].x;
             y += nodes[c - 1].y;
         }
@@ -118,20 +122,19 @@ void placeAlongCurve(RegionRecord& region, const MeshNode* nodes, int nodeCount,
     reserveLarge(sortedNeighbours, static_cast<std::size_t>(triangleCount));
     for (std::size_t i = 0; i < triangles.size(); ++i) {
         if (i + kAhead < triangles.size()) {
-            __builtin_prefetch(&triangleAt(triangles[i + kAhead].second));
-            __builtin_prefetch(&linksAt(triangles[i + kAhead].second));
+            __builtin_prefetch(&tri.triangles[live[triangles[i + kAhead].second]]);
+            __builtin_prefetch(&tri.neighbours[live[triangles[i + kAhead].second]]);
         }
         const int t = triangles[i].second;
-        DelaunayTriangle triangle = triangleAt(t);
+        DelaunayTriangle triangle = tri.triangles[live[t]];
         triangle.name = triangleNumber[t + 1];
         for (int& c : triangle.corners) c = nodeNumber[c];
         sortedTriangles.push_back(triangle);
-        const auto& links = linksAt(t);
+        const TriangleLinks& links = tri.neighbours[live[t]];
         ElementNeighbours nb;
-        std::copy(links.n.begin(), links.n.begin() + std::min(links.n.size(), nb.n.size()), nb.n.begin());
         nb.n[0] = triangle.name;
         for (int j = 1; j <= 3; ++j) {
-            const int u = nb.n[j] > 0 ? rank(nb.n[j]) : nb.n[j];
+            const int u = links.n[j] > 0 ? rank[links.n[j]] : links.n[j];
             nb.n[j] = u > 0 ? triangleNumber[u] : u;
         }
         sortedNeighbours.push_back(nb);
@@ -146,7 +149,6 @@ void placeAlongCurve(RegionRecord& region, const MeshNode* nodes, int nodeCount,
 void storeTriangulationByPlace(RegionRecord& region, const Triangulation& tri, const std::vector<int>& deleted,
                                int fixedNodes)
 {
-    constexpr int kFrame = 4;
     const int nodeCount = static_cast<int>(tri.nodes.size()) - kFrame;
     // The live triangles in list order, and each one's number among them.
     std::vector<int> live, rank(tri.triangles.size() + 1, 0);
@@ -160,10 +162,7 @@ void storeTriangulationByPlace(RegionRecord& region, const Triangulation& tri, c
         storeTriangulation(region, tri, deleted);
         return;
     }
-    placeAlongCurve(
-        region, tri.nodes.data() + kFrame, nodeCount, std::clamp(fixedNodes, 0, nodeCount),
-        static_cast<int>(live.size()), [&](int t) -> const DelaunayTriangle& { return tri.triangles[live[t]]; },
-        [&](int t) -> const TriangleLinks& { return tri.neighbours[live[t]]; }, [&](int u) { return rank[u]; });
+    placeAlongCurve(region, tri, std::clamp(fixedNodes, 0, nodeCount), live, rank);
 }
 
 }  // namespace tessaro

@@ -20,9 +20,10 @@ PlaceGrid::PlaceGrid(const std::vector<double>& x, const std::vector<double>& y,
     const std::size_t count = std::min(x.size(), y.size());
     x_.resize(count);
     y_.resize(count);
+    if (count > 0 && std::isfinite(x[0]) && std::isfinite(y[0])) x0_ = x[0], y0_ = y[0];
     cellOf_.reserve(count);
     for (std::size_t k = 0; k < count; ++k) {
-        const long long key = usable() ? keyOf(index(x[k]), index(y[k])) : 0;
+        const long long key = usable() ? keyOf(index(x[k], x0_), index(y[k], y0_)) : 0;
         cellOf_.push_back(key);
         cells_[key].push_back(static_cast<int>(k));
     }
@@ -53,9 +54,9 @@ bool PlaceGrid::closer(int k, double x, double y, double radius) const
     return std::hypot(x - x_[k], y - y_[k]) < radius;
 }
 
-long long PlaceGrid::index(double v) const
+long long PlaceGrid::index(double v, double origin) const
 {
-    const double i = std::floor(v / cell_);
+    const double i = std::floor((v - origin) / cell_);
     // NaN sorts to the middle cell: no distance to it passes a test anyway.
     return static_cast<long long>(std::isnan(i) ? 0.0 : std::clamp(i, -kFarthestCell, kFarthestCell));
 }

@@ -1,12 +1,15 @@
-// Items of a list by the place of a point each, on a grid of square cells:
-// a look-up around a point reads the few items whose points may lie within
-// a distance of it, and answers as a search through the list in its order
+// Items of a list by the place of a point each, on a grid of square cells
+// counted from the first point (so that cells much smaller than the
+// points' distance from the origin still tell them apart): a look-up
+// around a point reads the few items whose points may lie within a
+// distance of it, and answers as a search through the list in its order
 // would: the first item that passes a test. Items are removed as from the
 // list they index, by moving the last one into the gap.
 //
 // Merging a region joins each of its coded sides with an open side of the
 // regions before it; searched through the whole list of open sides, that
-// grew with the square of the boundary over many regions.
+// grew with the square of the boundary over many regions. The boundary
+// nodes of a free region that coincide are found the same way.
 #pragma once
 
 #include <unordered_map>
@@ -28,8 +31,8 @@ public:
     {
         if (!usable() || !(radius > 0.0)) return -1;
         int first = -1;
-        const long long i0 = index(x - radius), i1 = index(x + radius);
-        const long long j0 = index(y - radius), j1 = index(y + radius);
+        const long long i0 = index(x - radius, x0_), i1 = index(x + radius, x0_);
+        const long long j0 = index(y - radius, y0_), j1 = index(y + radius, y0_);
         for (long long i = i0; i <= i1; ++i)
             for (long long j = j0; j <= j1; ++j) {
                 const auto it = cells_.find(keyOf(i, j));
@@ -48,10 +51,11 @@ public:
 private:
     bool usable() const;
     bool closer(int k, double x, double y, double radius) const;
-    long long index(double v) const;
+    long long index(double v, double origin) const;
     static long long keyOf(long long i, long long j);
 
     double cell_;
+    double x0_ = 0.0, y0_ = 0.0;  // where the cells are counted from
     std::unordered_map<long long, std::vector<int>> cells_;
     std::vector<long long> cellOf_;  // per item
     std::vector<double> x_, y_;      // per item

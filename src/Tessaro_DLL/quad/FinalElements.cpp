@@ -180,25 +180,12 @@ void linkNewElements(const RegionRecord& region, SplitMesh& mesh)
 }
 
 // Step 5: one adjacency record per new node.
-bool buildAdjacency(SplitMesh& mesh, std::ostream& log)
+void buildAdjacency(SplitMesh& mesh)
 {
     reserveLarge(mesh.adjacency, mesh.nodes.size());
     mesh.adjacency.assign(mesh.nodes.size(), NodeAdjacency{});
-    for (std::size_t k = 0; k < mesh.adjacency.size(); ++k) mesh.adjacency[k].name = -(static_cast<int>(k) + 1);
-    for (const MeshElement& el : mesh.elements)
-        for (int k = 1; k <= 4; ++k)
-            if (!addElement(mesh.adjacency[el.w[k] - 1], el.w[0], el.w[k], log)) return false;
-    for (std::size_t k = 0; k < mesh.adjacency.size(); ++k) {
-        NodeAdjacency& a = mesh.adjacency[k];
-        const int node = static_cast<int>(k) + 1;
-        for (int m = 0; m < a.elementCount; ++m) {
-            const MeshElement& el = mesh.elements[a.elements[m] - 1];
-            for (int c = 1; c <= 4; ++c)
-                if (el.w[c] != node && !addNeighbour(a, el.w[c], node, log)) return false;
-        }
-        a.name = node;
-    }
-    return true;
+    for (std::size_t k = 0; k < mesh.adjacency.size(); ++k) mesh.adjacency[k].name = static_cast<int>(k) + 1;
+    listQuadrilateralsAtNodes(mesh.adjacency, mesh.elements);
 }
 
 // Step 7: the first corners of boundary sides that lie on a reference node.
@@ -530,7 +517,7 @@ bool buildElementsFromTopology(RegionRecord& region, const std::vector<MeshNode>
         coded.push_back(side);
         mesh.neighbours[side.element - 1].n[1 + side.side] = side.code;
     }
-    if (!buildAdjacency(mesh, log)) return false;
+    buildAdjacency(mesh);
     const std::vector<int> held = heldNodes(mesh, referenceNodes);
 
     region.boundarySides.swap(mesh.sides);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "Tessaro_DLL/free/Adjacency.h"
 #include "Tessaro_DLL/quad/Smoothing.h"
 
 namespace tessaro {
@@ -637,18 +638,7 @@ private:
         adjacency_.assign(nodes_.size(), NodeAdjacency{});
         for (std::size_t k = 0; k < w_.nodes.size(); ++k)
             if (!w_.gone[k]) adjacency_[newName_[k + 1] - 1].name = w_.fixed[k] ? -newName_[k + 1] : newName_[k + 1];
-        for (const MeshElement& el : elements_)
-            for (int k = 1; k <= 4; ++k) {
-                NodeAdjacency& a = adjacency_[el.w[k] - 1];
-                a.elements[a.elementCount++] = el.w[0];
-                for (int m = 1; m <= 4; ++m) {
-                    const int other = el.w[m];
-                    if (other == el.w[k]) continue;
-                    bool known = false;
-                    for (int j = 0; j < a.neighbourCount && !known; ++j) known = a.neighbours[j] == other;
-                    if (!known) a.neighbours[a.neighbourCount++] = other;
-                }
-            }
+        listQuadrilateralsAtNodes(adjacency_, elements_);
     }
 
     RegionRecord& region_;

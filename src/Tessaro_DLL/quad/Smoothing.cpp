@@ -422,15 +422,6 @@ AroundScore scoreAround(const Around<MeshElement>& around, const std::vector<Mes
     return score;
 }
 
-double worstScoreOf(const MeshElement& el, const std::vector<MeshNode>& nodes)
-{
-    const ElementCorners c = cornersOf(el, nodes);
-    double worst = 1e30;
-    for (int m = 0; m < c.count; ++m)
-        worst = std::min(worst, cornerScore(*c.p[(m + c.count - 1) % c.count], *c.p[m], *c.p[(m + 1) % c.count]));
-    return worst;
-}
-
 double nearestNeighbourSquared(const MeshNode& n, const NodeAdjacency& a, const std::vector<MeshNode>& nodes)
 {
     double nearest = 1e300;
@@ -596,8 +587,11 @@ bool touches(const MeshElement& el, const std::vector<char>* near)
 std::vector<int> poorCornersAndNeighbours(const std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,
                                           const std::vector<NodeAdjacency>& adjacency, const std::vector<char>* near)
 {
-    std::vector<int> free = freeCornersOf(
-        elements, adjacency, [&](const MeshElement& el) { return touches(el, near) && worstScoreOf(el, nodes) < 1.0; });
+    std::vector<int> free = freeCornersOf(elements, adjacency, [&](const MeshElement& el) {
+        if (!touches(el, near)) return false;
+        const ElementCorners c = cornersOf(el, nodes);
+        return elementLimitScore(c.p, c.count) < 1.0;
+    });
     const std::size_t direct = free.size();
     for (std::size_t i = 0; i < direct; ++i) {
         const NodeAdjacency& a = adjacency[free[i] - 1];
