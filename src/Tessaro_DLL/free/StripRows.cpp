@@ -17,13 +17,6 @@ const double kStraightTurn = std::acos(-1.0) / 18.0;
 // Short sides at most this share of each long side.
 constexpr double kThinShare = 0.25;
 
-// One side between two corners: its node names in boundary order.
-struct StripSide {
-    std::vector<int> nodes;
-    double length = 0.0;  // corner to corner
-    int count() const { return static_cast<int>(nodes.size()) - 1; }
-};
-
 // The boundary nodes in the order of the segment chain from segment 1;
 // empty when the segments are not one closed chain.
 std::vector<int> chainOrder(const std::vector<MeshNode>& nodes, const std::vector<BoundarySegment>& segments)
@@ -71,55 +64,66 @@ int holdingTriangle(const Triangulation& tri, const std::vector<int>& deleted, d
 
 }  // namespace
 
-int seedStripRows(std::vector<MeshNode>& boundaryNodes, const std::vector<BoundarySegment>& segments,
-                  Triangulation& tri, const std::vector<int>& deleted, std::ostream& log)
+bool findFourSides(const std::vector<int>& order, const std::vector<MeshNode>& nodes, FourSides& sides)
 {
-    const std::vector<int> order = chainOrder(boundaryNodes, segments);
     const int n = static_cast<int>(order.size());
-    if (n < 6) return 0;
-    auto at = [&](int k) -> const MeshNode& { return boundaryNodes[order[((k % n) + n) % n] - 1]; };
+    if (n < 6) return false;
+    auto at = [&](int k) -> const MeshNode& { return nodes[order[((k % n) + n) % n] - 1]; };
     std::vector<int> corners;
     for (int k = 0; k < n; ++k) {
         const double turn = turnAt(at(k - 1), at(k), at(k + 1));
         if (turn > kCornerTurn)
             corners.push_back(k);
         else if (turn > kStraightTurn)
-            return 0;
+            return false;
     }
-    if (corners.size() != 4) return 0;
-    StripSide sides[4];
+    if (corners.size() != 4) return false;
     for (int i = 0; i < 4; ++i) {
         const int from = corners[i], to = corners[(i + 1) % 4] + (i == 3 ? n : 0);
-        for (int k = from; k <= to; ++k) sides[i].nodes.push_back(order[k % n]);
-        const MeshNode& a = boundaryNodes[sides[i].nodes.front() - 1];
-        const MeshNode& b = boundaryNodes[sides[i].nodes.back() - 1];
-        sides[i].length = std::hypot(b.x - a.x, b.y - a.y);
+        sides.nodes[i].clear();
+        for (int k = from; k <= to; ++k) sides.nodes[i].push_back(order[k % n]);
+        const MeshNode& a = nodes[sides.nodes[i].front() - 1];
+        const MeshNode& b = nodes[sides.nodes[i].back() - 1];
+        sides.length[i] = std::hypot(b.x - a.x, b.y - a.y);
     }
+    return true;
+}
+
+int stripEndSides(const FourSides& sides)
+{
+    for (int i = 0; i < 2; ++i) {
+        const double shortest = std::max(sides.length[i], sides.length[i + 2]);
+        const double longest = std::min(sides.length[i + 1], sides.length[(i + 3) % 4]);
+        if (shortest <= kThinShare * longest && sides.count(i) == sides.count(i + 2)) return i;
+    }
+    return -1;
+}
+
+int seedStripRows(std::vector<MeshNode>& boundaryNodes, const std::vector<BoundarySegment>& segments,
+                  Triangulation& tri, const std::vector<int>& deleted, std::ostream& log)
+{
+    FourSides sides;
+    if (!findFourSides(chainOrder(boundaryNodes, segments), boundaryNodes, sides)) return 0;
     // Short sides 0 and 2 (or 1 and 3) across the strip, long ones between.
-    int first = -1;
-    for (int i = 0; i < 2 && first < 0; ++i) {
-        const double shortest = std::max(sides[i].length, sides[i + 2].length);
-        const double longest = std::min(sides[i + 1].length, sides[(i + 3) % 4].length);
-        if (shortest <= kThinShare * longest && sides[i].count() == sides[i + 2].count() && sides[i].count() >= 2)
-            first = i;
-    }
-    if (first < 0) return 0;
+    const int first = stripEndSides(sides);
+    if (first < 0 || sides.count(first) < 2) return 0;
     // Long side A runs from the end of short side `first` to the start of the
     // other short side; long side B, reversed, runs alongside it with as many
     // segments.
-    const StripSide& a = sides[(first + 1) % 4];
-    StripSide b = sides[(first + 3) % 4];
-    std::reverse(b.nodes.begin(), b.nodes.end());
-    if (a.count() != b.count()) return 0;
-    const int rows = sides[first].count();
+    const int ia = (first + 1) % 4;
+    const std::vector<int>& a = sides.nodes[ia];
+    std::vector<int> b(sides.nodes[(first + 3) % 4].rbegin(), sides.nodes[(first + 3) % 4].rend());
+    if (a.size() != b.size()) return 0;
+    const int along = static_cast<int>(a.size()) - 1;
+    const int rows = sides.count(first);
     // Sizes along the strip: the short sides' nodes take the long sides'
     // segment length, so that refinement does not fill the strip's ends with
     // elements of the short sides' segment length.
-    const double along = 0.5 * (a.length + b.length) / a.count() / std::sqrt(3.0);
+    const double size = 0.5 * (sides.length[ia] + sides.length[(first + 3) % 4]) / along / std::sqrt(3.0);
     for (int side : {first, (first + 2) % 4})
-        for (int name : sides[side].nodes) {
+        for (int name : sides.nodes[side]) {
             MeshNode& node = boundaryNodes[name - 1];
-            node.size = std::max(node.size, along);
+            node.size = std::max(node.size, size);
             tri.nodes[name + 3].size = node.size;
         }
     // Row j at the share t of the way from A to B, node k between node k of A
@@ -127,9 +131,9 @@ int seedStripRows(std::vector<MeshNode>& boundaryNodes, const std::vector<Bounda
     int inserted = 0;
     for (int j = 1; j < rows; ++j) {
         const double t = 1.0 - static_cast<double>(j) / rows;
-        for (int k = 1; k < a.count(); ++k) {
-            const MeshNode& pa = boundaryNodes[a.nodes[k] - 1];
-            const MeshNode& pb = boundaryNodes[b.nodes[k] - 1];
+        for (int k = 1; k < along; ++k) {
+            const MeshNode& pa = boundaryNodes[a[k] - 1];
+            const MeshNode& pb = boundaryNodes[b[k] - 1];
             const double x = (1.0 - t) * pa.x + t * pb.x, y = (1.0 - t) * pa.y + t * pb.y;
             const int s = holdingTriangle(tri, deleted, x, y);
             if (s < 0) continue;

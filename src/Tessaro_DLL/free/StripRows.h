@@ -14,6 +14,26 @@
 
 namespace tessaro {
 
+// The sides of a region whose boundary turns at exactly four corners (by
+// more than 30 degrees) and runs straight between them (turning by less
+// than 10 degrees at each node): each side's node names from its corner to
+// the next, in the boundary's order, and its length corner to corner.
+struct FourSides {
+    std::vector<int> nodes[4];
+    double length[4] = {};
+    int count(int i) const { return static_cast<int>(nodes[i].size()) - 1; }
+};
+
+// The sides of the boundary `order` (node names, in order round the
+// region; `nodes` by name); false when it does not turn at four corners
+// only.
+bool findFourSides(const std::vector<int>& order, const std::vector<MeshNode>& nodes, FourSides& sides);
+
+// The first (0 or 1) of the two opposite sides that run across a thin
+// strip: at most a quarter as long as each of the other two, with the same
+// number of segments; -1 when neither pair is.
+int stripEndSides(const FourSides& sides);
+
 // Inserts the interior row nodes of a thin four-sided region into its
 // triangulation (after the outer triangles are removed and before
 // refinement). The region qualifies when its boundary turns at exactly four
