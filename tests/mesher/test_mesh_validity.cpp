@@ -321,6 +321,7 @@ TEST(MeshValidity, FormerlyRefusedRegionsGiveValidMeshes) {
     }
     const Case cases[] = {
         {"strip 100 x 1, 8/2/2/2, triangles", strip, {8, 2, 2, 2}, false},
+        {"strip 100 x 1, 40/2/4/2, quadrilaterals", strip, {40, 2, 4, 2}, true},
         {"strip 100 x 1, 40/2/4/2, triangles", strip, {40, 2, 4, 2}, false},
         {"wedge, quadrilaterals", wedge, {424, 20, 426}, true},
         {"wedge, triangles", wedge, {424, 20, 426}, false},
@@ -380,10 +381,10 @@ Polygon turnedRectangle(double w, double h, double angle) {
 // Thin strips in quadrilateral mode whose segments are several times longer
 // than the strip is wide. Where the long sides have the same count the mesh
 // is the grid of rectangles: long count times short count elements, every
-// corner straight. Where the counts differ (but not so much that an element
-// must span a long segment facing several short ones) every corner keeps
-// below 160 degrees and a scaled Jacobian (the sine of the corner) of at
-// least 0.2.
+// corner straight. Where the counts differ (but not so much that the short
+// segments under one long one, less the middle one, span more than about
+// five widths of the strip) every corner keeps below 160 degrees and a
+// scaled Jacobian (the sine of the corner) of at least 0.2.
 TEST(MeshValidity, ThinStripsKeepGoodCorners) {
     struct Case {
         const char* name;
@@ -417,6 +418,14 @@ TEST(MeshValidity, ThinStripsKeepGoodCorners) {
          turnedRectangle(153.84239071660755, 13.145290360344292, 0.019923992637694822),
          {8, 2, 2, 2},
          false},
+        // Campaign strips whose count changes across the strip's width:
+        // coarse segments of 3.9 to 6.8 widths over fine ones of 0.27 to
+        // 3.4 widths.
+        {"strip 23.3 x 1 m, 6/2/84/2, turned", turnedRectangle(23.3, 1.0, 0.7), {6, 2, 84, 2}, false},
+        {"strip 44 x 1 m, 130/4/10/4, turned", turnedRectangle(44.0, 1.0, 2.1), {130, 4, 10, 4}, false},
+        {"strip 38 x 1 m, 8/4/102/4, turned", turnedRectangle(38.0, 1.0, 4.0), {8, 4, 102, 4}, false},
+        {"strip 10.3 x 1 m, 18/2/2/2, turned", turnedRectangle(10.3, 1.0, 1.2), {18, 2, 2, 2}, false},
+        {"strip 40.5 x 1 m, 6/4/12/4, turned", turnedRectangle(40.5, 1.0, 0.3), {6, 4, 12, 4}, false},
     };
     const double kPi = std::acos(-1.0);
     const double leastSine = 0.2, largestCorner = 160.0;
@@ -448,30 +457,56 @@ TEST(MeshValidity, ThinStripsKeepGoodCorners) {
 // A region and its copy scaled by any factor from 1e-3 to 1e3 give the same
 // mesh, scaled: the same elements on the same nodes at the scaled places.
 TEST(MeshValidity, ScaledRegionGivesTheScaledMesh) {
-    // 16 corners on a grid of 18.4 mm; once meshed differently at 0.1, 0.5
-    // and 3 times its size and refused at 1e-3.
-    const Polygon rectilinear = {{0.0, 0.0736},    {0.0552, 0.0736}, {0.0552, 0.0184}, {0.1472, 0.0184},
-                                 {0.1472, 0.0368}, {0.2024, 0.0368}, {0.2024, 0.0184}, {0.3312, 0.0184},
-                                 {0.3312, 0.1472}, {0.2024, 0.1472}, {0.2024, 0.2392}, {0.1472, 0.2392},
-                                 {0.1472, 0.2208}, {0.0552, 0.2208}, {0.0552, 0.2392}, {0.0, 0.2392}};
-    const std::vector<int> divisions = {4, 4, 4, 2, 4, 2, 8, 8, 8, 4, 4, 2, 4, 2, 4, 8};
-    for (const bool quadrilateral : {true, false}) {
-        const ToolRun reference = runTool("scale-1", freeRegionText(rectilinear, divisions, quadrilateral));
-        ASSERT_EQ(reference.status, 0) << reference.log;
-        for (const double factor : {1e-3, 0.1, 0.5, 2.0, 3.0, 10.0, 1e3}) {
-            const std::string name = std::to_string(factor) + (quadrilateral ? " quadrilaterals" : " triangles");
-            expectScaledMesh(runTool("scaled", freeRegionText(rectilinear, divisions, quadrilateral, factor)),
-                             reference, factor, name);
+    struct Case {
+        const char* name;
+        Polygon corners;
+        std::vector<int> divisions;
+    };
+    const Case cases[] = {
+        // 16 corners on a grid of 18.4 mm; once meshed differently at 0.1,
+        // 0.5 and 3 times its size and refused at 1e-3.
+        {"rectilinear",
+         {{0.0, 0.0736},
+          {0.0552, 0.0736},
+          {0.0552, 0.0184},
+          {0.1472, 0.0184},
+          {0.1472, 0.0368},
+          {0.2024, 0.0368},
+          {0.2024, 0.0184},
+          {0.3312, 0.0184},
+          {0.3312, 0.1472},
+          {0.2024, 0.1472},
+          {0.2024, 0.2392},
+          {0.1472, 0.2392},
+          {0.1472, 0.2208},
+          {0.0552, 0.2208},
+          {0.0552, 0.2392},
+          {0.0, 0.2392}},
+         {4, 4, 4, 2, 4, 2, 8, 8, 8, 4, 4, 2, 4, 2, 4, 8}},
+        // A thin strip whose count changes across its width (laid out anew
+        // in quadrilateral mode, its nodes relaxed).
+        {"strip", turnedRectangle(0.233, 0.01, 0.7), {6, 2, 84, 2}},
+    };
+    for (const Case& c : cases)
+        for (const bool quadrilateral : {true, false}) {
+            const ToolRun reference = runTool("scale-1", freeRegionText(c.corners, c.divisions, quadrilateral));
+            ASSERT_EQ(reference.status, 0) << c.name << "\n" << reference.log;
+            for (const double factor : {1e-3, 0.1, 0.5, 2.0, 3.0, 10.0, 1e3}) {
+                const std::string name =
+                    c.name + (" " + std::to_string(factor)) + (quadrilateral ? " quadrilaterals" : " triangles");
+                expectScaledMesh(runTool("scaled", freeRegionText(c.corners, c.divisions, quadrilateral, factor)),
+                                 reference, factor, name);
+            }
         }
-    }
 }
 
 // A 1 m wide strip whose long sides have segments of 12.5 or 2.5 m and of 50
-// or 25 m leaves a nearly straight corner in quadrilateral mode (triangles
-// of the 1 m width under a 50 m side): the refusal names the region, the
-// element's place and the change, which is to the long sides facing each
-// other across the strip (not to a short side, whose segments are short
-// only because the strip is thin). The change it names meshes the strip.
+// m leaves a nearly straight corner in quadrilateral mode (no element on a
+// 50 m segment reaches a short one across 1 m with a corner below 177
+// degrees): the refusal names the region, the element's place and the
+// change, which is to the long sides facing each other across the strip
+// (not to a short side, whose segments are short only because the strip is
+// thin). The change it names meshes the strip.
 TEST(MeshValidity, RefusalNamesRegionPlaceAndRemedy) {
     struct Case {
         std::vector<int> divisions;
@@ -482,8 +517,8 @@ TEST(MeshValidity, RefusalNamesRegionPlaceAndRemedy) {
         {{8, 2, 2, 2},
          "side 3 has 2 segments of 50 m and side 1 8 of 12.5 m, 1 m across: give side 3 8 segments",
          {8, 2, 8, 2}},
-        {{40, 2, 4, 2},
-         "side 3 has 4 segments of 25 m and side 1 40 of 2.5 m, 1 m across: give side 3 40 segments",
+        {{40, 2, 2, 2},
+         "side 3 has 2 segments of 50 m and side 1 40 of 2.5 m, 1 m across: give side 3 40 segments",
          {40, 2, 40, 2}},
     };
     const Polygon strip = {{0, 0}, {100, 0}, {100, 1}, {0, 1}};

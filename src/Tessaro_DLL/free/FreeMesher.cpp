@@ -22,6 +22,7 @@
 #include "Tessaro_DLL/quad/QuadValence.h"
 #include "Tessaro_DLL/quad/Reconnect.h"
 #include "Tessaro_DLL/quad/Smoothing.h"
+#include "Tessaro_DLL/quad/StripLayout.h"
 #include "Tessaro_DLL/structure/RegionBeamVertices.h"
 
 namespace tessaro {
@@ -681,11 +682,14 @@ bool finishQuadRegion(RegionRecord& region, QuadBoundary& boundary, const FreeRe
     // Where moving nodes leaves poor elements, they are cut anew (not in a
     // region with interfaces, whose faces pair nodes by number), and the
     // nodes round the new cuts are worked on once more.
+    const bool recut = region.interfaceFaces1.empty() && region.interfaceFaces2.empty() && boundary.junctions.empty();
     std::vector<char> touched;
-    if (region.interfaceFaces1.empty() && region.interfaceFaces2.empty() && boundary.junctions.empty() &&
-        reconnectPoorElements(region, &touched) > 0)
+    if (recut && reconnectPoorElements(region, &touched) > 0)
         improvePoorCorners(region.nodes, region.elements, region.adjacency, &touched);
     raiseWorstElements(region.nodes, region.elements, region.adjacency);
+    // A thin strip whose long sides need the count to change across its
+    // width is laid out anew on its own boundary where that does better.
+    if (recut) layOutThinStrip(region);
     frame.mapBack(region.nodes);
     matchRecoveredNodes(region, true, log);
     if (!placeBeamVertices(region, target, true, log)) return false;

@@ -1,0 +1,522 @@
+#include "Tessaro_DLL/quad/StripLayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "Tessaro_DLL/free/Adjacency.h"
+#include "Tessaro_DLL/free/StripRows.h"
+#include "Tessaro_DLL/quad/QuadRebuild.h"
+#include "Tessaro_DLL/quad/Smoothing.h"
+
+namespace tessaro {
+
+namespace {
+
+// The nodes of a side lie within this share of the strip's width of its
+// chord.
+constexpr double kStraightShare = 0.02;
+// Away from the strip's ends, the rows under the tent row keep together this
+// share of the strip's width, and they reach their pressed place within
+// this many widths of an end.
+constexpr double kPressedShare = 0.05;
+constexpr double kPressWithin = 1.0;
+// The tent's middle falls this share of its row's height.
+constexpr double kTentFall = 0.95;
+// Fine nodes tried as the lower end of each column border.
+constexpr int kBorderCandidates = 7;
+
+// The boundary node names in turning order, one closed chain of the sides
+// no two elements share; empty when they are not one chain.
+std::vector<int> boundaryCycle(const std::map<DirectedSide, OpenSideRecord>& open)
+{
+    std::map<int, int> next;
+    for (const auto& [side, record] : open)
+        if (!next.emplace(side.first, side.second).second) return {};
+    std::vector<int> cycle;
+    if (next.empty()) return cycle;
+    int node = next.begin()->first;
+    for (std::size_t k = 0; k < next.size(); ++k) {
+        cycle.push_back(node);
+        const auto it = next.find(node);
+        if (it == next.end()) return {};
+        node = it->second;
+    }
+    if (node != cycle.front()) return {};
+    return cycle;
+}
+
+// The strip in its own frame: the fine long side (more segments) runs from
+// corner F0 to F1 at v = 0, the coarse one from C1 (across from F0) to C0 at
+// v = 1; u runs along both from 0 to 1. A place (u, v) lies at
+// (1 - v) (F0 + u (F1 - F0)) + v (C1 + u (C0 - C1)), which holds the
+// straight sides' nodes where they are.
+struct Strip {
+    std::vector<int> fine;    // b_0 = F0 .. b_n = F1
+    std::vector<int> coarse;  // t_0 = C1 .. t_m = C0
+    std::vector<int> left;    // F0 .. C1
+    std::vector<int> right;   // F1 .. C0
+    std::vector<double> uFine, uCoarse, vLeft, vRight;
+    MeshNode f0, f1, c0, c1;
+    double width = 0.0, length = 0.0;
+
+    int n() const { return static_cast<int>(fine.size()) - 1; }
+    int m() const { return static_cast<int>(coarse.size()) - 1; }
+    int rows() const { return static_cast<int>(left.size()) - 1; }
+
+    MeshNode at(double u, double v) const
+    {
+        MeshNode p;
+        p.x = (1.0 - v) * (f0.x + u * (f1.x - f0.x)) + v * (c1.x + u * (c0.x - c1.x));
+        p.y = (1.0 - v) * (f0.y + u * (f1.y - f0.y)) + v * (c1.y + u * (c0.y - c1.y));
+        return p;
+    }
+};
+
+// Share of the way from a to b of the projection of p.
+double shareAlong(const MeshNode& a, const MeshNode& b, const MeshNode& p)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    return ((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy);
+}
+
+std::vector<double> sharesAlong(const std::vector<int>& names, const std::vector<MeshNode>& nodes)
+{
+    std::vector<double> shares;
+    const MeshNode& a = nodes[names.front() - 1];
+    const MeshNode& b = nodes[names.back() - 1];
+    for (int name : names) shares.push_back(shareAlong(a, b, nodes[name - 1]));
+    return shares;
+}
+
+// Whether the nodes of a side lie within `tolerance` of its chord, in
+// order along it.
+bool straightAndInOrder(const std::vector<int>& names, const std::vector<MeshNode>& nodes, double tolerance)
+{
+    const MeshNode& a = nodes[names.front() - 1];
+    const MeshNode& b = nodes[names.back() - 1];
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    double before = -1.0;
+    for (int name : names) {
+        const MeshNode& p = nodes[name - 1];
+        if (std::fabs((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) > tolerance * length) return false;
+        const double share = shareAlong(a, b, p);
+        if (!(share > before)) return false;
+        before = share;
+    }
+    return true;
+}
+
+// The region as a thin strip with straight sides, or false when it is not
+// one.
+bool findStrip(const std::vector<int>& cycle, const std::vector<MeshNode>& nodes, Strip& strip)
+{
+    FourSides sides;
+    if (!findFourSides(cycle, nodes, sides)) return false;
+    const int ends = stripEndSides(sides);
+    if (ends < 0) return false;
+    strip.width = 0.5 * (sides.length[ends] + sides.length[ends + 2]);
+    for (const std::vector<int>& side : sides.nodes)
+        if (!straightAndInOrder(side, nodes, kStraightShare * strip.width)) return false;
+    // The fine side and, counter-clockwise after it, the right short side,
+    // the coarse side and the left short side.
+    const int a = (ends + 1) % 4, b = (ends + 3) % 4;
+    const int fineSide = sides.count(a) >= sides.count(b) ? a : b;
+    strip.fine = sides.nodes[fineSide];
+    strip.right = sides.nodes[(fineSide + 1) % 4];
+    strip.coarse.assign(sides.nodes[(fineSide + 2) % 4].rbegin(), sides.nodes[(fineSide + 2) % 4].rend());
+    strip.left.assign(sides.nodes[(fineSide + 3) % 4].rbegin(), sides.nodes[(fineSide + 3) % 4].rend());
+    if ((strip.n() + strip.m()) % 2 != 0) return false;
+    strip.f0 = nodes[strip.fine.front() - 1];
+    strip.f1 = nodes[strip.fine.back() - 1];
+    strip.c1 = nodes[strip.coarse.front() - 1];
+    strip.c0 = nodes[strip.coarse.back() - 1];
+    strip.uFine = sharesAlong(strip.fine, nodes);
+    strip.uCoarse = sharesAlong(strip.coarse, nodes);
+    strip.vLeft = sharesAlong(strip.left, nodes);
+    strip.vRight = sharesAlong(strip.right, nodes);
+    strip.length = 0.5 * (sides.length[a] + sides.length[b]);
+    return strip.width > 0.0;
+}
+
+// Height v of row j (0 the fine side, rows() the coarse one) at u: the
+// short sides' node j at the ends; away from them the rows under the tent
+// row pressed towards the fine side, fully from kPressWithin widths off
+// either end on.
+double rowHeight(const Strip& s, int j, double u)
+{
+    const int r = s.rows();
+    if (j == 0 || j == r) return j == 0 ? 0.0 : 1.0;
+    const double end = u < 0.5 ? s.vLeft[j] : s.vRight[j];
+    const double off = std::min(u, 1.0 - u) * s.length / s.width;
+    const double press = std::clamp(off / kPressWithin, 0.0, 1.0);
+    const double pressed = kPressedShare * j / (r - 1);
+    return (1.0 - press) * end + press * pressed;
+}
+
+// How well a corner of `degrees` keeps the limits (1 or more within them),
+// as elementLimitScore rates it.
+double cornerLimitScore(double degrees)
+{
+    static const double kDegree = std::acos(-1.0) / 180.0;
+    const double sine = std::sin(degrees * kDegree);
+    return degrees <= 90.0 ? sine / 0.2 : sine / std::sin(20.0 * kDegree);
+}
+
+double degrees(double radians) { return radians * 180.0 / std::acos(-1.0); }
+
+// The elements along a column border in the tent row turn by its lean
+// from the strip's cross direction: their worst corner is a right angle
+// plus the lean.
+double borderScore(const Strip& s, int i, int fine)
+{
+    const double across = (1.0 - rowHeight(s, s.rows() - 1, s.uFine[fine])) * s.width;
+    const double along = std::fabs(s.uCoarse[i] - s.uFine[fine]) * s.length;
+    return cornerLimitScore(90.0 + degrees(std::atan2(along, across)));
+}
+
+// A tent's caps turn at each of their lower corners by the angle their
+// sides make with their top, the coarse segment: each side of the tent falls
+// about kTentFall of the tent row's height from its top corner to the
+// tent's middle segment, over the distance from that corner to the middle
+// segment's end (half a fine segment off the middle). The flatter side
+// decides.
+double tentScore(const Strip& s, int i, int from, int to)
+{
+    if (to - from == 1) return 1e30;
+    const double middle = 0.5 * (s.uFine[from] + s.uFine[to]), half = 0.5 * (s.uFine[to] - s.uFine[from]) / (to - from);
+    const double left = (middle - half - s.uCoarse[i]) * s.length;
+    const double right = (s.uCoarse[i + 1] - middle - half) * s.length;
+    if (!(left > 0.0) || !(right > 0.0)) return 0.0;
+    const double fall = kTentFall * (1.0 - rowHeight(s, s.rows() - 1, middle)) * s.width;
+    return cornerLimitScore(180.0 - degrees(std::atan(fall / std::max(left, right))));
+}
+
+// The fine node at the lower end of each column border: J(0) = 0,
+// J(m) = n, and J(i + 1) - J(i) odd, so that every column has an even
+// boundary. Of the few fine nodes of the right parity nearest to each
+// coarse node, those whose borders and tents keep the limits best (the
+// worst first, then the sum over all, each counted up to the limits).
+std::vector<int> matchColumnBorders(const Strip& s)
+{
+    const int m = s.m(), n = s.n();
+    std::vector<std::vector<int>> candidates(m + 1);
+    candidates[0] = {0};
+    candidates[m] = {n};
+    for (int i = 1; i < m; ++i) {
+        std::vector<std::pair<double, int>> near;
+        for (int j = i; j <= n - (m - i); j += 2) near.push_back({std::fabs(s.uFine[j] - s.uCoarse[i]), j});
+        std::sort(near.begin(), near.end());
+        if (near.size() > static_cast<std::size_t>(kBorderCandidates)) near.resize(kBorderCandidates);
+        // The share by count, so that one chain always exists.
+        const int even = 2 * static_cast<int>(std::lround(0.5 * i * (n - m) / static_cast<double>(m)));
+        near.push_back({0.0, std::clamp(i + even, i, n - (m - i))});
+        for (const auto& [lean, j] : near) candidates[i].push_back(j);
+        std::sort(candidates[i].begin(), candidates[i].end());
+        candidates[i].erase(std::unique(candidates[i].begin(), candidates[i].end()), candidates[i].end());
+    }
+    struct Best {
+        double worst = -1e300, sum = -1e300;
+        int from = -1;
+        bool better(double w, double t) const { return w > worst + 1e-12 || (w > worst - 1e-12 && t > sum); }
+    };
+    std::vector<std::vector<Best>> best(m + 1);
+    best[0].assign(candidates[0].size(), Best{});
+    for (std::size_t c = 0; c < candidates[0].size(); ++c) {
+        const double score = borderScore(s, 0, candidates[0][c]);
+        best[0][c] = Best{score, std::min(score, 1.0), -1};
+    }
+    for (int i = 1; i <= m; ++i) {
+        best[i].assign(candidates[i].size(), Best{});
+        for (std::size_t c = 0; c < candidates[i].size(); ++c) {
+            const int j = candidates[i][c];
+            const double border = borderScore(s, i, j);
+            for (std::size_t p = 0; p < candidates[i - 1].size(); ++p) {
+                const Best& before = best[i - 1][p];
+                const int from = candidates[i - 1][p];
+                if (from >= j || (j - from) % 2 == 0 || before.worst < -1e299) continue;
+                const double tent = tentScore(s, i - 1, from, j);
+                const double worst = std::min({before.worst, border, tent});
+                const double sum = before.sum + std::min(border, 1.0) + std::min(tent, 1.0);
+                if (best[i][c].better(worst, sum)) best[i][c] = Best{worst, sum, static_cast<int>(p)};
+            }
+        }
+    }
+    std::vector<int> borders(m + 1, 0);
+    std::size_t c = 0;
+    while (c < candidates[m].size() && candidates[m][c] != n) ++c;
+    if (c == candidates[m].size() || best[m][c].worst < -1e299) return {};
+    for (int i = m; i >= 0; --i) {
+        borders[i] = candidates[i][c];
+        c = static_cast<std::size_t>(std::max(best[i][c].from, 0));
+    }
+    return borders;
+}
+
+// The layout's nodes (the region's own, those off the boundary dropped,
+// then the new ones) and elements: the rows under the tent row, one node
+// over each fine node, then the tents.
+class Layout {
+public:
+    Layout(const std::vector<MeshNode>& regionNodes, const std::vector<int>& cycle, const Strip& strip,
+           const std::vector<int>& borders)
+        : nodes(regionNodes), fixed(regionNodes.size(), 0), gone(regionNodes.size(), 1), s_(strip), borders_(borders)
+    {
+        for (int name : cycle) {
+            fixed[name - 1] = 1;
+            gone[name - 1] = 0;
+        }
+    }
+
+    void build()
+    {
+        placeRows();
+        for (int j = 1; j < s_.rows(); ++j)
+            for (int q = 0; q < s_.n(); ++q)
+                quads.push_back({row_[j - 1][q], row_[j - 1][q + 1], row_[j][q + 1], row_[j][q]});
+        for (int i = 0; i < s_.m(); ++i) tentColumn(i);
+    }
+
+    std::vector<MeshNode> nodes;
+    std::vector<QuadCorners> quads;
+    std::vector<char> fixed, gone;
+
+private:
+    int addNode(double u, double v, double size)
+    {
+        MeshNode p = s_.at(u, v);
+        p.name = static_cast<int>(nodes.size()) + 1;
+        p.size = size;
+        nodes.push_back(p);
+        fixed.push_back(0);
+        gone.push_back(0);
+        return p.name;
+    }
+
+    double fineSpacing(int q) const
+    {
+        const int a = std::max(0, q - 1), b = std::min(s_.n(), q + 1);
+        return (s_.uFine[b] - s_.uFine[a]) / (b - a) * s_.length;
+    }
+
+    // Rows 0 (the fine side) to rows() - 1, a node over each fine node: the
+    // short sides' nodes at the ends, new nodes at rowHeight between.
+    void placeRows()
+    {
+        const int r = s_.rows(), n = s_.n();
+        row_.assign(r, std::vector<int>(n + 1, 0));
+        height_.assign(r, std::vector<double>(n + 1, 0.0));
+        row_[0] = s_.fine;
+        for (int j = 1; j < r; ++j) {
+            row_[j][0] = s_.left[j];
+            row_[j][n] = s_.right[j];
+            for (int q = 0; q <= n; ++q) {
+                height_[j][q] = q == 0 ? s_.vLeft[j] : q == n ? s_.vRight[j] : rowHeight(s_, j, s_.uFine[q]);
+                if (row_[j][q] == 0) row_[j][q] = addNode(s_.uFine[q], height_[j][q], fineSpacing(q));
+            }
+        }
+    }
+
+    // Column i of the tent row, from coarse node i to i + 1: its k segments
+    // of the row under it under a tent of k - 1 nodes, then the p nested
+    // caps up to the coarse segment.
+    void tentColumn(int i)
+    {
+        const int r = s_.rows(), first = borders_[i], k = borders_[i + 1] - first;
+        const std::vector<int>& under = row_[r - 1];
+        const int a = s_.coarse[i], b = s_.coarse[i + 1];
+        if (k == 1) {
+            quads.push_back({under[first], under[first + 1], b, a});
+            return;
+        }
+        const int p = (k - 1) / 2;
+        const double uA = s_.uCoarse[i], uB = s_.uCoarse[i + 1];
+        const double u0 = s_.uFine[first], uk = s_.uFine[first + k];
+        std::vector<int> tent(k + 1);
+        tent[0] = a;
+        tent[k] = b;
+        // The tent falls by equal steps from the coarse side to kTentFall of
+        // the way down to the row under its middle, and keeps over the row
+        // under each of its nodes (higher near the strip's ends).
+        const double fall = kTentFall * (1.0 - height_[r - 1][first + k / 2]);
+        for (int q = 1; q < k; ++q) {
+            const double xi = (s_.uFine[first + q] - u0) / (uk - u0);
+            const double vLow = height_[r - 1][first + q];
+            const double v = std::max(1.0 - fall * std::min(q, k - q) / p, vLow + (1.0 - kTentFall) * (1.0 - vLow));
+            const double eta = (v - vLow) / (1.0 - vLow);
+            const double u = (1.0 - eta) * s_.uFine[first + q] + eta * (uA + xi * (uB - uA));
+            tent[q] = addNode(u, v, fineSpacing(first + q));
+        }
+        for (int q = 0; q < k; ++q) quads.push_back({under[first + q], under[first + q + 1], tent[q + 1], tent[q]});
+        for (int q = 0; q < p; ++q) quads.push_back({tent[q + 1], tent[k - 1 - q], tent[k - q], tent[q]});
+    }
+
+    const Strip& s_;
+    const std::vector<int>& borders_;
+    std::vector<std::vector<int>> row_;        // node names by row and fine node
+    std::vector<std::vector<double>> height_;  // their heights v
+};
+
+// How a corner keeps the limits (as cornerLimitScore rates it); a large
+// negative number for a corner that is not valid (turned inward, or 177
+// degrees or more).
+double cornerScoreAt(const std::vector<MeshNode>& nodes, const QuadCorners& q, int k)
+{
+    static const double kFlatCosine = std::cos(177.0 * std::acos(-1.0) / 180.0);
+    static const double kBluntSine = std::sin(20.0 * std::acos(-1.0) / 180.0);
+    const MeshNode& a = nodes[q[(k + 3) % 4] - 1];
+    const MeshNode& b = nodes[q[k] - 1];
+    const MeshNode& c = nodes[q[(k + 1) % 4] - 1];
+    const double nx = c.x - b.x, ny = c.y - b.y, px = a.x - b.x, py = a.y - b.y;
+    const double lengths = std::sqrt((nx * nx + ny * ny) * (px * px + py * py));
+    const double cross = nx * py - ny * px, dot = nx * px + ny * py;
+    if (!(lengths > 0.0) || !(cross > 0.0) || dot <= kFlatCosine * lengths) return -1e6;
+    const double sine = cross / lengths;
+    return dot >= 0.0 ? sine / 0.2 : sine / kBluntSine;
+}
+
+// Moves the free nodes of the layout, each in turn by a pattern search,
+// to where the corners of its elements weigh least by exp(-beta score),
+// for each beta of `betas` in `sweeps` sweeps: the poorest corners weigh
+// most, and more so as beta grows, so that the mesh's worst corners are
+// raised together rather than one node at a time. A sweep moves the nodes
+// of elements with a corner below kRelaxBelow and their neighbours; the
+// others are well within the limits.
+class Relaxation {
+public:
+    Relaxation(std::vector<MeshNode>& nodes, const std::vector<QuadCorners>& quads, const std::vector<char>& fixed)
+        : nodes_(nodes), quads_(quads), fixed_(fixed), around_(nodes.size())
+    {
+        for (std::size_t e = 0; e < quads.size(); ++e)
+            for (int n : quads[e]) around_[n - 1].push_back(static_cast<int>(e));
+    }
+
+    void run(const std::vector<double>& betas, int sweeps)
+    {
+        for (const double beta : betas)
+            for (int sweep = 0; sweep < sweeps; ++sweep)
+                for (int k : activeNodes()) moveNode(k, beta);
+    }
+
+private:
+    static constexpr double kRelaxBelow = 1.5;
+
+    // The free nodes of elements with a corner below kRelaxBelow, and the
+    // free nodes of the elements round those.
+    std::vector<int> activeNodes() const
+    {
+        std::vector<char> poor(quads_.size(), 0), active(nodes_.size(), 0);
+        for (std::size_t e = 0; e < quads_.size(); ++e)
+            for (int c = 0; c < 4 && !poor[e]; ++c) poor[e] = cornerScoreAt(nodes_, quads_[e], c) < kRelaxBelow;
+        for (std::size_t e = 0; e < quads_.size(); ++e) {
+            if (!poor[e]) continue;
+            for (int n : quads_[e])
+                for (int f : around_[n - 1])
+                    for (int m : quads_[f]) active[m - 1] = 1;
+        }
+        std::vector<int> list;
+        for (std::size_t k = 0; k < nodes_.size(); ++k)
+            if (active[k] && !fixed_[k]) list.push_back(static_cast<int>(k));
+        return list;
+    }
+
+    double weight(int k, double beta) const
+    {
+        double sum = 0.0;
+        for (int e : around_[k])
+            for (int c = 0; c < 4; ++c) {
+                const double score = cornerScoreAt(nodes_, quads_[e], c);
+                if (score < -1e5) return 1e300;
+                sum += std::exp(-beta * std::min(score, 2.0));
+            }
+        return sum;
+    }
+
+    // Pattern search from a quarter of the node's mean edge length down to
+    // a two-hundred-fifty-sixth.
+    void moveNode(int k, double beta)
+    {
+        double reach = 0.0;
+        for (int e : around_[k]) {
+            const QuadCorners& q = quads_[e];
+            const int at = static_cast<int>(std::find(q.begin(), q.end(), k + 1) - q.begin());
+            for (int m : {q[(at + 1) % 4], q[(at + 3) % 4]})
+                reach += std::hypot(nodes_[m - 1].x - nodes_[k].x, nodes_[m - 1].y - nodes_[k].y);
+        }
+        reach /= 2.0 * around_[k].size();
+        double best = weight(k, beta);
+        patternSearchFrom(
+            nodes_[k], reach, 4.0, 256.0, []() { return true; },
+            [&]() {
+                const double now = weight(k, beta);
+                if (!(now < best)) return false;
+                best = now;
+                return true;
+            });
+    }
+
+    std::vector<MeshNode>& nodes_;
+    const std::vector<QuadCorners>& quads_;
+    const std::vector<char>& fixed_;
+    std::vector<std::vector<int>> around_;  // elements by node name - 1
+};
+
+// The worst element of a mesh against the limits (see elementLimitScore).
+double worstScore(const std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements)
+{
+    double worst = 1e30;
+    for (const MeshElement& el : elements) {
+        const int count = el.w[4] == 0 ? 3 : 4;
+        const MeshNode* c[4] = {};
+        for (int k = 0; k < count; ++k) c[k] = &nodes[el.w[1 + k] - 1];
+        worst = std::min(worst, elementLimitScore(c, count));
+    }
+    return worst;
+}
+
+}  // namespace
+
+bool layOutThinStrip(RegionRecord& region)
+{
+    if (region.elements.empty() || region.neighbours.size() != region.elements.size()) return false;
+    for (const MeshElement& el : region.elements)
+        if (el.w[4] == 0) return false;
+    const double before = worstScore(region.nodes, region.elements);
+    if (before >= 1.0) return false;
+    const std::map<DirectedSide, OpenSideRecord> open = openSidesOf(region);
+    const std::vector<int> cycle = boundaryCycle(open);
+    Strip strip;
+    if (cycle.size() != open.size() || !findStrip(cycle, region.nodes, strip)) return false;
+    const std::vector<int> borders = matchColumnBorders(strip);
+    if (borders.empty()) return false;
+
+    Layout layout(region.nodes, cycle, strip, borders);
+    layout.build();
+    std::vector<MeshElement> elements(layout.quads.size());
+    for (std::size_t e = 0; e < layout.quads.size(); ++e) {
+        elements[e].w[0] = static_cast<int>(e) + 1;
+        for (int k = 0; k < 4; ++k) elements[e].w[1 + k] = layout.quads[e][k];
+    }
+    std::vector<NodeAdjacency> adjacency(layout.nodes.size());
+    for (std::size_t k = 0; k < adjacency.size(); ++k)
+        adjacency[k].name = layout.fixed[k] ? -static_cast<int>(k + 1) : static_cast<int>(k + 1);
+    listQuadrilateralsAtNodes(adjacency, elements);
+    // Relaxed from the layout's places; where that leaves an element outside
+    // the limits, also from the same places by a slower schedule, and the
+    // better kept.
+    const std::vector<MeshNode> start = layout.nodes;
+    Relaxation(layout.nodes, layout.quads, layout.fixed).run({8.0, 16.0, 32.0, 64.0}, 4);
+    if (worstScore(layout.nodes, elements) < 1.0) {
+        std::vector<MeshNode> other = start;
+        Relaxation(other, layout.quads, layout.fixed).run({4.0, 8.0, 16.0, 32.0, 64.0, 128.0}, 4);
+        if (worstScore(other, elements) > worstScore(layout.nodes, elements)) layout.nodes.swap(other);
+    }
+    raiseWorstElements(layout.nodes, elements, adjacency);
+    const double after = worstScore(layout.nodes, elements);
+    if (!(after > before)) return false;
+    rebuildRegionFromQuads(region, QuadRemake{layout.nodes, layout.quads, layout.fixed, layout.gone}, open, nullptr);
+    return true;
+}
+
+}  // namespace tessaro
