@@ -20,10 +20,10 @@ constexpr double kStraightShare = 0.02;
 // Away from the strip's ends, the rows under the tent row keep together this
 // share of the strip's width, and they reach their pressed place within
 // this many widths of an end.
-constexpr double kPressedShare = 0.05;
+constexpr double kPressedShare = 0.02;
 constexpr double kPressWithin = 1.0;
 // The tent's middle falls this share of its row's height.
-constexpr double kTentFall = 0.95;
+constexpr double kTentFall = 0.98;
 // Fine nodes tried as the lower end of each column border.
 constexpr int kBorderCandidates = 7;
 
