@@ -23,17 +23,10 @@ std::vector<int> chainOrder(const std::vector<MeshNode>& nodes, const std::vecto
 {
     std::unordered_map<int, int> next;
     for (const BoundarySegment& s : segments) next[s.start] = s.end;
-    std::vector<int> order;
-    if (segments.empty()) return order;
-    int node = segments.front().start;
-    for (std::size_t k = 0; k < segments.size(); ++k) {
+    if (segments.empty()) return {};
+    std::vector<int> order = walkClosedChain(next, segments.front().start, segments.size());
+    for (int node : order)
         if (node < 1 || node > static_cast<int>(nodes.size())) return {};
-        order.push_back(node);
-        const auto it = next.find(node);
-        if (it == next.end()) return {};
-        node = it->second;
-    }
-    if (node != order.front()) return {};
     return order;
 }
 
@@ -63,6 +56,20 @@ int holdingTriangle(const Triangulation& tri, const std::vector<int>& deleted, d
 }
 
 }  // namespace
+
+std::vector<int> walkClosedChain(const std::unordered_map<int, int>& next, int start, std::size_t length)
+{
+    std::vector<int> chain;
+    int node = start;
+    for (std::size_t k = 0; k < length; ++k) {
+        chain.push_back(node);
+        const auto it = next.find(node);
+        if (it == next.end()) return {};
+        node = it->second;
+    }
+    if (node != start) return {};
+    return chain;
+}
 
 bool findFourSides(const std::vector<int>& order, const std::vector<MeshNode>& nodes, FourSides& sides)
 {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <ostream>
+#include <unordered_map>
 #include <vector>
 
 #include "Tessaro_DLL/free/Delaunay.h"
@@ -23,6 +24,10 @@ struct FourSides {
     double length[4] = {};
     int count(int i) const { return static_cast<int>(nodes[i].size()) - 1; }
 };
+
+// The nodes met walking `next` (node to the node after it) from `start`,
+// `length` of them; empty unless the walk is then back at `start`.
+std::vector<int> walkClosedChain(const std::unordered_map<int, int>& next, int start, std::size_t length);
 
 // The sides of the boundary `order` (node names, in order round the
 // region; `nodes` by name); false when it does not turn at four corners

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "Tessaro_DLL/free/Adjacency.h"
@@ -27,24 +28,16 @@ constexpr double kTentFall = 0.98;
 // Fine nodes tried as the lower end of each column border.
 constexpr int kBorderCandidates = 7;
 
-// The boundary node names in turning order, one closed chain of the sides
-// no two elements share; empty when they are not one chain.
+// The boundary node names in turning order from the lowest, one closed
+// chain of the sides no two elements share; empty when they are not one
+// chain.
 std::vector<int> boundaryCycle(const std::map<DirectedSide, OpenSideRecord>& open)
 {
-    std::map<int, int> next;
+    std::unordered_map<int, int> next;
     for (const auto& [side, record] : open)
         if (!next.emplace(side.first, side.second).second) return {};
-    std::vector<int> cycle;
-    if (next.empty()) return cycle;
-    int node = next.begin()->first;
-    for (std::size_t k = 0; k < next.size(); ++k) {
-        cycle.push_back(node);
-        const auto it = next.find(node);
-        if (it == next.end()) return {};
-        node = it->second;
-    }
-    if (node != cycle.front()) return {};
-    return cycle;
+    if (open.empty()) return {};
+    return walkClosedChain(next, open.begin()->first.first, next.size());
 }
 
 // The strip in its own frame: the fine long side (more segments) runs from
