@@ -186,12 +186,11 @@ double tentScore(const Strip& s, int i, int from, int to)
     return cornerLimitScore(180.0 - degrees(std::atan(fall / std::max(left, right))));
 }
 
-// The fine node at the lower end of each column border: J(0) = 0,
-// J(m) = n, and J(i + 1) - J(i) odd, so that every column has an even
-// boundary. Of the few fine nodes of the right parity nearest to each
-// coarse node, those whose borders and tents keep the limits best (the
-// worst first, then the sum over all, each counted up to the limits).
-std::vector<int> matchColumnBorders(const Strip& s)
+// The fine nodes tried as the lower end of each column border: the end
+// ones at the strip's ends; between them, of the right parity (so that
+// every column has an odd number of fine segments), the kBorderCandidates
+// nearest to the coarse node and the one at the same share of the count.
+std::vector<std::vector<int>> borderCandidates(const Strip& s)
 {
     const int m = s.m(), n = s.n();
     std::vector<std::vector<int>> candidates(m + 1);
@@ -209,6 +208,18 @@ std::vector<int> matchColumnBorders(const Strip& s)
         std::sort(candidates[i].begin(), candidates[i].end());
         candidates[i].erase(std::unique(candidates[i].begin(), candidates[i].end()), candidates[i].end());
     }
+    return candidates;
+}
+
+// The fine node at the lower end of each column border: J(0) = 0,
+// J(m) = n, and J(i + 1) - J(i) odd, so that every column has an even
+// boundary. Of the candidates, those whose borders and tents keep the
+// limits best (the worst first, then the sum over all, each counted up to
+// the limits).
+std::vector<int> matchColumnBorders(const Strip& s)
+{
+    const int m = s.m(), n = s.n();
+    const std::vector<std::vector<int>> candidates = borderCandidates(s);
     struct Best {
         double worst = -1e300, sum = -1e300;
         int from = -1;
