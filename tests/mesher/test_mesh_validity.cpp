@@ -419,7 +419,7 @@ TEST(MeshValidity, ThinStripsKeepGoodCorners) {
          {8, 2, 2, 2},
          false},
         // Campaign strips whose count changes across the strip's width:
-        // coarse segments of 3.9 to 6.8 widths over fine ones of 0.27 to
+        // coarse segments of 3.9 to 6.8 widths over fine ones of 0.28 to
         // 3.4 widths.
         {"strip 23.3 x 1 m, 6/2/84/2, turned", turnedRectangle(23.3, 1.0, 0.7), {6, 2, 84, 2}, false},
         {"strip 44 x 1 m, 130/4/10/4, turned", turnedRectangle(44.0, 1.0, 2.1), {130, 4, 10, 4}, false},
