@@ -1,8 +1,28 @@
 #include "Tessaro_DLL/quad/QuadRebuild.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Tessaro_DLL/free/Adjacency.h"
 
 namespace tessaro {
+
+double meanSideLength(const std::vector<MeshNode>& nodes, const std::vector<QuadCorners>& quads,
+                      const std::vector<int>& slots, int name)
+{
+    const MeshNode& n = nodes[name - 1];
+    double sum = 0.0;
+    int sides = 0;
+    for (int slot : slots) {
+        const QuadCorners& q = quads[slot];
+        const int k = static_cast<int>(std::find(q.begin(), q.end(), name) - q.begin());
+        for (int m : {q[(k + 1) % 4], q[(k + 3) % 4]}) {
+            sum += std::hypot(nodes[m - 1].x - n.x, nodes[m - 1].y - n.y);
+            ++sides;
+        }
+    }
+    return sides > 0 ? sum / sides : 0.0;
+}
 
 std::map<DirectedSide, OpenSideRecord> openSidesOf(const RegionRecord& region)
 {

@@ -16,6 +16,11 @@ namespace tessaro {
 using QuadCorners = std::array<int, 4>;  // node names, counter-clockwise; {0, 0, 0, 0} for an empty slot
 using DirectedSide = std::pair<int, int>;
 
+// The mean length of the sides at node `name` of the quadrilaterals in
+// `slots` (two sides each); 0 when there are none.
+double meanSideLength(const std::vector<MeshNode>& nodes, const std::vector<QuadCorners>& quads,
+                      const std::vector<int>& slots, int name);
+
 // The neighbour entries of a side of the boundary (or of a coded side).
 struct OpenSideRecord {
     int code = 0, entity = 0, libCode = 0;

@@ -110,21 +110,11 @@ double worstNear(const Work& w, const std::vector<int>& names)
 // over `finest`).
 void placeNode(Work& w, int name, double finest)
 {
-    MeshNode& n = w.nodes[name - 1];
-    double reach = 0.0;
-    int edges = 0;
-    for (int slot : w.at[name - 1]) {
-        const Quad& q = w.quads[slot];
-        const int k = static_cast<int>(std::find(q.begin(), q.end(), name) - q.begin());
-        for (int m : {q[(k + 1) % 4], q[(k + 3) % 4]}) {
-            reach += std::hypot(w.nodes[m - 1].x - n.x, w.nodes[m - 1].y - n.y);
-            ++edges;
-        }
-    }
-    if (edges == 0 || !(reach > 0.0)) return;
+    const double reach = meanSideLength(w.nodes, w.quads, w.at[name - 1], name);
+    if (!(reach > 0.0)) return;
     double best = worstAt(w, name);
     patternSearchFrom(
-        n, reach / edges, 3.0, finest, []() { return true; },
+        w.nodes[name - 1], reach, 3.0, finest, []() { return true; },
         [&]() {
             const double score = worstAt(w, name);
             if (!(score > best + 1e-12)) return false;

@@ -614,13 +614,20 @@ double worstSineOf(const MeshElement& el, const std::vector<MeshNode>& nodes)
 
 }  // namespace
 
+double cornerLimitScore(const MeshNode& previous, const MeshNode& corner, const MeshNode& next)
+{
+    const CornerTurn t = turnAt(previous, corner, next);
+    return turnValid(t) ? scoreOfTurn(t) : -1.0;
+}
+
 double elementLimitScore(const MeshNode* const* corners, int count)
 {
     double worst = 1e30;
     for (int k = 0; k < count; ++k) {
-        const CornerTurn t = turnAt(*corners[(k + count - 1) % count], *corners[k], *corners[(k + 1) % count]);
-        if (!turnValid(t)) return -1.0;
-        worst = std::min(worst, scoreOfTurn(t));
+        const double score =
+            cornerLimitScore(*corners[(k + count - 1) % count], *corners[k], *corners[(k + 1) % count]);
+        if (score < 0.0) return -1.0;
+        worst = std::min(worst, score);
     }
     return worst;
 }

@@ -30,6 +30,13 @@ double worstCornerJacobian(const MeshNode* const* corners, int count);
 // turns also mean that no two sides of a quadrilateral cross).
 bool cornersValid(const MeshNode* const* corners, int count);
 
+// How well the corner at `corner` of a counter-clockwise polygon, between
+// its sides to `previous` and `next`, keeps the limits the finished mesh
+// aims at: its sine over that of 11.5 degrees (a scaled Jacobian of 0.2) for
+// a sharp corner, over that of 160 degrees for a blunt one, so that 1 or more
+// is within them; -1 for a corner that is not valid (see cornersValid).
+double cornerLimitScore(const MeshNode& previous, const MeshNode& corner, const MeshNode& next);
+
 // How well the worst corner of the counter-clockwise polygon of `count`
 // corners (3 or 4) keeps the limits the finished mesh aims at: a corner's
 // sine over that of 11.5 degrees (a scaled Jacobian of 0.2) for a sharp

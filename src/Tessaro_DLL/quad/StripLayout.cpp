@@ -148,13 +148,12 @@ double rowHeight(const Strip& s, int j, double u)
     return (1.0 - press) * end + press * pressed;
 }
 
-// How well a corner of `degrees` keeps the limits (1 or more within them),
-// as elementLimitScore rates it.
-double cornerLimitScore(double degrees)
+// How well a corner of `degrees` keeps the limits (see cornerLimitScore).
+double angleLimitScore(double degrees)
 {
-    static const double kDegree = std::acos(-1.0) / 180.0;
-    const double sine = std::sin(degrees * kDegree);
-    return degrees <= 90.0 ? sine / 0.2 : sine / std::sin(20.0 * kDegree);
+    const double radians = degrees * std::acos(-1.0) / 180.0;
+    return cornerLimitScore(MeshNode{0, std::cos(radians), std::sin(radians), 0.0}, MeshNode{},
+                            MeshNode{0, 1.0, 0.0, 0.0});
 }
 
 double degrees(double radians) { return radians * 180.0 / std::acos(-1.0); }
@@ -166,7 +165,7 @@ double borderScore(const Strip& s, int i, int fine)
 {
     const double across = (1.0 - rowHeight(s, s.rows() - 1, s.uFine[fine])) * s.width;
     const double along = std::fabs(s.uCoarse[i] - s.uFine[fine]) * s.length;
-    return cornerLimitScore(90.0 + degrees(std::atan2(along, across)));
+    return angleLimitScore(90.0 + degrees(std::atan2(along, across)));
 }
 
 // A tent's caps turn at each of their lower corners by the angle their
@@ -183,7 +182,7 @@ double tentScore(const Strip& s, int i, int from, int to)
     const double right = (s.uCoarse[i + 1] - middle - half) * s.length;
     if (!(left > 0.0) || !(right > 0.0)) return 0.0;
     const double fall = kTentFall * (1.0 - rowHeight(s, s.rows() - 1, middle)) * s.width;
-    return cornerLimitScore(180.0 - degrees(std::atan(fall / std::max(left, right))));
+    return angleLimitScore(180.0 - degrees(std::atan(fall / std::max(left, right))));
 }
 
 // The fine nodes tried as the lower end of each column border: the end
@@ -362,22 +361,10 @@ private:
     std::vector<std::vector<double>> height_;  // their heights v
 };
 
-// How a corner keeps the limits (as cornerLimitScore rates it); a large
-// negative number for a corner that is not valid (turned inward, or 177
-// degrees or more).
+// How corner k of a quadrilateral keeps the limits (see cornerLimitScore).
 double cornerScoreAt(const std::vector<MeshNode>& nodes, const QuadCorners& q, int k)
 {
-    static const double kFlatCosine = std::cos(177.0 * std::acos(-1.0) / 180.0);
-    static const double kBluntSine = std::sin(20.0 * std::acos(-1.0) / 180.0);
-    const MeshNode& a = nodes[q[(k + 3) % 4] - 1];
-    const MeshNode& b = nodes[q[k] - 1];
-    const MeshNode& c = nodes[q[(k + 1) % 4] - 1];
-    const double nx = c.x - b.x, ny = c.y - b.y, px = a.x - b.x, py = a.y - b.y;
-    const double lengths = std::sqrt((nx * nx + ny * ny) * (px * px + py * py));
-    const double cross = nx * py - ny * px, dot = nx * px + ny * py;
-    if (!(lengths > 0.0) || !(cross > 0.0) || dot <= kFlatCosine * lengths) return -1e6;
-    const double sine = cross / lengths;
-    return dot >= 0.0 ? sine / 0.2 : sine / kBluntSine;
+    return cornerLimitScore(nodes[q[(k + 3) % 4] - 1], nodes[q[k] - 1], nodes[q[(k + 1) % 4] - 1]);
 }
 
 // Moves the free nodes of the layout, each in turn by a pattern search,
@@ -431,24 +418,17 @@ private:
         for (int e : around_[k])
             for (int c = 0; c < 4; ++c) {
                 const double score = cornerScoreAt(nodes_, quads_[e], c);
-                if (score < -1e5) return 1e300;
+                if (score < 0.0) return 1e300;
                 sum += std::exp(-beta * std::min(score, 2.0));
             }
         return sum;
     }
 
-    // Pattern search from a quarter of the node's mean edge length down to
+    // Pattern search from a quarter of the node's mean side length down to
     // a two-hundred-fifty-sixth.
     void moveNode(int k, double beta)
     {
-        double reach = 0.0;
-        for (int e : around_[k]) {
-            const QuadCorners& q = quads_[e];
-            const int at = static_cast<int>(std::find(q.begin(), q.end(), k + 1) - q.begin());
-            for (int m : {q[(at + 1) % 4], q[(at + 3) % 4]})
-                reach += std::hypot(nodes_[m - 1].x - nodes_[k].x, nodes_[m - 1].y - nodes_[k].y);
-        }
-        reach /= 2.0 * around_[k].size();
+        const double reach = meanSideLength(nodes_, quads_, around_[k], k + 1);
         double best = weight(k, beta);
         patternSearchFrom(
             nodes_[k], reach, 4.0, 256.0, []() { return true; },
