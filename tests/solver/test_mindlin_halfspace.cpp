@@ -194,12 +194,13 @@ void keep(const parvane::RunState& st, void* data) {
     o.soil_load.assign(st.element_soil_loads.data(), st.element_soil_loads.data() + st.nelem);
 }
 
-Outcome analyse(const SinModel& m, const std::string& name) {
+Outcome analyse(const SinModel& m, const std::string& name, bool accelerate = true) {
     RunFolder f("halfspace_" + name);
     f.write_input(m);
     Outcome o;
     f.enter();
     auto st = std::make_unique<parvane::RunState>();
+    st->mindlin->accelerate = accelerate;
     st->converged_step_hook = keep;
     st->converged_step_data = &o;
     o.status = 0;
@@ -418,6 +419,39 @@ TEST(MindlinHalfSpace, ResultantBeyondTheSlabStopsWithTheOverturningMessage) {
             EXPECT_NE(file->find(change), std::string::npos) << *file;
         }
     }
+}
+
+// A thin 4-node plate on a soft start stiffness whose iteration cannot
+// settle in 4 iterations: each increment is halved until it falls below
+// the smallest one.  Every retry starts from the springs of the last
+// converged step, where all nodes bear again, while the failed increment
+// ended with most of them lifted: its iterates must not reach the retry
+// (the sanitizer build stops on any read past them).  The run ends with the
+// failure stated at each halving, and the same model with a larger limit
+// converges in one increment, accelerated or not, to the same deflection.
+TEST(MindlinHalfSpace, HalvedIncrementsStartTheirIterationAfresh) {
+    SinModel m = analysis_test::square_plate(8.0, 8, 4);
+    m.materials = {{3.0e7, 0.2, 0.05}};
+    const int centre = node_at(m, 4.0, -4.0);
+    ASSERT_GT(centre, 0);
+    m.nodal_loads.push_back({centre, {100.0, 0, 0, 0, 0, 0}});
+    on_half_space(m, 10.0, 4);
+    m.dtmin = 1.0 / 64;
+    const Outcome halved = analyse(m, "halved");
+    EXPECT_EQ(halved.status, 4);
+    std::size_t failures = 0;
+    for (std::size_t at = halved.messages.find("did not settle"); at != std::string::npos;
+         at = halved.messages.find("did not settle", at + 1))
+        ++failures;
+    EXPECT_EQ(failures, 7u) << halved.messages;
+    EXPECT_NE(halved.messages.find("required increment less than minimun specified"), std::string::npos);
+
+    m.maxiter = 200;
+    const Outcome fast = analyse(m, "halved_fast"), plain = analyse(m, "halved_plain", false);
+    ASSERT_EQ(fast.status, 0);
+    ASSERT_EQ(plain.status, 0);
+    const double w = plain.deflection[static_cast<std::size_t>(centre - 1)];
+    EXPECT_NEAR(fast.deflection[static_cast<std::size_t>(centre - 1)], w, 1e-3 * w);
 }
 
 }  // namespace

@@ -42,16 +42,6 @@ struct RecordIndex {
 
 struct MindlinSoil;
 
-// Earlier iterates of a fixed-point iteration and their residuals
-// (new - current), oldest first, for its Anderson acceleration.
-struct AndersonHistory {
-    std::vector<std::vector<double>> iterates, residuals;
-    void clear() {
-        iterates.clear();
-        residuals.clear();
-    }
-};
-
 // ---------------------------------------------------------------------------
 // Unit numbers of the run files.
 inline constexpr int kUnitFort2 = 2;      // "fort2": eliminated equations of the frontal solver
@@ -419,8 +409,6 @@ struct RunData {
     FArray<double> settlements;                          // npoin
     RecordIndex nodal_stiffness_index, nonlinear_index;  // records of the spring lists by node
     RecordIndex distributed_stiffness_index;             // distributed spring records by element
-    AndersonHistory mindlin_history;                     // earlier iterates of the Mindlin stiffness in the increment
-    double soil_bearing = 0;  // +1 / -1: the sign of the deflection that presses the Mindlin soil (0: not yet known)
     FArray<double> element_soil_loads;  // nelem
     FArray<double> soil_reactions;      // 6 x npoin: nodal soil reaction of the step
 

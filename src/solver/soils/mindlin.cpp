@@ -94,6 +94,8 @@ void anderson_mix(AndersonHistory& h, const std::vector<double>& x, const std::v
                   std::vector<double>& next, bool positive) {
     const std::size_t n = x.size();
     next = fresh;
+    // Iterates of another length belong to another set of values.
+    if (!h.iterates.empty() && h.iterates.front().size() != n) h.clear();
     std::vector<double> f(n);
     for (std::size_t i = 0; i < n; ++i) f[i] = fresh[i] - x[i];
     h.iterates.push_back(x);

@@ -14,7 +14,16 @@
 namespace parvane {
 
 struct RunState;
-struct AndersonHistory;
+
+// Earlier iterates of a fixed-point iteration and their residuals
+// (new - current), oldest first, for its Anderson acceleration.
+struct AndersonHistory {
+    std::vector<std::vector<double>> iterates, residuals;
+    void clear() {
+        iterates.clear();
+        residuals.clear();
+    }
+};
 
 // Surface displacement at a corner of an a x b rectangle under the uniform
 // pressure p on a half-space of modulus e and Poisson's ratio nu.
@@ -142,6 +151,11 @@ struct MindlinSoil {
     MindlinSums sums;
     MindlinQuarters quarters;
     MindlinLastUpdate last;
+    // Earlier iterates of the increment (none at its first update).
+    AndersonHistory history;
+    // +1 / -1: the sign of the deflection that presses the soil, taken at
+    // the first update of each increment (0: not yet known).
+    double bearing = 0;
 
     // Drops what a run left, keeping the settings.
     void reset() {
@@ -149,6 +163,8 @@ struct MindlinSoil {
         quarters.reset();
         sums.times = MindlinTimes{};
         last = MindlinLastUpdate{};
+        history.clear();
+        bearing = 0;
     }
 };
 

@@ -106,14 +106,15 @@ double deflection(const RunState& st, int p) {
 
 // The side of the slab the soil bears on: +1 where the slab presses it with
 // positive deflections, -1 with negative ones: the sign of the total soil
-// reaction of the run's first update, while the whole slab bears.
+// reaction of the first update of the increment.
 double bearing(RunState& st) {
-    if (st.soil_bearing == 0) {
+    double& side = st.mindlin->bearing;
+    if (side == 0) {
         double total = 0;
         for (int p = 1; p <= st.npoin; ++p) total += deflection(st, p) * st.soil_stiffness(p);
-        st.soil_bearing = total < 0.0 ? -1.0 : 1.0;
+        side = total < 0.0 ? -1.0 : 1.0;
     }
-    return st.soil_bearing;
+    return side;
 }
 
 // The mean value of the nodes in contact that share an element with node p,
@@ -265,8 +266,8 @@ bool resultant_beyond_slab(RunState& st, const SoilWeights& w) {
 
 void mindlin_start(RunState& st) {
     st.mindlin->last = MindlinLastUpdate{};
-    st.soil_bearing = 0;
-    st.mindlin_history.clear();
+    st.mindlin->bearing = 0;
+    st.mindlin->history.clear();
     if (st.isoil != 1 || st.nnode <= 4) return;
     // The initial stiffness of every node spread evenly over the slab.
     const SoilWeights w = soil_weights(st);
@@ -284,6 +285,13 @@ void mindlin_update(RunState& st, bool& converged, int& status) {
     const int npoin = st.npoin;
     const std::size_t n = static_cast<std::size_t>(std::max(npoin, 0));
     const SoilWeights w = soil_weights(st);
+    // A new or retried increment starts from the springs of the last
+    // converged step: the iterates of another increment, built on another
+    // contact zone, have nothing to say about it.
+    if (st.iter == 1) {
+        st.mindlin->history.clear();
+        st.mindlin->bearing = 0;
+    }
     // Nodal soil reactions at the total deflection (pressures with 8- and
     // 9-node elements); a node out of contact has none.
     std::vector<double> force(n, 0.0);
@@ -391,14 +399,14 @@ void mindlin_update(RunState& st, bool& converged, int& status) {
         positive = positive && x[k] > 0.0 && fresh[k] > 0.0 && std::isfinite(x[k]) && std::isfinite(fresh[k]);
     }
     if (!positive || !st.mindlin->accelerate) {
-        st.mindlin_history.clear();
+        st.mindlin->history.clear();
         for (int p = 1; p <= npoin; ++p)
             if (counts(p)) st.soil_stiffness(p) = st.soil_stiffness_new(p);
     } else {
         // The soil modulus of 8- and 9-node elements is mixed in its
         // logarithm while the whole slab bears (every value settles on a
         // positive one there); at the edge of a contact zone it goes to zero.
-        anderson_step(st.mindlin_history, x, fresh, next, w.modulus && in.size() == static_cast<std::size_t>(counted));
+        anderson_step(st.mindlin->history, x, fresh, next, w.modulus && in.size() == static_cast<std::size_t>(counted));
         for (int p = 1; p <= npoin; ++p)
             if (counts(p)) st.soil_stiffness(p) = 0.0;
         for (std::size_t k = 0; k < in.size(); ++k) st.soil_stiffness(in[k]) = next[k];
@@ -409,7 +417,7 @@ void mindlin_update(RunState& st, bool& converged, int& status) {
 
 void mindlin_contact_results(RunState& st) {
     const SoilWeights w = soil_weights(st);
-    const double side = st.soil_bearing < 0.0 ? -1.0 : 1.0;
+    const double side = st.mindlin->bearing < 0.0 ? -1.0 : 1.0;
     if (w.modulus) {
         // The pressures of the soil itself (compression negative, as the
         // nodal reactions give them): at each node its modulus times its
