@@ -154,6 +154,43 @@ TEST(Mindlin, UpdateTurnsSettlementsIntoStiffnessesAndKeepsUnsettledNodes) {
     EXPECT_NE(solver_test::read_text(dir.file("out.sms")).find("element 703"), std::string::npos);
 }
 
+// A slab pressed down evenly settles the soil under it once every node's
+// spring gives its reaction over its settlement.  A node whose spring then
+// collapses to nearly nothing stands inside the settled surface, carrying
+// nothing; a norm of the changes over all nodes barely sees it.  The update
+// does not call that settled, names the node, and gives it back a spring of
+// its neighbours' size.
+TEST(Mindlin, ANodeStandingInsideTheSettledSoilIsNotSettled) {
+    RunState st;
+    st.isoil = 1;
+    cut_test::make_grid(st, 4, 4, 1.0);
+    st.esoil = 1.0e4;
+    st.psoil = 0.3;
+    st.toler = 0.1;
+    st.iter = 2;
+    st.mindlin->accelerate = false;
+    for (int p = 1; p <= st.npoin; ++p) {
+        st.soil_stiffness(p) = 500.0;
+        st.nodal_stiffness_nodes(p) = p;
+        st.disp_vectors((p - 1) * 6 + 1, 1) = 0.01;
+    }
+    bool converged = false;
+    int status = 0;
+    for (int k = 0; k < 200 && !converged; ++k) parvane::mindlin_update(st, converged, status);
+    ASSERT_TRUE(converged);
+    ASSERT_EQ(status, 0);
+    const int edge = 3;  // the middle of an edge
+    const double spring = st.soil_stiffness(edge);
+    st.soil_stiffness(edge) = 1e-4 * spring;
+    parvane::mindlin_update(st, converged, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(converged);
+    EXPECT_EQ(st.mindlin->last.mismatch_node, edge);
+    EXPECT_GT(st.settlements(edge), 0.0);
+    EXPECT_LT(st.settlements(edge), 0.01);
+    EXPECT_GT(st.soil_stiffness(edge), 0.5 * spring);
+}
+
 TEST(Mindlin, SoilValuesWithoutFiniteSettlementsAreRefused) {
     struct Case {
         double e, nu;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <numbers>
@@ -452,6 +453,106 @@ TEST(MindlinHalfSpace, HalvedIncrementsStartTheirIterationAfresh) {
     ASSERT_EQ(plain.status, 0);
     const double w = plain.deflection[static_cast<std::size_t>(centre - 1)];
     EXPECT_NEAR(fast.deflection[static_cast<std::size_t>(centre - 1)], w, 1e-3 * w);
+}
+
+// The settlement at (y, z) of the half-space under a uniform unit pressure
+// on the rectangle [y0, y1] x [z0, z1], from the integral of 1 / r over a
+// rectangle with a corner at the point: x asinh(y / x) + y asinh(x / y).
+double rectangle_settlement(double y, double z, double y0, double y1, double z0, double z1, double e, double nu) {
+    auto corner = [](double a, double b) {
+        if (a == 0.0 || b == 0.0) return 0.0;
+        return a * std::asinh(b / std::fabs(a)) + b * std::asinh(a / std::fabs(b));
+    };
+    const double a0 = y0 - y, a1 = y1 - y, b0 = z0 - z, b1 = z1 - z;
+    return (1 - nu * nu) / (kPi * e) * (corner(a1, b1) - corner(a0, b1) - corner(a1, b0) + corner(a0, b0));
+}
+
+// The 10 x 10 x 0.5 m concrete slab on the half-space (3e4, 0.3) under a
+// column load of 1000 at its centre, n x n elements.
+SinModel column_slab(int n, int nnode, double k0) {
+    SinModel m = analysis_test::square_plate(10.0, n, nnode);
+    if (nnode == 9) m.ngaus = m.ngaus2 = 3;
+    m.materials = {{3.0e7, 0.2, 0.5}};
+    m.nodal_loads.push_back({node_at(m, 5.0, -5.0), {1000.0, 0, 0, 0, 0, 0}});
+    on_half_space(m, k0, 200);
+    m.soil = {3.0e4, 0.3, k0};
+    return m;
+}
+
+// A column load on a slab of moderate stiffness: the corners rise off the
+// settled surface while they still move down.  The 4-node run's state is a
+// solution of the contact problem: spreading each node's soil reaction over
+// its own panel of the slab, the half-space settles at every node in
+// contact as the slab deflects there, and no lifted node lies below the
+// settled surface (a Boussinesq sum of our own).  8- and 9-node slabs on
+// the same corner grid converge too and agree with it at the centre and the
+// corner.
+TEST(MindlinHalfSpace, ColumnLoadedSlabStandsOnTheSoilItSettles) {
+    const int n = 10;
+    const double h = 10.0 / n, e = 3.0e4, nu = 0.3;
+    const SinModel m4 = column_slab(n, 4, 3000.0);
+    const Outcome o4 = analyse(m4, "column4");
+    ASSERT_EQ(o4.status, 0) << o4.messages.substr(o4.messages.size() > 3000 ? o4.messages.size() - 3000 : 0);
+    double largest = 0;
+    for (double w : o4.deflection) largest = std::max(largest, std::fabs(w));
+    int lifted = 0;
+    for (std::size_t i = 0; i < m4.nodes.size(); ++i) {
+        double s = 0;
+        for (std::size_t j = 0; j < m4.nodes.size(); ++j) {
+            const double y = m4.nodes[j][1], z = m4.nodes[j][2];
+            const double y0 = std::max(0.0, y - h / 2), y1 = std::min(10.0, y + h / 2);
+            const double z0 = std::max(-10.0, z - h / 2), z1 = std::min(0.0, z + h / 2);
+            const double pressure = -o4.reaction[j] / ((y1 - y0) * (z1 - z0));
+            s += pressure * rectangle_settlement(m4.nodes[i][1], m4.nodes[i][2], y0, y1, z0, z1, e, nu);
+        }
+        const double w = o4.deflection[i];
+        if (o4.reaction[i] != 0.0) {
+            EXPECT_NEAR(w, s, 2e-3 * largest) << "node " << i + 1;
+        } else {
+            ++lifted;
+            EXPECT_LE(w, s + 2e-3 * largest) << "lifted node " << i + 1;
+        }
+    }
+    EXPECT_GT(lifted, 0);  // the corners
+    const int centre = node_at(m4, 5.0, -5.0), corner = node_at(m4, 0.0, 0.0);
+    const double w_centre = o4.deflection[static_cast<std::size_t>(centre - 1)],
+                 w_corner = o4.deflection[static_cast<std::size_t>(corner - 1)];
+    for (int nnode : {8, 9}) {
+        SCOPED_TRACE(nnode);
+        const SinModel m = column_slab(n, nnode, 3000.0);
+        const Outcome o = analyse(m, "column" + std::to_string(nnode));
+        ASSERT_EQ(o.status, 0) << o.messages.substr(o.messages.size() > 3000 ? o.messages.size() - 3000 : 0);
+        EXPECT_NEAR(o.deflection[static_cast<std::size_t>(node_at(m, 5.0, -5.0) - 1)], w_centre, 0.03 * w_centre);
+        EXPECT_NEAR(o.deflection[static_cast<std::size_t>(node_at(m, 0.0, 0.0) - 1)], w_corner, 0.03 * w_corner);
+    }
+}
+
+// A rigid circle whose load stands 4.8 m out on a radius of 5 m, on 8-node
+// elements too coarse for its narrow contact zone: the soil terms pull at
+// the edge of that zone however long the iteration runs.  The message says
+// that, and that more iterations do not help; it does not blame a change of
+// the stiffness that is below the tolerance.
+TEST(MindlinHalfSpace, AContactZoneThatPullsIsNamedAsTheReason) {
+    SinModel m = disc(5.0, 4, 8);
+    m.materials = {{kRigid[0], kRigid[1], kRigid[2]}};
+    const int rim = node_at(m, 5.0, 0.0), centre = node_at(m, 0.0, 0.0);
+    ASSERT_GT(rim, 0);
+    ASSERT_GT(centre, 0);
+    m.nodal_loads.push_back({rim, {960.0, 0, 0, 0, 0, 0}});
+    m.nodal_loads.push_back({centre, {40.0, 0, 0, 0, 0, 0}});
+    on_half_space(m, 5000.0, 60);
+    const Outcome o = analyse(m, "pulling");
+    EXPECT_EQ(o.status, 4);
+    const std::size_t blamed = o.messages.find("the soil stiffness did not settle in");
+    if (blamed != std::string::npos) {
+        const std::size_t at = o.messages.find("change ", blamed);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_GT(std::atof(o.messages.c_str() + at + 7), m.toler) << o.messages.substr(blamed, 200);
+    }
+    EXPECT_NE(o.messages.find("% of the soil force pulls at the edge of the contact zone"), std::string::npos)
+        << o.messages;
+    EXPECT_NE(o.messages.find("more iterations do not help here"), std::string::npos);
+    EXPECT_EQ(o.messages.find("raise the iteration limit"), std::string::npos);
 }
 
 }  // namespace

@@ -139,6 +139,16 @@ struct MindlinLastUpdate {
     std::vector<std::pair<double, int>> worst;  // (relative change, node), largest first
     std::vector<int> switched;                  // nodes that went in or out of contact
     double pulling = 0;                         // share of the soil force that pulls
+    // The node in contact whose deflection stands farthest from the settlement
+    // of the soil under it (0: none), that distance, and the largest
+    // deflection it is measured against.
+    int mismatch_node = 0;
+    double mismatch = 0, largest = 0;
+    // The lifted node that stands deepest below the settled surface (0:
+    // none) and its depth.
+    int sunk_node = 0;
+    double sunk = 0;
+    bool settled = false;  // the soil iteration's own test passed
 };
 
 // The Mindlin soil of one analysis, held by its RunState: the settings its
@@ -188,8 +198,13 @@ void mindlin_store_springs(RunState& st);
 // The soil cannot pull: a node that moves up lifts (value 0, no load on the
 // half-space); a value that shrinks towards zero is left to the iteration;
 // a lifted node that presses into the settled surface again comes back with
-// the mean value of its neighbours in contact.  converged tells whether the
-// contact zone stood and |new - current| / |new| <= toler.  While the
+// the mean value of its neighbours in contact.  A node whose value falls
+// below a tenth of the mean of the nodes in contact while the slab presses
+// into the settled surface there takes at least the mean of its neighbours;
+// one below a thousandth where the slab stands above it lifts.  converged tells whether the contact zone stood,
+// |new - current| / |new| <= toler, and at every node in contact the
+// deflection meets the settlement within toler times the largest deflection
+// (and no lifted node lies deeper than that below the settled surface).  While the
 // contact zone stands the next values are the new ones mixed with the
 // earlier iterates of the increment (Anderson acceleration over the nodes in
 // contact; the plain new values whenever a mixed value would not be positive

@@ -22,6 +22,13 @@ namespace {
 // terms span the edge of the contact zone) that a converged run may keep.
 constexpr double kPullingShare = 0.01;
 
+// Shares of the mean value of the nodes in contact below which a node's
+// value is starved (its reaction is lost beside the others', and the plain
+// update, which scales it by deflection over settlement, brings it back by a
+// few per cent an iteration) or has collapsed.
+constexpr double kStarvedShare = 0.1;
+constexpr double kCollapsedShare = 1e-3;
+
 // Nodes named in a message about an iteration that does not settle.
 constexpr std::size_t kNamedNodes = 8;
 
@@ -347,24 +354,43 @@ void mindlin_update(RunState& st, bool& converged, int& status) {
     // neighbours in contact.
     MindlinLastUpdate& last = st.mindlin->last;
     last = MindlinLastUpdate{};
+    for (int p = 1; p <= npoin; ++p)
+        if (counts(p)) last.largest = std::max(last.largest, std::fabs(deflection(st, p)));
+    const double within = st.toler * last.largest;
     double change = 0.0, size = 0.0;
     for (int p = 1; p <= npoin; ++p) {
         if (!counts(p)) continue;
         const std::size_t i = static_cast<std::size_t>(p - 1);
         const double s = st.settlements(p), wp = deflection(st, p);
+        const bool known = s != 0.0 && std::isfinite(s);
+        // Positive where the slab stands inside the settled surface.
+        const double gap = known ? side * (wp - s) : 0.0;
         const double current = st.soil_stiffness(p);
         double fresh = current;
         if (current > 0.0) {
             if (side * wp < 0.0) {
                 fresh = 0.0;
-            } else if (s != 0.0 && std::isfinite(s)) {
+            } else if (known) {
                 const double k = force[i] / s;
                 if (std::isfinite(k)) fresh = k;
             }
+            // A spring starved against the others, where the slab presses
+            // into the settled surface: its reaction is lost beside theirs and
+            // the plain update would take many iterations to bring it back.
+            if (fresh > 0.0 && fresh < kStarvedShare * mean && gap > within)
+                fresh = std::max(fresh, contact_value(st, p, mean));
+            // A collapsed one where the slab stands above it: the node lifts.
+            if (fresh > 0.0 && fresh < kCollapsedShare * mean && gap < -within) fresh = 0.0;
         } else if (side * (wp - s) > 0.0) {
             fresh = contact_value(st, p, mean);
         }
         if ((fresh > 0.0) != (current > 0.0)) last.switched.push_back(p);
+        // A node in contact must not stand inside the settled surface; where
+        // it stands above it, it carries a pressure the soil does not give,
+        // which counts as far as its spring against the mean one.
+        const double off = gap > 0.0 ? gap : -gap * std::min(1.0, fresh / mean);
+        if (fresh > 0.0 && current > 0.0 && known && off > last.mismatch) last.mismatch = off, last.mismatch_node = p;
+        if (!(fresh > 0.0) && gap > last.sunk) last.sunk = gap, last.sunk_node = p;
         st.soil_stiffness_new(p) = fresh;
         change += (fresh - current) * (fresh - current);
         size += fresh * fresh;
@@ -378,10 +404,15 @@ void mindlin_update(RunState& st, bool& converged, int& status) {
     std::partial_sort(last.worst.begin(), last.worst.begin() + static_cast<std::ptrdiff_t>(named), last.worst.end(),
                       [](const auto& a, const auto& b) { return a.first > b.first; });
     last.worst.resize(named);
-    converged = last.switched.empty() && (change == 0.0 || change / size <= st.toler);
+    // Settled only where every node in contact stands on the soil it
+    // settles: a norm over all nodes cannot see one whose spring is a
+    // thousandth of the others'.
+    converged = last.switched.empty() && (change == 0.0 || change / size <= st.toler) && last.mismatch <= within &&
+                last.sunk <= within;
     // A soil that pulls is no answer, however settled.
     last.pulling = w.modulus ? pulling_share(st, side) : 0.0;
     if (last.pulling > kPullingShare) converged = false;
+    last.settled = converged;
 
     // The next values: accelerated over the nodes in contact while the
     // contact zone stands.
@@ -453,11 +484,33 @@ void mindlin_contact_results(RunState& st) {
 
 void mindlin_report_unsettled(RunState& st) {
     const MindlinLastUpdate& last = st.mindlin->last;
-    char figures[96];
-    std::snprintf(figures, sizeof figures, "%.3E against the tolerance %.3E", last.change, st.toler);
-    report_run_error(st, " *** Mindlin soil: the soil stiffness did not settle in " + std::to_string(st.iter) +
-                             " iterations: change " + figures);
-    if (!last.worst.empty()) {
+    const std::string iterations = std::to_string(st.iter) + " iterations";
+    char figures[160];
+    if (last.settled) {
+        // The soil stood; the displacement corrections of the plate did not
+        // fall below the tolerance.
+        report_run_error(st,
+                         " *** Mindlin soil: the soil settled, but the displacements did not settle in " + iterations);
+    } else if (last.change > st.toler) {
+        std::snprintf(figures, sizeof figures, "%.3E against the tolerance %.3E", last.change, st.toler);
+        report_run_error(
+            st, " *** Mindlin soil: the soil stiffness did not settle in " + iterations + ": change " + figures);
+    } else {
+        report_run_error(st, " *** Mindlin soil: the contact with the soil did not settle in " + iterations);
+    }
+    const double within = st.toler * last.largest;
+    if (last.mismatch_node > 0 && last.mismatch > within) {
+        std::snprintf(figures, sizeof figures, "%.3E, against %.3E (the tolerance %.3E times the largest deflection)",
+                      last.mismatch, within, st.toler);
+        report_run_error(st, " *** at node " + node_name(st, last.mismatch_node) +
+                                 " the slab and the settled soil under it still differ by " + figures);
+    }
+    if (last.sunk_node > 0 && last.sunk > within) {
+        std::snprintf(figures, sizeof figures, "%.3E", last.sunk);
+        report_run_error(st, " *** node " + node_name(st, last.sunk_node) + ", lifted off the soil, lies " + figures +
+                                 " below the settled surface");
+    }
+    if (!last.settled && !last.worst.empty()) {
         std::string list;
         for (const auto& [ratio, p] : last.worst) list += " " + node_name(st, p);
         report_run_error(st, " *** nodes whose stiffness changed most:" + list);
@@ -482,8 +535,13 @@ void mindlin_report_unsettled(RunState& st) {
                                  " nodes lift off the soil: a soil that cannot pull holds the slab only while the "
                                  "resultant of the loads lies well inside it; check the vertical loads against "
                                  "the moments");
-    report_run_error(st, " *** raise the iteration limit of the time stepping (now " + std::to_string(st.maxiter) +
-                             ") or its tolerance, or refine the mesh around these nodes");
+    const bool only_pulling = !last.settled && last.change <= st.toler && last.switched.empty() &&
+                              last.mismatch <= within && last.sunk <= within;
+    if (only_pulling)
+        report_run_error(st, " *** more iterations do not help here: refine the mesh at the edge of the contact zone");
+    else
+        report_run_error(st, " *** raise the iteration limit of the time stepping (now " + std::to_string(st.maxiter) +
+                                 ") or its tolerance, or refine the mesh around these nodes");
 }
 
 }  // namespace parvane
