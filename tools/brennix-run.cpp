@@ -185,6 +185,7 @@ int AnalyseAndSummarise(const std::string& path, const std::string& programFolde
     // Results that are not finite are no result: the run failed.
     const long notFinite = CountNotFinite(model);
     std::printf(notFinite == 0 ? "Status: 0\n" : "Status: failed\n");
+    if (!outcome.soilNote.empty()) std::printf("Note: %s\n", outcome.soilNote.c_str());
     PrintSummary(model);
     if (notFinite > 0) {
         std::fprintf(stderr, "brennix-run: %ld result values are not finite; see %s\n", notFinite,

@@ -29,6 +29,7 @@ std::string RunStatusText(const RunOutcome& run) {
     if (!run.resultsFileFound) return "Analysis ended without results (see the message file)";
     if (run.resultsStatus != 0) return "Analysis ended: the results could not be read";
     if (run.cutFileFound && run.cutStatus != 0) return "Analysis ended: the cut line results could not be read";
+    if (!run.soilNote.empty()) return "Analysis completed; " + run.soilNote;
     return "Analysis completed";
 }
 

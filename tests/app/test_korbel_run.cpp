@@ -36,6 +36,7 @@ struct SolverCall {
     int status = 0;
     std::string sds;  // canned step results ("" writes none)
     std::string cut;  // canned cut results ("" writes none)
+    std::string sms;  // lines added to the message file
     ui::Headless* driver = nullptr;
     // Recorded.
     int calls = 0;
@@ -77,6 +78,7 @@ extern "C" __attribute__((visibility("default"))) int BrennixTestSolverCall(int 
         s.modelText = ReadAll(files[0]);
         if (!s.sds.empty()) WriteAll(files[3], s.sds);
         if (!s.cut.empty()) WriteAll(files[5], s.cut);
+        if (!s.sms.empty()) WriteAll(files[4], ReadAll(files[4]) + s.sms);
     }
     if (g_waitForStop) {
         // Runs until the program asks it to stop (a minute at most, so that
@@ -164,6 +166,22 @@ private:
     fs::path cwd_;
     std::optional<std::string> savedRuntimeDir_;
 };
+
+// A run whose linear soil was left pulling completes, and says so where the
+// user looks when it ends: the completion box and the status line.
+TEST_F(KorbelRun, ACompletedRunTellsOfASoilLeftInTension) {
+    Open(RunPlate());
+    const std::string note =
+        "the soil carries tension at 12 nodes (largest 7.09): a real soil would let the slab lift there";
+    g_solver.sms = " step     1\n  *** note: " + note + "\n";
+    view.OnRunAnalysis();
+    ASSERT_EQ(g_solver.calls, 1);
+    EXPECT_EQ(doc.LastRunOutcome().soilNote, note);
+    EXPECT_EQ(CSplashWindow::Title(), "Analysis Completed...");
+    EXPECT_EQ(CSplashWindow::Subtitle(), note);
+    EXPECT_EQ(RunStatusText(doc.LastRunOutcome()), "Analysis completed; " + note);
+    EXPECT_EQ(doc.ResultsFlag(), 1);
+}
 
 TEST_F(KorbelRun, SolverRouteWritesTheListCallsTheLibraryAndReadsTheResults) {
     Open(RunPlate());

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -931,6 +932,61 @@ TEST(Analysis, SoilIterationsSolvedThroughStoredEquationsGiveTheEliminatedAnswer
         largest = std::max(largest, std::fabs(eliminated.deflection[i]));
     }
     EXPECT_LE(worst, 1e-9 * largest);
+}
+
+// A rigid 10 x 10 m slab on a linear soil under 1300 at the middle of one
+// edge and -700 at the middle of the other: a slab on Winkler springs k
+// settles by w0 = P / (k A) and tilts by M / (k I), so that the half
+// y < 4.5 m pulls on the soil (at the far edge k |w| = 48-54).  Winkler
+// springs and the Vlasov soil stay linear and carry that tension; the
+// message file and the listing say at how many nodes and how much at most.
+TEST(Analysis, LinearSoilsLeftInTensionSaySo) {
+    const double k = 1.0e4, force = 600.0, moment = 5.0 * (1300.0 + 700.0), inertia = 10.0 * 1000.0 / 12.0;
+    const double w0 = force / (k * 100.0), tilt = moment / (k * inertia);
+    for (int isoil : {0, 2}) {
+        SCOPED_TRACE(isoil);
+        SinModel m = square_plate(10.0, 10, 4);
+        m.materials = {{3.0e10, 0.2, 2.0}};
+        for (size_t p = 1; p <= m.nodes.size(); ++p)
+            m.restraints.push_back({static_cast<int>(p), {0, 1, 1, 1, 0, 0}, {0, 0, 0, 0, 0, 0}});
+        auto node = [&](double y, double z) {
+            for (size_t p = 0; p < m.nodes.size(); ++p)
+                if (std::fabs(m.nodes[p][1] - y) < 1e-9 && std::fabs(m.nodes[p][2] - z) < 1e-9)
+                    return static_cast<int>(p + 1);
+            return 0;
+        };
+        m.nodal_loads.push_back({node(10.0, -5.0), {1300.0, 0, 0, 0, 0, 0}});
+        m.nodal_loads.push_back({node(0.0, -5.0), {-700.0, 0, 0, 0, 0, 0}});
+        if (isoil == 0) {
+            winkler(m, 0.0, k);
+        } else {
+            m.isoil = 2;
+            m.soil = {3.0e4, 3.0e4, 0.3, 5.0, 1.0};
+            m.maxiter = 50;
+            vlasov_outline(m);
+        }
+        RunFolder f("tension" + std::to_string(isoil));
+        f.write_input(m);
+        ASSERT_EQ(run(f), 0);
+        const StepResults r = read_step_results(f.file("model.sds"), static_cast<int>(m.nodes.size()));
+        ASSERT_EQ(r.steps.size(), 1u);
+        int pulling = 0;
+        double largest = 0;
+        for (const auto& row : r.steps[0].rows)
+            if (row[24] > 0.0) ++pulling, largest = std::max(largest, row[24]);
+        if (isoil == 0) {
+            EXPECT_EQ(pulling, 55);  // the five columns of nodes up to y = 4
+            EXPECT_GT(largest, 0.9 * k * (tilt * 4.5 - w0));
+            EXPECT_LT(largest, 1.05 * k * (tilt * 5.0 - w0));
+        }
+        ASSERT_GT(pulling, 0);
+        char note[200];
+        std::snprintf(note, sizeof note,
+                      "the soil carries tension at %d nodes (largest %.3g): a real soil would let the slab lift there",
+                      pulling, largest);
+        EXPECT_NE(f.text("model.sms").find(note), std::string::npos) << f.text("model.sms");
+        EXPECT_NE(f.text("model.sou").find(note), std::string::npos);
+    }
 }
 
 // The result files of a run, without the lines that tell when it ran and how

@@ -319,6 +319,17 @@ void ReadBack(ModelData& model, const RunFiles& files, bool halvor, RunHost& hos
     host.ResultsFlagChanged(model.HasResults());
 }
 
+// The last note of the message file on a linear soil left in tension, from
+// "the soil carries" to the end of its line ("" when there is none).
+std::string SoilTensionNote(const std::string& messages) {
+    std::ifstream in(messages);
+    std::string line, note;
+    while (std::getline(in, line))
+        if (const std::size_t at = line.find("the soil carries tension at"); at != std::string::npos)
+            note = line.substr(at);
+    return note;
+}
+
 // Loads the solver library, calls ITORVE(2) behind the progress display and
 // frees the library; failures are reported.
 void CallSolverLibrary(ModelData& model, const RunFiles& files, const std::string& library, RunHost& host,
@@ -352,12 +363,14 @@ void CallSolverLibrary(ModelData& model, const RunFiles& files, const std::strin
     g_solverActive = 0;
     outcome.solverCalled = true;
     ReadResultsBack(model, files, true, outcome);
+    outcome.soilNote = SoilTensionNote(files.sms);
     // A run that halted, or whose results cannot be read, is not reported
     // as completed.
-    host.Progress(outcome.cancelled                                       ? "Analysis Cancelled..."
-                  : outcome.solverStatus > 0 || !ResultsReadBack(outcome) ? "Analysis Terminated..."
-                                                                          : "Analysis Completed...",
-                  "", 100);
+    const bool completed = !outcome.cancelled && outcome.solverStatus <= 0 && ResultsReadBack(outcome);
+    host.Progress(outcome.cancelled ? "Analysis Cancelled..."
+                  : !completed      ? "Analysis Terminated..."
+                                    : "Analysis Completed...",
+                  completed ? outcome.soilNote : "", 100);
     host.Sleep(100);
     ::dlclose(handle);
     if (outcome.cancelled) {

@@ -70,6 +70,9 @@ struct RunOutcome {
     int cutStatus = -1;  // ReadCutLineResults, -1 when not read
     std::string libraryPath;
     std::string messageFile;
+    // The message file's note on a linear soil left in tension ("the soil
+    // carries tension at n nodes (largest q): ..."), empty when none.
+    std::string soilNote;
 };
 
 // The run file names of a document path: the path less its last four

@@ -266,6 +266,30 @@ int solve_iteration(RunState& st, const StepVectors& v, IterationEnd& end) {
     return 0;
 }
 
+// Winkler springs (distributed over the elements) and the Vlasov soil are
+// linear: they pull as readily as they push.  Where the step leaves them in
+// tension (soil pressure above zero; compression is negative), a line on the
+// listing and the message file says at how many nodes and how much at most,
+// since a real soil would let the slab lift there.
+void report_soil_tension(RunState& st) {
+    if (st.isoil != 2 && !(st.isoil == 0 && st.ndsti > 0)) return;
+    int nodes = 0;
+    double largest = 0;
+    for (int p = 1; p <= st.npoin; ++p) {
+        const double q = st.nodal_soil_results(p);
+        if (!(q > 0.0)) continue;
+        ++nodes;
+        largest = std::max(largest, q);
+    }
+    if (nodes == 0) return;
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  " *** note: the soil carries tension at %d nodes (largest %.3g): a real soil would let the slab "
+                  "lift there",
+                  nodes, largest);
+    report_run_error(st, text);
+}
+
 // The converged step: its increment into the totals, the reactions, the
 // listing, the soil results and stresses written, then the next step.
 int accept_step(RunState& st, const StepVectors& v) {
@@ -285,6 +309,7 @@ int accept_step(RunState& st, const StepVectors& v) {
                                  st.nodal_soil_results.data(), st.nonlinear_forces.data());
     // --- Mindlin soil: the contact results of the step.
     if (st.isoil == 1) mindlin_contact_results(st);
+    report_soil_tension(st);
     std::copy(v.support_forces, v.support_forces + ntotv, st.nodal_reactions.data());
     std::copy(v.soil_forces, v.soil_forces + ntotv, st.soil_reactions.data());
     const int status = plate_stresses(st);
