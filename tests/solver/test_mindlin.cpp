@@ -182,9 +182,20 @@ TEST(Mindlin, ANodeStandingInsideTheSettledSoilIsNotSettled) {
     const int edge = 3;  // the middle of an edge
     const double spring = st.soil_stiffness(edge);
     st.soil_stiffness(edge) = 1e-4 * spring;
+    std::vector<double> before(static_cast<std::size_t>(st.npoin));
+    for (int p = 1; p <= st.npoin; ++p) before[static_cast<std::size_t>(p - 1)] = st.soil_stiffness(p);
     parvane::mindlin_update(st, converged, status);
     EXPECT_EQ(status, 0);
     EXPECT_FALSE(converged);
+    // The other nodes' springs change by less than the tolerance in norm.
+    double change = 0, size = 0;
+    for (int p = 1; p <= st.npoin; ++p) {
+        if (p == edge) continue;
+        const double d = st.soil_stiffness(p) - before[static_cast<std::size_t>(p - 1)];
+        change += d * d;
+        size += st.soil_stiffness(p) * st.soil_stiffness(p);
+    }
+    EXPECT_LT(std::sqrt(change / size), st.toler);
     EXPECT_EQ(st.mindlin->last.mismatch_node, edge);
     EXPECT_GT(st.settlements(edge), 0.0);
     EXPECT_LT(st.settlements(edge), 0.01);
