@@ -290,7 +290,10 @@ int run_case(const char* name, const Folder& f, int threads) {
     if (r.refined_solutions > 0)
         std::printf("   (%d of %d solutions by refinement through stored equations)", r.refined_solutions,
                     r.iterations);
-    if (m.updates > 0)
+    if (m.updates > 0 && m.clusters > 0)
+        std::printf("   (settlement sums %.3f s, far field from %d clusters, %.0f near influences per corner node)",
+                    m.settlement_seconds, m.clusters, static_cast<double>(m.near_pairs) / npoin);
+    else if (m.updates > 0)
         std::printf("   (settlement sums %.3f s, %d nodes of %d cached)", m.settlement_seconds, m.cached_rows, npoin);
     std::printf("\n");
     std::fflush(stdout);
