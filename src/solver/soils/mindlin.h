@@ -54,8 +54,8 @@ struct MindlinTimes {
     double settlement_seconds = 0;
     int cached_rows = 0;  // nodes whose influences the last update found kept
     // Sums by cluster tree: the near influences kept (node-element pairs,
-    // as many per node as about a hundred elements) and the clusters whose
-    // far field the nodes take; both 0 for direct sums.
+    // one to a few hundred per node) and the clusters whose far field the
+    // nodes take; both 0 for direct sums.
     std::size_t near_pairs = 0;
     int clusters = 0;
 };
@@ -109,13 +109,14 @@ struct MindlinSums {
 // element's true shape; a parent's from its children's, exactly).  A node
 // sees a cluster whose box, from its centre, spans less than 0.4 of the
 // distance to the node as the 64 point loads at those Chebyshev points (the
-// kernel 1/r interpolated over the box, an error below 1e-7 of the cluster's
-// settlement); nearer clusters open into their halves, and the elements of
-// the nearest leaves are summed exactly from influences kept per node (about
-// a hundred per node).  Per update: the points' loads of each cluster, then
-// per node its near influences and some 64 x (a few hundred) far terms,
-// n log n in all; the tree and the near influences are made once per mesh
-// and soil.  Each node's sum runs in an order fixed by the tree, so threads
+// kernel 1/r interpolated over the box: on graded and distorted meshes the
+// settlements stay within 1e-8 of the largest of the direct sum); nearer
+// clusters open into their halves, and the elements of the nearest leaves
+// are summed exactly from influences kept per node (one to a few hundred per
+// node, whatever the mesh's size).  Per update: the points' loads of each
+// cluster, then per node its near influences and 64 terms for each of some
+// hundreds of far clusters, n log n in all; the tree and the near
+// influences are made once per mesh and soil.  Each node's sum runs in an order fixed by the tree, so threads
 // do not change the results.
 void mindlin_soil(double* settlement, const double* element_load, const double* coord, const int* lnods, double e,
                   double nu, int nnode, int nelem, int ndime, int npoin, int& bad_element, MindlinSums* sums = nullptr);
