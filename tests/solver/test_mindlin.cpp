@@ -453,9 +453,9 @@ TEST(Mindlin, FarFieldFromAClusterTreeAgreesWithTheExactSum) {
         SoilMesh mesh;
     };
     std::vector<Case> cases = {
-        {"4-node rectangles, graded", rectangles(graded(44, 0.3, 1.03), graded(40, 0.5, 0.99), 4)},
-        {"8-node rectangles, graded", rectangles(graded(22, 0.5, 1.05), graded(20, 0.8, 1.0), 8)},
-        {"4-node quadrilaterals, distorted", rectangles(graded(40, 0.4, 1.0), graded(40, 0.4, 1.0), 4)},
+        {"4-node rectangles, graded", rectangles(graded(32, 0.3, 1.04), graded(30, 0.5, 0.99), 4)},
+        {"8-node rectangles, graded", rectangles(graded(18, 0.5, 1.05), graded(16, 0.8, 1.0), 8)},
+        {"4-node quadrilaterals, distorted", rectangles(graded(30, 0.4, 1.0), graded(30, 0.4, 1.0), 4)},
     };
     for (std::size_t p = 0; p < cases[2].mesh.coord.size() / 3; ++p) {
         const double y = cases[2].mesh.coord[p * 3 + 1], z = cases[2].mesh.coord[p * 3 + 2];
