@@ -15,14 +15,17 @@
 //   same element size and about the same number of nodes, numbered row by
 //   row (103 x 103 and 178 x 178 nodes), under the same springs and load;
 // - the 15,000-node mat on Winkler springs, on Mindlin soil and on Vlasov
-//   soil (the Winkler and Mindlin mats follow --mindlin-size).
+//   soil (the Winkler and Mindlin mats follow --mindlin-size);
+// - the 0.5 m octagon under a load whose resultant lies 0.6 of the way to
+//   its edge (--only lifting), on Winkler springs and on Mindlin soil, where
+//   part of the slab lifts off.
 // Per case: nodes, front, iterations, wall time, the seconds of the
 // eliminations (and of the solutions refined through stored equations
 // instead), the operations of one factorization (a figure that does not
 // depend on the load of the machine), the seconds of the soil updates, peak
 // resident size.
 //
-//   bench_analysis [--large] [--only mats|octagon|winkler|mindlin|vlasov] [--threads N] [--mindlin-size n]
+//   bench_analysis [--large] [--only mats|octagon|lifting|winkler|mindlin|vlasov] [--threads N] [--mindlin-size n]
 //                  [element divisions ...]   (default 18 36 70; --large adds 182)
 // --threads sets the threads of the Mindlin settlement sum (default: every
 // core); --mindlin-size the divisions of the Mindlin mat (default 70; 115
@@ -163,14 +166,31 @@ int run_size(int n, int (*itorve)(int)) {
 
 // Numeric input of a 4-node mesh in the y-z plane (nodes y, z; elements by
 // their nodes from 1) on Winkler springs k under the load q, thickness t.
+// With `lifting` the load grows across the slab in y, from upwards at its
+// low side to 3.4 q at its high side (the resultant 0.6 of the reach from
+// the centre, the moment of a wind turbine's foundation), and with Mindlin
+// soil (isoil 1, its values in `soil`) the springs hold the in-plane
+// freedoms only, as in mat_input.
 std::string mesh_input(const std::vector<std::array<double, 2>>& nodes, const std::vector<std::array<int, 4>>& elements,
-                       double t, double q, double k) {
+                       double t, double q, double k, bool lifting = false, int isoil = 0, const char* soil = "") {
     const int np = static_cast<int>(nodes.size()), ne = static_cast<int>(elements.size());
+    std::vector<double> loads(static_cast<size_t>(ne), q);
+    if (lifting) {
+        double cy = 0, cz = 0, reach = 0;
+        for (const auto& p : nodes) cy += p[0] / np, cz += p[1] / np;
+        for (const auto& p : nodes) reach = std::max(reach, std::hypot(p[0] - cy, p[1] - cz));
+        for (int e = 0; e < ne; ++e) {
+            double y = 0;
+            for (int c : elements[static_cast<size_t>(e)]) y += 0.25 * nodes[static_cast<size_t>(c - 1)][0];
+            loads[static_cast<size_t>(e)] = q * (1.0 + 2.4 * (y - cy) / reach);
+        }
+    }
     std::ostringstream o;
     o.precision(12);
-    o << "bench free mesh\n0\n"
-      << np << "  " << ne << "  1  4  2  2  0  0  0  " << ne << "  " << ne << "  0  0  0  0  0  0  0  \n"
-      << "0  0  0\n1  0  1  0.1  10  1e-06  \n";
+    o << "bench free mesh\n" << isoil << "\n";
+    if (isoil != 0) o << soil << "\n";
+    o << np << "  " << ne << "  1  4  2  2  0  0  0  " << ne << "  " << ne << "  0  0  0  0  0  0  0  \n"
+      << (isoil == 0 ? "0  0  0\n1  0  1  0.1  10  1e-06  \n" : "0  0  0\n1  0  1  0.1  50  1e-02  \n");
     for (int e = 0; e < ne; ++e) {
         const auto& c = elements[static_cast<size_t>(e)];
         o << "  " << e + 1 << "  " << e + 1 << "  1  " << c[0] << "  " << c[1] << "  " << c[2] << "  " << c[3] << "\n";
@@ -179,8 +199,9 @@ std::string mesh_input(const std::vector<std::array<double, 2>>& nodes, const st
         o << "  " << p + 1 << "  " << p + 1 << "  0 " << nodes[static_cast<size_t>(p)][0] << "  "
           << nodes[static_cast<size_t>(p)][1] << "\n";
     o << " 1\t1  30000000  0.2  " << t << "\n";
-    for (int e = 1; e <= ne; ++e) o << "  " << e << "    " << q << "  0  0  0  0  0\n";
-    for (int e = 1; e <= ne; ++e) o << "  " << e << "    " << k << "  " << k << "  " << k << "  0  0  0\n";
+    for (int e = 1; e <= ne; ++e) o << "  " << e << "    " << loads[static_cast<size_t>(e - 1)] << "  0  0  0  0  0\n";
+    for (int e = 1; e <= ne; ++e)
+        o << "  " << e << "    " << (isoil == 0 ? k : 0.0) << "  " << k << "  " << k << "  0  0  0\n";
     o << "0 1\t5\n\n";
     return o.str();
 }
@@ -191,7 +212,7 @@ std::string mesh_input(const std::vector<std::array<double, 2>>& nodes, const st
 // (elements in the generator's order); its nodes and elements are written
 // as the numeric input `sin` on Winkler springs under a uniform load.
 // False when a stage fails.
-bool octagon_input(double size, const fs::path& dir, const fs::path& sin) {
+bool octagon_input(double size, const fs::path& dir, const fs::path& sin, bool lifting = false, int isoil = 0) {
     ModelData model;
     model.SetTemplateParameters(1, 0, 2, 21.0, 17.0, 14.0, 0.0, 2.5, 2.0, 1.5, 10000.0, 500.0, 20000.0, size);
     TemplateLists lists;
@@ -208,10 +229,10 @@ bool octagon_input(double size, const fs::path& dir, const fs::path& sin) {
     std::ifstream in(program);
     std::string line;
     std::getline(in, line);
-    int isoil = 0;
-    in >> isoil;
+    int program_soil = 0;
+    in >> program_soil;
     std::getline(in, line);
-    if (isoil != 0) std::getline(in, line);
+    if (program_soil != 0) std::getline(in, line);
     int np = 0, ne = 0, nmats = 0, nnode = 0;
     in >> np >> ne >> nmats >> nnode;
     std::getline(in, line);
@@ -230,7 +251,7 @@ bool octagon_input(double size, const fs::path& dir, const fs::path& sin) {
         in >> number >> id >> x >> p[0] >> p[1];
     }
     if (!in) return false;
-    std::ofstream(sin) << mesh_input(nodes, elements, 1.5, 50.0, 20000.0);
+    std::ofstream(sin) << mesh_input(nodes, elements, 1.5, 50.0, 20000.0, lifting, isoil, "50000  0.3  20000");
     return true;
 }
 
@@ -290,7 +311,10 @@ int run_case(const char* name, const Folder& f, int threads) {
     if (r.refined_solutions > 0)
         std::printf("   (%d of %d solutions by refinement through stored equations)", r.refined_solutions,
                     r.iterations);
-    if (m.updates > 0)
+    if (m.updates > 0 && m.clusters > 0)
+        std::printf("   (settlement sums %.3f s, far field from %d clusters, %.0f near influences per corner node)",
+                    m.settlement_seconds, m.clusters, static_cast<double>(m.near_pairs) / npoin);
+    else if (m.updates > 0)
         std::printf("   (settlement sums %.3f s, %d nodes of %d cached)", m.settlement_seconds, m.cached_rows, npoin);
     std::printf("\n");
     std::fflush(stdout);
@@ -370,6 +394,7 @@ int main(int argc, char** argv) {
         double size;  // element size of an octagon (or of a square mat with divs), or 0
         int isoil;
         int divs = 0;  // divisions of a square 4-node mat
+        bool lifting = false;  // an octagon under the lifting load of mesh_input
     };
     std::vector<Extra> extras;
     if (wanted("octagon")) {
@@ -377,6 +402,10 @@ int main(int argc, char** argv) {
         extras.push_back({"octagon", "square 4-node 0.5 m", 0.5, 0, 102});
         extras.push_back({"octagon", "octagon 0.29 m", 0.29, 0});
         extras.push_back({"octagon", "square 4-node 0.29 m", 0.29, 0, 177});
+    }
+    if (wanted("lifting")) {
+        extras.push_back({"lifting", "octagon 0.5 m M Winkler", 0.5, 0, 0, true});
+        extras.push_back({"lifting", "octagon 0.5 m M Mindlin", 0.5, 1, 0, true});
     }
     if (wanted("winkler")) extras.push_back({"winkler", "mat " + std::to_string(mindlin_size) + " Winkler", 0, 0});
     if (wanted("mindlin")) extras.push_back({"mindlin", "mat " + std::to_string(mindlin_size) + " Mindlin", 0, 1});
@@ -391,7 +420,8 @@ int main(int argc, char** argv) {
             std::ofstream(f.dir / "mat.sin") << square_input(x.divs, x.size);
         } else if (x.size > 0) {
             // Meshed in a process of its own, so that the analysis' peak is its own.
-            made = in_child([&] { return octagon_input(x.size, f.dir, f.dir / "mat.sin") ? 0 : 1; });
+            made = in_child(
+                [&] { return octagon_input(x.size, f.dir, f.dir / "mat.sin", x.lifting, x.isoil) ? 0 : 1; });
         } else {
             const int n = x.isoil == 2 ? 70 : mindlin_size;
             std::ofstream(f.dir / "mat.sin") << mat_input(

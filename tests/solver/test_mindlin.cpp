@@ -481,3 +481,68 @@ TEST(Mindlin, SettlementsOfTheTrueElementShapesOnEveryMesh) {
         }
     }
 }
+
+// Large sums take the far field from a cluster tree: against the settlement
+// of every element's true shape written out, each node within 1e-7 of the
+// largest settlement, on graded rectangles (4- and 8-node, nodes inside the
+// spans of their neighbours) and on a distorted mesh of general
+// quadrilaterals, loads of both signs; the same bits on any thread count;
+// and no row of influences per node kept, only those of the elements near it
+// (a bounded number per node).
+TEST(Mindlin, FarFieldFromAClusterTreeAgreesWithTheExactSum) {
+    auto graded = [](int n, double first, double growth) {
+        std::vector<double> v;
+        double w = first;
+        for (int k = 0; k < n; ++k) v.push_back(w), w *= growth;
+        return v;
+    };
+    struct Case {
+        const char* name;
+        SoilMesh mesh;
+    };
+    std::vector<Case> cases = {
+        {"4-node rectangles, graded", rectangles(graded(32, 0.3, 1.04), graded(30, 0.5, 0.99), 4)},
+        {"8-node rectangles, graded", rectangles(graded(18, 0.5, 1.05), graded(16, 0.8, 1.0), 8)},
+        {"4-node quadrilaterals, distorted", rectangles(graded(30, 0.4, 1.0), graded(30, 0.4, 1.0), 4)},
+    };
+    for (std::size_t p = 0; p < cases[2].mesh.coord.size() / 3; ++p) {
+        const double y = cases[2].mesh.coord[p * 3 + 1], z = cases[2].mesh.coord[p * 3 + 2];
+        cases[2].mesh.coord[p * 3 + 1] += 0.08 * std::sin(1.3 * z + 0.4 * y);
+        cases[2].mesh.coord[p * 3 + 2] += 0.08 * std::cos(0.7 * y - 1.1 * z);
+    }
+    const double e = 3.0e4, nu = 0.3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SoilMesh& m = c.mesh;
+        std::vector<double> loads(static_cast<std::size_t>(m.nelem()));
+        for (std::size_t el = 0; el < loads.size(); ++el)
+            loads[el] = 2.0 + static_cast<double>((el * 5) % 7) - (el % 13 == 0 ? 9.0 : 0.0);
+        const std::vector<double> rule = exact_rule(m, loads, e, nu);
+        double largest = 0;
+        for (double v : rule) largest = std::max(largest, std::fabs(v));
+        std::vector<double> first;
+        for (const int threads : {1, 3}) {
+            parvane::MindlinSums sums;
+            sums.threads = threads;
+            sums.direct_pairs = 0;
+            std::vector<double> s(static_cast<std::size_t>(m.npoin()), -1.0);
+            int bad = 0;
+            for (int pass = 0; pass < 2; ++pass) {
+                parvane::mindlin_soil(s.data(), loads.data(), m.coord.data(), m.lnods.data(), e, nu, m.nnode,
+                                      m.nelem(), 3, m.npoin(), bad, &sums);
+                ASSERT_EQ(bad, 0);
+            }
+            EXPECT_EQ(sums.times.updates, 2);
+            EXPECT_EQ(sums.cache.influence, nullptr);
+            EXPECT_GT(sums.times.clusters, 1);
+            EXPECT_LT(sums.times.near_pairs, 200u * static_cast<std::size_t>(m.npoin()));
+            double worst = 0;
+            for (int p = 0; p < m.npoin(); ++p) worst = std::max(worst, std::fabs(s[p] - rule[p]));
+            EXPECT_LT(worst, 1e-7 * largest) << "threads " << threads;
+            if (first.empty())
+                first = s;
+            else
+                EXPECT_EQ(s, first);
+        }
+    }
+}

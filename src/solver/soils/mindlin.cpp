@@ -569,6 +569,335 @@ void share_nodes(int npoin, int threads, const Work& work) {
     for (std::thread& worker : pool) worker.join();
 }
 
+// The far field of the settlement sums (see mindlin_soil): a cluster tree of
+// the elements, each cluster's pressures as loads at Chebyshev points over
+// its box, and per node the clusters it sees from afar and the influences of
+// the elements near it.
+constexpr int kPoints = 8;                       // Chebyshev points per direction
+constexpr int kTerms = kPoints * kPoints;        // point loads per cluster
+constexpr int kLeafElements = 24;                // elements of a leaf at most
+constexpr double kOpening = 0.4;                 // box half-diagonal over distance
+
+// The Chebyshev points on [-1, 1] and the Lagrange polynomial of point k at t.
+struct Chebyshev {
+    double t[kPoints];
+    Chebyshev() {
+        for (int k = 0; k < kPoints; ++k) t[k] = std::cos((2.0 * k + 1.0) * std::numbers::pi / (2.0 * kPoints));
+    }
+    void lagrange(double x, double* l) const {
+        for (int k = 0; k < kPoints; ++k) {
+            double v = 1.0;
+            for (int m = 0; m < kPoints; ++m)
+                if (m != k) v *= (x - t[m]) / (t[k] - t[m]);
+            l[k] = v;
+        }
+    }
+};
+
+// Gauss-Legendre rule of kPoints points on [0, 1] (exact for degree
+// 2 kPoints - 1).
+struct Gauss {
+    double x[kPoints], w[kPoints];
+    Gauss() {
+        for (int i = 0; i < kPoints; ++i) {
+            double r = std::cos(std::numbers::pi * (i + 0.75) / (kPoints + 0.5)), dp = 1.0;
+            for (int it = 0; it < 100; ++it) {
+                double p0 = 1.0, p1 = r;
+                for (int n = 2; n <= kPoints; ++n) {
+                    const double p2 = ((2.0 * n - 1.0) * r * p1 - (n - 1.0) * p0) / n;
+                    p0 = p1, p1 = p2;
+                }
+                dp = kPoints * (r * p1 - p0) / (r * r - 1.0);
+                const double step = p1 / dp;
+                r -= step;
+                if (std::fabs(step) < 1e-16) break;
+            }
+            x[i] = 0.5 * (1.0 - r);
+            w[i] = 1.0 / ((1.0 - r * r) * dp * dp);
+        }
+    }
+};
+
+struct Cluster {
+    double y0 = 0, y1 = 0, z0 = 0, z1 = 0;  // the box of its elements' outlines
+    int first = 0, last = 0;                // its elements: order[first .. last)
+    int child[2] = {-1, -1};
+    double cy() const { return 0.5 * (y0 + y1); }
+    double cz() const { return 0.5 * (z0 + z1); }
+    double hy() const { return 0.5 * (y1 - y0); }
+    double hz() const { return 0.5 * (z1 - z0); }
+};
+
+}  // namespace
+
+struct MindlinFarField {
+    std::vector<int> order;            // element indices (0-based), cluster by cluster
+    std::vector<Cluster> clusters;     // 0 the root; children after their parent
+    std::vector<int> leaf_of;          // per element its leaf
+    std::vector<double> moments;       // per element kTerms: integrals over it on its leaf's points
+    std::vector<double> py, pz;        // per cluster kPoints: its Chebyshev points' coordinates
+    std::vector<double> point_loads;   // per cluster kTerms (per update)
+    // Per node: the clusters seen from afar, the elements near it and
+    // their influences under unit pressure.
+    std::vector<std::size_t> far_start, near_start;
+    std::vector<int> far, near;
+    std::vector<double> near_unit;
+    double kernel = 0;  // the settlement at distance r of a unit load, times r
+};
+
+namespace {
+
+// Splits the elements order[first .. last) of cluster c in halves along the
+// longer side of their centres' span, down to leaves.
+void split_cluster(MindlinFarField& f, int c, const std::vector<double>& cy, const std::vector<double>& cz) {
+    const int first = f.clusters[static_cast<std::size_t>(c)].first, last = f.clusters[static_cast<std::size_t>(c)].last;
+    if (last - first <= kLeafElements) return;
+    double ya = 1e300, yb = -1e300, za = 1e300, zb = -1e300;
+    for (int k = first; k < last; ++k) {
+        const std::size_t el = static_cast<std::size_t>(f.order[static_cast<std::size_t>(k)]);
+        ya = std::min(ya, cy[el]), yb = std::max(yb, cy[el]);
+        za = std::min(za, cz[el]), zb = std::max(zb, cz[el]);
+    }
+    const std::vector<double>& key = yb - ya >= zb - za ? cy : cz;
+    const int mid = (first + last) / 2;
+    std::nth_element(f.order.begin() + first, f.order.begin() + mid, f.order.begin() + last, [&](int a, int b) {
+        const double ka = key[static_cast<std::size_t>(a)], kb = key[static_cast<std::size_t>(b)];
+        return ka < kb || (ka == kb && a < b);
+    });
+    for (int side = 0; side < 2; ++side) {
+        Cluster child;
+        child.first = side == 0 ? first : mid;
+        child.last = side == 0 ? mid : last;
+        f.clusters[static_cast<std::size_t>(c)].child[side] = static_cast<int>(f.clusters.size());
+        f.clusters.push_back(child);
+        split_cluster(f, f.clusters[static_cast<std::size_t>(c)].child[side], cy, cz);
+    }
+}
+
+// The outline of an element as the settlement sum takes it.
+void outline(const ElementShape& s, double* vy, double* vz, int& n) {
+    if (s.rectangle) {
+        const double y[4] = {s.y0, s.y1, s.y1, s.y0}, z[4] = {s.z0, s.z0, s.z1, s.z1};
+        std::copy(y, y + 4, vy), std::copy(z, z + 4, vz);
+        n = 4;
+        return;
+    }
+    std::copy(s.vy, s.vy + s.vertices, vy), std::copy(s.vz, s.vz + s.vertices, vz);
+    n = s.vertices;
+}
+
+// The tree over the elements: clusters, their boxes (from the leaves up)
+// and their Chebyshev points.
+void build_tree(MindlinFarField& f, const std::vector<ElementShape>& shapes) {
+    const std::size_t ne = shapes.size();
+    std::vector<double> cy(ne), cz(ne), ya(ne), yb(ne), za(ne), zb(ne);
+    for (std::size_t el = 0; el < ne; ++el) {
+        double vy[8], vz[8];
+        int n = 0;
+        outline(shapes[el], vy, vz, n);
+        ya[el] = *std::min_element(vy, vy + n), yb[el] = *std::max_element(vy, vy + n);
+        za[el] = *std::min_element(vz, vz + n), zb[el] = *std::max_element(vz, vz + n);
+        cy[el] = 0.5 * (ya[el] + yb[el]), cz[el] = 0.5 * (za[el] + zb[el]);
+    }
+    f.order.resize(ne);
+    for (std::size_t el = 0; el < ne; ++el) f.order[el] = static_cast<int>(el);
+    f.clusters.assign(1, Cluster{});
+    f.clusters[0].last = static_cast<int>(ne);
+    split_cluster(f, 0, cy, cz);
+    f.leaf_of.assign(ne, -1);
+    // Children follow their parents: boxes from the last cluster back.
+    for (std::size_t c = f.clusters.size(); c-- > 0;) {
+        Cluster& k = f.clusters[c];
+        k.y0 = k.z0 = 1e300, k.y1 = k.z1 = -1e300;
+        for (int i = k.first; i < k.last; ++i) {
+            const std::size_t el = static_cast<std::size_t>(f.order[static_cast<std::size_t>(i)]);
+            k.y0 = std::min(k.y0, ya[el]), k.y1 = std::max(k.y1, yb[el]);
+            k.z0 = std::min(k.z0, za[el]), k.z1 = std::max(k.z1, zb[el]);
+            if (k.child[0] < 0) f.leaf_of[el] = static_cast<int>(c);
+        }
+    }
+    const Chebyshev ch;
+    f.py.resize(f.clusters.size() * kPoints), f.pz.resize(f.clusters.size() * kPoints);
+    for (std::size_t c = 0; c < f.clusters.size(); ++c)
+        for (int k = 0; k < kPoints; ++k) {
+            f.py[c * kPoints + k] = f.clusters[c].cy() + f.clusters[c].hy() * ch.t[k];
+            f.pz[c * kPoints + k] = f.clusters[c].cz() + f.clusters[c].hz() * ch.t[k];
+        }
+}
+
+// The box's local coordinate of y (in [-1, 1] inside it); a box without
+// width in a direction has all its points there.
+double local(double y, double centre, double half) { return half > 0.0 ? (y - centre) / half : 0.0; }
+
+// The integrals of the Lagrange polynomials of leaf `c` over element el:
+// over a rectangle by Gauss points along each side, over a polygon by its
+// fan of triangles from the first vertex, each a square collapsed onto the
+// triangle (signed areas: exact for any simple outline).
+void element_moments(const MindlinFarField& f, const ElementShape& s, int c, double* m) {
+    static const Chebyshev ch;
+    static const Gauss g;
+    const Cluster& k = f.clusters[static_cast<std::size_t>(c)];
+    std::fill(m, m + kTerms, 0.0);
+    double ly[kPoints], lz[kPoints];
+    if (s.rectangle) {
+        double iy[kPoints] = {}, iz[kPoints] = {};
+        for (int q = 0; q < kPoints; ++q) {
+            ch.lagrange(local(s.y0 + (s.y1 - s.y0) * g.x[q], k.cy(), k.hy()), ly);
+            ch.lagrange(local(s.z0 + (s.z1 - s.z0) * g.x[q], k.cz(), k.hz()), lz);
+            for (int a = 0; a < kPoints; ++a) {
+                iy[a] += g.w[q] * (s.y1 - s.y0) * ly[a];
+                iz[a] += g.w[q] * (s.z1 - s.z0) * lz[a];
+            }
+        }
+        for (int a = 0; a < kPoints; ++a)
+            for (int b = 0; b < kPoints; ++b) m[a * kPoints + b] = iy[a] * iz[b];
+        return;
+    }
+    for (int v = 1; v + 1 < s.vertices; ++v) {
+        const double ay = s.vy[0], az = s.vz[0];
+        const double by = s.vy[v] - ay, bz = s.vz[v] - az, cy = s.vy[v + 1] - s.vy[v], cz = s.vz[v + 1] - s.vz[v];
+        const double twice = by * (s.vz[v + 1] - az) - bz * (s.vy[v + 1] - ay);
+        for (int i = 0; i < kPoints; ++i)
+            for (int j = 0; j < kPoints; ++j) {
+                const double u = g.x[i], t = g.x[j];
+                const double w = g.w[i] * g.w[j] * u * twice * s.orientation;
+                ch.lagrange(local(ay + u * (by + t * cy), k.cy(), k.hy()), ly);
+                ch.lagrange(local(az + u * (bz + t * cz), k.cz(), k.hz()), lz);
+                for (int a = 0; a < kPoints; ++a)
+                    for (int b = 0; b < kPoints; ++b) m[a * kPoints + b] += w * ly[a] * lz[b];
+            }
+    }
+}
+
+// The clusters node (y, z) sees from afar and the elements near it, from
+// the root down.
+void node_lists(const MindlinFarField& f, double y, double z, std::vector<int>& far, std::vector<int>& near) {
+    int stack[128];
+    int top = 0;
+    stack[top++] = 0;
+    while (top > 0) {
+        const int c = stack[--top];
+        const Cluster& k = f.clusters[static_cast<std::size_t>(c)];
+        const double d = std::hypot(y - k.cy(), z - k.cz()), r = std::hypot(k.hy(), k.hz());
+        if (r < kOpening * d) {
+            far.push_back(c);
+        } else if (k.child[0] < 0) {
+            for (int i = k.first; i < k.last; ++i) near.push_back(f.order[static_cast<std::size_t>(i)]);
+        } else {
+            stack[top++] = k.child[1];
+            stack[top++] = k.child[0];
+        }
+    }
+    std::sort(near.begin(), near.end());
+}
+
+// The far field of this mesh and soil: the tree, the elements' moments and
+// every node's lists and near influences (the nodes shared among threads).
+std::shared_ptr<MindlinFarField> make_far_field(const HalfSpace& h, const std::vector<ElementShape>& shapes,
+                                                int npoin, int threads) {
+    auto f = std::make_shared<MindlinFarField>();
+    f->kernel = h.k.c * (h.k.a + h.k.b) / h.e;
+    build_tree(*f, shapes);
+    const std::size_t ne = shapes.size(), np = static_cast<std::size_t>(npoin);
+    f->moments.resize(ne * kTerms);
+    for (std::size_t el = 0; el < ne; ++el) element_moments(*f, shapes[el], f->leaf_of[el], &f->moments[el * kTerms]);
+    f->point_loads.assign(f->clusters.size() * kTerms, 0.0);
+    std::vector<std::vector<int>> far(np), near(np);
+    std::vector<std::vector<double>> unit(np);
+    share_nodes(npoin, threads, [&](int from, int to) {
+        for (int i = from; i <= to; ++i) {
+            const std::size_t p = static_cast<std::size_t>(i - 1);
+            node_lists(*f, h.y(i), h.z(i), far[p], near[p]);
+            unit[p].resize(near[p].size());
+            for (std::size_t k = 0; k < near[p].size(); ++k)
+                unit[p][k] = h.unit(i, near[p][k] + 1, shapes[static_cast<std::size_t>(near[p][k])]);
+        }
+    });
+    f->far_start.assign(np + 1, 0), f->near_start.assign(np + 1, 0);
+    for (std::size_t p = 0; p < np; ++p) {
+        f->far_start[p + 1] = f->far_start[p] + far[p].size();
+        f->near_start[p + 1] = f->near_start[p] + near[p].size();
+    }
+    f->far.reserve(f->far_start[np]), f->near.reserve(f->near_start[np]), f->near_unit.reserve(f->near_start[np]);
+    for (std::size_t p = 0; p < np; ++p) {
+        f->far.insert(f->far.end(), far[p].begin(), far[p].end());
+        f->near.insert(f->near.end(), near[p].begin(), near[p].end());
+        f->near_unit.insert(f->near_unit.end(), unit[p].begin(), unit[p].end());
+        std::vector<int>().swap(far[p]), std::vector<int>().swap(near[p]);
+        std::vector<double>().swap(unit[p]);
+    }
+    return f;
+}
+
+// The point loads of every cluster from the pressures: the leaves' from
+// their elements' moments, each parent's from its children's (their points'
+// loads spread onto the parent's points by its Lagrange polynomials, exact
+// for the polynomials of the children's degree).
+void gather_point_loads(MindlinFarField& f, const std::vector<double>& pressure) {
+    static const Chebyshev ch;
+    std::fill(f.point_loads.begin(), f.point_loads.end(), 0.0);
+    for (std::size_t el = 0; el < pressure.size(); ++el) {
+        double* q = &f.point_loads[static_cast<std::size_t>(f.leaf_of[el]) * kTerms];
+        const double* m = &f.moments[el * kTerms];
+        for (int t = 0; t < kTerms; ++t) q[t] += pressure[el] * m[t];
+    }
+    for (std::size_t c = f.clusters.size(); c-- > 0;) {
+        const Cluster& k = f.clusters[c];
+        if (k.child[0] < 0) continue;
+        double* q = &f.point_loads[c * kTerms];
+        for (int side = 0; side < 2; ++side) {
+            const std::size_t d = static_cast<std::size_t>(k.child[side]);
+            double ty[kPoints][kPoints], tz[kPoints][kPoints];  // [child point][parent polynomial]
+            for (int a = 0; a < kPoints; ++a) {
+                ch.lagrange(local(f.py[d * kPoints + a], k.cy(), k.hy()), ty[a]);
+                ch.lagrange(local(f.pz[d * kPoints + a], k.cz(), k.hz()), tz[a]);
+            }
+            const double* qc = &f.point_loads[d * kTerms];
+            double half[kPoints][kPoints] = {};  // [parent y][child z]
+            for (int a = 0; a < kPoints; ++a)
+                for (int b = 0; b < kPoints; ++b)
+                    for (int pa = 0; pa < kPoints; ++pa) half[pa][b] += ty[a][pa] * qc[a * kPoints + b];
+            for (int pa = 0; pa < kPoints; ++pa)
+                for (int b = 0; b < kPoints; ++b)
+                    for (int pb = 0; pb < kPoints; ++pb) q[pa * kPoints + pb] += half[pa][b] * tz[b][pb];
+        }
+    }
+}
+
+// The far terms of a node at (y, z) from the clusters `far` (count of
+// them), in kPoints running totals (one per Chebyshev point along z).
+// Built for AVX2 as well where the processor has it.
+__attribute__((target_clones("avx2", "default"))) void far_terms(const double* point_loads, const double* py,
+                                                                const double* pz, const int* far, std::size_t count,
+                                                                double y, double z, double* lane) {
+    for (int b = 0; b < kPoints; ++b) lane[b] = 0.0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t c = static_cast<std::size_t>(far[k]);
+        const double* q = point_loads + c * kTerms;
+        double dz2[kPoints];
+        for (int b = 0; b < kPoints; ++b) dz2[b] = (z - pz[c * kPoints + b]) * (z - pz[c * kPoints + b]);
+        for (int a = 0; a < kPoints; ++a) {
+            const double dy = y - py[c * kPoints + a], dy2 = dy * dy;
+            for (int b = 0; b < kPoints; ++b) lane[b] += q[a * kPoints + b] / std::sqrt(dy2 + dz2[b]);
+        }
+    }
+}
+
+// The settlement of node i: its near influences, then the point loads of the
+// clusters it sees from afar.
+double far_field_settlement(const MindlinFarField& f, const HalfSpace& h, int i, const std::vector<double>& pressure) {
+    const std::size_t p = static_cast<std::size_t>(i - 1);
+    double near = 0;
+    for (std::size_t k = f.near_start[p]; k < f.near_start[p + 1]; ++k)
+        near += pressure[static_cast<std::size_t>(f.near[k])] * f.near_unit[k];
+    double lanes[kPoints];
+    far_terms(f.point_loads.data(), f.py.data(), f.pz.data(), f.far.data() + f.far_start[p],
+              f.far_start[p + 1] - f.far_start[p], h.y(i), h.z(i), lanes);
+    double far = 0;
+    for (int b = 0; b < kPoints; ++b) far += lanes[b];
+    return near + f.kernel * far;
+}
+
 }  // namespace
 
 void mindlin_soil(double* settlement, const double* element_load, const double* coord, const int* lnods, double e,
@@ -582,6 +911,30 @@ void mindlin_soil(double* settlement, const double* element_load, const double* 
     std::vector<double> pressure(ne);
     bad_element = element_pressures(h, nelem, element_load, shapes, pressure);
     if (bad_element != 0) return;
+
+    const int threads = sums != nullptr ? std::max(0, sums->threads) : 0;
+    const double pairs = static_cast<double>(npoin) * static_cast<double>(ne);
+    if (sums != nullptr && pairs > sums->direct_pairs) {
+        // The far field from the cluster tree, made once per mesh and soil.
+        MindlinCache& c = sums->cache;
+        const int n = thread_count(threads, pairs, npoin);
+        if (!c.matches(npoin, nelem, coord, lnods, e, nu) || !c.far) {
+            c.reset();
+            c.far = make_far_field(h, shapes, npoin, n);
+            c.npoin = npoin, c.nelem = nelem, c.coord = coord, c.lnods = lnods, c.e = e, c.nu = nu;
+        }
+        MindlinFarField& f = *c.far;
+        gather_point_loads(f, pressure);
+        share_nodes(npoin, n, [&](int from, int to) {
+            for (int i = from; i <= to; ++i) settlement[i - 1] = far_field_settlement(f, h, i, pressure);
+        });
+        sums->times.settlement_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++sums->times.updates;
+        sums->times.cached_rows = 0;
+        sums->times.near_pairs = f.near.size();
+        sums->times.clusters = static_cast<int>(f.clusters.size());
+        return;
+    }
 
     // The influences of the first `rows` nodes are kept, once per mesh and
     // soil, as far as the budget goes.
@@ -615,8 +968,7 @@ void mindlin_soil(double* settlement, const double* element_load, const double* 
             settlement[i - 1] = row_settlement(pressure.data(), row, ne);
         }
     };
-    const int threads = sums != nullptr ? std::max(0, sums->threads) : 0;
-    share_nodes(npoin, thread_count(threads, static_cast<double>(npoin) * static_cast<double>(ne), npoin), settle);
+    share_nodes(npoin, thread_count(threads, pairs, npoin), settle);
     if (sums == nullptr) return;
     sums->times.settlement_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     ++sums->times.updates;

@@ -24,6 +24,7 @@ struct AndersonHistory {
         residuals.clear();
     }
 };
+struct MindlinFarField;
 
 // Surface displacement at a corner of an a x b rectangle under the uniform
 // pressure p on a half-space of modulus e and Poisson's ratio nu.
@@ -39,6 +40,9 @@ struct MindlinCache {
     const int* lnods = nullptr;
     double e = 0, nu = 0;
     std::unique_ptr<double[]> influence;
+    // Large sums: the cluster tree of the far field and the near influences
+    // (see mindlin_soil), in place of the rows above.
+    std::shared_ptr<MindlinFarField> far;
 
     bool matches(int np, int ne, const double* c, const int* l, double modulus, double ratio) const {
         return npoin == np && nelem == ne && coord == c && lnods == l && e == modulus && nu == ratio &&
@@ -46,6 +50,7 @@ struct MindlinCache {
     }
     void reset() {
         influence.reset();
+        far.reset();
         npoin = nelem = rows = 0;
         coord = nullptr;
         lnods = nullptr;
@@ -57,11 +62,19 @@ struct MindlinTimes {
     int updates = 0;
     double settlement_seconds = 0;
     int cached_rows = 0;  // nodes whose influences the last update found kept
+    // Sums by cluster tree: the near influences kept (node-element pairs,
+    // one to a few hundred per node) and the clusters whose far field the
+    // nodes take; both 0 for direct sums.
+    std::size_t near_pairs = 0;
+    int clusters = 0;
 };
 
 // The cache budget that keeps the process under 2 GB resident when the
 // cache is made.
 inline constexpr std::size_t kAutomaticCacheBudget = static_cast<std::size_t>(-1);
+
+// Node-element pairs up to which the settlement sums are direct.
+inline constexpr double kDirectPairs = 4.0e6;
 
 // The settlement sums of one analysis: how they run (set by the caller
 // before the run), the influences they keep and their figures.
@@ -70,6 +83,9 @@ struct MindlinSums {
     // row leaves every settlement computed afresh in each update.
     std::size_t cache_budget = kAutomaticCacheBudget;
     int threads = 0;  // threads of the sum; 0 takes every core
+    // Sums over more node-element pairs than this take the far field from a
+    // cluster tree (see mindlin_soil); up to it they are direct.
+    double direct_pairs = kDirectPairs;
     MindlinCache cache;
     MindlinTimes times;
 };
@@ -91,6 +107,26 @@ struct MindlinSums {
 // neither on the cache nor on the threads.  Where the elements stand in rows and columns
 // of rectangles, a node's terms come from a table over the crossings of
 // their corner lines, about one evaluation per element instead of four.
+//
+// With `sums` and more node-element pairs than sums->direct_pairs, the sums
+// take the far field from a cluster tree instead, so that neither their time
+// nor their memory grows with the square of the nodes.  The elements are
+// split in halves, along the longer side of their centres' span, down to
+// clusters of a few dozen; an element's pressure is represented in every
+// cluster that holds it by its integrals against the 8 x 8 Lagrange
+// polynomials on Chebyshev points over the cluster's box (exact for the
+// element's true shape; a parent's from its children's, exactly).  A node
+// sees a cluster whose box, from its centre, spans less than 0.4 of the
+// distance to the node as the 64 point loads at those Chebyshev points (the
+// kernel 1/r interpolated over the box: on graded and distorted meshes the
+// settlements stay within 1e-8 of the largest of the direct sum); nearer
+// clusters open into their halves, and the elements of the nearest leaves
+// are summed exactly from influences kept per node (one to a few hundred per
+// node, whatever the mesh's size).  Per update: the points' loads of each
+// cluster, then per node its near influences and 64 terms for each of some
+// hundreds of far clusters, n log n in all; the tree and the near
+// influences are made once per mesh and soil.  Each node's sum runs in an order fixed by the tree, so threads
+// do not change the results.
 void mindlin_soil(double* settlement, const double* element_load, const double* coord, const int* lnods, double e,
                   double nu, int nnode, int nelem, int ndime, int npoin, int& bad_element, MindlinSums* sums = nullptr);
 
