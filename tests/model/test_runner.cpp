@@ -752,11 +752,12 @@ TEST(Runner, FileSizeLimitEndsTheRunNamingTheFileThatCouldNotGrow) {
     const Case cases[] = {
         {"no room for the model", 1, 0, "the model could not be saved: winkler-mat.slb: ", "", true},
         {"room for the model only", 1, 8 << 10, "Can not write the solver input file ", "", true},
-        {"room for the solver input, not for the listing", 1, 60 << 10, "the analysis reported an error (status 7)",
-         "error ", true},
-        // 100 steps: the step results (4.2 MB) fit, the listing (5.6 MB) does not.
-        {"room for the step results, not for their listing", 100, 4700 << 10, "(status 7)",
-         "error, the listing of 100 steps of 133 nodes needs at least ", false},
+        {"room for the solver input, not for the listing of its step", 1, 60 << 10, "(status 7)",
+         "error, the listing of 1 steps of 133 nodes needs at least ", false},
+        // 100 steps: the step results (4.2 MB) and the least listing (5.2 MB)
+        // fit, the whole listing (5.6 MB) does not.
+        {"room for the step results, not for the whole listing", 100, 5400 << 10, "(status 7)", "error closing file ",
+         true},
     };
     for (const Case& c : cases) {
         Scratch dir;
