@@ -11,6 +11,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -210,6 +211,9 @@ int main(int argc, char** argv) {
         std::fputs(usage, stderr);
         return 2;
     }
+    // A write beyond the file-size limit fails with its reason (EFBIG) and
+    // the run ends as on a full disk: told, its lock and scratch files gone.
+    std::signal(SIGXFSZ, SIG_IGN);
     const std::string path = argv[1];
     // The run files are named from the model path less its last four
     // characters; any other ending would let them fall on the model itself.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,9 @@ int main(int argc, char** argv) {
         std::fputs(usage.c_str(), stdout);
         return 0;
     }
+    // A write beyond the file-size limit fails with its reason (EFBIG),
+    // which the solver names in the message file.
+    std::signal(SIGXFSZ, SIG_IGN);
     const std::string input = argc == 2 ? argv[1] : "";
     if (input.size() < 5 || input.substr(input.size() - 4) != ".sin") {
         std::fputs(usage.c_str(), stderr);

@@ -14,6 +14,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "model/DataTable.h"
@@ -598,6 +599,9 @@ public:
     int unitCode = 0;
 
     ResultStep* resultSteps = nullptr;  // first step, owned
+    // The steps of the chain by their number (the first of a number), made
+    // as the results are read; a chain made otherwise is searched.
+    std::unordered_map<int, const ResultStep*> resultStepIndex;
     std::vector<std::string> resultCaptions;
 
     int drawState = 0;

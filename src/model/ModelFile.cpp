@@ -161,6 +161,27 @@ void RemoveStaleTempFiles(const std::string& path) {
     }
 }
 
+// Writes `data` over the file at `path` in place, so that every name of a
+// file with more than one (hard links) sees the new content.  The room is
+// reserved first: a save that cannot have it fails with the file unchanged.
+bool WriteInPlace(const std::string& path, const std::string& data) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const off_t size = static_cast<off_t>(data.size());
+    int error = size > 0 ? ::posix_fallocate(fd, 0, size) : 0;
+    bool ok = error == 0;
+    if (ok) {
+        ok = ::lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, data) && ::ftruncate(fd, size) == 0 && ::fsync(fd) == 0;
+        error = ok ? 0 : errno;
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    errno = error;
+    return ok;
+}
+
 int ReplaceFile(const std::string& linkPath, const std::string& data) {
     const std::string path = SaveTarget(linkPath);
     RemoveStaleTempFiles(path);
@@ -183,6 +204,14 @@ int ReplaceFile(const std::string& linkPath, const std::string& data) {
     bool ok = WriteAll(fd, data);
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
+    // A file reached by more names than this one is written through, its
+    // other names kept; a file of one name is replaced at once.
+    const bool shared = S_ISREG(st.st_mode) && st.st_nlink > 1;
+    if (ok && shared) ok = WriteInPlace(path, data);
+    if (ok && shared) {
+        ::unlink(temp.c_str());
+        return 0;
+    }
     if (ok && std::rename(temp.c_str(), path.c_str()) == 0) return 0;
     const int error = errno;
     ::unlink(temp.c_str());

@@ -26,11 +26,14 @@ const char* const kCaptions[26] = {
 
 constexpr int kColumns = 26;
 
-// Word reader over a whole file: a read fails at the end of the input.
+// Word reader over a whole file: a read fails at the end of the input. The
+// file is taken in large blocks and split by hand (a result file holds
+// millions of words; a stream's own word extraction costs several times more
+// per character).
 class Words {
 public:
-    explicit Words(std::istream& in) : in_(in) {}
-    bool Next(std::string& word) { return static_cast<bool>(in_ >> word); }
+    explicit Words(std::istream& in) : in_(in), block_(std::size_t{1} << 20) {}
+    bool Next(std::string& word);
     bool Int(int& value) {
         std::string w;
         return Next(w) && modelfile::ParseIntText(w, value);
@@ -38,8 +41,34 @@ public:
     bool Real(double& value);
 
 private:
+    static bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+    bool Fill() {
+        if (!in_) return false;
+        in_.read(block_.data(), static_cast<std::streamsize>(block_.size()));
+        at_ = 0;
+        end_ = static_cast<std::size_t>(in_.gcount());
+        return end_ > 0;
+    }
+
     std::istream& in_;
+    std::vector<char> block_;
+    std::size_t at_ = 0, end_ = 0;
 };
+
+bool Words::Next(std::string& word) {
+    word.clear();
+    for (;;) {
+        if (at_ == end_ && !Fill()) return false;
+        if (!Blank(block_[at_])) break;
+        ++at_;
+    }
+    for (;;) {
+        const std::size_t from = at_;
+        while (at_ < end_ && !Blank(block_[at_])) ++at_;
+        word.append(block_.data() + from, at_ - from);
+        if (at_ < end_ || !Fill()) return true;
+    }
+}
 
 // A real as the solver writes it; an exponent of three digits loses its
 // letter in the solver's fixed-width fields ("0.123-100"), which is read as
@@ -123,6 +152,7 @@ StepRead ReadStepBlock(Words& words, ResultStep& step, const std::string& openin
 void ModelData::ResetResultsState() {
     delete resultSteps;
     resultSteps = nullptr;
+    resultStepIndex.clear();
     stepCount = 0;
     resultsFlag = 0;
 }
@@ -168,6 +198,7 @@ int ModelData::ReadResultsFile(const std::string& path) {
         last = step;
         const StepRead read = ReadStepBlock(words, *step, word, rows, columns);
         if (read == StepRead::Refused) return refuse(3);
+        resultStepIndex.emplace(step->stepNumber, step);
         if (read == StepRead::Truncated) return 4;
         if (!words.Next(word)) return 4;
         if (!IsBlockWord(word)) return refuse(4);
@@ -176,15 +207,30 @@ int ModelData::ReadResultsFile(const std::string& path) {
     return 0;
 }
 
-double ModelData::GetResultValue(int column, int row, int step) const {
-    for (const ResultStep* s = resultSteps; s; s = s->next) {
-        if (s->stepNumber != step) continue;
-        if (row < 0 || row >= static_cast<int>(s->rows.size())) return 0.0;
-        const std::vector<double>& values = s->rows[static_cast<std::size_t>(row)];
-        if (column < 0 || column >= static_cast<int>(values.size())) return 0.0;
-        return values[static_cast<std::size_t>(column)];
+namespace {
+
+// The first step of the chain with the number `step`, or null: by the index
+// when the chain was read (a lookup does not grow with the steps), else by
+// a walk along the chain.
+const ResultStep* FindStep(const ResultStep* first, const std::unordered_map<int, const ResultStep*>& index, int step) {
+    if (!index.empty()) {
+        const auto at = index.find(step);
+        return at == index.end() ? nullptr : at->second;
     }
-    return 0.0;
+    for (const ResultStep* s = first; s; s = s->next)
+        if (s->stepNumber == step) return s;
+    return nullptr;
+}
+
+}  // namespace
+
+double ModelData::GetResultValue(int column, int row, int step) const {
+    const ResultStep* s = FindStep(resultSteps, resultStepIndex, step);
+    if (!s) return 0.0;
+    if (row < 0 || row >= static_cast<int>(s->rows.size())) return 0.0;
+    const std::vector<double>& values = s->rows[static_cast<std::size_t>(row)];
+    if (column < 0 || column >= static_cast<int>(values.size())) return 0.0;
+    return values[static_cast<std::size_t>(column)];
 }
 
 double ModelData::GetDispX(int row, int step) const { return GetResultValue(0, row, step); }

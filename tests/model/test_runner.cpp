@@ -734,3 +734,82 @@ TEST(Runner, ModelTooLargeForTheMemoryIsSaidToBeSo) {
     EXPECT_FALSE(fs::exists(dir.File("torve.dat")));
     EXPECT_NE(ReadAll(dir.File("winkler-mat.slb")).find("END_DATA"), std::string::npos);
 }
+
+// Under a file-size limit a write that would pass it fails with its reason
+// (the process is not ended by the signal such a write raises): the run
+// stops naming the file that could not grow, lets go of its lock, leaves no
+// scratch file and leaves the model as it was.
+TEST(Runner, FileSizeLimitEndsTheRunNamingTheFileThatCouldNotGrow) {
+    struct Case {
+        const char* what;
+        int steps;
+        rlim_t limit;        // bytes
+        const char* output;  // in the runner's output
+        const char* reason;  // in the message file ("" for none)
+        bool tooLarge;       // the reason is the system's word for a file too large
+    };
+    const std::string tooLarge = std::strerror(EFBIG);
+    const Case cases[] = {
+        {"no room for the model", 1, 0, "the model could not be saved: winkler-mat.slb: ", "", true},
+        {"room for the model only", 1, 8 << 10, "Can not write the solver input file ", "", true},
+        {"room for the solver input, not for the listing of its step", 1, 60 << 10, "(status 7)",
+         "error, the listing of 1 steps of 133 nodes needs at least ", false},
+        // 100 steps: the step results (4.2 MB) and the least listing (5.2 MB)
+        // fit, the whole listing (5.6 MB) does not.
+        {"room for the step results, not for the whole listing", 100, 5400 << 10, "(status 7)", "error closing file ",
+         true},
+    };
+    for (const Case& c : cases) {
+        Scratch dir;
+        std::string text = ReadAll(Example("winkler-mat.slb"));
+        const std::string oneStep = "TIME_STEPPING_DATA\n1\t0\t1\t";
+        ASSERT_NE(text.find(oneStep), std::string::npos);
+        text.replace(text.find(oneStep), oneStep.size(), "TIME_STEPPING_DATA\n1\t0\t" + std::to_string(c.steps) + "\t");
+        WriteAll(dir.File("winkler-mat.slb"), text);
+        const std::string before = text;
+        const RunResult run = RunPrepared(Runner(), dir.Path(), "winkler-mat.slb", [&c] {
+            const rlimit limit{c.limit, c.limit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        EXPECT_EQ(run.exitCode, 1) << c.what << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.output), std::string::npos) << c.what << "\n" << run.output;
+        if (*c.reason) {
+            const std::string sms = ReadAll(dir.File("winkler-mat.sms"));
+            std::size_t at = sms.find(" " + std::string(c.reason));
+            EXPECT_NE(at, std::string::npos) << c.what << "\n" << sms;
+            if (c.tooLarge) EXPECT_NE(sms.find(": " + tooLarge, at), std::string::npos) << c.what << "\n" << sms;
+        } else {
+            EXPECT_NE(run.output.find(tooLarge), std::string::npos) << c.what << "\n" << run.output;
+        }
+        EXPECT_EQ(ReadAll(dir.File("winkler-mat.slb")), before) << c.what;
+        EXPECT_FALSE(fs::exists(RunLockPath(dir.File("winkler-mat.slb")))) << c.what;
+        for (const char* f : {"torve.dat", "fort2", "fort3", "fort4"})
+            EXPECT_FALSE(fs::exists(dir.File(f))) << c.what << f;
+        for (const auto& e : fs::directory_iterator(dir.Path()))
+            EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << c.what << e.path();
+    }
+}
+
+// Under an address-space limit that leaves no room for the work buffer of
+// the maths library, the run ends within the test's time with the memory
+// status. Not in the sanitizer builds: their start reserves terabytes of
+// address space, more than any limit that would show the fault (the solver
+// tests show it there, with a limit relative to what the process holds).
+TEST(Runner, AddressSpaceLimitEndsTheRunWithTheMemoryStatus) {
+    if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's reservations rule out an address-space limit";
+    for (const rlim_t megabytes : {100, 200, 250}) {
+        Scratch dir;
+        CopyExample(dir, "winkler-mat.slb");
+        const RunResult run = RunPrepared(Runner(), dir.Path(), "winkler-mat.slb", [megabytes] {
+            const rlimit limit{megabytes << 20, megabytes << 20};
+            ::setrlimit(RLIMIT_AS, &limit);
+            ::alarm(60);  // a run that hangs is ended, and the test fails
+        });
+        EXPECT_EQ(run.exitCode, 1) << megabytes << " MB\n" << run.output;
+        EXPECT_NE(run.output.find("Error in allocating memory"), std::string::npos) << megabytes << " MB\n"
+                                                                                    << run.output;
+        EXPECT_NE(run.output.find("(status 10)"), std::string::npos) << megabytes << " MB\n" << run.output;
+        EXPECT_FALSE(fs::exists(RunLockPath(dir.File("winkler-mat.slb"))));
+        EXPECT_FALSE(fs::exists(dir.File("torve.dat")));
+    }
+}

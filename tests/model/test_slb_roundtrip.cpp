@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -355,6 +363,58 @@ TEST(SlbWrite, SavesRespectProtectionPermissionsAndLinks) {
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.File("real"))) ++entries;
     EXPECT_EQ(entries, 1);  // no temporary file left beside the target
     fs::permissions(locked, fs::perms::owner_all);
+}
+
+// A model file reached by two names (a hard link) keeps them: the save writes
+// through to the file, and both names read the saved model. A file of one
+// name is replaced whole (a new file renamed over it), so a failed save
+// never leaves it half written. A save that cannot grow the shared file
+// leaves it as it was.
+TEST(SlbWrite, SaveWritesThroughEveryNameOfAFile) {
+    namespace fs = std::filesystem;
+    ScratchDir dir;
+    ModelData m;
+    m.Reset();
+    m.title = "saved";
+    struct Case {
+        const char* what;
+        bool secondName;
+    };
+    for (const Case c : {Case{"two names", true}, Case{"one name", false}}) {
+        const std::string path = dir.File(std::string(c.secondName ? "shared" : "single") + ".slb");
+        const std::string other = dir.File("other-name.slb");
+        WriteBytes(path, "old\n");
+        if (c.secondName) fs::create_hard_link(path, other);
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        ASSERT_EQ(m.WriteModelFile(path), 0) << c.what;
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_NE(ReadBytes(path).find("saved"), std::string::npos) << c.what;
+        EXPECT_EQ(after.st_ino == before.st_ino, c.secondName) << c.what;
+        if (c.secondName) {
+            EXPECT_EQ(after.st_nlink, 2u);
+            EXPECT_EQ(ReadBytes(other), ReadBytes(path));
+        }
+    }
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.Path())) ++entries;
+    EXPECT_EQ(entries, 3);  // no temporary file left
+
+    // No room to grow the shared file: both names keep the old content.
+    const std::string path = dir.File("shared.slb");
+    WriteBytes(path, "old\n");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{16, 16};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        ::_exit(m.WriteModelFile(path) != 0 && errno == EFBIG ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadBytes(dir.File("other-name.slb")), "old\n");
 }
 
 }  // namespace

@@ -226,12 +226,19 @@ TEST(Check2, DiagnosesOfMeshAndRestraints) {
             if (o.listing[i].rfind(" maximum frontwidth encountered =", 0) == 0)
                 after.assign(o.listing.begin() + static_cast<long>(i) + 3, o.listing.end());
         EXPECT_EQ(after, want) << c.what;
-        // The "check why node" lines reach both files, each after an empty line;
-        // the diagnoses of check2 reach the listing only.
+        // The "check why node" lines reach both files, each after an empty line,
+        // and so do the diagnoses of check2 (the message file is what the
+        // program shows).
         std::vector<std::string> why;
         for (const auto& w : c.why_nodes) {
             why.push_back("");
             why.push_back(w);
+        }
+        for (const auto& [e, n] : c.errors) {
+            why.push_back("");
+            why.push_back("");
+            why.push_back(" *** diagnosis by check2, error" + fio::fmt_i(e, 3) + "       associated number" +
+                          fio::fmt_i(n, 5));
         }
         EXPECT_EQ(o.messages, why) << c.what;
         for (const auto& w : c.why_nodes) {

@@ -2,6 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <thread>
 
 #include <filesystem>
 #include <map>
@@ -138,24 +147,36 @@ TEST(Itorve, MissingOrShortRunFilesGiveAStatus) {
     }
 }
 
+// A refused input ends the run with its reason in the message file (what
+// the program shows) as well as in the listing.
 TEST(Itorve, RejectedInputEndsTheRunAndCleansUp) {
     struct Case {
         const char* what;
         std::string from, to;  // change of the clamped strip
-        const char* listing_line;
-        std::vector<std::string> diagnosis;  // lines of the message file after the date and time
+        int status;
+        std::vector<std::string> reason;  // lines of the listing and, one after the other, of the message file
+        bool cards;                       // the listing of the data cards follows
     };
     const Case cases[] = {
         {"element 2 names material 0 (check2)",
          "  2  12  1",
          "  2  12  0",
-         " *** diagnosis by check2, error 14       associated number    1",
-         {}},
+         parvane::kStatusInput,
+         {" *** diagnosis by check2, error 14       associated number    1"},
+         true},
         {"ten nodes per element (check1)",
          "6  2  1  4  2",
          "6  2  1  10  2",
-         " *** diagnosis by check1, error  6",
-         {"", "", " *** diagnosis by check1, error  6"}},
+         parvane::kStatusInput,
+         {" *** diagnosis by check1, error  6"},
+         true},
+        {"element 2 turned clockwise (jacob2)",
+         "  2  12  1  2  3  6  5",
+         "  2  12  1  2  5  6  3",
+         parvane::kStatusJacobian,
+         {" PROGRAM halted in SUBROUTINE jacob2", "            zero or negative area",
+          "           element number     2"},
+         false},
     };
     for (const auto& c : cases) {
         ScratchDir dir("rejected");
@@ -165,7 +186,7 @@ TEST(Itorve, RejectedInputEndsTheRunAndCleansUp) {
         CurrentDir cd(dir.path());
         Library lib;
         ASSERT_TRUE(lib.ok()) << dlerror();
-        EXPECT_EQ(lib.call(2), parvane::kStatusInput) << c.what;
+        EXPECT_EQ(lib.call(2), c.status) << c.what;
         for (const char* f : {"fort2", "fort3", "fort4", "m.cut"}) EXPECT_FALSE(fs::exists(dir.file(f))) << f;
         const auto msg = read_lines(dir.file("m.sms"));
         ASSERT_GE(msg.size(), 10u) << c.what;
@@ -174,14 +195,19 @@ TEST(Itorve, RejectedInputEndsTheRunAndCleansUp) {
         EXPECT_EQ(msg[2], " ****** Run Analysis ******");
         EXPECT_TRUE(std::regex_match(msg[3], std::regex(R"([ 1]\d/\d\d/\d{4})"))) << msg[3];
         EXPECT_TRUE(std::regex_match(msg[4], std::regex(R"([ 12]\d:\d\d:\d\d:\d\d)"))) << msg[4];
-        std::size_t k = 5;
-        for (const auto& d : c.diagnosis) EXPECT_EQ(msg[k++], d) << c.what;
+        const auto first = std::find(msg.begin() + 5, msg.end(), c.reason.front());
+        ASSERT_NE(first, msg.end()) << c.what << "\n" << read_text(dir.file("m.sms"));
+        std::size_t k = static_cast<std::size_t>(first - msg.begin());
+        for (const auto& d : c.reason) EXPECT_EQ(msg[k++], d) << c.what;
         EXPECT_EQ(msg[k++], " ********* Analysis terminated **********") << c.what;
         EXPECT_EQ(msg[k++], "") << c.what;
         EXPECT_TRUE(std::regex_match(msg[k], std::regex(R"( Execution time +[0-9.E+-]+ +seconds\.)"))) << msg[k];
         const std::string listing = read_text(dir.file("m.sou"));
-        EXPECT_NE(listing.find(std::string(c.listing_line) + "\n"), std::string::npos) << c.what;
-        EXPECT_NE(listing.find(" now following a listing of post-disaster data cards\n"), std::string::npos) << c.what;
+        std::string block;
+        for (const auto& d : c.reason) block += d + "\n";
+        EXPECT_NE(listing.find(block), std::string::npos) << c.what;
+        EXPECT_EQ(listing.find(" now following a listing of post-disaster data cards\n") != std::string::npos, c.cards)
+            << c.what;
     }
 }
 
@@ -229,6 +255,108 @@ TEST(Itorve, ControlLinesAreReadWholeAndTheFirstIsIgnored) {
     EXPECT_EQ(lib.call(2), 0);
     EXPECT_TRUE(fs::exists(deep / "m.sou"));
     EXPECT_TRUE(fs::exists(deep / "m.sms"));
+}
+
+// The CPU time of this process so far, in seconds.
+double process_seconds() {
+    rusage ru{};
+    ::getrusage(RUSAGE_SELF, &ru);
+    return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+           1e-6 * static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
+}
+
+// The seconds of the "Execution time" line of a message file (-1 without one).
+double execution_seconds(const std::string& path) {
+    std::smatch m;
+    const std::string text = read_text(path);
+    static const std::regex line(R"( Execution time +([0-9.E+-]+) +seconds\.)");
+    return std::regex_search(text, m, line) ? std::stod(m[1].str()) : -1.0;
+}
+
+// A process that runs many analyses (the program does) gives each its own
+// execution time, whatever the process spent before it.
+TEST(Itorve, ExecutionTimeIsTheRunsOwnAfterEarlierWorkOfTheProcess) {
+    Library lib;
+    ASSERT_TRUE(lib.ok()) << dlerror();
+    for (int round = 0; round < 2; ++round) {
+        // Earlier work of the process: half a second of CPU.
+        const double busy_until = process_seconds() + 0.5;
+        volatile double sink = 0.0;
+        while (process_seconds() < busy_until)
+            for (int k = 0; k < 100000; ++k) sink = sink + 1e-9 * k;
+        ScratchDir dir("exectime");
+        write_run(dir, kStrip);
+        CurrentDir cd(dir.path());
+        const double before = process_seconds();
+        ASSERT_EQ(lib.call(2), 0);
+        const double spent = process_seconds() - before;
+        const double written = execution_seconds(dir.file("m.sms"));
+        EXPECT_GE(written, 0.0) << "round " << round;
+        EXPECT_LE(written, spent + 0.01) << "round " << round << ": the call took " << spent << " s";
+        EXPECT_EQ(execution_seconds(dir.file("m.sou")), written) << "round " << round;
+    }
+}
+
+// The address space this process holds now, in bytes.
+unsigned long long address_space_in_use() {
+    std::ifstream in("/proc/self/statm");
+    unsigned long long pages = 0;
+    in >> pages;
+    return pages * static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE));
+}
+
+// Runs the strip in a child process that may map `room` bytes beyond what it
+// holds when it starts (a limit relative to the process, so that it serves
+// the sanitizer builds too, whose start reserves terabytes of address space).
+// The exit code of ITORVE, or -1 when the child is still running after 30 s
+// (it is then killed).
+int run_strip_with_room(const ScratchDir& dir, unsigned long long room) {
+    write_run(dir, kStrip);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        CurrentDir cd(dir.path());
+        Library lib;
+        if (!lib.ok()) ::_exit(126);
+        const unsigned long long limit = address_space_in_use() + room;
+        const rlimit rl{limit, limit};
+        if (::setrlimit(RLIMIT_AS, &rl) != 0) ::_exit(125);
+        ::_exit(lib.call(2));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int wstatus = 0;
+    while (::waitpid(pid, &wstatus, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &wstatus, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -2;
+}
+
+// A run whose address space leaves no room for the work buffer of the BLAS
+// ends at once with the memory status and says so in the message file; with
+// room it completes.
+TEST(Itorve, TooLittleAddressSpaceEndsTheRunWithTheMemoryStatus) {
+    struct Case {
+        const char* what;
+        unsigned long long room;
+        int status;
+    };
+    const Case cases[] = {
+        {"32 MB more", 32ull << 20, parvane::kStatusAlloc},
+        {"1 GB more", 1ull << 30, 0},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir("addressroom");
+        EXPECT_EQ(run_strip_with_room(dir, c.room), c.status) << c.what;
+        const std::string msg = read_text(dir.file("m.sms"));
+        EXPECT_EQ(msg.find("Error in allocating memory") != std::string::npos, c.status == parvane::kStatusAlloc)
+            << c.what << "\n"
+            << msg;
+        for (const char* f : {"fort2", "fort3", "fort4"}) EXPECT_FALSE(fs::exists(dir.file(f))) << c.what << f;
+    }
 }
 
 }  // namespace

@@ -16,8 +16,10 @@ constexpr double kHuge = static_cast<double>(1.0e30f);
 constexpr int kQuantities = 5;
 
 void refuse(RunState& st, int& status, const char* why) {
-    fio::Writer(st.units, kUnitListing).list({"fatal error"});
-    fio::Writer(st.units, kUnitListing).list({why});
+    for (int unit : {kUnitMessages, kUnitListing}) {
+        fio::Writer(st.units, unit).list({"fatal error"});
+        fio::Writer(st.units, unit).list({why});
+    }
     status = kStatusSvdRefused;
 }
 

@@ -18,8 +18,10 @@ inline double with_sign(double a, double b) { return b >= 0.0 ? std::fabs(a) : -
 
 void svdc_factor(RunState& st, double* a_, int m, int n, double* w_, double* v_, int& status) {
     if (m < n) {
-        fio::Writer(st.units, kUnitListing).list({"fatal error", fio::list_item(m), fio::list_item(n)});
-        fio::Writer(st.units, kUnitListing).list({"fewer equations than unknowns, svdc_factor"});
+        for (int unit : {kUnitMessages, kUnitListing}) {
+            fio::Writer(st.units, unit).list({"fatal error", fio::list_item(m), fio::list_item(n)});
+            fio::Writer(st.units, unit).list({"fewer equations than unknowns, svdc_factor"});
+        }
         status = kStatusSvdRefused;
         return;
     }

@@ -126,16 +126,17 @@ void jacob2(RunState& st, int ielem, double& det, int k, int& status) {
     st.jacobian = {j[0][0], j[1][0], j[0][1], j[1][1]};
     det = j[0][0] * j[1][1] - j[0][1] * j[1][0];
     if (!(det > 0.0)) {
-        fio::Writer(st.units, kUnitListing)
-            .skip(2)
-            .lit(" PROGRAM halted in SUBROUTINE jacob2")
-            .end()
-            .x(11)
-            .lit(" zero or negative area")
-            .end()
-            .x(10)
-            .lit(" element number ")
-            .i(ielem, 5);
+        for (int unit : {kUnitMessages, kUnitListing})
+            fio::Writer(st.units, unit)
+                .skip(2)
+                .lit(" PROGRAM halted in SUBROUTINE jacob2")
+                .end()
+                .x(11)
+                .lit(" zero or negative area")
+                .end()
+                .x(10)
+                .lit(" element number ")
+                .i(ielem, 5);
         status = kStatusJacobian;
         return;
     }

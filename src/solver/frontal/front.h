@@ -6,8 +6,11 @@
 
 #include <cstddef>
 #include <iterator>
+#include <mutex>
 #include <set>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include <cblas.h>
 
@@ -27,6 +30,29 @@ inline void use_one_blas_thread() {
         return true;
     }();
     (void)once;
+}
+
+// The BLAS maps a work buffer of its own at its first level-3 call (dtrsm,
+// dgemm, dsyrk) and keeps it while it stays loaded; when that mapping fails
+// it tries again for ever, out of reach of a stop request.  So the room is
+// asked for before the first elimination: a mapping of the buffer's size
+// (OpenBLAS on x86-64: 128 MB and a page; with a page more here) is made and
+// given back, and a 1 x 1 dtrsm at once lets the library take its buffer.
+// False when the room is not there; the next call asks again.
+constexpr std::size_t kBlasBufferBytes = (std::size_t{32} << 22) + 2 * 4096;
+
+inline bool blas_buffer_taken() {
+    static std::mutex guard;
+    static bool taken = false;
+    std::lock_guard<std::mutex> lock(guard);
+    if (taken) return true;
+    void* room = ::mmap(nullptr, kBlasBufferBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (room == MAP_FAILED) return false;
+    ::munmap(room, kBlasBufferBytes);
+    double a = 1.0, b = 1.0;
+    cblas_dtrsm(CblasColMajor, CblasRight, CblasLower, CblasTrans, CblasUnit, 1, 1, 1.0, &a, 1, &b, 1);
+    taken = true;
+    return true;
 }
 
 inline void subtract_product(const double* U, const double* W, int rows, int n, double* F, std::size_t ldf) {

@@ -984,6 +984,10 @@ enum class Use {
 int prepare_front(FrontalState& s, const FrontalProblem& pb, fio::Units* units, Front& fr, std::vector<int>& codes) {
     const std::size_t ntotv = static_cast<std::size_t>(std::max(pb.npoin, 0)) * 6;
     const int C = std::max(pb.front_capacity, 0);
+    if (!blas_buffer_taken()) {
+        write_memory_failure(units);
+        return kStatusAlloc;
+    }
     try {
         // Room for the variables that wait for elimination besides the front.
         fr.reserve(C > 0 ? C + kDelayedPivots : 0);

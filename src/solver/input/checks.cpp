@@ -196,13 +196,14 @@ void check2(RunState& st, int& status) {
         st.check_errors[static_cast<std::size_t>(k)] = static_cast<int>(std::min<long long>(count[k], 0x7FFFFFFF));
         if (count[k] == 0) continue;
         any = true;
-        fio::Writer(st.units, kUnitListing)
-            .skip(2)
-            .lit(" *** diagnosis by check2, error")
-            .i(k, 3)
-            .x(6)
-            .lit(" associated number")
-            .i(count[k], 5);
+        for (int unit : {kUnitMessages, kUnitListing})
+            fio::Writer(st.units, unit)
+                .skip(2)
+                .lit(" *** diagnosis by check2, error")
+                .i(k, 3)
+                .x(6)
+                .lit(" associated number")
+                .i(count[k], 5);
     }
     if (!any) return;
     list_data_cards(st);

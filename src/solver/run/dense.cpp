@@ -83,7 +83,8 @@ bool invert_matrix(double* a, double* b, int n) {
 
 void invert_small_matrix(RunState& st, double* a, double* b, int n, int ielem, int& status) {
     if (invert_matrix(a, b, n)) return;
-    fio::Writer(st.units, kUnitListing).skip(1).lit(" zero pivot in the inversion of a matrix of element").i(ielem, 6);
+    for (int unit : {kUnitMessages, kUnitListing})
+        fio::Writer(st.units, unit).skip(1).lit(" zero pivot in the inversion of a matrix of element").i(ielem, 6);
     status = kStatusPivot;
 }
 

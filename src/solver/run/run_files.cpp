@@ -1,5 +1,6 @@
 #include "solver/run/run_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -40,8 +41,9 @@ void report_file_failure(RunState& st, const char* action, const std::string& pa
 }
 
 void start_run(RunState& st, int& status) {
-    // Process time-keeping starts with the process itself; the start value is not kept.
-    (void)fio::cpu_time_seconds();
+    // The process may run many analyses (the program loads the library once
+    // per run but stays): the execution time is counted from here.
+    st.start_cpu_seconds = fio::cpu_time_seconds();
     st.start_time = fio::now();
 
     // Control file: six whole lines.
@@ -114,7 +116,7 @@ void end_run(RunState& st, int& status) {
     release_work_arrays(st);
     if (status > 0) write_termination_banner(st);
 
-    const float seconds = fio::cpu_time_seconds();
+    const float seconds = std::max(0.0f, fio::cpu_time_seconds() - st.start_cpu_seconds);
     if (st.units.is_open(kUnitListing)) {
         fio::Writer(st.units, kUnitListing);
         fio::Writer(st.units, kUnitListing).list({"Execution time", fio::list_item(seconds), "seconds."});

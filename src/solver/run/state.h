@@ -428,7 +428,8 @@ struct RunData {
     FArray<int> first_gauss_point;         // nelem
 
     // Run bookkeeping.
-    fio::DateTime start_time{};  // date and time written at the start
+    fio::DateTime start_time{};      // date and time written at the start
+    float start_cpu_seconds = 0.0f;  // process time at the start; the run's own time is counted from it
 };
 
 struct ElementLoop;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "solver/results/stresses.h"
 #include "solver/run/run_files.h"
@@ -39,7 +40,8 @@ void refuse(RunState& st, int& status, int code, const std::string& text) {
 }
 
 // Bytes that can still be written to the file at `path`: the free space of
-// its disk, and no more than the process's file-size limit. `what` names the
+// its disk, and no more than the process's file-size limit less what the
+// file holds already. `what` names the
 // bound that is the smaller. Negative when the file is no regular file (a
 // device takes what it takes) or its disk cannot be asked.
 double room_for(const std::string& path, std::string& what) {
@@ -51,9 +53,11 @@ double room_for(const std::string& path, std::string& what) {
     double room = static_cast<double>(disk.f_bavail) * static_cast<double>(disk.f_frsize);
     what = "free on its disk";
     struct rlimit limit {};
-    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-        static_cast<double>(limit.rlim_cur) < room) {
-        room = static_cast<double>(limit.rlim_cur);
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return room;
+    const std::uintmax_t held = std::filesystem::file_size(path, ec);
+    const double below_limit = static_cast<double>(limit.rlim_cur) - (ec ? 0.0 : static_cast<double>(held));
+    if (below_limit < room) {
+        room = std::max(0.0, below_limit);
         what = "the file-size limit of the run";
     }
     return room;
@@ -77,6 +81,24 @@ double step_results_bytes(const RunState& st, double steps) {
     return header + steps * per_step;
 }
 
+double step_listing_bytes(const RunState& st, double steps) {
+    // A node's line: its number in ten places and six values of fourteen.
+    constexpr double kNodeLine = 10.0 + 6.0 * 14.0 + 1.0;
+    std::vector<char> supported(static_cast<std::size_t>(std::max(st.npoin, 0)) + 1, 0);
+    for (int r = 1; r <= st.nvfix && r <= static_cast<int>(st.fixnod.size()); ++r) {
+        const int p = st.fixnod(r);
+        if (p < 1 || p > st.npoin) continue;
+        for (int c = 1; c <= 6 && c <= static_cast<int>(st.fixcod.dim1()); ++c)
+            if (st.fixcod(c, r) > 0) supported[static_cast<std::size_t>(p)] = 1;
+    }
+    const double reactions = static_cast<double>(std::count(supported.begin(), supported.end(), 1));
+    // An element's number line and a line of 178 characters per Gauss point.
+    const double gauss = static_cast<double>(std::max(st.ngaus, 1)) * std::max(st.ngaus, 1);
+    const double per_step = (static_cast<double>(std::max(st.npoin, 0)) + reactions) * kNodeLine +
+                            static_cast<double>(std::max(st.nelem, 0)) * (24.0 + gauss * 179.0);
+    return steps * per_step;
+}
+
 void check_step_plan(RunState& st, int& status) {
     const double increments = planned_increments(st.tini, st.dt, st.tend);
     if (increments == 0.0) {
@@ -96,11 +118,21 @@ void check_step_plan(RunState& st, int& status) {
     const std::string& path = st.file_names[3];
     const double room = room_for(path, what);
     const double need = step_results_bytes(st, increments);
-    if (room >= 0.0 && need > room)
+    if (room >= 0.0 && need > room) {
         refuse(st, status, kStatusRunFiles,
                "error, the step results of " + value(increments) + " steps of " + std::to_string(st.npoin) +
                    " nodes need about " + megabytes(need) + ", but " + path + " has room for " + megabytes(room) +
                    " (" + what + ")");
+        return;
+    }
+    const std::string& listing = st.file_names[2];
+    const double listing_room = room_for(listing, what);
+    const double listing_need = step_listing_bytes(st, increments);
+    if (listing_room >= 0.0 && listing_need > listing_room)
+        refuse(st, status, kStatusRunFiles,
+               "error, the listing of " + value(increments) + " steps of " + std::to_string(st.npoin) +
+                   " nodes needs at least " + megabytes(listing_need) + ", but " + listing + " has room for " +
+                   megabytes(listing_room) + " (" + what + ")");
 }
 
 bool halving_exceeds_increments(RunState& st) {

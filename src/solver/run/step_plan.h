@@ -21,6 +21,12 @@ double planned_increments(double from, double dt, double tend);
 // line and one line of 26 values per node (the node numbers as read).
 double step_results_bytes(const RunState& st, double steps);
 
+// Bytes the listing takes for `steps` steps at least: per step the
+// displacements of every node, the reactions of every supported node and the
+// plate forces and stresses at every Gauss point of every element (the soil
+// values and extremes left out, so that no run that fits is refused).
+double step_listing_bytes(const RunState& st, double steps);
+
 // Before the first step (dt and dtmin already positive, tcur the end of the
 // first increment): refuses with status kStatusInput a stepping that makes no
 // step (naming the initial time, the increment and the end time) or more than
