@@ -235,7 +235,7 @@ std::string squareGrid(int n) {
     std::ostringstream os;
     const int points = (n + 1) * (n + 1);
     auto point = [n](int i, int j) { return j * (n + 1) + i + 1; };
-    os << "* TITLE\nbench\n* OUTPUT FORMAT\n0\n* NUMBER OF BASIC GEOMETRIC ENTITIES TO BE DEFINED\n1\n";
+    os << "* TITLE\nbench\n* OUTPUT FORMAT\n1\n* NUMBER OF BASIC GEOMETRIC ENTITIES TO BE DEFINED\n1\n";
     os << "* ENTITY #, LIB. CODE #, # OF POINTS\n1 11 " << points << "\n";
     for (int j = 0; j <= n; ++j)
         for (int i = 0; i <= n; ++i) os << point(i, j) << " " << i << " " << j << "\n";

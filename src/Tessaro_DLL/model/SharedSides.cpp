@@ -50,31 +50,48 @@ std::vector<Piece> piecesOf(const std::deque<RegionRecord>& regions, const std::
     return pieces;
 }
 
-// Pairs of pieces of different regions whose boxes share a cell of a grid
-// about as wide as a piece is long.
-std::vector<std::pair<int, int>> nearbyPairs(const std::vector<Piece>& pieces)
+// Calls `visit` (i, j), i < j, once for every pair of pieces of different
+// regions whose boxes share a cell of a grid about twice as wide as a piece
+// is long. A pair of short pieces is visited in the lowest cell both boxes
+// cover; a pair with a long piece (laid along its line) is visited once by
+// a set of the pairs seen.
+template <class Visit>
+void eachNearbyPair(const std::vector<Piece>& pieces, Visit visit)
 {
     double total = 0.0, extent = 0.0;
     for (const Piece& p : pieces) {
         total += p.length();
         extent = std::max({extent, std::fabs(p.x1), std::fabs(p.y1), std::fabs(p.x2), std::fabs(p.y2)});
     }
-    std::vector<std::pair<int, int>> pairs;
-    if (pieces.empty() || !std::isfinite(total)) return pairs;
-    const double cell = std::max(total / static_cast<double>(pieces.size()), 1e-9 * std::max(extent, 1.0));
+    if (pieces.empty() || !std::isfinite(total)) return;
+    const double cell = std::max(2.0 * total / static_cast<double>(pieces.size()), 1e-9 * std::max(extent, 1.0));
     auto index = [cell](double v) { return static_cast<long long>(std::floor(std::clamp(v / cell, -1e15, 1e15))); };
     auto key = [](long long i, long long j) { return i * 2000000011LL + j; };
+    struct Box {
+        long long i0, j0;
+        bool long_;
+    };
+    std::vector<Box> boxes(pieces.size());
     std::unordered_map<long long, std::vector<int>> cells;
+    std::unordered_set<long long> mine;
     for (std::size_t n = 0; n < pieces.size(); ++n) {
         const Piece& p = pieces[n];
         const double margin = 1e-6 * p.length();
+        const long long i0 = index(std::min(p.x1, p.x2) - margin), i1 = index(std::max(p.x1, p.x2) + margin);
+        const long long j0 = index(std::min(p.y1, p.y2) - margin), j1 = index(std::max(p.y1, p.y2) + margin);
+        boxes[n] = Box{i0, j0, (i1 - i0 + 1) * (j1 - j0 + 1) > 16};
+        if (!boxes[n].long_) {
+            for (long long i = i0; i <= i1; ++i)
+                for (long long j = j0; j <= j1; ++j) cells[key(i, j)].push_back(static_cast<int>(n));
+            continue;
+        }
         const int steps = static_cast<int>(std::min(1e6, std::ceil(2.0 * p.length() / cell)));
-        std::unordered_set<long long> mine;
+        mine.clear();
         for (int s = 0; s <= steps; ++s) {
-            const double t = steps == 0 ? 0.0 : static_cast<double>(s) / steps;
-            const double x = p.x1 + t * (p.x2 - p.x1), y = p.y1 + t * (p.y2 - p.y1);
-            for (long long i = index(x - margin) - (steps > 0); i <= index(x + margin) + (steps > 0); ++i)
-                for (long long j = index(y - margin) - (steps > 0); j <= index(y + margin) + (steps > 0); ++j)
+            const double t = static_cast<double>(s) / steps;
+            const long long ci = index(p.x1 + t * (p.x2 - p.x1)), cj = index(p.y1 + t * (p.y2 - p.y1));
+            for (long long i = ci - 1; i <= ci + 1; ++i)
+                for (long long j = cj - 1; j <= cj + 1; ++j)
                     if (mine.insert(key(i, j)).second) cells[key(i, j)].push_back(static_cast<int>(n));
         }
     }
@@ -84,11 +101,14 @@ std::vector<std::pair<int, int>> nearbyPairs(const std::vector<Piece>& pieces)
             for (std::size_t b = a + 1; b < list.size(); ++b) {
                 const int i = std::min(list[a], list[b]), j = std::max(list[a], list[b]);
                 if (pieces[i].region == pieces[j].region) continue;
-                if (seen.insert((static_cast<std::uint64_t>(i) << 32) | static_cast<std::uint32_t>(j)).second)
-                    pairs.emplace_back(i, j);
+                if (boxes[i].long_ || boxes[j].long_) {
+                    if (!seen.insert((static_cast<std::uint64_t>(i) << 32) | static_cast<std::uint32_t>(j)).second)
+                        continue;
+                } else if (k != key(std::max(boxes[i].i0, boxes[j].i0), std::max(boxes[i].j0, boxes[j].j0))) {
+                    continue;
+                }
+                visit(i, j);
             }
-    std::sort(pairs.begin(), pairs.end());
-    return pairs;
 }
 
 // Node places of a straight piece as parameters along `axis` piece (0 at
@@ -165,11 +185,12 @@ std::string mismatch(const Piece& p, const Piece& q)
         return std::fabs((p.x2 - p.x1) * (y - p.y1) - (p.y2 - p.y1) * (x - p.x1)) / L;
     };
     if (offLine(q.x1, q.y1) > tolerance || offLine(q.x2, q.y2) > tolerance) return {};
-    const std::vector<double> mine = nodesAlong(p, p), theirs = nodesAlong(q, p);
-    const double from = std::max(0.0, std::min(theirs.front(), theirs.back()));
-    const double to = std::min(1.0, std::max(theirs.front(), theirs.back()));
+    auto along = [&](double x, double y) { return ((x - p.x1) * (p.x2 - p.x1) + (y - p.y1) * (p.y2 - p.y1)) / (L * L); };
+    const double from = std::max(0.0, std::min(along(q.x1, q.y1), along(q.x2, q.y2)));
+    const double to = std::min(1.0, std::max(along(q.x1, q.y1), along(q.x2, q.y2)));
     const double slack = tolerance / L;
     if (to - from <= slack) return {};
+    const std::vector<double> mine = nodesAlong(p, p), theirs = nodesAlong(q, p);
     auto meets = [&](double t, const std::vector<double>& others) {
         return std::any_of(others.begin(), others.end(), [&](double u) { return std::fabs(t - u) <= slack; });
     };
@@ -187,13 +208,15 @@ bool sharedSidesMatch(const std::deque<RegionRecord>& regions, const std::vector
                       std::ostream& log)
 {
     const std::vector<Piece> pieces = piecesOf(regions, points);
-    for (const auto& [i, j] : nearbyPairs(pieces)) {
-        const std::string problem = mismatch(pieces[i], pieces[j]);
-        if (problem.empty()) continue;
-        log << "Error: " << problem << std::endl;
-        return false;
-    }
-    return true;
+    // The fault of the first pair in the order of the pieces is named.
+    std::pair<int, int> first(-1, -1);
+    eachNearbyPair(pieces, [&](int i, int j) {
+        if (first.first >= 0 && std::make_pair(i, j) > first) return;
+        if (!mismatch(pieces[i], pieces[j]).empty()) first = {i, j};
+    });
+    if (first.first < 0) return true;
+    log << "Error: " << mismatch(pieces[first.first], pieces[first.second]) << std::endl;
+    return false;
 }
 
 }  // namespace tessaro
