@@ -480,7 +480,7 @@ std::vector<std::string> conformityProblems(const FemMesh& mesh) {
     for (std::size_t s = 0; s < mesh.structXY.size(); ++s) {
         if (!mesh.lines.empty() && !ends.count(mesh.structIds[s])) continue;
         const bool on = std::any_of(mesh.xy.begin(), mesh.xy.end(), [&](const P& p) { return dist(p, mesh.structXY[s]) <= tol; });
-        if (!on) problems.push_back("structure node " + std::to_string(mesh.structIds[s]) + " lies on no mesh node");
+        if (!on) problems.push_back("structure node " + std::to_string(s + 1) + " lies on no mesh node");
     }
     return problems;
 }

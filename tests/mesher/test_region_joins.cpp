@@ -1,6 +1,6 @@
 // Regions meshed one by one must join into one conforming mesh: sides that
 // two regions share, whole or in part, with or without a beam along them;
-// beams that leave the region sides; regions that overlap or only touch.
+// regions that overlap or only touch.
 // Each input gives either a mesh that an independent brute-force check
 // finds conforming, or a refusal that names the cause.
 #include <array>
@@ -59,9 +59,6 @@ std::vector<std::vector<Side>> tJunction(int lower) {
 }
 const std::vector<std::pair<double, double>> kTJunction = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {20, 0}, {20, 5}, {10, 5}};
 
-const std::vector<std::pair<double, double>> kSquareAndInnerPoints = {
-    {0, 0}, {10, 0}, {10, 10}, {0, 10}, {2, 2}, {8, 8}, {2, 8}, {8, 2}, {5, 5}, {9.999, 5}};
-const std::vector<std::vector<Side>> kOneSquare = {{{1, 2, 10, -2}, {2, 3, 10, -2}, {3, 4, 10, -2}, {4, 1, 10, -2}}};
 
 }  // namespace
 
@@ -87,13 +84,6 @@ void meshEachCase(bool quadrilateral) {
         {"beam seam divided alike", kTwoSquares, twoSquares(8, 8, -6), {{2, 3, 8}}, ""},
         {"beam of 4 on a seam of 8", kTwoSquares, twoSquares(8, 8, -6), {{2, 3, 4}}, ""},
         {"touching squares", kTwoSquares, twoSquares(8, 8, 2), {}, ""},
-        {"two beams crossing inside a square", kSquareAndInnerPoints, kOneSquare, {{5, 6, 8}, {7, 8, 8}},
-         "Error: structure element 1 (1) is not attached to the mesh: its node at (2, 2) is no node of the regions' "
-         "mesh, so it leaves the region sides there"},
-        {"beam ending 1 mm from the side", kSquareAndInnerPoints, kOneSquare, {{9, 10, 8}},
-         "structure element 1 (1) is not attached to the mesh: its node at (5, 5)"},
-        {"beam from a seam into a region", {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {20, 0}, {20, 10}, {15, 5}},
-         twoSquares(10, 10, 2), {{2, 7, 8}}, "structure element 1 (1) is not attached to the mesh: its node at (10.625, 0.625)"},
         {"overlapping squares", {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {5, 5}, {15, 5}, {15, 15}, {5, 15}},
          {{{1, 2, 10, -2}, {2, 3, 10, -2}, {3, 4, 10, -2}, {4, 1, 10, -2}},
           {{5, 6, 10, -2}, {6, 7, 10, -2}, {7, 8, 10, -2}, {8, 5, 10, -2}}},

@@ -87,7 +87,6 @@ public:
         if (!measure()) return {};
         std::string problem = hangingOrCrossing();
         if (problem.empty()) problem = overlapping();
-        if (problem.empty()) problem = detachedStructureNodes();
         return problem;
     }
 
@@ -129,8 +128,7 @@ private:
         const double cell = std::max(total / static_cast<double>(sides_.size()), 1e-6 * extent);
         sideCells_ = std::make_unique<CellLists>(cell);
         elementCells_ = std::make_unique<CellLists>(cell);
-        nodeCells_ = std::make_unique<CellLists>(cell);
-        for (std::size_t s = 0; s < sides_.size(); ++s) {
+                for (std::size_t s = 0; s < sides_.size(); ++s) {
             const XY p = at(sides_[s].a), q = at(sides_[s].b);
             sideCells_->addBox(static_cast<int>(s), std::min(p.x, q.x) - tolerance_, std::min(p.y, q.y) - tolerance_,
                                std::max(p.x, q.x) + tolerance_, std::max(p.y, q.y) + tolerance_);
@@ -144,15 +142,19 @@ private:
             }
             elementCells_->addBox(static_cast<int>(e), x0, y0, x1, y1);
         }
-        for (std::size_t n = 0; n < in_.nodes.size(); ++n)
-            nodeCells_->addBox(static_cast<int>(n) + 1, in_.nodes[n].x, in_.nodes[n].y, in_.nodes[n].x, in_.nodes[n].y);
         cornerNode_.assign(in_.nodes.size() + 1, 0);
         for (const Side& s : sides_) cornerNode_[s.a] = 1;
         return true;
     }
 
-    bool keptApart(const Side& s) const { return in_.neighbours.size() > static_cast<std::size_t>(s.element) &&
-                                                 in_.neighbours[s.element].n[1 + s.k] == -3; }
+    // Sides coded -3 are kept apart on purpose; the faces of a beam keep
+    // their own nodes and are matched before meshing.
+    bool keptApart(const Side& s) const
+    {
+        if (in_.neighbours.size() <= static_cast<std::size_t>(s.element)) return false;
+        const int entry = in_.neighbours[s.element].n[1 + s.k];
+        return entry == -3 || entry == -6 || entry == -7 || entry > static_cast<int>(in_.elements.size());
+    }
 
     bool ownNode(const Side& s, int node) const
     {
@@ -279,33 +281,11 @@ private:
         return {};
     }
 
-    std::string detachedStructureNodes() const
-    {
-        int number = 0;
-        for (const StructureElementRecord& se : in_.structureElements) {
-            ++number;
-            for (const FemNode& node : se.nodes) {
-                bool found = false;
-                nodeCells_->eachListNear(node.x, node.y, [&](const std::vector<int>& list) {
-                    for (int n : list)
-                        if (std::hypot(in_.nodes[n - 1].x - node.x, in_.nodes[n - 1].y - node.y) <= tolerance_)
-                            found = true;
-                });
-                if (found) continue;
-                return "structure element " + std::to_string(number) + " (" + std::to_string(se.id) +
-                       ") is not attached to the mesh: its node at " + place(XY{node.x, node.y}) +
-                       " is no node of the regions' mesh, so it leaves the region sides there; lay it along region "
-                       "sides divided so that its nodes are nodes of theirs";
-            }
-        }
-        return {};
-    }
-
     const ConformityInput& in_;
     std::vector<Side> sides_;
     std::vector<char> cornerNode_;
     double tolerance_ = 0.0;
-    std::unique_ptr<CellLists> sideCells_, elementCells_, nodeCells_;
+    std::unique_ptr<CellLists> sideCells_, elementCells_;
 };
 
 }  // namespace

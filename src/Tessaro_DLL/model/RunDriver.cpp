@@ -264,7 +264,7 @@ bool runModel(RunContext& ctx, std::istream& in, std::ostream& log, const std::s
     std::string error;
     if (!validateFinishedMesh(mesh.nodes, mesh.elements, npe, error)) return fail(log, error);
     const std::string crack = meshConformityProblem(
-        {mesh.nodes, mesh.elements, mesh.neighbours, ctx.firstElementOfRegion, ctx.lists.structureElements});
+        {mesh.nodes, mesh.elements, mesh.neighbours, ctx.firstElementOfRegion});
     if (!crack.empty()) return fail(log, crack);
     if (!writeFemFile(mesh.nodes, mesh.elements, mesh.neighbours, ctx.interfaceFlag, ctx.elementShape,
                       ctx.structures.nodes, ctx.structures.ownLines, ctx.structures.sideLines, ctx.outputFormat,

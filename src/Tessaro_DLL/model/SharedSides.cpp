@@ -42,6 +42,8 @@ std::vector<Piece> piecesOf(const std::deque<RegionRecord>& regions, const std::
             for (std::size_t k = 0; k < count; ++k) {
                 SideSegment seg = side.segments[k];
                 const SegmentEndCodes codes = locateSegmentEnds(seg, points);
+                // A segment whose points do not exist is refused when it is placed.
+                if (codes.first == 0 || codes.second == 0) continue;
                 pieces.push_back(Piece{number, side.sideNumber, side.neighbourCode, std::abs(seg.lim2 - seg.lim1),
                                        seg.x1, seg.y1, seg.x2, seg.y2, codes.first != 31, seg.cpar, seg.wn});
             }
@@ -188,18 +190,27 @@ std::string mismatch(const Piece& p, const Piece& q)
     auto along = [&](double x, double y) { return ((x - p.x1) * (p.x2 - p.x1) + (y - p.y1) * (p.y2 - p.y1)) / (L * L); };
     const double from = std::max(0.0, std::min(along(q.x1, q.y1), along(q.x2, q.y2)));
     const double to = std::min(1.0, std::max(along(q.x1, q.y1), along(q.x2, q.y2)));
-    const double slack = tolerance / L;
-    if (to - from <= slack) return {};
+    if (to - from <= tolerance / L) return {};
     const std::vector<double> mine = nodesAlong(p, p), theirs = nodesAlong(q, p);
-    auto meets = [&](double t, const std::vector<double>& others) {
-        return std::any_of(others.begin(), others.end(), [&](double u) { return std::fabs(t - u) <= slack; });
+    // The merge joins element sides whose ends lie within a fifth of their
+    // length: nodes that close meet, one for one.
+    double spacing = 1.0;
+    for (const std::vector<double>* list : {&mine, &theirs})
+        for (std::size_t k = 1; k < list->size(); ++k) spacing = std::min(spacing, std::fabs((*list)[k] - (*list)[k - 1]));
+    const double slack = std::max(0.2 * spacing, tolerance / L);
+    auto within = [&](const std::vector<double>& list) {
+        return std::count_if(list.begin(), list.end(), [&](double t) { return t > from - slack && t < to + slack; });
     };
+    auto meets = [&](double t, const std::vector<double>& others) {
+        return std::any_of(others.begin(), others.end(), [&](double u) { return std::fabs(t - u) < slack; });
+    };
+    bool apart = within(mine) != within(theirs);
     for (const std::vector<double>* list : {&mine, &theirs}) {
         const std::vector<double>& others = list == &mine ? theirs : mine;
         for (double t : *list)
-            if (t >= from - slack && t <= to + slack && !meets(t, others)) return partlySharedText(p, q, from, to);
+            if (t > from - slack && t < to + slack && !meets(t, others)) apart = true;
     }
-    return {};
+    return apart ? partlySharedText(p, q, from, to) : std::string();
 }
 
 }  // namespace
