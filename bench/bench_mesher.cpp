@@ -17,9 +17,10 @@
 // quadrilaterals: at most 0.3 s per 5,000 elements, none inverted, smallest
 // scaled Jacobian 0.5, largest corner below 160 degrees, irregular interior
 // nodes below 7 %.
-// Last, the growth of the time with the mesh (a finer and finer octagon);
+// Then the growth of the time with the mesh (a finer and finer octagon);
 // `bench_mesher growth` runs that part alone, `bench_mesher standard` the
-// rest.
+// cases above. Last, the growth with the number of regions (grids of unit
+// squares); `bench_mesher regions` runs that part alone.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -225,6 +226,30 @@ std::string freePolygon(const std::vector<std::pair<double, double>>& corners, d
         sideHeader(os, k + 1, -2);
         segmentLine(os, divisions, 1, k + 1, 1, (k + 1) % n + 1);
     }
+    return os.str();
+}
+
+// An n x n grid of unit-square free quadrilateral regions, four segments a
+// side; the sides between two squares are coded 2, the outer ones -2.
+std::string squareGrid(int n) {
+    std::ostringstream os;
+    const int points = (n + 1) * (n + 1);
+    auto point = [n](int i, int j) { return j * (n + 1) + i + 1; };
+    os << "* TITLE\nbench\n* OUTPUT FORMAT\n1\n* NUMBER OF BASIC GEOMETRIC ENTITIES TO BE DEFINED\n1\n";
+    os << "* ENTITY #, LIB. CODE #, # OF POINTS\n1 11 " << points << "\n";
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) os << point(i, j) << " " << i << " " << j << "\n";
+    tail(os, n * n, 1);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            regionHeader(os, j * n + i + 1, 101, -31, 4, 100, 100);
+            const int corner[4] = {point(i, j), point(i + 1, j), point(i + 1, j + 1), point(i, j + 1)};
+            const bool inner[4] = {j > 0, i < n - 1, j < n - 1, i > 0};
+            for (int k = 0; k < 4; ++k) {
+                sideHeader(os, k + 1, inner[k] ? 2 : -2);
+                segmentLine(os, 4, 1, corner[k], 1, corner[(k + 1) % 4]);
+            }
+        }
     return os.str();
 }
 
@@ -491,13 +516,40 @@ bool runGrowthCases() {
     return ok;
 }
 
+// Growth of the time with the number of regions: grids of 40 x 40, 80 x 80
+// and 160 x 160 unit squares (1,600, 6,400 and 25,600 regions of 16
+// elements each), one run each. Joining the regions should cost no more
+// than meshing them: four times the regions in at most five times the
+// process time.
+bool runRegionCases() {
+    std::vector<Measured> growth;
+    bool ok = true;
+    for (const int n : {40, 80, 160}) {
+        char title[120];
+        std::snprintf(title, sizeof title, "regions: %d x %d unit squares, free quadrilateral regions, 4 segments a side",
+                      n, n);
+        Measured m;
+        ok = runCase(title, squareGrid(n), {101}, &m) && ok;
+        growth.push_back(m);
+    }
+    for (std::size_t k = 1; k < growth.size(); ++k)
+        if (growth[k - 1].cpuSeconds > 0.0)
+            std::printf("regions step %zu: %.1f times the elements in %.1f times the process time\n", k,
+                        static_cast<double>(growth[k].elements) / std::max(1L, growth[k - 1].elements),
+                        growth[k].cpuSeconds / growth[k - 1].cpuSeconds);
+    return ok;
+}
+
 }  // namespace
 
-// `bench_mesher growth` runs the growth cases alone, `bench_mesher standard`
-// the others alone.
+// `bench_mesher growth` runs the growth cases alone, `bench_mesher regions`
+// the grids of many regions alone, `bench_mesher standard` the first cases
+// alone.
 int main(int argc, char** argv) {
     const std::string only = argc > 1 ? argv[1] : "";
-    bool ok = only == "growth" || runStandardCases();
-    if (only != "standard") ok = runGrowthCases() && ok;
+    bool ok = true;
+    if (only.empty() || only == "standard") ok = runStandardCases() && ok;
+    if (only.empty() || only == "growth") ok = runGrowthCases() && ok;
+    if (only.empty() || only == "regions") ok = runRegionCases() && ok;
     return ok ? 0 : 1;
 }

@@ -411,6 +411,80 @@ std::vector<std::string> validateMesh(const FemMesh& mesh, const ValidationOptio
     return problems;
 }
 
+std::vector<std::string> conformityProblems(const FemMesh& mesh) {
+    std::vector<std::string> problems;
+    if (!mesh.ok) return {"unreadable mesh file: " + mesh.problem};
+    const int c = (mesh.npe == 3 || mesh.npe == 6) ? 3 : 4;
+    using P = std::pair<double, double>;
+    auto xy = [&](int node) { return mesh.xy[node - 1]; };
+    auto cross = [](P o, P a, P b) {
+        return (a.first - o.first) * (b.second - o.second) - (a.second - o.second) * (b.first - o.first);
+    };
+    auto dist = [](P a, P b) { return std::hypot(a.first - b.first, a.second - b.second); };
+    double extent = 0.0;
+    for (const P& p : mesh.xy) extent = std::max({extent, std::fabs(p.first), std::fabs(p.second)});
+    const double tol = 1e-7 * std::max(extent, 1.0);  // the text form keeps nine digits
+    std::set<int> cornerNodes;
+    for (const FemElement& el : mesh.elements) cornerNodes.insert(el.nodes.begin(), el.nodes.begin() + c);
+    const int nE = static_cast<int>(mesh.elements.size());
+    auto inside = [&](const FemElement& el, P p) {
+        for (int k = 0; k < c; ++k)
+            if (cross(xy(el.nodes[k]), xy(el.nodes[(k + 1) % c]), p) / dist(xy(el.nodes[k]), xy(el.nodes[(k + 1) % c])) <=
+                tol)
+                return false;
+        return true;
+    };
+    for (int e = 0; e < nE && problems.size() < 5; ++e) {
+        const FemElement& el = mesh.elements[e];
+        for (int k = 0; k < c; ++k) {
+            if (mesh.sides.size() == mesh.elements.size() && mesh.sides[e][2 + k] == -3) continue;
+            const P a = xy(el.nodes[k]), b = xy(el.nodes[(k + 1) % c]);
+            for (int n : cornerNodes) {
+                if (std::find(el.nodes.begin(), el.nodes.end(), n) != el.nodes.end()) continue;
+                const P p = xy(n);
+                if (dist(p, a) <= tol || dist(p, b) <= tol) continue;
+                const double t = ((p.first - a.first) * (b.first - a.first) + (p.second - a.second) * (b.second - a.second)) /
+                                 std::pow(dist(a, b), 2);
+                if (t > 0.0 && t < 1.0 && std::fabs(cross(a, b, p)) / dist(a, b) <= tol)
+                    problems.push_back("node " + std::to_string(n) + " hangs on side " + std::to_string(k + 1) +
+                                       " of element " + std::to_string(e + 1));
+            }
+        }
+        P centre{0.0, 0.0};
+        for (int k = 0; k < c; ++k) centre = {centre.first + xy(el.nodes[k]).first / c, centre.second + xy(el.nodes[k]).second / c};
+        for (int f = 0; f < nE; ++f) {
+            if (f == e) continue;
+            const FemElement& other = mesh.elements[f];
+            bool over = inside(other, centre);
+            for (int k = 0; k < c && !over; ++k)
+                over = std::find(other.nodes.begin(), other.nodes.begin() + c, el.nodes[k]) == other.nodes.begin() + c &&
+                       inside(other, xy(el.nodes[k]));
+            for (int k = 0; k < c && !over; ++k)
+                for (int m = 0; m < c && !over; ++m) {
+                    const P a = xy(el.nodes[k]), b = xy(el.nodes[(k + 1) % c]);
+                    const P q = xy(other.nodes[m]), r = xy(other.nodes[(m + 1) % c]);
+                    const double ca = cross(q, r, a) / dist(q, r), cb = cross(q, r, b) / dist(q, r);
+                    const double cq = cross(a, b, q) / dist(a, b), cr = cross(a, b, r) / dist(a, b);
+                    over = ((ca > tol && cb < -tol) || (ca < -tol && cb > tol)) &&
+                           ((cq > tol && cr < -tol) || (cq < -tol && cr > tol));
+                }
+            if (over) {
+                problems.push_back("elements " + std::to_string(e + 1) + " and " + std::to_string(f + 1) + " overlap");
+                break;
+            }
+        }
+    }
+    // The end nodes of every structure line (its middle node is its own).
+    std::set<int> ends;
+    for (const FemLine& line : mesh.lines) ends.insert({line.w[4], line.w[6]});
+    for (std::size_t s = 0; s < mesh.structXY.size(); ++s) {
+        if (!mesh.lines.empty() && !ends.count(mesh.structIds[s])) continue;
+        const bool on = std::any_of(mesh.xy.begin(), mesh.xy.end(), [&](const P& p) { return dist(p, mesh.structXY[s]) <= tol; });
+        if (!on) problems.push_back("structure node " + std::to_string(s + 1) + " lies on no mesh node");
+    }
+    return problems;
+}
+
 namespace {
 
 // The scratch folders of this test program, removed when it ends.

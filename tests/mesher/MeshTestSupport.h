@@ -114,6 +114,14 @@ struct ValidationOptions {
 // Returns the problems found (empty for a valid mesh).
 std::vector<std::string> validateMesh(const FemMesh& mesh, const ValidationOptions& options = {});
 
+// Whether the mesh is conforming, found by brute force over all pairs: no
+// node lies inside an element side other than at the side's ends or as its
+// mid-side node (sides coded -3 are kept apart on purpose), no two element
+// sides cross, no corner or element centre lies inside another element, and
+// every end node of a structure line (every structure node when there are
+// no lines) lies on a mesh node. Returns the problems found.
+std::vector<std::string> conformityProblems(const FemMesh& mesh);
+
 double cornerArea(const FemMesh& mesh, const FemElement& el);
 
 // Interior angle in degrees at each corner, 0 to 360 (above 180 when the

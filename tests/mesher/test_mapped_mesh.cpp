@@ -164,11 +164,22 @@ TEST(MappedMesh, SideOffByATenthStillJoins) {
         double shift;
         std::size_t nodes;
     };
-    for (const Case c : {Case{0.25, 45}, Case{0.75, 50}}) {
+    // Shifted by 0.75 the sides stay apart, and the mesh would have a crack
+    // along them: refused.
+    for (const Case c : {Case{0.25, 45}, Case{0.75, 0}}) {
         GeometrySpec g;
         const int codes[4] = {-2, -2, -2, -2};
         g.regions.push_back(rectangleRegion(g, 0, 0, 10, 10, 4, 4, codes, 11, 101));
         g.regions.push_back(rectangleRegion(g, 10, c.shift, 10, 10, 4, 4, codes, 11, 102));
+        if (c.nodes == 0) {
+            const ToolRun run = runTool("offset", geometryText(g));
+            EXPECT_EQ(run.status, 1);
+            EXPECT_NE(run.log.find("Error: regions 1 and 2 share the side from (10, 0.75) to (10, 10) but their nodes "
+                                   "there do not meet"),
+                      std::string::npos)
+                << run.log;
+            continue;
+        }
         const FemMesh mesh = runAndRead("offset", g);
         EXPECT_EQ(mesh.nodeIds.size(), c.nodes) << c.shift;
         EXPECT_TRUE(validateMesh(mesh).empty());

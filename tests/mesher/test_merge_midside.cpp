@@ -63,7 +63,8 @@ RegionRecord mappedRectangle(double x0, double y0, double w, double h, int ni, i
         collectBoundarySides(r, 4);
         adjustMappedQuads(r);
     } else {
-        emitMappedTriangles(r, r.imax, r.jmax, r.elemGroup, obj, generated);
+        BoundaryPointIndex index(generated);
+        emitMappedTriangles(r, r.imax, r.jmax, r.elemGroup, obj, index);
         collectBoundarySides(r, 3);
     }
     buildRegionBoundarySides(r);

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "Tessaro_DLL/mapped/MappedMesh.h"
 #include "Tessaro_DLL/model/Merge.h"
 #include "Tessaro_DLL/model/Records.h"
 
@@ -34,7 +35,7 @@ struct FreeRegionTarget {
     const std::vector<PointRecord>& points;  // geometry input
     GlobalMesh& mesh;
     const std::deque<StructureElementRecord>& structureElements;
-    const std::vector<PointRecord>& generatedBoundaryPoints;
+    BoundaryPointIndex& generatedBoundaryPoints;
     const std::vector<MeshNode>& beamVertices;  // structure-element vertices
     const std::deque<RegionRecord>& regions;
 };

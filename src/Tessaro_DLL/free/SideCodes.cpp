@@ -119,7 +119,7 @@ void copyBackNodeCoordinates(RegionRecord& region, bool quadrilateral)
     }
 }
 
-bool setSideEndRecords(RegionRecord& region, const std::vector<PointRecord>& generatedBoundaryPoints,
+bool setSideEndRecords(RegionRecord& region, BoundaryPointIndex& generatedBoundaryPoints,
                        bool quadrilateral)
 {
     const int corners = quadrilateral ? 4 : 3;

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "Tessaro_DLL/mapped/MappedMesh.h"
 #include "Tessaro_DLL/model/Records.h"
 
 namespace tessaro {
@@ -33,7 +34,7 @@ void collectSideNodes(const RegionRecord& region, std::vector<int>& nodes, bool 
 void copyBackNodeCoordinates(RegionRecord& region, bool quadrilateral);
 
 // Fills the entity index and code under every boundary side of an element.
-bool setSideEndRecords(RegionRecord& region, const std::vector<PointRecord>& generatedBoundaryPoints,
+bool setSideEndRecords(RegionRecord& region, BoundaryPointIndex& generatedBoundaryPoints,
                        bool quadrilateral);
 
 }  // namespace tessaro

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "Tessaro_DLL/model/Merge.h"
 
@@ -238,16 +239,55 @@ void emitMappedQuads(RegionRecord& region, int imax, int jmax, int elemGroup, in
     rebuildBoundaryList(region, 4);
 }
 
-void findRecordsAtPoints(int objIndex, const std::vector<PointRecord>& generatedBoundaryPoints, double xa, double ya,
-                         double xb, double yb, int& entity, int& code)
+namespace {
+
+// Cells of the boundary point index: far wider than the distance at which
+// points are one, far narrower than a boundary segment.
+constexpr double kPointCell = 1e-6;
+
+}  // namespace
+
+long long BoundaryPointIndex::cellOf(double v) { return static_cast<long long>(std::floor(v / kPointCell)); }
+
+void BoundaryPointIndex::takeInNewPoints()
+{
+    for (; indexed_ < points_.size(); ++indexed_) {
+        const PointRecord& p = points_[indexed_];
+        // A point off the coordinate range is one with no other point.
+        if (!(std::fabs(p.x) < 1e12 && std::fabs(p.y) < 1e12)) continue;
+        cells_[{cellOf(p.x), cellOf(p.y)}].push_back(static_cast<int>(indexed_));
+    }
+}
+
+void BoundaryPointIndex::pointsNear(double x, double y, double radius, std::vector<int>& found)
+{
+    takeInNewPoints();
+    found.clear();
+    if (!(std::fabs(x) < 1e12 && std::fabs(y) < 1e12)) return;
+    const double reach = 2.0 * radius;
+    for (long long i = cellOf(x - reach); i <= cellOf(x + reach); ++i)
+        for (long long j = cellOf(y - reach); j <= cellOf(y + reach); ++j) {
+            const auto it = cells_.find({i, j});
+            if (it == cells_.end()) continue;
+            for (int k : it->second)
+                if (std::hypot(points_[k].x - x, points_[k].y - y) < radius) found.push_back(k);
+        }
+    std::sort(found.begin(), found.end());
+}
+
+void findRecordsAtPoints(int objIndex, BoundaryPointIndex& generatedBoundaryPoints, double xa, double ya, double xb,
+                         double yb, int& entity, int& code)
 {
     entity = 0;
     code = 0;
     std::vector<std::pair<int, int>> a, b;
-    for (const PointRecord& p : generatedBoundaryPoints) {
-        if (p.owner != objIndex) continue;
-        if (std::hypot(p.x - xa, p.y - ya) < 1e-9) a.emplace_back(p.entity, p.libCode);
-        if (std::hypot(p.x - xb, p.y - yb) < 1e-9) b.emplace_back(p.entity, p.libCode);
+    std::vector<int> near;
+    for (const auto& [x, y, list] : {std::tuple(xa, ya, &a), std::tuple(xb, yb, &b)}) {
+        generatedBoundaryPoints.pointsNear(x, y, 1e-9, near);
+        for (int k : near) {
+            const PointRecord& p = generatedBoundaryPoints.points()[k];
+            if (p.owner == objIndex) list->emplace_back(p.entity, p.libCode);
+        }
     }
     if (a.size() == 1 && b.size() == 1) {
         if (a[0].first == b[0].first) {
@@ -268,7 +308,7 @@ void findRecordsAtPoints(int objIndex, const std::vector<PointRecord>& generated
 }
 
 void emitMappedTriangles(RegionRecord& region, int imax, int jmax, int elemGroup, int objIndex,
-                         const std::vector<PointRecord>& generatedBoundaryPoints)
+                         BoundaryPointIndex& generatedBoundaryPoints)
 {
     // Node names of the grid edges whose region side carries -3 or -6.
     std::vector<char> onMinus3(region.nodes.size() + 1, 0), onMinus6(region.nodes.size() + 1, 0);

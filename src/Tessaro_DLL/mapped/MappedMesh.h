@@ -4,6 +4,8 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Tessaro_DLL/mapped/Discretize.h"
@@ -25,13 +27,44 @@ bool mappedEdgeParameters(int imax, int jmax, std::vector<double>& r0, std::vect
 bool fillMappedGrid(RegionRecord& region, MappedGrid& grid, std::string& error);
 
 void emitMappedQuads(RegionRecord& region, int imax, int jmax, int elemGroup, int objIndex, const ModelLists& lists);
+// The generated boundary points of a run by their place. The points are
+// only ever appended to; each look-up first takes in those appended since
+// the last one. A look-up reads the few points near the place, where a
+// search through the whole list cost every side of every region a pass over
+// the boundary points of all regions before it.
+class BoundaryPointIndex {
+public:
+    explicit BoundaryPointIndex(const std::vector<PointRecord>& points) : points_(points) {}
+    BoundaryPointIndex(const BoundaryPointIndex&) = delete;
+    BoundaryPointIndex& operator=(const BoundaryPointIndex&) = delete;
+
+    const std::vector<PointRecord>& points() const { return points_; }
+    // Positions in the list of the points closer than `radius` (at most a
+    // cell) to (x, y), in list order.
+    void pointsNear(double x, double y, double radius, std::vector<int>& found);
+
+private:
+    struct CellHash {
+        std::size_t operator()(const std::pair<long long, long long>& c) const
+        {
+            return std::hash<long long>()(c.first * 1000003LL ^ c.second);
+        }
+    };
+    void takeInNewPoints();
+    static long long cellOf(double v);
+
+    const std::vector<PointRecord>& points_;
+    std::size_t indexed_ = 0;
+    std::unordered_map<std::pair<long long, long long>, std::vector<int>, CellHash> cells_;
+};
+
 void emitMappedTriangles(RegionRecord& region, int imax, int jmax, int elemGroup, int objIndex,
-                         const std::vector<PointRecord>& generatedBoundaryPoints);
+                         BoundaryPointIndex& generatedBoundaryPoints);
 
 // Entity index and code of the boundary points at both ends of a side; both
 // 0 when undecided.
-void findRecordsAtPoints(int objIndex, const std::vector<PointRecord>& generatedBoundaryPoints, double xa, double ya,
-                         double xb, double yb, int& entity, int& code);
+void findRecordsAtPoints(int objIndex, BoundaryPointIndex& generatedBoundaryPoints, double xa, double ya, double xb,
+                         double yb, int& entity, int& code);
 
 // Reverses every element when the first one is clockwise.
 void adjustMappedQuads(RegionRecord& region);

@@ -1,6 +1,8 @@
 #include "Tessaro_DLL/model/GeometryReader.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <limits>
 
 namespace tessaro {
@@ -197,20 +199,44 @@ bool readStructureElements(InputReader& reader, ModelLists& lists)
     return reader.ok();
 }
 
+namespace {
+
+// The last point numbered `number` of entity `entity`, or null. The reader
+// appends the points entity by entity, each in the order of its numbers, so
+// the list is sorted by both and a binary search finds the point; a list in
+// another order is searched through.
+const PointRecord* pointNumbered(const std::vector<PointRecord>& points, int entity, int number)
+{
+    auto before = [](const PointRecord& p, const std::pair<int, int>& key) {
+        return p.entity < key.first || (p.entity == key.first && p.pointNumber < key.second);
+    };
+    auto after = [](const std::pair<int, int>& key, const PointRecord& p) {
+        return key.first < p.entity || (key.first == p.entity && key.second < p.pointNumber);
+    };
+    const std::pair<int, int> key(entity, number);
+    const auto first = std::lower_bound(points.begin(), points.end(), key, before);
+    if (first != points.end() && first->entity == entity && first->pointNumber == number)
+        return &*(std::upper_bound(first, points.end(), key, after) - 1);
+    const PointRecord* found = nullptr;
+    for (const PointRecord& p : points)
+        if (p.entity == entity && p.pointNumber == number) found = &p;
+    return found;
+}
+
+}  // namespace
+
 SegmentEndCodes locateSegmentEnds(SideSegment& seg, const std::vector<PointRecord>& points)
 {
     SegmentEndCodes codes;
-    for (const PointRecord& p : points) {
-        if (p.entity == seg.startEntity && p.pointNumber == seg.startPoint) {
-            seg.x1 = p.x;
-            seg.y1 = p.y;
-            codes.first = p.libCode;
-        }
-        if (p.entity == seg.endEntity && p.pointNumber == seg.endPoint) {
-            seg.x2 = p.x;
-            seg.y2 = p.y;
-            codes.second = p.libCode;
-        }
+    if (const PointRecord* p = pointNumbered(points, seg.startEntity, seg.startPoint)) {
+        seg.x1 = p->x;
+        seg.y1 = p->y;
+        codes.first = p->libCode;
+    }
+    if (const PointRecord* p = pointNumbered(points, seg.endEntity, seg.endPoint)) {
+        seg.x2 = p->x;
+        seg.y2 = p->y;
+        codes.second = p->libCode;
     }
     return codes;
 }

@@ -66,6 +66,24 @@ void openSideEnds(const GlobalMesh& mesh, const BoundarySide& side, int& first, 
 }
 
 // The open sides by the place of their first end node, in cells `cell` wide.
+PlaceGrid openSidesByPlace(const GlobalMesh& mesh, double cell);
+
+// The grid of open sides kept in the mesh, built anew when it no longer
+// indexes the open sides as they are, or when its cells are more than four
+// times wider or narrower than `reach`. Regions of like size thus share
+// one grid, and a merge costs no pass over all open sides.
+PlaceGrid& keptOpenSideGrid(GlobalMesh& mesh, double reach)
+{
+    const bool current = mesh.openGrid && mesh.openGridOf == &mesh.openSides &&
+                         mesh.openGrid->size() == static_cast<int>(mesh.openSides.size());
+    const double cell = current ? mesh.openGrid->cell() : 0.0;
+    if (!current || !(reach <= 4.0 * cell && reach >= 0.25 * cell)) {
+        mesh.openGrid = std::make_shared<PlaceGrid>(openSidesByPlace(mesh, reach));
+        mesh.openGridOf = &mesh.openSides;
+    }
+    return *mesh.openGrid;
+}
+
 PlaceGrid openSidesByPlace(const GlobalMesh& mesh, double cell)
 {
     std::vector<double> x, y;
@@ -196,14 +214,23 @@ public:
         findNodesNeverJoined();
         collectVertexElements();
         appendNeighbours();
-        PlaceGrid openGrid = openSidesByPlace(mesh_, sideReach());
+        PlaceGrid& openGrid = keptOpenSideGrid(mesh_, sideReach());
         joinCodedSides(openGrid);
         fuseCoincidingNodes(openGrid);
         // 7. Sides left open wait for later regions.
+        const std::size_t firstNewOpen = mesh_.openSides.size();
         for (const BoundarySide& side : coded_)
             if (side.element > 0) mesh_.openSides.push_back(side);
         appendNodesAndElements();
         joinGlobalNodes(mesh_, sameNodes_);
+        // Earlier nodes made one may move the ends of open sides: the grid
+        // is built anew for the next region.
+        if (!sameNodes_.empty()) mesh_.openGrid.reset();
+        for (std::size_t k = firstNewOpen; mesh_.openGrid && k < mesh_.openSides.size(); ++k) {
+            int first = 0, second = 0;
+            openSideEnds(mesh_, mesh_.openSides[k], first, second);
+            openGrid.add(mesh_.nodes[first - 1].x, mesh_.nodes[first - 1].y);
+        }
         // 10. Interface sides along the structure element of the -8 run.
         if (s > 0) {
             for (const BoundarySide& side : region_.boundarySides)

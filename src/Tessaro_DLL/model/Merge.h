@@ -2,8 +2,10 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <vector>
 
+#include "Tessaro_DLL/model/PlaceGrid.h"
 #include "Tessaro_DLL/model/Records.h"
 
 namespace tessaro {
@@ -17,6 +19,10 @@ struct GlobalMesh {
     std::vector<MeshNode> vertexList;  // structure-element vertices
     std::vector<int> vertexElements;   // global elements at those vertices
     std::vector<BoundarySide> interfaceSides;
+    // The open sides by the place of their first end, kept from region to
+    // region while it indexes this list (`openGridOf`) as it is.
+    std::shared_ptr<PlaceGrid> openGrid;
+    const std::vector<BoundarySide>* openGridOf = nullptr;
 };
 
 // Every element side with a negative neighbour entry as (element, side, code).

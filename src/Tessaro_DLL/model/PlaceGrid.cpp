@@ -47,6 +47,17 @@ void PlaceGrid::removeMovingLast(int k)
     y_.pop_back();
 }
 
+void PlaceGrid::add(double x, double y)
+{
+    // An empty grid counts its cells from its first item, as when built.
+    if (x_.empty() && std::isfinite(x) && std::isfinite(y)) x0_ = x, y0_ = y;
+    const long long key = usable() ? keyOf(index(x, x0_), index(y, y0_)) : 0;
+    cells_[key].push_back(size());
+    cellOf_.push_back(key);
+    x_.push_back(x);
+    y_.push_back(y);
+}
+
 bool PlaceGrid::usable() const { return cell_ > 0.0 && std::isfinite(cell_); }
 
 bool PlaceGrid::closer(int k, double x, double y, double radius) const

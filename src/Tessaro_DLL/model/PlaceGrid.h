@@ -45,7 +45,10 @@ public:
 
     // Item k is gone and the last item takes its number.
     void removeMovingLast(int k);
+    // A new last item at (x, y).
+    void add(double x, double y);
 
+    double cell() const { return cell_; }
     int size() const { return static_cast<int>(cellOf_.size()); }
 
 private:

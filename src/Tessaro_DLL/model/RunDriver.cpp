@@ -20,7 +20,9 @@
 #include "Tessaro_DLL/model/FemWriter.h"
 #include "Tessaro_DLL/model/GeometryReader.h"
 #include "Tessaro_DLL/model/Merge.h"
+#include "Tessaro_DLL/model/MeshConformity.h"
 #include "Tessaro_DLL/model/Records.h"
+#include "Tessaro_DLL/model/SharedSides.h"
 #include "Tessaro_DLL/structure/BeamVertices.h"
 #include "Tessaro_DLL/structure/StructureLines.h"
 #include "Tessaro_DLL/structure/StructureSides.h"
@@ -34,7 +36,9 @@ struct RunContext {
     ModelLists lists;
     std::vector<PointRecord> points;
     std::vector<PointRecord> generatedBoundaryPoints;
+    BoundaryPointIndex boundaryPointIndex{generatedBoundaryPoints};
     GlobalMesh mesh;
+    std::vector<int> firstElementOfRegion;  // global name of each region's first element
     StructureOutput structures;
     int outputFormat = 0;
     int interfaceFlag = 0;
@@ -146,7 +150,7 @@ bool meshFreeRegion(RunContext& ctx, RegionRecord& region, int number, std::ostr
                                   ctx.points,
                                   ctx.mesh,
                                   ctx.lists.structureElements,
-                                  ctx.generatedBoundaryPoints,
+                                  ctx.boundaryPointIndex,
                                   ctx.mesh.vertexList,
                                   ctx.lists.regions};
     if (!meshRegion(region, nodes, segments, target, quadrilateral, log)) return false;
@@ -177,54 +181,12 @@ bool meshMappedRegion(RunContext& ctx, RegionRecord& region, int number, std::os
     } else {
         ctx.quadrilateralFlag = false;
         emitMappedTriangles(region, region.imax, region.jmax, region.elemGroup, region.objIndex,
-                            ctx.generatedBoundaryPoints);
+                            ctx.boundaryPointIndex);
         collectBoundarySides(region, 3);
     }
     buildRegionBoundarySides(region);
     mergeRegionIntoMesh(region, ctx.mesh, ctx.lists.structureElements);
     releaseRegionMesh(region);
-    return true;
-}
-
-// Two regions that share a side must divide it alike, else their meshes do
-// not join along it (nodes of one hang on the other's element sides). Sides
-// coded -3 and the interface codes are left apart on purpose and not
-// compared.
-bool sharedSidesMatch(const std::deque<RegionRecord>& regions, std::ostream& log)
-{
-    struct Piece {
-        int region;
-        double x1, y1, x2, y2;
-        int divisions;
-    };
-    std::vector<Piece> pieces;
-    int number = 0;
-    for (const RegionRecord& region : regions) {
-        ++number;
-        if (!isFreeScheme(region.scheme) && !isMappedScheme(region.scheme)) continue;
-        for (const RegionSide& side : region.sides) {
-            if (side.neighbourCode <= -3) continue;
-            for (const SideSegment& seg : side.segments)
-                pieces.push_back(Piece{number, seg.x1, seg.y1, seg.x2, seg.y2, std::abs(seg.lim2 - seg.lim1)});
-        }
-    }
-    for (std::size_t a = 0; a < pieces.size(); ++a)
-        for (std::size_t b = a + 1; b < pieces.size(); ++b) {
-            const Piece& p = pieces[a];
-            const Piece& q = pieces[b];
-            if (p.region == q.region || p.divisions == q.divisions) continue;
-            const double tolerance = 1e-6 * std::hypot(p.x2 - p.x1, p.y2 - p.y1);
-            auto at = [&](double x, double y, double u, double v) { return std::hypot(x - u, y - v) <= tolerance; };
-            const bool same = (at(p.x1, p.y1, q.x1, q.y1) && at(p.x2, p.y2, q.x2, q.y2)) ||
-                              (at(p.x1, p.y1, q.x2, q.y2) && at(p.x2, p.y2, q.x1, q.y1));
-            if (!same) continue;
-            char text[320];
-            std::snprintf(text, sizeof text,
-                          "regions %d and %d share the side from (%.6g, %.6g) to (%.6g, %.6g) but divide it into "
-                          "%d and %d segments; give both the same division count",
-                          p.region, q.region, p.x1, p.y1, p.x2, p.y2, p.divisions, q.divisions);
-            return fail(log, text);
-        }
     return true;
 }
 
@@ -256,12 +218,13 @@ bool runModel(RunContext& ctx, std::istream& in, std::ostream& log, const std::s
     if (regionCount == 0)
         return fail(log, "the number of regions is 0: there is nothing to mesh; give at least one region");
     if (!readRegions(reader, regionCount, ctx.elementShape, ctx.points, ctx.lists)) return fail(log, reader.error());
-    if (!sharedSidesMatch(ctx.lists.regions, log)) return false;
+    if (!sharedSidesMatch(ctx.lists.regions, ctx.points, log)) return false;
     if (regionCount > 0) intersectStructureElementsWithSides(ctx.mesh.vertexList, ctx.points, ctx.lists);
 
     int number = 0;
     for (RegionRecord& region : ctx.lists.regions) {
         ++number;
+        ctx.firstElementOfRegion.push_back(static_cast<int>(ctx.mesh.elements.size()) + 1);
         if (isFreeScheme(region.scheme)) {
             if (!meshFreeRegion(ctx, region, number, log)) return false;
         } else if (isMappedScheme(region.scheme)) {
@@ -300,6 +263,9 @@ bool runModel(RunContext& ctx, std::istream& in, std::ostream& log, const std::s
     const int npe = nodesPerElement(ctx.interfaceFlag, ctx.elementShape);
     std::string error;
     if (!validateFinishedMesh(mesh.nodes, mesh.elements, npe, error)) return fail(log, error);
+    const std::string crack = meshConformityProblem(
+        {mesh.nodes, mesh.elements, mesh.neighbours, ctx.firstElementOfRegion});
+    if (!crack.empty()) return fail(log, crack);
     if (!writeFemFile(mesh.nodes, mesh.elements, mesh.neighbours, ctx.interfaceFlag, ctx.elementShape,
                       ctx.structures.nodes, ctx.structures.ownLines, ctx.structures.sideLines, ctx.outputFormat,
                       meshName, error))

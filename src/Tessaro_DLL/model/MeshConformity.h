@@ -1,0 +1,35 @@
+// The last check of a run before the mesh file is written: the regions'
+// meshes join into one conforming mesh.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "Tessaro_DLL/model/Records.h"
+
+namespace tessaro {
+
+// What the check reads: the finished mesh and the first global element of
+// each region in input order (to name regions).
+struct ConformityInput {
+    const std::vector<FemNode>& nodes;
+    const std::vector<MeshElement>& elements;
+    const std::vector<ElementNeighbours>& neighbours;
+    const std::vector<int>& firstElementOfRegion;  // 1-based element names; one entry per region
+};
+
+// Empty for a conforming mesh, else the first fault found, naming the
+// regions (or the structure element) and a place:
+// - no element corner lies inside an element side of another element, other
+//   than at its ends (a node hanging on a side: a crack), except along sides
+//   coded -3, which are kept apart on purpose, and beam faces, whose nodes
+//   are matched before meshing;
+// - no two elements cover the same place: no element side runs twice in one
+//   direction, no two sides cross, and no corner or element centre lies
+//   inside another element.
+// Costs a pass over the sides and nodes with a grid of cells about one side
+// long.
+std::string meshConformityProblem(const ConformityInput& input);
+
+}  // namespace tessaro

@@ -1,0 +1,233 @@
+#include "Tessaro_DLL/model/SharedSides.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "Tessaro_DLL/mapped/Discretize.h"
+#include "Tessaro_DLL/model/GeometryReader.h"
+
+namespace tessaro {
+
+namespace {
+
+// One segment of a region side as the discretisation will divide it.
+struct Piece {
+    int region, side, code, divisions;
+    double x1, y1, x2, y2;
+    bool straight;
+    double cpar, wn;
+    double length() const { return std::hypot(x2 - x1, y2 - y1); }
+};
+
+bool compared(int code) { return code != -3 && code != -8 && code != -9; }
+
+std::vector<Piece> piecesOf(const std::deque<RegionRecord>& regions, const std::vector<PointRecord>& points)
+{
+    std::vector<Piece> pieces;
+    int number = 0;
+    for (const RegionRecord& region : regions) {
+        ++number;
+        const bool free = isFreeScheme(region.scheme);
+        if (!free && !isMappedScheme(region.scheme)) continue;
+        for (const RegionSide& side : region.sides) {
+            if (!compared(side.neighbourCode)) continue;
+            // A free region divides the first segment of each side only.
+            const std::size_t count = free ? std::min<std::size_t>(1, side.segments.size()) : side.segments.size();
+            for (std::size_t k = 0; k < count; ++k) {
+                SideSegment seg = side.segments[k];
+                const SegmentEndCodes codes = locateSegmentEnds(seg, points);
+                // A segment whose points do not exist is refused when it is placed.
+                if (codes.first == 0 || codes.second == 0) continue;
+                pieces.push_back(Piece{number, side.sideNumber, side.neighbourCode, std::abs(seg.lim2 - seg.lim1),
+                                       seg.x1, seg.y1, seg.x2, seg.y2, codes.first != 31, seg.cpar, seg.wn});
+            }
+        }
+    }
+    return pieces;
+}
+
+// Calls `visit` (i, j), i < j, once for every pair of pieces of different
+// regions whose boxes share a cell of a grid about twice as wide as a piece
+// is long. A pair of short pieces is visited in the lowest cell both boxes
+// cover; a pair with a long piece (laid along its line) is visited once by
+// a set of the pairs seen.
+template <class Visit>
+void eachNearbyPair(const std::vector<Piece>& pieces, Visit visit)
+{
+    double total = 0.0, extent = 0.0;
+    for (const Piece& p : pieces) {
+        total += p.length();
+        extent = std::max({extent, std::fabs(p.x1), std::fabs(p.y1), std::fabs(p.x2), std::fabs(p.y2)});
+    }
+    if (pieces.empty() || !std::isfinite(total)) return;
+    const double cell = std::max(2.0 * total / static_cast<double>(pieces.size()), 1e-9 * std::max(extent, 1.0));
+    auto index = [cell](double v) { return static_cast<long long>(std::floor(std::clamp(v / cell, -1e15, 1e15))); };
+    auto key = [](long long i, long long j) { return i * 2000000011LL + j; };
+    struct Box {
+        long long i0, j0;
+        bool long_;
+    };
+    std::vector<Box> boxes(pieces.size());
+    std::unordered_map<long long, std::vector<int>> cells;
+    std::unordered_set<long long> mine;
+    for (std::size_t n = 0; n < pieces.size(); ++n) {
+        const Piece& p = pieces[n];
+        const double margin = 1e-6 * p.length();
+        const long long i0 = index(std::min(p.x1, p.x2) - margin), i1 = index(std::max(p.x1, p.x2) + margin);
+        const long long j0 = index(std::min(p.y1, p.y2) - margin), j1 = index(std::max(p.y1, p.y2) + margin);
+        boxes[n] = Box{i0, j0, (i1 - i0 + 1) * (j1 - j0 + 1) > 16};
+        if (!boxes[n].long_) {
+            for (long long i = i0; i <= i1; ++i)
+                for (long long j = j0; j <= j1; ++j) cells[key(i, j)].push_back(static_cast<int>(n));
+            continue;
+        }
+        const int steps = static_cast<int>(std::min(1e6, std::ceil(2.0 * p.length() / cell)));
+        mine.clear();
+        for (int s = 0; s <= steps; ++s) {
+            const double t = static_cast<double>(s) / steps;
+            const long long ci = index(p.x1 + t * (p.x2 - p.x1)), cj = index(p.y1 + t * (p.y2 - p.y1));
+            for (long long i = ci - 1; i <= ci + 1; ++i)
+                for (long long j = cj - 1; j <= cj + 1; ++j)
+                    if (mine.insert(key(i, j)).second) cells[key(i, j)].push_back(static_cast<int>(n));
+        }
+    }
+    std::unordered_set<std::uint64_t> seen;
+    for (const auto& [k, list] : cells)
+        for (std::size_t a = 0; a < list.size(); ++a)
+            for (std::size_t b = a + 1; b < list.size(); ++b) {
+                const int i = std::min(list[a], list[b]), j = std::max(list[a], list[b]);
+                if (pieces[i].region == pieces[j].region) continue;
+                if (boxes[i].long_ || boxes[j].long_) {
+                    if (!seen.insert((static_cast<std::uint64_t>(i) << 32) | static_cast<std::uint32_t>(j)).second)
+                        continue;
+                } else if (k != key(std::max(boxes[i].i0, boxes[j].i0), std::max(boxes[i].j0, boxes[j].j0))) {
+                    continue;
+                }
+                visit(i, j);
+            }
+}
+
+// Node places of a straight piece as parameters along `axis` piece (0 at
+// its start, 1 at its end).
+std::vector<double> nodesAlong(const Piece& p, const Piece& axis)
+{
+    const double L2 = std::pow(axis.length(), 2);
+    std::vector<double> along;
+    for (double s : gradedParameter(p.divisions + 1, p.cpar, p.wn)) {
+        const double x = p.x1 + s * (p.x2 - p.x1), y = p.y1 + s * (p.y2 - p.y1);
+        along.push_back(((x - axis.x1) * (axis.x2 - axis.x1) + (y - axis.y1) * (axis.y2 - axis.y1)) / L2);
+    }
+    return along;
+}
+
+std::string at(double x, double y)
+{
+    char text[80];
+    std::snprintf(text, sizeof text, "(%.6g, %.6g)", x, y);
+    return text;
+}
+
+// A count that gives `p` the spacing of `q`, or 0 when none does.
+int countWithSpacingOf(const Piece& p, const Piece& q)
+{
+    if (q.divisions <= 0 || (q.cpar != 0.0 && q.wn != 0.0) || (p.cpar != 0.0 && p.wn != 0.0)) return 0;
+    const double n = p.length() / (q.length() / q.divisions);
+    const double whole = std::round(n);
+    return whole >= 1.0 && std::fabs(n - whole) < 1e-6 * n ? static_cast<int>(whole) : 0;
+}
+
+std::string partlySharedText(const Piece& p, const Piece& q, double from, double to)
+{
+    const double ax = p.x1 + from * (p.x2 - p.x1), ay = p.y1 + from * (p.y2 - p.y1);
+    const double bx = p.x1 + to * (p.x2 - p.x1), by = p.y1 + to * (p.y2 - p.y1);
+    std::string text = "regions " + std::to_string(p.region) + " and " + std::to_string(q.region) +
+                       " share the side from " + at(ax, ay) + " to " + at(bx, by) +
+                       " but their nodes there do not meet: region " + std::to_string(p.region) + " side " +
+                       std::to_string(p.side) + " has " + std::to_string(p.divisions) + " segments from " +
+                       at(p.x1, p.y1) + " to " + at(p.x2, p.y2) + ", region " + std::to_string(q.region) + " side " +
+                       std::to_string(q.side) + " " + std::to_string(q.divisions) + " from " + at(q.x1, q.y1) +
+                       " to " + at(q.x2, q.y2) + "; ";
+    const int forQ = countWithSpacingOf(q, p), forP = countWithSpacingOf(p, q);
+    std::vector<std::string> remedies;
+    if (forQ > 0) remedies.push_back("region " + std::to_string(q.region) + " side " + std::to_string(q.side) + " " +
+                                     std::to_string(forQ) + " segments");
+    if (forP > 0) remedies.push_back("region " + std::to_string(p.region) + " side " + std::to_string(p.side) + " " +
+                                     std::to_string(forP) + " segments");
+    if (remedies.empty()) return text + "divide them so that every node of one is a node of the other";
+    return text + "give " + remedies.front() + (remedies.size() > 1 ? " or " + remedies.back() : std::string()) +
+           " (the spacing of the other)";
+}
+
+// The fault of two pieces of different regions, or empty.
+std::string mismatch(const Piece& p, const Piece& q)
+{
+    const double L = p.length(), M = q.length();
+    if (!(L > 0.0) || !(M > 0.0)) return {};
+    const double tolerance = 1e-6 * std::min(L, M);
+    auto near = [&](double x, double y, double u, double v) { return std::hypot(x - u, y - v) <= tolerance; };
+    const bool same = (near(p.x1, p.y1, q.x1, q.y1) && near(p.x2, p.y2, q.x2, q.y2)) ||
+                      (near(p.x1, p.y1, q.x2, q.y2) && near(p.x2, p.y2, q.x1, q.y1));
+    if (same && p.divisions != q.divisions) {
+        char text[320];
+        std::snprintf(text, sizeof text,
+                      "regions %d and %d share the side from (%.6g, %.6g) to (%.6g, %.6g) but divide it into "
+                      "%d and %d segments; give both the same division count",
+                      p.region, q.region, p.x1, p.y1, p.x2, p.y2, p.divisions, q.divisions);
+        return text;
+    }
+    if (!p.straight || !q.straight || p.divisions <= 0 || q.divisions <= 0) return {};
+    // Straight pieces on one line over part of their length.
+    auto offLine = [&](double x, double y) {
+        return std::fabs((p.x2 - p.x1) * (y - p.y1) - (p.y2 - p.y1) * (x - p.x1)) / L;
+    };
+    if (offLine(q.x1, q.y1) > tolerance || offLine(q.x2, q.y2) > tolerance) return {};
+    auto along = [&](double x, double y) { return ((x - p.x1) * (p.x2 - p.x1) + (y - p.y1) * (p.y2 - p.y1)) / (L * L); };
+    const double from = std::max(0.0, std::min(along(q.x1, q.y1), along(q.x2, q.y2)));
+    const double to = std::min(1.0, std::max(along(q.x1, q.y1), along(q.x2, q.y2)));
+    if (to - from <= tolerance / L) return {};
+    const std::vector<double> mine = nodesAlong(p, p), theirs = nodesAlong(q, p);
+    // The merge joins element sides whose ends lie within a fifth of their
+    // length: nodes that close meet, one for one.
+    double spacing = 1.0;
+    for (const std::vector<double>* list : {&mine, &theirs})
+        for (std::size_t k = 1; k < list->size(); ++k) spacing = std::min(spacing, std::fabs((*list)[k] - (*list)[k - 1]));
+    const double slack = std::max(0.2 * spacing, tolerance / L);
+    auto within = [&](const std::vector<double>& list) {
+        return std::count_if(list.begin(), list.end(), [&](double t) { return t > from - slack && t < to + slack; });
+    };
+    auto meets = [&](double t, const std::vector<double>& others) {
+        return std::any_of(others.begin(), others.end(), [&](double u) { return std::fabs(t - u) < slack; });
+    };
+    bool apart = within(mine) != within(theirs);
+    for (const std::vector<double>* list : {&mine, &theirs}) {
+        const std::vector<double>& others = list == &mine ? theirs : mine;
+        for (double t : *list)
+            if (t > from - slack && t < to + slack && !meets(t, others)) apart = true;
+    }
+    return apart ? partlySharedText(p, q, from, to) : std::string();
+}
+
+}  // namespace
+
+bool sharedSidesMatch(const std::deque<RegionRecord>& regions, const std::vector<PointRecord>& points,
+                      std::ostream& log)
+{
+    const std::vector<Piece> pieces = piecesOf(regions, points);
+    // The fault of the first pair in the order of the pieces is named.
+    std::pair<int, int> first(-1, -1);
+    eachNearbyPair(pieces, [&](int i, int j) {
+        if (first.first >= 0 && std::make_pair(i, j) > first) return;
+        if (!mismatch(pieces[i], pieces[j]).empty()) first = {i, j};
+    });
+    if (first.first < 0) return true;
+    log << "Error: " << mismatch(pieces[first.first], pieces[first.second]) << std::endl;
+    return false;
+}
+
+}  // namespace tessaro

@@ -1,0 +1,146 @@
+// Regions meshed one by one must join into one conforming mesh: sides that
+// two regions share, whole or in part, with or without a beam along them;
+// regions that overlap or only touch.
+// Each input gives either a mesh that an independent brute-force check
+// finds conforming, or a refusal that names the cause.
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "MeshTestSupport.h"
+
+using namespace meshtest;
+
+namespace {
+
+using Side = std::array<int, 4>;  // from point, to point, divisions, code
+using Beam = std::array<int, 3>;  // from point, to point, divisions
+
+GeometrySpec geometryOf(std::vector<std::pair<double, double>> points, std::vector<std::vector<Side>> regions,
+                        std::vector<Beam> beams, bool quadrilateral) {
+    GeometrySpec g;
+    g.shape = quadrilateral ? 1 : 0;
+    g.points = std::move(points);
+    int obj = 101;
+    for (const std::vector<Side>& sides : regions) {
+        RegionSpec r;
+        r.scheme = quadrilateral ? -31 : -21;
+        r.obj = obj++;
+        for (std::size_t k = 0; k < sides.size(); ++k)
+            r.sides.push_back(SideSpec{static_cast<int>(k) + 1, sides[k][3], {segmentOf(sides[k][2], 1, sides[k][0], 1, sides[k][1])}});
+        g.regions.push_back(r);
+    }
+    int id = 1;
+    for (const Beam& b : beams) {
+        StructSpec s;
+        s.id = id++;
+        s.seg = segmentOf(b[2], 1, b[0], 1, b[1]);
+        g.structs.push_back(s);
+    }
+    return g;
+}
+
+// The square 0-10 (points 1-4) and beside it the square 10-20 (2, 5, 6, 3).
+const std::vector<std::pair<double, double>> kTwoSquares = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {20, 0}, {20, 10}};
+
+std::vector<std::vector<Side>> twoSquares(int left, int right, int code) {
+    return {{{1, 2, 8, -2}, {2, 3, left, code}, {3, 4, 8, -2}, {4, 1, 8, -2}},
+            {{2, 5, 8, -2}, {5, 6, right, -2}, {6, 3, 8, -2}, {3, 2, right, code}}};
+}
+
+// The square 0-10 and right of it the rectangle 10-20 x 0-5, which shares
+// the lower half of the square's right side.
+std::vector<std::vector<Side>> tJunction(int lower) {
+    return {{{1, 2, 10, -2}, {2, 3, 10, 2}, {3, 4, 10, -2}, {4, 1, 10, -2}},
+            {{2, 5, 10, -2}, {5, 6, lower, -2}, {6, 7, 10, -2}, {7, 2, lower, 2}}};
+}
+const std::vector<std::pair<double, double>> kTJunction = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {20, 0}, {20, 5}, {10, 5}};
+
+
+}  // namespace
+
+namespace {
+
+void meshEachCase(bool quadrilateral) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> points;
+        std::vector<std::vector<Side>> regions;
+        std::vector<Beam> beams;
+        const char* refusal;  // empty: a conforming mesh
+    };
+    const Case cases[] = {
+        {"side shared in part, 10 against 6 segments", kTJunction, tJunction(6), {},
+         "Error: regions 1 and 2 share the side from (10, 0) to (10, 5) but their nodes there do not meet: region 1 "
+         "side 2 has 10 segments from (10, 0) to (10, 10), region 2 side 4 6 from (10, 5) to (10, 0); give region 2 "
+         "side 4 5 segments or region 1 side 2 12 segments (the spacing of the other)"},
+        {"side shared in part, nodes meeting", kTJunction, tJunction(5), {}, ""},
+        {"beam seam divided 8 and 6", kTwoSquares, twoSquares(8, 6, -6), {{2, 3, 8}},
+         "Error: regions 1 and 2 share the side from (10, 0) to (10, 10) but divide it into 8 and 6 segments; give "
+         "both the same division count"},
+        {"beam seam divided alike", kTwoSquares, twoSquares(8, 8, -6), {{2, 3, 8}}, ""},
+        {"beam of 4 on a seam of 8", kTwoSquares, twoSquares(8, 8, -6), {{2, 3, 4}}, ""},
+        {"touching squares", kTwoSquares, twoSquares(8, 8, 2), {}, ""},
+        {"overlapping squares", {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {5, 5}, {15, 5}, {15, 15}, {5, 15}},
+         {{{1, 2, 10, -2}, {2, 3, 10, -2}, {3, 4, 10, -2}, {4, 1, 10, -2}},
+          {{5, 6, 10, -2}, {6, 7, 10, -2}, {7, 8, 10, -2}, {8, 5, 10, -2}}},
+         {}, "Error: regions 1 and 2 overlap"},
+    };
+    {
+        for (const Case& c : cases) {
+            const std::string name = std::string(c.name) + (quadrilateral ? ", quadrilaterals" : ", triangles");
+            const ToolRun run =
+                runTool("joins", geometryText(geometryOf(c.points, c.regions, c.beams, quadrilateral)));
+            if (*c.refusal) {
+                EXPECT_EQ(run.status, 1) << name;
+                EXPECT_FALSE(run.meshWritten) << name;
+                EXPECT_NE(run.log.find(c.refusal), std::string::npos) << name << "\n" << run.log;
+                continue;
+            }
+            ASSERT_EQ(run.status, 0) << name << "\n" << run.log;
+            ValidationOptions options;
+            options.allowDoubledNodes = !c.beams.empty();
+            EXPECT_EQ(validateMesh(run.mesh, options), std::vector<std::string>{}) << name;
+            EXPECT_EQ(conformityProblems(run.mesh), std::vector<std::string>{}) << name;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(RegionJoins, QuadrilateralMeshesJoinOrTheInputIsRefusedWithItsCause) { meshEachCase(true); }
+
+TEST(RegionJoins, TriangleMeshesJoinOrTheInputIsRefusedWithItsCause) { meshEachCase(false); }
+
+// The test's own checker finds the faults the run now refuses: a node
+// hanging on a side, overlapping elements and a structure node off the mesh.
+TEST(RegionJoins, ConformityCheckerFindsCracksOverlapsAndDetachedNodes) {
+    FemMesh m;
+    m.ok = true;
+    m.npe = 4;
+    // Two unit squares left of a 1 x 2 rectangle whose left side has no node
+    // at (1, 1): a crack.
+    m.xy = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {1, 2}, {0, 2}, {2, 0}, {2, 2}};
+    for (std::size_t k = 0; k < m.xy.size(); ++k) m.nodeIds.push_back(static_cast<int>(k) + 1);
+    m.elements = {{1, 2, 101, 4, {1, 2, 3, 4}}, {2, 2, 101, 4, {4, 3, 5, 6}}, {3, 2, 102, 4, {2, 7, 8, 5}}};
+    m.sides = {{1, 4, -2, -2, 2, -2}, {2, 4, 1, -2, -2, -2}, {3, 4, -2, -2, -2, -2}};
+    EXPECT_FALSE(conformityProblems(m).empty());
+    // Splitting the rectangle at (1, 1) joins it.
+    m.xy.push_back({2, 1});
+    m.nodeIds.push_back(9);
+    m.elements[2] = {3, 2, 102, 4, {2, 7, 9, 3}};
+    m.elements.push_back({4, 2, 102, 4, {3, 9, 8, 5}});
+    m.sides.push_back({4, 4, -2, -2, -2, -2});
+    EXPECT_EQ(conformityProblems(m), std::vector<std::string>{});
+    // A structure node between mesh nodes is detached.
+    m.structXY = {{1, 0.5}};
+    EXPECT_FALSE(conformityProblems(m).empty());
+    m.structXY.clear();
+    // A square laid over the others overlaps them.
+    m.elements.push_back({5, 2, 103, 4, {1, 7, 8, 6}});
+    m.sides.push_back({5, 4, -2, -2, -2, -2});
+    EXPECT_FALSE(conformityProblems(m).empty());
+}
