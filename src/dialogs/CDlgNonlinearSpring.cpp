@@ -207,6 +207,8 @@ void CDlgNonlinearSpring::UpdateChanged() {
 }
 
 int CDlgNonlinearSpring::CheckAscending(const NonlinearSpring& profile) {
+    // The order is the model's rule, which the model check applies to files.
+    if (ModelData::DescendingSpringPoint(profile) > 0) return kDescending;
     int result = kAccepted;
     const size_t n = std::min(profile.deformations.size(), profile.forces.size());
     for (size_t i = 0; i + 1 < n; ++i) {
@@ -214,7 +216,6 @@ int CDlgNonlinearSpring::CheckAscending(const NonlinearSpring& profile) {
         const double f0 = profile.forces[i], f1 = profile.forces[i + 1];
         if (std::fabs(d1 - d0) < kRepeatTolerance) result = result > 0 ? kRepeats : kRepeatedDeformations;
         if (std::fabs(f1 - f0) < kRepeatTolerance) result = result > 0 ? kRepeats : kRepeatedForces;
-        if (d0 > d1 || f0 > f1) return kDescending;
     }
     return result;
 }
@@ -225,7 +226,7 @@ bool CDlgNonlinearSpring::PointsAccepted() {
         case kRepeatedForces: ErrorBox("Warning: \n Repeated forces may cause zero-stiffness spring."); return false;
         case kRepeats: ErrorBox("Error: \n Deformation/forces are repeated."); return false;
         case kDescending:
-            ErrorBox("Error: \n Deformation and force inputs should be in ascending order.");
+            ErrorBox(std::string("Error: \n ") + ModelData::kSpringOrderRule + ".");
             return false;
         default: return true;
     }

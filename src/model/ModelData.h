@@ -241,10 +241,31 @@ public:
     // each, naming the table or set and the row: a number item that is more
     // than digits ("3O", "30:34"), a set name with ",", ":" or ";", and a
     // set member (a number or a number of its range) that names no node or
-    // element. Empty when there is none.
+    // element, a member row with one of MemberFault, and a set without
+    // members that something names. Empty when there is none.
     std::vector<std::string> ItemFaults() const;
+    // Why a member row of set `setName` (of the kind) reaches other numbers
+    // than it says: a step not positive, a first beyond the final, a set it
+    // names that holds this one, an edge side outside 1..4; "" when none.
+    std::string MemberFault(int kind, const std::string& setName, const SetMemberRow& member) const;
     // Writes an error for every one of ItemFaults; true when there was one.
     bool CheckItems(std::ostream& out) const;
+    // What a run cannot take from the other values of the model, one line
+    // each naming the table and row (or the element, node or spring): no
+    // nodes, elements or materials; an element naming a node or material
+    // the model lacks; a node in no element; a flag other than 0 and 1; a
+    // negative stiffness; a cut line code or soil model outside its values;
+    // a concentrated action outside every element; a soil's Poisson's ratio
+    // outside -1 to 0.5 or a Mindlin or Vlasov modulus not above 0; a
+    // nonlinear spring profile out of order. Empty when there is none.
+    std::vector<std::string> InputFaults() const;
+    // Writes an error for every one of InputFaults; true when there was one.
+    bool CheckInputValues(std::ostream& out) const;
+    // The rule of a spring profile, as the spring grid gives it.
+    static constexpr const char* kSpringOrderRule = "Deformation and force inputs should be in ascending order";
+    // The 1-based point of a profile whose deformation or force is below
+    // the point before it; 0 when the profile ascends.
+    static int DescendingSpringPoint(const NonlinearSpring& profile);
     // Where the node (kind 1) or element (kind 2) number is named by a
     // number: "Distributed Loads row 2", "Element set E5" (a set whose
     // members reach it); empty when nothing names it.
@@ -630,5 +651,10 @@ public:
 
 private:
     void ClearLists();
+    // The parts of InputFaults.
+    void AddBlockAndElementFaults(std::vector<std::string>& faults) const;
+    void AddCodeFaults(std::vector<std::string>& faults) const;
+    void AddConcentratedFaults(std::vector<std::string>& faults) const;
+    void AddSoilAndSpringFaults(std::vector<std::string>& faults) const;
     void AssignMaterialToSetImpl(const std::string& text, int material, std::vector<std::string>& expanding);
 };

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "model/ModelCodes.h"
 #include "model/ModelData.h"
 #include "model/SetWalk.h"
 
@@ -100,8 +101,10 @@ void ModelData::ApplyActionToRow(int kind, int position, const std::vector<doubl
     if (row->flags.size() < 6) row->flags.resize(6, 0);
     if (row->values.size() < 6) row->values.resize(6, 0.0);
     for (std::size_t j = 0; j < 6; ++j) {
-        const int flag = j < flags.size() ? flags[j] : 0;
-        if (flag == 0) continue;
+        // A component acts where its flag is not off (the model check
+        // refuses every flag other than off and on before a run).
+        const int flag = j < flags.size() ? flags[j] : CodeNumber(ActionFlag::Off);
+        if (flag == CodeNumber(ActionFlag::Off)) continue;
         row->flags[j] = flag;
         row->values[j] = j < values.size() ? values[j] : 0.0;
     }

@@ -14,8 +14,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
+#include "model/ModelCodes.h"
 #include "model/ModelData.h"
 #include "model/ModelFileBlocks.h"
 #include "model/ModelFileText.h"
@@ -29,6 +31,9 @@ using modelfile::ReadWord;
 using modelfile::SkipRestOfLine;
 
 namespace {
+
+// ReadModelFile's result for a block given twice or after END_DATA.
+constexpr int kBlockRefused = 13;
 
 const char* const kNodalKeywords[5] = {"NODAL_CONSTRAINT_DATA", "NODAL_LOAD_DATA", "NODAL_STIFFNESS_DATA",
                                        "DISTRIBUTED_LOAD_DATA", "DISTRIBUTED_STIFFNESS_DATA"};
@@ -96,7 +101,7 @@ bool LoadFile(const std::string& path, std::string& content, std::string& why) {
         raw.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
-    content = modelfile::NormaliseLineEnds(raw);
+    content = modelfile::NormaliseLineEnds(modelfile::WithoutByteOrderMark(raw));
     return true;
 }
 
@@ -307,7 +312,7 @@ std::string ModelData::ReadFirstLine(const std::string& path) {
            ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)))
         if (n > 0) head.append(buffer, static_cast<std::size_t>(n));
     ::close(fd);
-    std::istringstream in(head);
+    std::istringstream in(modelfile::WithoutByteOrderMark(head));
     std::string word;
     if (!ReadWord(in, word)) return std::string();
     // A word that reaches the end of what was read may go on beyond it.
@@ -320,11 +325,11 @@ int ModelData::WriteModelFile(const std::string& path) {
     out << version << '\n';
     if (halvorFlag != 0) out << "HALVOR_FC\n";
     out << "TITLE\n" << OneLine(title) << '\n';
-    if (soilModel == 1)
+    if (soilModel == CodeNumber(SoilKind::Mindlin))
         out << "SOIL_STIFFNESS_DATA_MINDLIN\n"
             << FormatReal(soilValues[0]) << '\t' << FormatReal(soilValues[2]) << '\t' << FormatReal(soilValues[3])
             << "\nEND_SOIL_STIFFNESS_DATA_MINDLIN\n";
-    else if (soilModel == 2)
+    else if (soilModel == CodeNumber(SoilKind::Vlasov))
         out << "SOIL_STIFFNESS_DATA_VLASOV\n"
             << FormatReal(soilValues[0]) << '\t' << FormatReal(soilValues[1]) << '\t' << FormatReal(soilValues[2])
             << '\t' << FormatReal(soilValues[4]) << '\t' << FormatReal(soilValues[5])
@@ -442,9 +447,10 @@ public:
         for (;;) {
             std::string word;
             if (!ReadWord(in_, word)) return 11;
-            if (word == "END_DATA") return 0;
+            if (word == "END_DATA") return AfterEnd();
             block_ = word;
             blockEnd_ = static_cast<long long>(in_.tellg());
+            if (Repeated(word)) return kBlockRefused;
             const int code = Dispatch(word);
             if (code != 0) return code;
             // A block that stopped short leaves the stream failed; the next
@@ -458,7 +464,74 @@ public:
     const std::string& Block() const { return block_; }
     long long BlockEnd() const { return blockEnd_; }
 
+    // Why the reader refused a block (result kBlockRefused): the block
+    // given a second time or the block after END_DATA, with the positions
+    // just after its keyword and after the keyword it collides with.
+    struct BlockRefusal {
+        bool afterEnd = false;
+        std::string block, earlierBlock;
+        long long at = -1, earlier = -1;
+    };
+    const BlockRefusal& Refusal() const { return refusal_; }
+
 private:
+    // Text after END_DATA is not read, but a block keyword there means the
+    // END_DATA line is stray: the blocks after it would be lost, and with
+    // them the rows a save writes back.
+    int AfterEnd() {
+        const long long end = static_cast<long long>(in_.tellg());
+        std::string word;
+        while (ReadWord(in_, word))
+            if (IsBlockKeyword(word)) {
+                refusal_ = {true, word, "END_DATA", static_cast<long long>(in_.tellg()), end};
+                return kBlockRefused;
+            }
+        return 0;
+    }
+
+    // A block given twice would replace the first one's rows (the soil
+    // keywords are one block: the model has one soil).
+    bool Repeated(const std::string& word) {
+        if (word == "HALVOR_FC") return false;
+        const std::string key = IsSoilKeyword(word) ? std::string("SOIL") : word;
+        const auto [first, added] = seen_.emplace(key, std::make_pair(word, blockEnd_));
+        if (added) return false;
+        refusal_ = {false, word, first->second.first, blockEnd_, first->second.second};
+        return true;
+    }
+
+    static bool IsSoilKeyword(const std::string& w) {
+        return w == "SOIL_STIFFNESS_DATA" || w == "SOIL_STIFFNESS_DATA_MINDLIN" || w == "SOIL_STIFFNESS_DATA_VLASOV";
+    }
+
+    static bool IsBlockKeyword(const std::string& w) {
+        static const char* const kOthers[] = {"TITLE",
+                                              "HALVOR_FC",
+                                              "UNIT_DATA",
+                                              "NODE_DATA",
+                                              "MATERIAL_DATA",
+                                              "ELEMENT_DATA",
+                                              "CONCENTRATED_LOAD_DATA",
+                                              "CONCENTRATED_STIFFNESS_DATA",
+                                              "TOTAL_CONCENTRATED_STIFFNESS_DATA",
+                                              "EDGE_LOAD_DATA",
+                                              "EDGE_STIFFNESS_DATA",
+                                              "TIME_STEPPING_DATA",
+                                              "EQUIV_CONCENTRATED_LOAD_DATA",
+                                              "CUTLINE_DATA",
+                                              "NODEPATH_DATA",
+                                              "MODEL_PROFILE_DATA",
+                                              "NONLINEAR_SPRING_DATA",
+                                              "NONLINEAR_NODAL_STIFFNESS_DATA"};
+        for (const char* k : kOthers)
+            if (w == k) return true;
+        for (const char* k : kNodalKeywords)
+            if (w == k) return true;
+        for (const char* k : kSetKeywords)
+            if (w == k) return true;
+        return IsSoilKeyword(w);
+    }
+
     template <class Table, class... Args>
     int TableBlock(std::unique_ptr<Table>& slot, int failCode,
                    int (*read)(Table&, std::istream&, const std::string&, Args...), const std::string& keyword,
@@ -562,7 +635,7 @@ private:
             m_.soilValues[0] = v[0];
             m_.soilValues[2] = v[1];
             m_.soilValues[3] = v[2];
-            m_.soilModel = 1;
+            m_.soilModel = CodeNumber(SoilKind::Mindlin);
         }
         return 0;
     }
@@ -576,7 +649,7 @@ private:
             m_.soilValues[2] = v[2];
             m_.soilValues[4] = v[3];
             m_.soilValues[5] = v[4];
-            m_.soilModel = 2;
+            m_.soilModel = CodeNumber(SoilKind::Vlasov);
         }
         return 0;
     }
@@ -674,6 +747,9 @@ private:
     std::istream& in_;
     std::string block_;
     long long blockEnd_ = -1;
+    // Each block read so far (by its key) with its keyword and position.
+    std::map<std::string, std::pair<std::string, long long>> seen_;
+    BlockRefusal refusal_;
 };
 
 // 1-based line of position `pos` of `content` (the last line for -1).
@@ -688,6 +764,23 @@ long long LineAt(const std::string& content, long long pos) {
 std::string DescribeReadFailure(const std::string& content, int code, const KeywordReader& reader) {
     const modelfile::RefusedWord& refused = modelfile::LastRefusedWord();
     const std::string block = reader.Block().empty() ? std::string("the file head") : "block " + reader.Block();
+    if (code == kBlockRefused) {
+        const KeywordReader::BlockRefusal& r = reader.Refusal();
+        const std::string at = "line " + std::to_string(LineAt(content, r.at));
+        const std::string earlier = "line " + std::to_string(LineAt(content, r.earlier));
+        if (r.afterEnd)
+            return earlier + ": END_DATA before the end of the model: block " + r.block + " follows on " + at;
+        if (r.block == r.earlierBlock)
+            return at + ": block " + r.block + " given a second time (first on " + earlier + ")";
+        return at + ": block " + r.block + " given after block " + r.earlierBlock + " (" + earlier +
+               "): a model has one soil block";
+    }
+    if (refused.end >= 0 && !refused.reason.empty()) {
+        std::string text = "line " + std::to_string(LineAt(content, refused.end)) + " of " + block + ": " +
+                           refused.reason;
+        if (refused.earlier >= 0) text += " (first on line " + std::to_string(LineAt(content, refused.earlier)) + ")";
+        return text;
+    }
     if (refused.end >= 0) {
         const std::size_t end = std::min<std::size_t>(static_cast<std::size_t>(refused.end), content.size());
         const std::size_t lineStart = end == 0 ? 0 : content.rfind('\n', end - 1) + 1;

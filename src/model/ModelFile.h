@@ -9,7 +9,8 @@
 // lines; 10 CONCENTRATED_STIFFNESS_DATA, TOTAL_CONCENTRATED_STIFFNESS_DATA,
 // EDGE_STIFFNESS_DATA or a word that is no keyword; 11 NODESET_DATA, or no
 // keyword could be read (end of file, unreadable value, missing file);
-// 12 ELEMENTSET_DATA or EDGESET_DATA.
+// 12 ELEMENTSET_DATA or EDGESET_DATA; 13 a block given twice (the soil
+// blocks count as one) or a block keyword after END_DATA.
 
 #include <iosfwd>
 #include <string>

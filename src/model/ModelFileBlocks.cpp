@@ -1,8 +1,11 @@
 #include "model/ModelFileBlocks.h"
 
 #include <array>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "model/ModelCodes.h"
 #include "model/ModelFileText.h"
 
 using modelfile::FormatReal;
@@ -17,16 +20,45 @@ namespace {
 // come from a real mesh and would only make those maps exhaust memory.
 constexpr int kMaxNumber = 100000000;
 
-bool ReadNumber(std::istream& in, int& id) {
+// Reads the number of a node or element row ("node", "element": `noun`): 1
+// to kMaxNumber, and none given twice in the block; `seen` holds the
+// position after each number read so far, so that a repeat names both rows.
+bool ReadNumber(std::istream& in, int& id, const char* noun, std::unordered_map<int, long long>& seen) {
     if (!ReadInt(in, id)) return false;
-    if (id > kMaxNumber) {
-        in.setstate(std::ios::failbit);
-        return false;
-    }
+    const std::string number = std::to_string(id);
+    if (id < 1 || id > kMaxNumber)
+        return modelfile::RefuseWord(in, number,
+                                     std::string(noun) + " number " + number + " outside 1 to " +
+                                         std::to_string(kMaxNumber));
+    const long long end = static_cast<long long>(in.tellg());
+    const auto [earlier, added] = seen.emplace(id, end);
+    if (!added)
+        return modelfile::RefuseWord(in, number, std::string(noun) + " " + number + " is given a second time",
+                                     earlier->second);
     return true;
 }
 
 std::string EndWord(const std::string& keyword) { return "END_" + keyword; }
+
+// The element type words of ELEMENT_DATA.
+struct ElementWord {
+    ElementKind kind;
+    const char* word;
+};
+constexpr ElementWord kElementWords[] = {
+    {ElementKind::Linear4, "LINEAR4"}, {ElementKind::Quad8, "QUAD8"}, {ElementKind::Quad9, "QUAD9"}};
+
+const char* ElementTypeWord(int nodesPerElement) {
+    for (const ElementWord& e : kElementWords)
+        if (CodeNumber(e.kind) == nodesPerElement) return e.word;
+    return nullptr;
+}
+
+std::optional<ElementKind> ElementKindOfWord(const std::string& word) {
+    for (const ElementWord& e : kElementWords)
+        if (word == e.word) return e.kind;
+    return std::nullopt;
+}
 
 // Entry j of a row's array; 0 past its end (the table's parameter may ask for
 // more entries than the row holds).
@@ -73,7 +105,7 @@ int WriteNodeBlock(const NodeTable& table, std::ostream& out, const std::string&
 
 int WriteElementBlock(const ElementTable& table, std::ostream& out, const std::string& keyword) {
     const int n = table.GetNodesPerElement();
-    const char* type = n == 4 ? "LINEAR4" : n == 8 ? "QUAD8" : n == 9 ? "QUAD9" : nullptr;
+    const char* type = ElementTypeWord(n);
     if (!type) {
         // No element type word exists for this node count: a file written
         // anyway could not be read back.
@@ -222,10 +254,11 @@ int WriteCutLineBlock(const CutLineTable& table, std::ostream& out, const std::s
 int ReadNodeBlock(NodeTable& table, std::istream& in, const std::string& keyword) {
     table.SetColumns(6);
     table.SetCount(0);
+    std::unordered_map<int, long long> seen;
     const int code = ReadRows(table, in, keyword, [&] {
         int id = 0;
         std::array<double, 3> c{};
-        if (!ReadNumber(in, id) || !ReadReals(in, c)) return false;
+        if (!ReadNumber(in, id, "node", seen) || !ReadReals(in, c)) return false;
         table.AddNodeRow(id, c[0], c[1], c[2]);
         return true;
     });
@@ -239,15 +272,9 @@ int ReadElementBlock(ElementTable& table, std::istream& in, const std::string& k
     std::string type;
     std::string integration;
     if (!ReadWord(in, type)) return 1;
-    int nodes = 0;
-    if (type == "LINEAR4")
-        nodes = 4;
-    else if (type == "QUAD8")
-        nodes = 8;
-    else if (type == "QUAD9")
-        nodes = 9;
-    else
-        return 1;
+    const std::optional<ElementKind> kind = ElementKindOfWord(type);
+    if (!kind) return 1;
+    const int nodes = CodeNumber(*kind);
     if (!ReadWord(in, integration)) return 1;
     bool reduced = false;
     if (integration == "REDUCED_INTEGRATION")
@@ -255,7 +282,7 @@ int ReadElementBlock(ElementTable& table, std::istream& in, const std::string& k
     else if (integration != "NORMAL_INTEGRATION")
         return 1;
     table.SetNodesPerElement(nodes);
-    if (nodes == 4) {
+    if (*kind == ElementKind::Linear4) {
         table.SetIntegrationOrder1(2);
         table.SetIntegrationOrder2(reduced ? 1 : 2);
     } else {
@@ -264,10 +291,11 @@ int ReadElementBlock(ElementTable& table, std::istream& in, const std::string& k
     }
 
     std::vector<int> numbers(static_cast<std::size_t>(nodes));
+    std::unordered_map<int, long long> seen;
     const int code = ReadRows(table, in, keyword, [&] {
         int id = 0;
         int material = 0;
-        if (!ReadNumber(in, id) || !ReadInt(in, material)) return false;
+        if (!ReadNumber(in, id, "element", seen) || !ReadInt(in, material)) return false;
         for (int& v : numbers)
             if (!ReadInt(in, v)) return false;
         table.AddElementRow(id, material, numbers);

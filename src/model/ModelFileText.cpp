@@ -101,6 +101,7 @@ bool ReadNumberWord(std::istream& in, T& value, Parse parse, const char* expecte
     std::string w;
     if (!ReadWord(in, w)) return false;
     if (!parse(w.data(), w.data() + w.size(), value)) {
+        g_refused = RefusedWord{};
         g_refused.word = w;
         g_refused.expected = expected;
         // (tellg fails at the end of the input: the flags are set aside.)
@@ -125,6 +126,14 @@ bool ParseFiniteRange(const char* b, const char* e, double& value) {
 const RefusedWord& LastRefusedWord() { return g_refused; }
 
 void ClearRefusedWord() { g_refused = RefusedWord{}; }
+
+bool RefuseWord(std::istream& in, const std::string& word, const std::string& reason, long long earlier) {
+    const std::ios::iostate state = in.rdstate();
+    in.clear();
+    g_refused = RefusedWord{word, std::string(), static_cast<long long>(in.tellg()), reason, earlier};
+    in.setstate(state | std::ios::failbit);
+    return false;
+}
 
 void ShiftRefusedWord(long long offset) {
     if (g_refused.end >= 0) g_refused.end += offset;
@@ -160,6 +169,10 @@ bool ParseRealText(const std::string& text, double& value) {
     const char* e;
     Trim(text, b, e);
     return ParseRealRange(b, e, value);
+}
+
+std::string WithoutByteOrderMark(const std::string& text) {
+    return text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text;
 }
 
 std::string NormaliseLineEnds(const std::string& text) {

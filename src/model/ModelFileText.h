@@ -42,13 +42,22 @@ bool ReadReal(std::istream& in, double& value);
 // ("an integer", "a number", "a finite number") and the stream position
 // just after the word. Kept per thread until cleared; `end` is -1 when no
 // word was refused since.
+// A word refused for what it says rather than its form (a number given a
+// second time, say) has a `reason` in place of `expected`, and `earlier` is
+// the position just after the word it repeats (-1 when none).
 struct RefusedWord {
     std::string word;
     std::string expected;
     long long end = -1;
+    std::string reason;
+    long long earlier = -1;
 };
 const RefusedWord& LastRefusedWord();
 void ClearRefusedWord();
+// Keeps `word`, which ends at the stream's position, as the refused word
+// with that reason (and the position of the word it repeats) and fails the
+// stream; always false.
+bool RefuseWord(std::istream& in, const std::string& word, const std::string& reason, long long earlier = -1);
 // Moves the refused word's position by `offset` (a word refused in a copy
 // of one line, placed back at the line's start).
 void ShiftRefusedWord(long long offset);
@@ -73,6 +82,9 @@ void SkipRestOfLine(std::istream& in);
 // allowed); false when the text is not a number.
 bool ParseIntText(const std::string& text, int& value);
 bool ParseRealText(const std::string& text, double& value);
+
+// The text without the UTF-8 byte-order mark that some editors put first.
+std::string WithoutByteOrderMark(const std::string& text);
 
 // Turns every CR LF pair into a single LF.
 std::string NormaliseLineEnds(const std::string& text);

@@ -5,6 +5,7 @@
 
 #include <ostream>
 
+#include "model/ModelCodes.h"
 #include "model/ModelData.h"
 #include "model/SetWalk.h"
 
@@ -68,10 +69,36 @@ std::vector<std::string> ModelData::ItemFaults() const {
                     if (setwalk::IsMalformedNumberItem(item)) faults.push_back(at + MalformedText(kind, item));
                 const std::vector<std::string> missing = MissingMembers(kind, *m);
                 if (!missing.empty()) faults.push_back(at + MissingText(kind, missing));
+                if (const std::string fault = MemberFault(kind, s->name, *m); !fault.empty())
+                    faults.push_back(at + fault);
+            }
+            // A set that something names and that holds nothing would drop
+            // what acts on it.
+            if (!s->members || s->members->GetCount() == 0) {
+                const std::vector<std::string> users = s->name == "ALL" ? std::vector<std::string>() : SetUsers(kind, s->name);
+                if (!users.empty()) faults.push_back(where + s->name + ": no members; it is named in " + users.front());
             }
         }
     }
     return faults;
+}
+
+std::string ModelData::MemberFault(int kind, const std::string& setName, const SetMemberRow& member) const {
+    const std::vector<std::string> items = setwalk::ListItems(member.first);
+    if (kind == CodeNumber(SetKind::Edge) && (member.side < 1 || member.side > 4))
+        return "side " + std::to_string(member.side) + " should be between 1 and 4";
+    for (const std::string& item : items)
+        if (!setwalk::IsNumberItem(item) && SetHolds(kind, item, setName))
+            return "set " + item + " holds " + setName + ": a set can not hold itself";
+    if (items.size() != 1 || !setwalk::IsNumberItem(items[0]) || setwalk::IsMalformedNumberItem(items[0])) return {};
+    // One number: the range first .. final by the step; a final of 0 (no
+    // number is 0) gives the number alone.
+    if (member.final == 0) return {};
+    if (member.increment <= 0) return "step " + std::to_string(member.increment) + " is not positive";
+    const int first = ParseInt(items[0]);
+    if (member.final < first)
+        return "first " + std::to_string(first) + " beyond final " + std::to_string(member.final);
+    return {};
 }
 
 std::vector<std::string> ModelData::MissingMembers(int kind, const SetMemberRow& member) const {

@@ -7,6 +7,7 @@
 #include <locale>
 #include <ostream>
 
+#include "model/ModelCodes.h"
 #include "model/ModelData.h"
 
 namespace {
@@ -78,7 +79,7 @@ void ModelData::WriteNumericNodalTable(int kind, const NodalActionTable& expande
         const int row = kind <= 3 ? NodeRowOfNumber(number) : ElementRowOfNumber(number);
         if (row < 0) continue;
         out << B2 << row + 1 << B2;
-        if (kind == 1)
+        if (kind == CodeNumber(NodalKind::Constraint))
             for (std::size_t j = 0; j < 6; ++j) out << B1 << (j < r->flags.size() ? r->flags[j] : 0) << B1;
         for (std::size_t j = 0; j < 6; ++j) out << B2 << At(r->values, j);
         out << '\n';
@@ -181,7 +182,7 @@ int ModelData::WriteSolverInput(const std::string& path, std::string* refusal) {
 
     // A soil model gives every node its soil stiffness in the solver, which
     // then reads no nodal stiffness records.
-    const bool nodalStiffness = soilModel == 0;
+    const bool nodalStiffness = soilModel == CodeNumber(SoilKind::Winkler);
 
     const int npoin = GetNodeCount();
     const int nelem = GetElementCount();
@@ -219,9 +220,9 @@ int ModelData::WriteSolverInput(const std::string& path, std::string* refusal) {
     // Records 1 to 6: title, soil, counts, nonlinear counts, time stepping.
     out << OneLine(title) << '\n';
     out << soilModel << '\n';
-    if (soilModel == 1)
+    if (soilModel == CodeNumber(SoilKind::Mindlin))
         out << soilValues[0] << B2 << soilValues[2] << B2 << soilValues[3] << '\n';
-    else if (soilModel == 2)
+    else if (soilModel == CodeNumber(SoilKind::Vlasov))
         out << soilValues[0] << B2 << soilValues[1] << B2 << soilValues[2] << B2 << soilValues[4] << B2 << soilValues[5]
             << '\n';
     for (int v : {npoin, nelem, nmats, nnode, ngaus, ngaus2, nvfix, nnlod, nnsti, ndlod, ndsti, nclod, ncsti, nvedge,

@@ -18,7 +18,10 @@ std::string GridModel(int n, const std::string& extra) {
     s << "V4.1\nNODE_DATA\n";
     for (int r = 0; r <= n; ++r)
         for (int c = 0; c <= n; ++c) s << "*\t" << r * (n + 1) + c + 1 << "\t0\t" << c << '\t' << r << '\n';
-    s << "END_NODE_DATA\nMATERIAL_DATA\n*\tALL\t0\t3e+07\t2e+08\t0.2\t0.5\nEND_MATERIAL_DATA\n";
+    s << "END_NODE_DATA\n";
+    // A model file holds one material block: the extra blocks may bring their own.
+    if (extra.find("MATERIAL_DATA") == std::string::npos)
+        s << "MATERIAL_DATA\n*\tALL\t0\t3e+07\t2e+08\t0.2\t0.5\nEND_MATERIAL_DATA\n";
     s << "ELEMENT_DATA\n\tLINEAR4\tNORMAL_INTEGRATION\n";
     for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c) {

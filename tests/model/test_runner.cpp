@@ -813,3 +813,26 @@ TEST(Runner, AddressSpaceLimitEndsTheRunWithTheMemoryStatus) {
         EXPECT_FALSE(fs::exists(dir.File("torve.dat")));
     }
 }
+
+// A file the reader would shorten is refused before the run saves anything:
+// the file keeps every line. A leading byte-order mark is read past.
+TEST(Runner, AShortenedReadIsRefusedAndTheFileKeepsItsRows) {
+    Scratch dir;
+    CopyExample(dir, "mat-piles.slb");
+    std::string text = ReadAll(dir.File("mat-piles.slb"));
+    text.replace(text.find("CONCENTRATED_LOAD_DATA\n"), 0, "END_DATA\n");
+    WriteAll(dir.File("mat-piles.slb"), text);
+    RunResult run = RunProgram(Runner(), dir.Path(), "mat-piles.slb");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find(": END_DATA before the end of the model: block CONCENTRATED_LOAD_DATA follows on line "),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(ReadAll(dir.File("mat-piles.slb")), text);
+    EXPECT_FALSE(fs::exists(dir.File("mat-piles.sin")));
+
+    CopyExample(dir, "winkler-mat.slb");
+    WriteAll(dir.File("winkler-mat.slb"), "\xEF\xBB\xBF" + ReadAll(dir.File("winkler-mat.slb")));
+    run = RunProgram(Runner(), dir.Path(), "winkler-mat.slb");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Status: 0"), std::string::npos) << run.output;
+}

@@ -152,15 +152,23 @@ TEST(SlbBlocks, ReaderEdgeCases) {
         EXPECT_EQ(next, "NORMAL_INTEGRATION");
     }
     {
-        // Node rows come back sorted by number; a node at the same number keeps its order.
-        std::istringstream in("*\t3\t0\t3\t0\n*\t1\t0\t1\t0\n*\t2\t0\t2\t0\n*\t1\t0\t9\t0\nEND_NODE_DATA\n");
+        // Node rows come back sorted by number.
+        std::istringstream in("*\t3\t0\t3\t0\n*\t1\t0\t1\t0\n*\t2\t0\t2\t0\n*\t4\t0\t9\t0\nEND_NODE_DATA\n");
         NodeTable t;
         ASSERT_EQ(ReadNodeBlock(t, in, "NODE_DATA"), 0);
         ASSERT_EQ(t.GetCount(), 4);
         EXPECT_EQ(t.GetNodeId(0), 1);
         EXPECT_EQ(t.GetY(0), 1);
-        EXPECT_EQ(t.GetY(1), 9);
-        EXPECT_EQ(t.GetNodeId(3), 3);
+        EXPECT_EQ(t.GetY(3), 9);
+        EXPECT_EQ(t.GetNodeId(2), 3);
+    }
+    {
+        // A node number given twice would leave one of the two rows unused
+        // by every element: the block is refused at the second.
+        std::istringstream in("*\t3\t0\t3\t0\n*\t1\t0\t1\t0\n*\t1\t0\t9\t0\nEND_NODE_DATA\n");
+        NodeTable t;
+        EXPECT_EQ(ReadNodeBlock(t, in, "NODE_DATA"), 1);
+        EXPECT_EQ(modelfile::LastRefusedWord().reason, "node 1 is given a second time");
     }
     {
         // A set whose members end with a wrong word is still added.

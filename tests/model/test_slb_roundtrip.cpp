@@ -249,10 +249,6 @@ TEST(SlbRead, HeaderBlocksAndKeywordRules) {
         {"early soil keyword", "V3.0\nSOIL_STIFFNESS_DATA\n100\t0.25\t7\nEND_SOIL_STIFFNESS_DATA\nEND_DATA\n", true},
         {"first word is a keyword", "TITLE\nT\nEND_DATA\n", false},
         {"words after TITLE dropped", "V4.1\nTITLE extra words\nT\nEND_DATA\n", true},
-        {"second NODE_DATA wins",
-         "V4.1\nNODE_DATA\n*\t1\t0\t0\t0\n*\t2\t0\t1\t0\nEND_NODE_DATA\n"
-         "NODE_DATA\n*\t7\t0\t5\t5\nEND_NODE_DATA\nEND_DATA\n",
-         true},
         {"nothing read after END_DATA", "V4.1\nEND_DATA\nGARBAGE\n", true},
     };
     ScratchDir dir;
@@ -268,11 +264,6 @@ TEST(SlbRead, HeaderBlocksAndKeywordRules) {
             EXPECT_EQ(m.soilValues[0], 100);
             EXPECT_EQ(m.soilValues[2], 0.25);
             EXPECT_EQ(m.soilValues[3], 7);
-        } else if (name == "second NODE_DATA wins") {
-            ASSERT_EQ(m.nodeTable->GetCount(), 1);
-            EXPECT_EQ(m.nodeTable->GetNodeId(0), 7);
-            EXPECT_EQ(m.nodeCount, 1);
-            EXPECT_EQ(m.maxY, 5);
         } else {
             // Without a soil block the model keeps the soil model it had.
             EXPECT_EQ(m.soilModel, 2) << c.name;

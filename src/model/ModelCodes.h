@@ -1,0 +1,74 @@
+#pragma once
+// The codes of the model, each named once with the number the model file
+// and the solver input give it. A code read from a file is taken only when
+// it is one of its type's values (ModelCode); the model check names every
+// other value with its row.
+//
+//   type           value  meaning
+//   ActionFlag     0      the degree of freedom is free / the value acts not
+//                  1      held / the value acts (constraints, loads, springs)
+//   NodalKind      1..5   NODAL_CONSTRAINT, NODAL_LOAD, NODAL_STIFFNESS,
+//                         DISTRIBUTED_LOAD, DISTRIBUTED_STIFFNESS
+//   SoilKind       0      springs only (Winkler), 1 Mindlin, 2 Vlasov
+//   ElementKind    4 8 9  nodes per element: LINEAR4, QUAD8, QUAD9
+//   SetKind        1..3   node sets, element sets, edge sets
+
+#include <optional>
+
+enum class ActionFlag : int { Off = 0, On = 1 };
+
+enum class NodalKind : int {
+    Constraint = 1,
+    Load = 2,
+    Stiffness = 3,
+    DistributedLoad = 4,
+    DistributedStiffness = 5,
+};
+
+enum class SoilKind : int { Winkler = 0, Mindlin = 1, Vlasov = 2 };
+
+enum class ElementKind : int { Linear4 = 4, Quad8 = 8, Quad9 = 9 };
+
+enum class SetKind : int { Node = 1, Element = 2, Edge = 3 };
+
+// The number of a code in the file and the solver input.
+template <class Code>
+constexpr int CodeNumber(Code code) {
+    return static_cast<int>(code);
+}
+
+namespace modelcodes {
+
+template <class Code>
+struct Values;
+template <>
+struct Values<ActionFlag> {
+    static constexpr ActionFlag all[] = {ActionFlag::Off, ActionFlag::On};
+};
+template <>
+struct Values<NodalKind> {
+    static constexpr NodalKind all[] = {NodalKind::Constraint, NodalKind::Load, NodalKind::Stiffness,
+                                        NodalKind::DistributedLoad, NodalKind::DistributedStiffness};
+};
+template <>
+struct Values<SoilKind> {
+    static constexpr SoilKind all[] = {SoilKind::Winkler, SoilKind::Mindlin, SoilKind::Vlasov};
+};
+template <>
+struct Values<ElementKind> {
+    static constexpr ElementKind all[] = {ElementKind::Linear4, ElementKind::Quad8, ElementKind::Quad9};
+};
+template <>
+struct Values<SetKind> {
+    static constexpr SetKind all[] = {SetKind::Node, SetKind::Element, SetKind::Edge};
+};
+
+}  // namespace modelcodes
+
+// The code of that number; none for a number that is no value of the type.
+template <class Code>
+constexpr std::optional<Code> ModelCode(int number) {
+    for (Code code : modelcodes::Values<Code>::all)
+        if (CodeNumber(code) == number) return code;
+    return std::nullopt;
+}

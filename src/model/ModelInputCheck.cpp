@@ -1,0 +1,201 @@
+// The values a model file may hold but a run cannot take, each named with
+// its table and row before the solver sees it: blocks the analysis needs,
+// elements naming missing nodes or materials, nodes in no element, codes
+// that are none of their type's values, concentrated actions outside the
+// slab, spring profiles out of order and soil or spring values that no soil
+// has. The grids refuse the same values when they are typed; a file is
+// held to the same rules here.
+
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "model/ModelCodes.h"
+#include "model/ModelData.h"
+#include "model/ModelFileText.h"
+
+namespace {
+
+using modelfile::FormatReal;
+
+struct TableName {
+    const char* table;
+    const char* keyword;
+};
+
+const TableName kNodalTables[5] = {
+    {"Nodal Constraints", "NODAL_CONSTRAINT_DATA"},         {"Nodal Loads", "NODAL_LOAD_DATA"},
+    {"Nodal Stiffness", "NODAL_STIFFNESS_DATA"},            {"Distributed Loads", "DISTRIBUTED_LOAD_DATA"},
+    {"Distributed Stiffness", "DISTRIBUTED_STIFFNESS_DATA"},
+};
+
+std::string RowText(const TableName& t, int row) {
+    return std::string(t.table) + " (" + t.keyword + ") row " + std::to_string(row) + ": ";
+}
+
+bool IsStiffness(NodalKind kind) { return kind == NodalKind::Stiffness || kind == NodalKind::DistributedStiffness; }
+
+// The segment division codes of the cut lines (points per segment) and the
+// interpolation options (1 by shape functions, 2 by averaging).
+constexpr int kMaxSegmentDivisionCode = 4;
+constexpr int kMaxInterpolationOption = 2;
+
+// A soil's Poisson's ratio lies above -1 and below 0.5.
+constexpr double kMinSoilNu = -1.0;
+constexpr double kMaxSoilNu = 0.5;
+
+}  // namespace
+
+void ModelData::AddBlockAndElementFaults(std::vector<std::string>& faults) const {
+    const NodeTable* nodes = GetNodeTable();
+    const ElementTable* elements = GetElementTable();
+    const int materials = materialTable ? materialTable->GetCount() : 0;
+    // (A model without nodes and elements is no mesh yet: the solver
+    // refuses it with its own words.)
+    const int nodeCount = nodes ? nodes->GetCount() : 0;
+    const int elementCount = elements ? elements->GetCount() : 0;
+    if (nodeCount == 0 && elementCount > 0) faults.push_back("The model has no nodes (NODE_DATA)");
+    if (elementCount == 0 && nodeCount > 0) faults.push_back("The model has no elements (ELEMENT_DATA)");
+    if (materials == 0 && elementCount > 0) faults.push_back("The model has no material (MATERIAL_DATA)");
+    if (!nodes || !elements) return;
+    std::vector<char> used(static_cast<std::size_t>(nodes->GetCount()), 0);
+    const int perElement = elements->GetNodesPerElement();
+    for (const ElementRow* e = elements->GetHead(); e; e = e->next) {
+        const std::string where = "Element " + std::to_string(e->id) + " (ELEMENT_DATA): ";
+        if (materials > 0 && (e->material < 1 || e->material > materials))
+            faults.push_back(where + "no material " + std::to_string(e->material) + " in the model (MATERIAL_DATA has " +
+                             std::to_string(materials) + (materials == 1 ? " row)" : " rows)"));
+        for (int a = 0; a < perElement; ++a) {
+            const int number = a < static_cast<int>(e->nodes.size()) ? e->nodes[static_cast<std::size_t>(a)] : 0;
+            const int row = NodeRowOfNumber(number);
+            if (row < 0)
+                faults.push_back(where + "no node " + std::to_string(number) + " in the model");
+            else
+                used[static_cast<std::size_t>(row)] = 1;
+        }
+    }
+    if (elements->GetCount() == 0) return;
+    int row = 0;
+    for (const NodeRow* n = nodes->GetHead(); n; n = n->next, ++row)
+        if (!used[static_cast<std::size_t>(row)])
+            faults.push_back("Node " + std::to_string(n->id) + " (NODE_DATA): in no element");
+}
+
+void ModelData::AddCodeFaults(std::vector<std::string>& faults) const {
+    for (int k = 1; k <= 5; ++k) {
+        const NodalActionTable* t = GetNodalActionTable(k);
+        const NodalKind kind = *ModelCode<NodalKind>(k);
+        int row = 0;
+        for (const NodalRow* r = t ? t->GetHead() : nullptr; r; r = r->next) {
+            ++row;
+            for (std::size_t j = 0; j < r->flags.size(); ++j) {
+                const std::optional<ActionFlag> flag = ModelCode<ActionFlag>(r->flags[j]);
+                if (!flag) {
+                    faults.push_back(RowText(kNodalTables[k - 1], row) + "flag " + std::to_string(r->flags[j]) +
+                                     " of degree of freedom " + std::to_string(j + 1) + " is neither 0 nor 1");
+                    continue;
+                }
+                const double value = j < r->values.size() ? r->values[j] : 0.0;
+                if (IsStiffness(kind) && *flag == ActionFlag::On && value < 0.0)
+                    faults.push_back(RowText(kNodalTables[k - 1], row) + "stiffness " + FormatReal(value) +
+                                     " of degree of freedom " + std::to_string(j + 1) + " is negative");
+            }
+        }
+    }
+    int row = 0;
+    for (const EdgeRow* r = edgeStiffness ? edgeStiffness->GetHead() : nullptr; r; r = r->next) {
+        ++row;
+        for (double v : r->values)
+            if (v < 0.0) {
+                faults.push_back(RowText({"Edge Stiffness", "EDGE_STIFFNESS_DATA"}, row) + "stiffness " +
+                                 FormatReal(v) + " is negative");
+                break;
+            }
+    }
+    if (cutLineTable && cutLineTable->GetCount() > 0) {
+        const int division = cutLineTable->GetSegmentDivisionCode();
+        const int option = cutLineTable->GetInterpolationOption();
+        if (division < 0 || division > kMaxSegmentDivisionCode)
+            faults.push_back("Section Cut (CUTLINE_DATA): segment division code " + std::to_string(division) +
+                             " is not one of 0 to " + std::to_string(kMaxSegmentDivisionCode));
+        if (option < 1 || option > kMaxInterpolationOption)
+            faults.push_back("Section Cut (CUTLINE_DATA): interpolation option " + std::to_string(option) +
+                             " is not one of 1 to " + std::to_string(kMaxInterpolationOption));
+    }
+}
+
+void ModelData::AddConcentratedFaults(std::vector<std::string>& faults) const {
+    const std::pair<const ConcentratedActionTable*, TableName> tables[3] = {
+        {concentratedLoads.get(), {"Concentrated Loads", "CONCENTRATED_LOAD_DATA"}},
+        {concentratedStiffness.get(), {"Concentrated Stiffness", "CONCENTRATED_STIFFNESS_DATA"}},
+        {totalConcentratedStiffness.get(), {"Total Concentrated Stiffness", "TOTAL_CONCENTRATED_STIFFNESS_DATA"}}};
+    for (const auto& [t, name] : tables) {
+        int row = 0;
+        for (const ConcentratedRow* r = t ? t->GetHead() : nullptr; r; r = r->next) {
+            ++row;
+            auto at = [&](std::size_t j) { return j < r->coordinates.size() ? r->coordinates[j] : 0.0; };
+            double xi = 0.0, eta = 0.0;
+            // The grid's rule: the point must lie in an element.
+            if (LocateElementAtPoint(at(0), at(1), at(2), xi, eta) < 0)
+                faults.push_back(RowText(name, row) + "coordinate " + FormatReal(at(0)) + ", " + FormatReal(at(1)) +
+                                 ", " + FormatReal(at(2)) + " is outside of model limits");
+            if (t == concentratedLoads.get()) continue;
+            for (double v : r->values)
+                if (v < 0.0) {
+                    faults.push_back(RowText(name, row) + "stiffness " + FormatReal(v) + " is negative");
+                    break;
+                }
+        }
+    }
+}
+
+void ModelData::AddSoilAndSpringFaults(std::vector<std::string>& faults) const {
+    const std::optional<SoilKind> soil = ModelCode<SoilKind>(soilModel);
+    if (!soil) {
+        faults.push_back("Soil Stiffness: soil model " + std::to_string(soilModel) + " is not one of 0, 1 and 2");
+    } else if (*soil != SoilKind::Winkler) {
+        const bool mindlin = *soil == SoilKind::Mindlin;
+        const std::string where = mindlin ? "Soil Stiffness (SOIL_STIFFNESS_DATA_MINDLIN): "
+                                          : "Soil Stiffness (SOIL_STIFFNESS_DATA_VLASOV): ";
+        const char* name = mindlin ? "Mindlin" : "Vlasov";
+        const double nu = soilValues[2];
+        if (!(nu > kMinSoilNu && nu < kMaxSoilNu))
+            faults.push_back(where + "Poisson's ratio " + FormatReal(nu) + " of the " + name +
+                             " soil must lie between -1 and 0.5");
+        if (!(soilValues[0] > 0.0))
+            faults.push_back(where + "Young's modulus " + FormatReal(soilValues[0]) + " of the " + name +
+                             " soil must be above 0");
+    }
+    int index = 0;
+    for (const NonlinearSpring* s = nonlinearSprings; s; s = s->next) {
+        ++index;
+        const int point = DescendingSpringPoint(*s);
+        if (point > 0)
+            faults.push_back("Nonlinear spring \"" + s->name + "\" (NONLINEAR_SPRING_DATA) point " +
+                             std::to_string(point) + ": " + kSpringOrderRule);
+    }
+}
+
+int ModelData::DescendingSpringPoint(const NonlinearSpring& profile) {
+    const std::size_t n = std::min(profile.deformations.size(), profile.forces.size());
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        if (profile.deformations[i] > profile.deformations[i + 1] || profile.forces[i] > profile.forces[i + 1])
+            return static_cast<int>(i) + 2;
+    return 0;
+}
+
+std::vector<std::string> ModelData::InputFaults() const {
+    std::vector<std::string> faults;
+    AddBlockAndElementFaults(faults);
+    AddCodeFaults(faults);
+    AddConcentratedFaults(faults);
+    AddSoilAndSpringFaults(faults);
+    return faults;
+}
+
+bool ModelData::CheckInputValues(std::ostream& out) const {
+    const std::vector<std::string> faults = InputFaults();
+    for (const std::string& fault : faults) out << "    Error:\n      " << fault << '\n';
+    return !faults.empty();
+}

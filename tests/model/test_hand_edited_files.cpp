@@ -1,0 +1,230 @@
+// Small hand-edited model files: each row changes one item of a valid model
+// and gives the refusal the reader or the model check must name. What a run
+// takes silently would change the analysis (rows lost, a load dropped or
+// doubled, a support let go); every such file is refused with its row.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "model/ModelData.h"
+#include "test_solver_input_support.h"
+
+using bridgetest::ReadAll;
+using bridgetest::ReadModelText;
+using bridgetest::WriteAll;
+using bridgetest::Scratch;
+
+namespace {
+
+// A 2 x 1 mat of two 4-node elements on 6 nodes, supported at nodes 1 and
+// 4, loaded on node set L and on both elements, with a cut line and a
+// spring profile. Lines are numbered in the comments for the reader cases.
+const std::string kBase =
+    "V4.1\n"                                                           // 1
+    "TITLE\n"                                                          // 2
+    "Mat\n"                                                            // 3
+    "NODE_DATA\n"                                                      // 4
+    "*\t1\t0\t0\t0\n"                                                  // 5
+    "*\t2\t0\t1\t0\n"                                                  // 6
+    "*\t3\t0\t2\t0\n"                                                  // 7
+    "*\t4\t0\t0\t-1\n"                                                 // 8
+    "*\t5\t0\t1\t-1\n"                                                 // 9
+    "*\t6\t0\t2\t-1\n"                                                 // 10
+    "END_NODE_DATA\n"                                                  // 11
+    "MATERIAL_DATA\n"                                                  // 12
+    "*\tALL\t0\t3e+07\t2e+08\t0.2\t0.5\n"                              // 13
+    "END_MATERIAL_DATA\n"                                              // 14
+    "ELEMENT_DATA\n"                                                   // 15
+    "\tLINEAR4\tNORMAL_INTEGRATION\n"                                  // 16
+    "*\t1\t1\t1\t2\t5\t4\n"                                            // 17
+    "*\t2\t1\t2\t3\t6\t5\n"                                            // 18
+    "END_ELEMENT_DATA\n"                                               // 19
+    "NODAL_CONSTRAINT_DATA\n"                                          // 20
+    "*\t1,4\t 1  1  1  0  0  0 \t0\t0\t0\t0\t0\t0\n"                   // 21
+    "END_NODAL_CONSTRAINT_DATA\n"                                      // 22
+    "NODAL_LOAD_DATA\n"                                                // 23
+    "*\tL\t 1  0  0  0  0  0 \t-40\t0\t0\t0\t0\t0\n"                   // 24
+    "END_NODAL_LOAD_DATA\n"                                            // 25
+    "DISTRIBUTED_LOAD_DATA\n"                                          // 26
+    "*\tALL\t 1  0  0  0  0  0 \t-50\t0\t0\t0\t0\t0\n"                 // 27
+    "END_DISTRIBUTED_LOAD_DATA\n"                                      // 28
+    "DISTRIBUTED_STIFFNESS_DATA\n"                                     // 29
+    "*\tALL\t 1  0  0  0  0  0 \t10000\t0\t0\t0\t0\t0\n"               // 30
+    "END_DISTRIBUTED_STIFFNESS_DATA\n"                                 // 31
+    "CONCENTRATED_LOAD_DATA\n"                                         // 32
+    "*\t 0  1.5  -0.5 \t-10\t0\t0\t0\t0\t0\n"                          // 33
+    "END_CONCENTRATED_LOAD_DATA\n"                                     // 34
+    "NODESET_DATA\n"                                                   // 35
+    "*\tALL\n"                                                         // 36
+    "END_ALL\n"                                                        // 37
+    "*\tL\n"                                                           // 38
+    "*\t2\t3\t1\n"                                                     // 39
+    "END_L\n"                                                          // 40
+    "END_NODESET_DATA\n"                                               // 41
+    "CUTLINE_DATA\n"                                                   // 42
+    "*\t1\t2\n"                                                        // 43
+    "*\t1\t0\t-0.5\t2\t-0.5\n"                                         // 44
+    "END_CUTLINE_DATA\n"                                               // 45
+    "NONLINEAR_SPRING_DATA\n"                                          // 46
+    "1\n"                                                              // 47
+    "Pile\n"                                                           // 48
+    "3\n"                                                              // 49
+    "0   0\n"                                                          // 50
+    "0.002   500\n"                                                    // 51
+    "0.02   700\n"                                                     // 52
+    "END_NONLINEAR_SPRING_DATA\n"                                      // 53
+    "END_DATA\n";                                                      // 54
+
+// kBase with the first occurrence of `from` replaced by `to`.
+std::string With(const std::string& from, const std::string& to) {
+    std::string text = kBase;
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// The model check's errors of a model read from text ("" when it passes).
+std::string CheckErrors(ModelData& m) {
+    m.ResolveNonlinearActions();
+    Scratch dir;
+    bool error = false;
+    m.CheckModel(dir.File("m.sms"), error);
+    const std::string text = ReadAll(dir.File("m.sms"));
+    return error ? text : std::string();
+}
+
+}  // namespace
+
+// The unchanged model reads and passes the check, also behind a byte-order
+// mark: the cases below differ from it by their one change only.
+TEST(HandEditedFile, TheBaseModelPassesAlsoWithAByteOrderMark) {
+    for (const std::string& text : {kBase, "\xEF\xBB\xBF" + kBase}) {
+        ModelData m;
+        ASSERT_EQ(ReadModelText(m, text), 0) << m.GetReadError();
+        EXPECT_EQ(m.GetNodeCount(), 6);
+        EXPECT_EQ(m.GetElementCount(), 2);
+        EXPECT_EQ(CheckErrors(m), "");
+        Scratch dir;
+        WriteAll(dir.File("b.slb"), text);
+        EXPECT_EQ(m.ReadFirstLine(dir.File("b.slb")), "V4.1");
+    }
+}
+
+// What the reader would lose or double is refused with the line(s) named,
+// so no run analyses, and no save writes back, a model short of its rows.
+TEST(HandEditedFile, ReaderRefusesLostOrDoubledRowsNamingTheLines) {
+    struct Case {
+        const char* what;
+        std::string text;
+        int code;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"stray END_DATA before a block", With("CONCENTRATED_LOAD_DATA\n", "END_DATA\nCONCENTRATED_LOAD_DATA\n"), 13,
+         "line 32: END_DATA before the end of the model: block CONCENTRATED_LOAD_DATA follows on line 33"},
+        {"a block given twice", With("NODESET_DATA\n", "DISTRIBUTED_LOAD_DATA\nEND_DISTRIBUTED_LOAD_DATA\nNODESET_DATA\n"),
+         13, "line 35: block DISTRIBUTED_LOAD_DATA given a second time (first on line 26)"},
+        {"node block given twice", With("MATERIAL_DATA\n", "NODE_DATA\n*\t7\t0\t3\t0\nEND_NODE_DATA\nMATERIAL_DATA\n"),
+         13, "line 12: block NODE_DATA given a second time (first on line 4)"},
+        {"two soil blocks",
+         With("NODE_DATA\n", "SOIL_STIFFNESS_DATA_MINDLIN\n1\t0.3\t1\nEND_SOIL_STIFFNESS_DATA_MINDLIN\n"
+                             "SOIL_STIFFNESS_DATA_VLASOV\n1\t1\t0.3\t1\t1\nEND_SOIL_STIFFNESS_DATA_VLASOV\nNODE_DATA\n"),
+         13,
+         "line 7: block SOIL_STIFFNESS_DATA_VLASOV given after block SOIL_STIFFNESS_DATA_MINDLIN (line 4): a model has "
+         "one soil block"},
+        {"node number given twice", With("*\t6\t0\t2\t-1\n", "*\t3\t0\t2\t-1\n"), 1,
+         "line 10 of block NODE_DATA: node 3 is given a second time (first on line 7)"},
+        {"element row given twice", With("*\t2\t1\t2\t3\t6\t5\n", "*\t1\t1\t1\t2\t5\t4\n"), 3,
+         "line 18 of block ELEMENT_DATA: element 1 is given a second time (first on line 17)"},
+        {"negative node number", With("*\t6\t0\t2\t-1\n", "*\t-6\t0\t2\t-1\n"), 1,
+         "line 10 of block NODE_DATA: node number -6 outside 1 to 100000000"},
+        {"element number 0", With("*\t2\t1\t2\t3\t6\t5\n", "*\t0\t1\t2\t3\t6\t5\n"), 3,
+         "line 18 of block ELEMENT_DATA: element number 0 outside 1 to 100000000"},
+    };
+    for (const Case& c : cases) {
+        ModelData m;
+        EXPECT_EQ(ReadModelText(m, c.text), c.code) << c.what;
+        EXPECT_EQ(m.GetReadError(), c.reason) << c.what;
+    }
+    // Text after the real END_DATA that holds no block stays ignored.
+    ModelData m;
+    EXPECT_EQ(ReadModelText(m, kBase + "notes of the engineer\nEND_DATA\n"), 0) << m.GetReadError();
+}
+
+// The model check refuses, with its row, every item a run would take
+// silently in another sense than written (or only the solver would refuse
+// without naming it).
+TEST(HandEditedFile, ModelCheckRefusesEachChangedItemNamingItsRow) {
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* error;  // the error line of the message file
+    };
+    const Case cases[] = {
+        // Codes other than the file's values.
+        {"*\t1,4\t 1  1  1", "*\t1,4\t 2  1  1",
+         "Nodal Constraints (NODAL_CONSTRAINT_DATA) row 1: flag 2 of degree of freedom 1 is neither 0 nor 1"},
+        {"*\t1,4\t 1  1  1  0  0  0", "*\t1,4\t 1  1  1  0  0  -1",
+         "Nodal Constraints (NODAL_CONSTRAINT_DATA) row 1: flag -1 of degree of freedom 6 is neither 0 nor 1"},
+        {"*\tALL\t 1  0  0  0  0  0 \t-50", "*\tALL\t 9  0  0  0  0  0 \t-50",
+         "Distributed Loads (DISTRIBUTED_LOAD_DATA) row 1: flag 9 of degree of freedom 1 is neither 0 nor 1"},
+        {"*\t1\t2\n*\t1\t0", "*\t1\t-2\n*\t1\t0", "Section Cut (CUTLINE_DATA): segment division code -2 is not one of 0 to 4"},
+        // Set members that reach other nodes than written.
+        {"*\t2\t3\t1\n", "*\t2\t3\t0\n", "Node set L row 1: step 0 is not positive"},
+        {"*\t2\t3\t1\n", "*\t2\t3\t-1\n", "Node set L row 1: step -1 is not positive"},
+        {"*\t2\t3\t1\n", "*\t3\t2\t1\n", "Node set L row 1: first 3 beyond final 2"},
+        {"*\t2\t3\t1\n", "*\tL\t0\t1\n", "Node set L row 1: set L holds L: a set can not hold itself"},
+        {"*\t2\t3\t1\n", "", "Node set L: no members; it is named in Nodal Loads row 1"},
+        // Items only the solver refused, without naming them.
+        {"*\t2\t1\t2\t3\t6\t5\n", "*\t2\t1\t2\t3\t999\t5\n", "Element 2 (ELEMENT_DATA): no node 999 in the model"},
+        {"*\t2\t1\t2\t3\t6\t5\n", "*\t2\t2\t2\t3\t6\t5\n",
+         "Element 2 (ELEMENT_DATA): no material 2 in the model (MATERIAL_DATA has 1 row)"},
+        {"*\t2\t1\t2\t3\t6\t5\n", "*\t2\t0\t2\t3\t6\t5\n",
+         "Element 2 (ELEMENT_DATA): no material 0 in the model (MATERIAL_DATA has 1 row)"},
+        {"MATERIAL_DATA\n*\tALL\t0\t3e+07\t2e+08\t0.2\t0.5\nEND_MATERIAL_DATA\n", "",
+         "The model has no material (MATERIAL_DATA)"},
+        {"END_NODE_DATA\n", "*\t7\t0\t3\t0\nEND_NODE_DATA\n", "Node 7 (NODE_DATA): in no element"},
+        // What the grids refuse when typed.
+        {"*\t 0  1.5  -0.5 ", "*\t 0  2.0001  -0.5 ",
+         "Concentrated Loads (CONCENTRATED_LOAD_DATA) row 1: coordinate 0, 2.0001, -0.5 is outside of model limits"},
+        {"0.002   500\n0.02   700\n", "0.02   700\n0.002   500\n",
+         "Nonlinear spring \"Pile\" (NONLINEAR_SPRING_DATA) point 3: Deformation and force inputs should be in "
+         "ascending order"},
+        // Values no soil or spring has.
+        {"\t10000\t", "\t-10000\t",
+         "Distributed Stiffness (DISTRIBUTED_STIFFNESS_DATA) row 1: stiffness -10000 of degree of freedom 1 is negative"},
+        {"NODE_DATA\n", "SOIL_STIFFNESS_DATA_MINDLIN\n25000\t0.7\t800\nEND_SOIL_STIFFNESS_DATA_MINDLIN\nNODE_DATA\n",
+         "Soil Stiffness (SOIL_STIFFNESS_DATA_MINDLIN): Poisson's ratio 0.7 of the Mindlin soil must lie between -1 "
+         "and 0.5"},
+        {"NODE_DATA\n", "SOIL_STIFFNESS_DATA_MINDLIN\n25000\t0.5\t800\nEND_SOIL_STIFFNESS_DATA_MINDLIN\nNODE_DATA\n",
+         "Soil Stiffness (SOIL_STIFFNESS_DATA_MINDLIN): Poisson's ratio 0.5 of the Mindlin soil must lie between -1 "
+         "and 0.5"},
+    };
+    for (const Case& c : cases) {
+        ModelData m;
+        ASSERT_EQ(ReadModelText(m, With(c.from, c.to)), 0) << c.to << ": " << m.GetReadError();
+        const std::string errors = CheckErrors(m);
+        EXPECT_NE(errors.find(std::string("    Error:\n      ") + c.error + "\n"), std::string::npos)
+            << c.to << "\n" << errors;
+    }
+}
+
+// Members the walk takes as written pass: a single number with final 0 (the
+// number alone), a range by a step, a list, a nested set; an edge corner on
+// the slab's border holds a concentrated load.
+TEST(HandEditedFile, MembersAndPointsTakenAsWrittenPass) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"*\t2\t3\t1\n", "*\t2\t0\t1\n"},
+        {"*\t2\t3\t1\n", "*\t1\t6\t2\n"},
+        {"*\t2\t3\t1\n", "*\t2,3,5\t0\t0\n"},
+        {"*\t 0  1.5  -0.5 ", "*\t 0  2  -1 "},
+        {"*\t1,4\t 1  1  1", "*\t1,4\t 0  1  1"},
+    };
+    for (const auto& [from, to] : cases) {
+        ModelData m;
+        ASSERT_EQ(ReadModelText(m, With(from, to)), 0) << to;
+        EXPECT_EQ(CheckErrors(m), "") << to;
+    }
+}
