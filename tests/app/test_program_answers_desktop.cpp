@@ -323,16 +323,17 @@ TEST_F(AnswersDesktop, TheSetListHighlightsTheMembersOfTheClickedRow) {
     ASSERT_TRUE(Settle());
     const Shot plain = Screenshot(frame->x() + viewWidget->x(), frame->y() + viewWidget->y(), viewWidget->w(),
                                   viewWidget->h());
-    // The highlight tints the whole slab: most of the pixels that differ
-    // from the picture without it, many more than one of the 48 elements.
+    // The highlight tints the whole slab in the set's colour (cyan over the
+    // pink faces): far more than the one element of 48 that it once was.
     int tinted = 0, slab = 0;
     for (int y = 0; y < plain.h; ++y)
         for (int x = 0; x < plain.w; ++x) {
             const unsigned char *a = picture.At(x, y), *b = plain.At(x, y);
-            tinted += a[0] != b[0] || a[1] != b[1] || a[2] != b[2];
-            slab += !(b[0] == a[0] && b[0] > 200 && b[1] > 200 && b[2] > 200);
+            const bool face = b[0] > 200 && b[1] > 150 && b[1] < 220 && b[2] > 170;  // pink
+            slab += face;
+            tinted += face && a[0] < 150 && a[1] > 150 && a[2] > 150;
         }
-    EXPECT_GT(tinted, plain.w * plain.h / 10) << tinted << " of " << slab;
+    EXPECT_GT(tinted, slab / 2) << tinted << " of " << slab;
 }
 
 // A re-run whose results differ: the legend spans the new results.
