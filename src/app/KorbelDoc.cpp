@@ -9,6 +9,7 @@
 
 #include "app/KorbelCommands.h"
 #include "app/SplashWindow.h"
+#include "app/TextFileWindow.h"
 #include "app/run/RunLock.h"
 #include "meshtools/ui/NewProject.h"
 #include "model/MaterialTable.h"
@@ -33,18 +34,50 @@ ui::Icon IconOf(RunIcon icon) {
 
 // What to tell the user when the text editor cannot be started: the editor's
 // command and where it is set.
-std::string EditorFailureMessage(const std::string& path) {
+std::string EditorCommandText() {
     std::string editor;
     for (const std::string& word : ui::TextEditorCommand()) {
         if (!editor.empty()) editor += ' ';
         editor += word.find_first_of(" \t") == std::string::npos ? word : '"' + word + '"';
     }
+    return editor;
+}
+
+std::string WhereToChooseTheEditor() {
     std::string settings = "~/.config/Brennix/settings";
     if (ui::App* app = ui::App::Get(); app && !app->GetSettings().Path().empty()) settings = app->GetSettings().Path();
-    return "The text editor \"" + editor + "\" could not be started to show\n" + path +
-           "\n\nTo choose the editor, put a line with Tools, TextEditor and its command"
+    return "To choose the editor, put a line with Tools, TextEditor and its command"
            "\n(for example gedit), separated by tabs, in\n" +
            settings;
+}
+
+std::string EditorFailureMessage(const std::string& path) {
+    return "The text editor \"" + EditorCommandText() + "\" could not be started to show\n" + path + "\n\n" +
+           WhereToChooseTheEditor();
+}
+
+// The editor started but ended without showing the file (the desktop's
+// opener found no program for it, say).
+std::string EditorEndedMessage(const std::string& editor, const std::string& path, const std::string& why) {
+    return "The text editor \"" + editor + "\" did not show\n" + path + "\n(" + why +
+           ").\nThe file is shown in the program instead.\n\n" + WhereToChooseTheEditor();
+}
+
+const char* const kShownHere = "The text editor could not show this file; it is shown here.";
+
+// The desktop's opener could not show a file of the program's folder.
+void ReportOpenerFailure(const std::string& path, const std::string& why) {
+    ui::MessageBox("The desktop could not open\n" + path + "\n(" + why + ").", ui::Buttons::Ok, ui::Icon::Exclamation);
+}
+
+// Help files are not installed everywhere: a missing one is named.
+void OpenHelpFile(const std::string& name) {
+    const std::string path = ui::ProgramFolder() + name;
+    if (!ui::FileExists(path)) {
+        ui::MessageBox(path + "\nis not installed with the program.", ui::Buttons::Ok, ui::Icon::Exclamation);
+        return;
+    }
+    ui::ShellOpen(path, [path](const std::string& why) { ReportOpenerFailure(path, why); });
 }
 
 // The early layouts: the model file's first line before the current version.
@@ -519,7 +552,11 @@ std::unique_ptr<ModelData> CKorbelDoc::TemplateModel(const ModelData& from, int 
 
 int CKorbelDoc::RegenerateTemplate(std::unique_ptr<ModelData> fresh) {
     UiMesherHost host;
-    if (!MeshAndImportTemplate(*fresh, factories_.meshTemplate, host)) return 0;
+    {
+        // Meshing takes a second or so on a large template.
+        ui::WaitCursor wait;
+        if (!MeshAndImportTemplate(*fresh, factories_.meshTemplate, host)) return 0;
+    }
     model_ = std::move(fresh);
     UpdateResultsFlag();
     SetModifiedFlag(true);
@@ -528,9 +565,9 @@ int CKorbelDoc::RegenerateTemplate(std::unique_ptr<ModelData> fresh) {
 
 // ---- Help ----
 
-void CKorbelDoc::ShowHelpTopics() { ui::ShellOpen(ui::ProgramFolder() + "Brennix_Help.chm"); }
-void CKorbelDoc::ShowUsersManual() { ui::ShellOpen(ui::ProgramFolder() + "Brennix2025UsersManual.pdf"); }
-void CKorbelDoc::ShowTechnicalManual() { ui::ShellOpen(ui::ProgramFolder() + "Brennix2025TechnicalManual.pdf"); }
+void CKorbelDoc::ShowHelpTopics() { OpenHelpFile("Brennix_Help.chm"); }
+void CKorbelDoc::ShowUsersManual() { OpenHelpFile("Brennix2025UsersManual.pdf"); }
+void CKorbelDoc::ShowTechnicalManual() { OpenHelpFile("Brennix2025TechnicalManual.pdf"); }
 
 // ---- Analysis run ----
 
@@ -563,8 +600,18 @@ bool CKorbelDoc::PollCancel() {
 
 void CKorbelDoc::Message(const std::string& text, RunIcon icon) { ui::MessageBox(text, ui::Buttons::Ok, IconOf(icon)); }
 
+// The editor either cannot start, or starts and ends with a failure (later,
+// from the main loop): the user is told, and the file is shown in the
+// program.
 void CKorbelDoc::OpenTextFile(const std::string& path) {
-    if (!ui::OpenInTextEditor(path)) ui::MessageBox(EditorFailureMessage(path), ui::Buttons::Ok, ui::Icon::Exclamation);
+    const std::string editor = EditorCommandText();
+    const bool started = ui::OpenInTextEditor(path, [path, editor](const std::string& why) {
+        ui::MessageBox(EditorEndedMessage(editor, path, why), ui::Buttons::Ok, ui::Icon::Exclamation);
+        ShowFileInProgram(path, kShownHere);
+    });
+    if (started) return;
+    ui::MessageBox(EditorFailureMessage(path), ui::Buttons::Ok, ui::Icon::Exclamation);
+    ShowFileInProgram(path, kShownHere);
 }
 
 void CKorbelDoc::Sleep(int ms) { ui::Sleep(ms); }

@@ -9,6 +9,7 @@
 namespace {
 // Visible to other programs while a run is in progress.
 const char* const kRunMarker = "Brennix";
+const char* const kNameBeforeRun = "Save As - the model is named and saved before its analysis";
 }  // namespace
 
 std::string RunStatusText(const RunOutcome& run) {
@@ -39,16 +40,20 @@ void CKorbelView::OnRunAnalysis() {
     CKorbelDoc* doc = GetDocument();
     if (!doc || !doc->GetModelData()) return;
     if (doc->GetPathName().empty()) {
-        if (!doc->DoSave("")) return;
+        // The chooser says why it comes.
+        if (!doc->DoSave("", true, kNameBeforeRun)) return;
         doc->GetModelData()->resultsFlag = 0;
         doc->UpdateResultsFlag();
         ResetResultDisplayForRun();
     }
+    // Limits the user typed stay; the automatic ones follow the new results.
+    const bool automaticLimits = doc->GetModelData()->ContourLimitsAreAutomatic();
     {
         ui::ScopedGlobalMarker marker(kRunMarker);
         ui::WaitCursor wait;
         doc->RunAnalysis();
     }
+    if (automaticLimits && doc->GetModelData() && doc->GetModelData()->resultsFlag) SetContourRange();
     if (ui::App* app = ui::App::Get())
         if (ui::Frame* frame = app->MainFrame()) frame->SetIdleMessage(RunStatusText(doc->LastRunOutcome()));
     Invalidate(false);

@@ -94,7 +94,9 @@ bool DlgDefineSets::OnInitDialog() {
     SetWindowText(TitleOf(m_kind));
     m_modified = 0;
     StartAtFirstRow();
-    return true;
+    // A first row "ALL" takes no focus: the refresh gave it to OK, where it
+    // stays so that a click into another row makes that row the current one.
+    return IsCellUsable(m_currentRow, m_currentColumn);
 }
 
 bool DlgDefineSets::DestroyWindow() {

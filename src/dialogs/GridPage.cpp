@@ -80,11 +80,27 @@ void GridPage::Refresh() {
             m_view->RebuildScene();
             m_reload = false;
         }
-        if (IsCellUsable(m_currentRow, m_currentColumn)) GotoDlgCtrl(GetCellWnd(m_currentRow, m_currentColumn));
+        if (IsCellUsable(m_currentRow, m_currentColumn))
+            GotoDlgCtrl(GetCellWnd(m_currentRow, m_currentColumn));
+        else
+            LeaveOtherCells();
         if (m_view && m_currentRow <= used)
             m_view->SetHighlightedItems(HighlightKind(), SlotHighlightText(m_currentRow));
     }
     UpdateButtons();
+}
+
+// The current cell takes no focus (a disabled one): the focus must not stay
+// in another cell, where a click would not move it and so not make that
+// row the current one. It goes to OK.
+void GridPage::LeaveOtherCells() {
+    ui::Control* focus = GetFocus();
+    for (int line = 1; focus && line <= m_rowsPerPage; ++line)
+        for (int column = 1; column <= m_columns; ++column)
+            if (focus == GetCellWnd(line, column)) {
+                GotoDlgCtrl(GetDlgItem(ui::IDOK));
+                return;
+            }
 }
 
 void GridPage::UpdateButtons() {

@@ -169,6 +169,8 @@ protected:
     void ApplySteps();
     // "Apply", "Cancel"/"Close" and the current-row buttons.
     void UpdateButtons();
+    // Takes the focus out of the page's cells (to OK) when it is in one.
+    void LeaveOtherCells();
     // A row check's message: plain box, OK button, no icon.
     static void RowMessage(const std::string& text);
     static std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -261,6 +261,11 @@ void ModelData::GetDefaultContourLimits(double& minimum, double& maximum, int& l
     increment = autoContourIncrement;
 }
 
+bool ModelData::ContourLimitsAreAutomatic() const {
+    return contourMin == autoContourMin && contourMax == autoContourMax && contourLevels == autoContourLevels &&
+           contourIncrement == autoContourIncrement;
+}
+
 // ---------------------------------------------------------------------------
 // Accessors
 

@@ -87,6 +87,9 @@ public:
     void GetContourLimits(double& minimum, double& maximum, int& levels, double& increment) const;
     void SetContourLimits(double minimum, double maximum, int levels, double increment);
     void GetDefaultContourLimits(double& minimum, double& maximum, int& levels, double& increment) const;
+    // The stored limits are the automatic ones of the shown field (none
+    // typed by the user).
+    bool ContourLimitsAreAutomatic() const;
 
     // ---- Accessors -------------------------------------------------------
     NodeTable* GetNodeTable() const { return nodeTable.get(); }

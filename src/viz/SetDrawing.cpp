@@ -38,14 +38,18 @@ void DrawNodeSet(const ModelData& model, int deformed, int step, const std::stri
 }
 
 void DrawElementSet(const ModelData& model, int deformed, int step, const std::string& text, int showThickness) {
+    // Each face in the colour of the set, its sides dark: the face colour is
+    // set again for every element.
+    GLfloat face[4];
+    glGetFloatv(GL_CURRENT_COLOR, face);
     ItemWalk(model, ItemWalk::kElements, [&](int row, int) {
+        glColor4fv(face);
         DrawElementFace(model, deformed, step, row, showThickness);
-        glPushAttrib(GL_CURRENT_BIT);
         SetColor(50, 50, 50);
         for (int side = 0; side < 4; ++side)
             DrawElementSideIndex(model, deformed, step, row, side, showThickness, 0, 1);
-        glPopAttrib();
     }).Text(text);
+    glColor4fv(face);
 }
 
 void DrawEdgeSet(const ModelData& model, int deformed, int step, const std::string& text, int showThickness,

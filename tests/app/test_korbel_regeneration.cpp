@@ -87,6 +87,7 @@ protected:
         doc.Factories().meshTemplate = [this, name](const ModelData& model, const std::string& geometry,
                                                     const std::string& second, TemplateLists& lists) {
             asked.push_back({model.typicalElementSize, model.templateElementOption, model.templateIntegration});
+            waitCursor.push_back(driver.WaitCursorDepth());
             folders.push_back(ui::DirectoryOfPath(geometry));
             EXPECT_EQ(fs::path(geometry).filename(), "temp.i");
             EXPECT_EQ(fs::path(second).filename(), "temp.rgd");
@@ -115,6 +116,7 @@ protected:
     std::string home;
     Scratch dir;
     std::vector<Asked> asked;
+    std::vector<int> waitCursor;  // the busy cursor's depth while meshing
     std::vector<std::string> folders;
     CKorbelDoc doc;
     CountingView view;
@@ -130,6 +132,9 @@ TEST_F(RegenerationTest, NewCircularFoundationIsMeshedAndImported) {
     EXPECT_EQ(model.GetTemplateKind(), 2);
     EXPECT_TRUE(doc.IsModified());
     EXPECT_TRUE(driver.MessageBoxes().empty());
+    // The second or so of meshing shows the busy cursor.
+    EXPECT_EQ(waitCursor, std::vector<int>{1});
+    EXPECT_EQ(driver.WaitCursorDepth(), 0);
     ExpectNoScratchFiles();
 }
 

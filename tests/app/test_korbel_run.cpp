@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "app/KorbelDoc.h"
 #include "app/KorbelView.h"
 #include "app/SplashWindow.h"
+#include "app/TextFileWindow.h"
 #include "app/run/RunLock.h"
 #include "model/ModelData.h"
 #include "platform/ui/App.h"
@@ -36,7 +38,7 @@ struct SolverCall {
     int status = 0;
     std::string sds;  // canned step results ("" writes none)
     std::string cut;  // canned cut results ("" writes none)
-    std::string sms;  // lines added to the message file
+    std::string sms;  // lines added to the message file ("" adds none)
     ui::Headless* driver = nullptr;
     // Recorded.
     int calls = 0;
@@ -219,6 +221,58 @@ TEST_F(KorbelRun, SolverRouteWritesTheListCallsTheLibraryAndReadsTheResults) {
     EXPECT_EQ(CSplashWindow::Current(), nullptr);
 }
 
+// One step whose first result column holds scale x node number at each of
+// the four nodes (the other columns 0).
+std::string ScaledStep(double scale) {
+    std::string sds = "step_data 26";
+    for (int c = 0; c < 26; ++c) sds += " c";
+    sds += " STEP 1";
+    for (int n = 1; n <= 4; ++n) {
+        sds += " " + std::to_string(n) + " " + std::to_string(scale * n);
+        for (int c = 1; c < 26; ++c) sds += " 0";
+    }
+    return sds + " END_STEP_DATA\n";
+}
+
+// After a re-run the legend spans the new results, as after a step change,
+// unless the user typed limits of his own: those stay.
+TEST_F(KorbelRun, ARerunRefreshesTheAutomaticContourLimitsAndKeepsTypedOnes) {
+    Open(RunPlate());
+    g_solver.sds = ScaledStep(1.0);
+    view.OnRunAnalysis();
+    ModelData& m = *doc.GetModelData();
+    ASSERT_TRUE(m.HasResults());
+    view.display.contourColumn = 1;
+    view.SetContourRange();
+    const auto limits = [&m] {
+        double lo = 0, hi = 0, increment = 0;
+        int levels = 0;
+        m.GetContourLimits(lo, hi, levels, increment);
+        return std::array<double, 3>{lo, hi, increment};
+    };
+    ASSERT_EQ(limits(), (std::array<double, 3>{1.0, 4.0, 0.3}));
+
+    struct Rerun {
+        double scale;
+        bool typed;  // the user typed -10 .. 10 before the run
+        std::array<double, 3> legend;
+    } reruns[] = {
+        {0.5, false, {0.5, 2.0, 0.15}},
+        {-2.0, false, {-8.0, -2.0, 0.6}},
+        {3.0, true, {-10.0, 10.0, 2.0}},
+    };
+    for (const Rerun& r : reruns) {
+        SCOPED_TRACE(r.scale);
+        if (r.typed) m.SetContourLimits(-10.0, 10.0, 10, 2.0);
+        g_solver.sds = ScaledStep(r.scale);
+        driver.ExpectMessageBox(ui::IDYES);  // the earlier results go
+        view.OnRunAnalysis();
+        ASSERT_TRUE(m.HasResults());
+        const std::array<double, 3> got = limits();
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[static_cast<size_t>(k)], r.legend[static_cast<size_t>(k)], 1e-12) << k;
+    }
+}
+
 TEST_F(KorbelRun, CancelOnTheProgressWindowStopsTheRunAndMarksItsStepsUnfinished) {
     Open(RunPlate());
     const int nodes = doc.GetModelData()->GetNodeCount();
@@ -277,6 +331,9 @@ TEST_F(KorbelRun, CancelOnTheProgressWindowStopsTheRunAndMarksItsStepsUnfinished
     EXPECT_EQ(RunStatusText(doc.LastRunOutcome()), "Analysis completed");
     EXPECT_EQ(doc.ResultsFlag(), 1);
     EXPECT_FALSE(CSplashWindow::CancelOffered());
+    // Its results stand alone: the cancelled run's steps went.
+    EXPECT_TRUE(fs::exists(base + ".sds"));
+    EXPECT_FALSE(fs::exists(base + ".unfinished.sds"));
 }
 
 TEST_F(KorbelRun, UnnamedModelIsSavedFirstAndCancelDoesNothing) {
@@ -288,6 +345,8 @@ TEST_F(KorbelRun, UnnamedModelIsSavedFirstAndCancelDoesNothing) {
 
     driver.ExpectFileDialog(std::nullopt);
     view.OnRunAnalysis();
+    ASSERT_EQ(driver.FileDialogs().size(), 1u);
+    EXPECT_EQ(driver.FileDialogs()[0].request.title, "Save As - the model is named and saved before its analysis");
     EXPECT_EQ(g_solver.calls, 0);
     EXPECT_TRUE(driver.MessageBoxes().empty());
     EXPECT_FALSE(fs::exists(folder + "/n.slb"));
@@ -452,8 +511,16 @@ TEST_F(KorbelRun, TheNextCommandClearsTheOutcomeAndAMissingEditorIsReported) {
     frame.CreateStatusBar({"CAP"});
     Open(RunPlate());
     driver.FailLaunches(true);
+    std::string shown;
+    driver.ExpectModal(
+        [&](ui::Dialog& d) {
+            shown = d.GetDlgItemText(CTextFileWindow::IDC_TEXT);
+            d.UserClick(ui::IDOK);
+        },
+        CTextFileWindow::kTemplateId);
     view.OnRunAnalysis();
     EXPECT_EQ(g_solver.calls, 1);
+    EXPECT_EQ(shown, ReadAll(folder + "/m.sms"));  // the message file, in the program
     ASSERT_EQ(Texts().size(), 1u);
     EXPECT_NE(Texts()[0].find(folder + "/m.sms"), std::string::npos) << Texts()[0];
     EXPECT_NE(Texts()[0].find("TextEditor"), std::string::npos) << Texts()[0];
@@ -462,6 +529,49 @@ TEST_F(KorbelRun, TheNextCommandClearsTheOutcomeAndAMissingEditorIsReported) {
     EXPECT_EQ(frame.GetStatusBar().message, ui::kIdleMessage);
     frame.UserHoverEnd();
     EXPECT_EQ(frame.GetStatusBar().message, ui::kIdleMessage);
+}
+
+// A run the solver refused: its box gives the reasons of the message file;
+// an editor that starts but ends without showing the file (the desktop's
+// opener finding no program for it) is reported, and the file is shown in
+// the program.
+TEST_F(KorbelRun, ARefusedRunNamesItsReasonsAndAFailedOpenerShowsTheFileInTheProgram) {
+    ui::App app;
+    Open(RunPlate());
+    g_solver.status = 3;
+    g_solver.sds.clear();
+    g_solver.sms =
+        " ****** Run Analysis ******\n"
+        " V4.1 run of m.sin\n"
+        "   *** Mindlin soil: the resultant of the vertical loads (599.035) lies 83.47 m from the centre\n"
+        "   *** make the moment of the loads smaller than 16473.4\n"
+        " ********* Analysis terminated **********\n"
+        " Execution time 0.1 seconds.\n";
+    view.OnRunAnalysis();
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_EQ(Texts()[0],
+              "Analysis terminated with errors. Please see message file for details\n\n"
+              "*** Mindlin soil: the resultant of the vertical loads (599.035) lies 83.47 m from the centre\n"
+              "*** make the moment of the loads smaller than 16473.4");
+    EXPECT_EQ(driver.MessageBoxes()[0].icon, ui::Icon::Stop);
+    ASSERT_EQ(Edited(), std::vector<std::string>{folder + "/m.sms"});
+
+    // The editor ends with a failure: the user is told, the file shown.
+    std::string shown;
+    driver.ExpectModal(
+        [&](ui::Dialog& d) {
+            shown = d.GetDlgItemText(CTextFileWindow::IDC_TEXT);
+            d.UserClick(ui::IDOK);
+        },
+        CTextFileWindow::kTemplateId);
+    driver.FailStartedPrograms("it ended with status 3");
+    EXPECT_TRUE(driver.AllScriptsUsed());
+    EXPECT_EQ(shown, ReadAll(folder + "/m.sms"));
+    ASSERT_EQ(Texts().size(), 2u);
+    EXPECT_NE(Texts()[1].find("\"xdg-open\" did not show\n" + folder + "/m.sms\n(it ended with status 3)"),
+              std::string::npos)
+        << Texts()[1];
+    EXPECT_NE(Texts()[1].find("TextEditor"), std::string::npos) << Texts()[1];
 }
 
 TEST_F(KorbelRun, UnwritableFileListSkipsTheSolver) {

@@ -10,6 +10,7 @@
 #include "app/DialogFactories.h"
 #include "app/KorbelCommands.h"
 #include "app/KorbelDoc.h"
+#include "app/TextFileWindow.h"
 #include "app/KorbelView.h"
 #include "dialogs/DlgMaterialProps.h"
 #include "meshtools/ElementOrder.h"
@@ -720,7 +721,13 @@ TEST_F(ViewCommandsTest, AnEditorThatCannotStartIsNamedWithWhereToSetIt) {
     for (const auto& [id, file] : {std::pair{ID_VIEW_INPUT_FILE, "m.slb"}, std::pair{ID_VIEW_OUTPUT_FILE, "m.sou"},
                                    std::pair{ID_VIEW_MESSAGE_FILE, "m.sms"}}) {
         driver.ClearLogs();
+        std::string shown;
+        driver.ExpectModal([&](ui::Dialog& d) {
+            shown = d.GetDlgItemText(CTextFileWindow::IDC_TEXT);
+            d.UserClick(ui::IDOK);
+        });
         Run(id);
+        EXPECT_EQ(shown, ReadAll(dir.File(file))) << file;  // shown in the program
         ASSERT_EQ(driver.MessageBoxes().size(), 1u) << file;
         const ui::Headless::MessageBoxRecord& box = driver.MessageBoxes()[0];
         EXPECT_NE(box.text.find("\"xdg-open\""), std::string::npos) << box.text;
@@ -742,9 +749,28 @@ TEST_F(ViewCommandsTest, HelpOpensTheProgramFolderFilesAfterTheDirectoryMoved) {
                  {ID_USERS_MANUAL, "Brennix2025UsersManual.pdf"},
                  {ID_TECHNICAL_MANUAL, "Brennix2025TechnicalManual.pdf"}};
     for (const auto& h : helps) {
+        const std::string path = ui::ProgramFolder() + h.file;
+        // Not installed: the box says so and nothing is started.
+        ASSERT_FALSE(fs::exists(path)) << path;
+        driver.ClearLogs();
+        const size_t launched = driver.Launched().size();
+        Run(h.id);
+        EXPECT_EQ(driver.Launched().size(), launched);
+        ASSERT_EQ(driver.MessageBoxes().size(), 1u);
+        EXPECT_EQ(driver.MessageBoxes()[0].text, path + "\nis not installed with the program.");
+
+        // Installed: the desktop's opener gets it; when the opener fails,
+        // the box says so.
+        WriteAll(path, "help");
+        driver.ClearLogs();
         Run(h.id);
         ASSERT_FALSE(driver.Launched().empty());
-        EXPECT_EQ(driver.Launched().back().back(), ui::ProgramFolder() + h.file);
+        EXPECT_EQ(driver.Launched().back().back(), path);
+        EXPECT_TRUE(driver.MessageBoxes().empty());
+        driver.FailStartedPrograms("it ended with status 4");
+        fs::remove(path);
+        ASSERT_EQ(driver.MessageBoxes().size(), 1u);
+        EXPECT_EQ(driver.MessageBoxes()[0].text, "The desktop could not open\n" + path + "\n(it ended with status 4).");
     }
     ui::SetCurrentDirectory(home);
     EXPECT_NE(ui::ProgramFolder(), dir.Path() + "/");

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -90,6 +92,101 @@ TEST_F(ServicesTest, SettingsRoundTripThroughTheFile) {
     std::ofstream(dir / "file") << "in the way\n";
     bad.SetString("a", "b", "c");
     EXPECT_FALSE(bad.Save());
+}
+
+// The file is shared with the user's editor and with other programs: a save
+// lays this store's own changes over the file as it is on disk.
+TEST_F(ServicesTest, SettingsSaveMergesWithTheFileOnDisk) {
+    const std::string path = (dir / "settings").string();
+    {
+        ui::Settings first(path);
+        first.SetString("Tools", "Units", "kN");
+        first.SetString("User", "Name", "Ann");
+        first.SetString("Old", "Gone", "x");
+        ASSERT_TRUE(first.Save());
+    }
+    ui::Settings program(path);
+    ASSERT_TRUE(program.Load());
+    // While the program runs the user appends a line, as the program's
+    // editor box says, and changes one the program also reads.
+    std::ofstream(path, std::ios::app) << "Tools\tTextEditor\tgedit\nUser\tName\tBo\n";
+    program.SetString("Tools", "Units", "MN");
+    program.Remove("Old", "Gone");
+    EXPECT_EQ(program.GetString("Tools", "TextEditor"), "");
+    ASSERT_TRUE(program.Refresh());
+    EXPECT_EQ(program.GetString("Tools", "TextEditor"), "gedit");  // read when used
+    ASSERT_TRUE(program.Save());
+
+    ui::Settings reread(path);
+    ASSERT_TRUE(reread.Load());
+    struct Row {
+        const char *section, *key, *value;
+    } rows[] = {
+        {"Tools", "TextEditor", "gedit"},  // added by the user: kept
+        {"User", "Name", "Bo"},            // changed by the user only: the user's
+        {"Tools", "Units", "MN"},          // changed here: the program's
+        {"Old", "Gone", ""},               // removed here: stays removed
+    };
+    for (const Row& r : rows) EXPECT_EQ(reread.GetString(r.section, r.key), r.value) << r.section << " " << r.key;
+}
+
+// Two programs open at once: neither's recent files push out the other's,
+// and a file one of them removed stays out.
+TEST_F(ServicesTest, RecentFilesOfTwoProgramsAreJoined) {
+    const std::string path = (dir / "settings").string();
+    {
+        ui::Settings s(path);
+        ui::RecentFileList start(4);
+        start.Add("/m/old.slb");
+        start.Add("/m/gone.slb");
+        start.Save(s);
+        ASSERT_TRUE(s.Save());
+    }
+    ui::Settings settingsA(path), settingsB(path);
+    ASSERT_TRUE(settingsA.Load());
+    ASSERT_TRUE(settingsB.Load());
+    ui::RecentFileList a(4), b(4);
+    a.Load(settingsA);
+    b.Load(settingsB);
+    a.Add("/m/a.slb");
+    b.Add("/m/b.slb");
+    ASSERT_EQ(b.At(1), "/m/gone.slb");
+    b.Remove(1);  // gone.slb is missing: the program dropped it
+    auto saveWith = [](ui::Settings& s, ui::RecentFileList& list) {
+        return s.Save([&](ui::Settings& merged) {
+            list.Merge(merged);
+            list.Save(merged);
+        });
+    };
+    ASSERT_TRUE(saveWith(settingsA, a));
+    ASSERT_TRUE(saveWith(settingsB, b));
+    ui::Settings reread(path);
+    ASSERT_TRUE(reread.Load());
+    ui::RecentFileList stored(4);
+    stored.Load(reread);
+    EXPECT_EQ(stored.Files(), (std::vector<std::string>{"/m/b.slb", "/m/a.slb", "/m/old.slb"}));
+}
+
+// Writers at the same time, each saving keys of its own many times: every
+// key of every writer is in the file at the end.
+TEST_F(ServicesTest, ConcurrentSavesLoseNoSetting) {
+    const std::string path = (dir / "settings").string();
+    constexpr int kWriters = 4, kSaves = 20;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w)
+        writers.emplace_back([&, w] {
+            ui::Settings s(path);
+            s.Load();
+            for (int i = 0; i < kSaves; ++i) {
+                s.SetInt("Writer" + std::to_string(w), "Key" + std::to_string(i), i);
+                EXPECT_TRUE(s.Save());
+            }
+        });
+    for (std::thread& t : writers) t.join();
+    ui::Settings reread(path);
+    ASSERT_TRUE(reread.Load());
+    for (int w = 0; w < kWriters; ++w)
+        EXPECT_EQ(reread.Keys("Writer" + std::to_string(w)).size(), static_cast<size_t>(kSaves)) << "writer " << w;
 }
 
 TEST_F(ServicesTest, ConfigFolderFollowsTheEnvironment) {
@@ -304,6 +401,44 @@ TEST_F(ServicesTest, TextEditorCommandAndShellOpen) {
     while (!fs::exists(out) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(Lines(out), (std::vector<std::string>{"--wait", "/runs/model 1.sms"}));
+}
+
+// A started program is watched: one that ends with a failure is reported
+// from the main loop's poll, with how it ended; one that ends well, or runs
+// on, is not.
+TEST_F(ServicesTest, AWatchedProgramThatFailsIsReported) {
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string reported;
+    } cases[] = {
+        {"fails.sh", "echo 'x-terminal-emulator: not found' >&2; exit 3\n", "it ended with status 3"},
+        {"killed.sh", "kill -TERM $$\n", "it was ended by signal " + std::string(::strsignal(SIGTERM))},
+        {"works.sh", "exit 0\n", ""},
+    };
+    std::vector<std::string> reports(std::size(cases));
+    std::vector<std::string> done(std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string marker = (dir / (std::string(cases[i].name) + ".ran")).string();
+        done[i] = marker;
+        const std::string script = WriteScript(cases[i].name, "touch '" + marker + "'\n" + cases[i].body);
+        ASSERT_TRUE(ui::StartWatched({script}, [&reports, i](const std::string& why) { reports[i] = why; }));
+    }
+    // Until every script has run and the failing ones are reported (a
+    // generous deadline for a loaded machine).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto settled = [&] {
+        for (size_t i = 0; i < std::size(cases); ++i)
+            if (!fs::exists(done[i]) || reports[i] != cases[i].reported) return false;
+        return true;
+    };
+    while (!settled() && std::chrono::steady_clock::now() < deadline) {
+        ui::PollStartedPrograms();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // The one that worked has surely ended by now and stays unreported.
+    for (int k = 0; k < 20; ++k) ui::PollStartedPrograms();
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(reports[i], cases[i].reported) << cases[i].name;
 }
 
 TEST_F(ServicesTest, FoldersAndPaths) {

@@ -221,6 +221,64 @@ TEST_F(SectionCutTest, DefaultLinesCannotBeDeleted) {
     EXPECT_EQ(Highlighted(), std::vector<int>{2});
 }
 
+// Lines 1 and 2 are read-only only where they are a template's two centre
+// lines (one along y, then one along z); on a model with one line of its own
+// a line the user adds is his to edit and delete, and typing into a default
+// line says why nothing changes.
+TEST_F(SectionCutTest, OnlyATemplatesTwoCentreLinesAreReadOnly) {
+    struct Case {
+        const char* name;
+        std::vector<Cells> stored;
+        bool addOne;             // Add Cut Line after opening
+        bool readOnly;           // lines 1 and 2
+    } cases[] = {
+        {"one own line, one added", {{-0.3, 1.5, 3.3, 1.5}}, true, false},
+        {"an own line and an added diagonal", {{-0.3, 1.5, 3.3, 1.5}, {-0.3, -0.3, 3.3, 3.3}}, false, false},
+        {"two vertical lines", {{1.0, -0.3, 1.0, 3.3}, {1.5, -0.3, 1.5, 3.3}}, false, false},
+        {"a template's centre lines", {{-0.3, 1.5, 3.3, 1.5}, {1.5, -0.3, 1.5, 3.3}}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        driver.ClearLogs();
+        CutLineTable& t = Stored();
+        while (t.GetCount() > 0) t.RemoveCutLineRow(t.GetCount() - 1);
+        for (const Cells& l : c.stored) t.AddCutLineRow(l[0], l[1], l[2], l[3]);
+        t.CountCutLineRows();
+        t.RebuildCutLineIndex();
+        D& d = Open();
+        if (c.addOne) ASSERT_TRUE(d.UserClick(D::IDC_ADD_CUT_LINE));
+        ASSERT_EQ(Working().GetCount(), 2);
+        for (int row : {1, 2}) EXPECT_EQ(d.Get<ui::Edit>(D::CellId(row, 3))->IsReadOnly(), c.readOnly) << row;
+
+        // A key typed into line 2.
+        ASSERT_TRUE(d.UserFocus(D::CellId(2, 1)));
+        d.UserKeyDown('7');
+        if (c.readOnly) {
+            EXPECT_EQ(Messages(), std::vector<std::string>{"Default cutlines are not editable"});
+        } else {
+            EXPECT_TRUE(Messages().empty());
+            ASSERT_TRUE(d.UserType(D::CellId(2, 1), "0.7"));
+            ASSERT_TRUE(d.UserFocus(D::CellId(2, 2)));
+            EXPECT_EQ(WorkingLine(2)[0], 0.7);
+        }
+        driver.ClearLogs();
+
+        // Del on line 2, then on line 1, the last one left.
+        ASSERT_TRUE(d.UserClick(D::IDC_DEL_CUT_LINE));
+        if (c.readOnly) {
+            EXPECT_EQ(Working().GetCount(), 2);
+            EXPECT_EQ(Messages(), std::vector<std::string>{"Default cutlines are not deletable"});
+            continue;
+        }
+        EXPECT_EQ(Working().GetCount(), 1);
+        EXPECT_TRUE(Messages().empty());
+        ASSERT_TRUE(d.UserFocus(D::CellId(1, 1)));
+        ASSERT_TRUE(d.UserClick(D::IDC_DEL_CUT_LINE));
+        EXPECT_EQ(Working().GetCount(), 1);
+        EXPECT_EQ(Messages(), std::vector<std::string>{"The last cut line is not deletable"});
+    }
+}
+
 TEST_F(SectionCutTest, ScrolledPageEditsAndHighlightsItsOwnLines) {
     StoreLines(10);
     D& d = Open();

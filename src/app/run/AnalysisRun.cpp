@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/run/RunLock.h"
+#include "app/run/RunMessages.h"
 #include "model/ModelData.h"
 #include "model/ModelFile.h"
 
@@ -316,6 +317,9 @@ void ReadBack(ModelData& model, const RunFiles& files, bool halvor, RunHost& hos
     if (!outcome.solverCalled) ReadResultsBack(model, files, !halvor, outcome);
     if (outcome.cutFileFound && outcome.cutStatus != 0)
         host.Message("Error in reading cut line results.", RunIcon::Stop);
+    // A finished run's results stand: the steps a cancelled run left go.
+    if (!outcome.cancelled && outcome.solverStatus <= 0 && ResultsReadBack(outcome))
+        DeleteIfExists(RunFileName(files.document, ".unfinished.sds"));
     host.ResultsFlagChanged(model.HasResults());
 }
 
@@ -378,7 +382,7 @@ void CallSolverLibrary(ModelData& model, const RunFiles& files, const std::strin
         // holds where the steps went.
     } else if (outcome.solverStatus > 0) {
         CopyHaltReason(files.sou, files.sms);
-        host.Message("Analysis terminated with errors. Please see message file for details", RunIcon::Stop);
+        host.Message(HaltMessageText(files.sms), RunIcon::Stop);
     }
     if (!outcome.cancelled) host.OpenTextFile(files.sms);
 }

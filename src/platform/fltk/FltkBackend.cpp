@@ -664,6 +664,9 @@ void FltkBackend::SyncControl(ui::Window& w) {
             if (shown != in->value()) in->value(shown.c_str());
             auto* e = static_cast<ui::Edit*>(c);
             in->readonly(e->IsReadOnly() ? 1 : 0);
+            // A read-only edit is drawn on the dialog's grey, as a disabled
+            // one, so that it does not look as if it took typing.
+            in->color(e->IsReadOnly() ? FL_BACKGROUND_COLOR : FL_BACKGROUND2_COLOR);
             // The selection in bytes of the shown text.
             const int len = static_cast<int>(text.size());
             const auto shownAt = [&](int at) {
@@ -1327,13 +1330,12 @@ bool FltkBackend::KeyLockState(int lockKey) const {
     return false;
 }
 
-bool FltkBackend::ShellOpen(const std::string& path) { return ui::StartDetached({"xdg-open", path}); }
+bool FltkBackend::ShellOpen(const std::string& path, ui::OpenerFailed failed) {
+    return ui::LaunchShellOpen(path, std::move(failed));
+}
 
-bool FltkBackend::OpenInTextEditor(const std::string& path) {
-    std::vector<std::string> argv = ui::TextEditorCommand();
-    if (argv.empty()) argv.push_back("xdg-open");
-    argv.push_back(path);
-    return ui::StartDetached(argv);
+bool FltkBackend::OpenInTextEditor(const std::string& path, ui::OpenerFailed failed) {
+    return ui::LaunchTextEditor(path, std::move(failed));
 }
 
 }  // namespace brennix::fltk

@@ -80,8 +80,8 @@ public:
     ui::BaseUnits DialogBaseUnits() const override;
     ui::Rect DesktopRect() const override;
     bool KeyLockState(int lockKey) const override;
-    bool ShellOpen(const std::string& path) override;
-    bool OpenInTextEditor(const std::string& path) override;
+    bool ShellOpen(const std::string& path, ui::OpenerFailed failed) override;
+    bool OpenInTextEditor(const std::string& path, ui::OpenerFailed failed) override;
 
     // Internal: used by the widgets of this back end.
     Peer* PeerOf(const ui::Window& w) const;

@@ -58,8 +58,12 @@ void App::LoadStdProfileSettings(int recentFiles) {
 
 bool App::SaveSettings() {
     if (settings_.Path().empty()) return false;
-    recent_.Save(settings_);
-    return settings_.Save();
+    // The file as it is now (another program's recent files, a line the
+    // user added) is merged with this program's list and settings.
+    return settings_.Save([this](Settings& s) {
+        recent_.Merge(s);
+        recent_.Save(s);
+    });
 }
 
 void App::AddToRecentFileList(const std::string& path) { recent_.Add(path); }
@@ -156,6 +160,7 @@ bool App::ProcessShellCommand(const std::vector<std::string>& args) {
 
 void App::OnIdle() {
     closed_.clear();
+    PollStartedPrograms();
     if (mainFrame_ && mainFrame_->IsWindow()) mainFrame_->OnIdle();
 }
 

@@ -94,8 +94,9 @@ public:
 
     // Starting other programs: the desktop's opener and the text editor.
     // Headless logs them instead of starting anything.
-    virtual bool ShellOpen(const std::string& path) = 0;
-    virtual bool OpenInTextEditor(const std::string& path) = 0;
+    // `failed` hears of a program that started but ended with a failure.
+    virtual bool ShellOpen(const std::string& path, OpenerFailed failed) = 0;
+    virtual bool OpenInTextEditor(const std::string& path, OpenerFailed failed) = 0;
 };
 
 // The back end in use. Without one set, a headless back end is made on first

@@ -101,7 +101,7 @@ void Document::SetTitle(const std::string& title) {
     if (App* app = App::Get(); app && app->MainFrame()) app->MainFrame()->UpdateTitle();
 }
 
-bool Document::DoSave(const std::string& path, bool replace) {
+bool Document::DoSave(const std::string& path, bool replace, const std::string& chooserTitle) {
     std::string target = path;
     if (target.empty()) {
         const DocumentType* type = Type();
@@ -110,6 +110,7 @@ bool Document::DoSave(const std::string& path, bool replace) {
         if (path_.empty() && !ext.empty() && name.find('.') == std::string::npos) name += ext;
         FileDialog dlg(false, ext.empty() ? "" : ext.substr(ext[0] == '.' ? 1 : 0), name,
                        ofn::HideReadOnly | ofn::OverwritePrompt, type ? type->Filter() : "");
+        dlg.title = chooserTitle;
         if (dlg.DoModal() != IDOK) return false;
         target = dlg.GetPathName();
     }

@@ -61,7 +61,8 @@ public:
 
     // Save under path, or ask for a name first (Save As) when path is empty.
     // replace: the document takes the new path. False when cancelled or failed.
-    bool DoSave(const std::string& path, bool replace = true);
+    // `chooserTitle` names the Save As chooser ("Save As" when empty).
+    bool DoSave(const std::string& path, bool replace = true, const std::string& chooserTitle = "");
     // Save: Save As when the document has no path yet.
     bool DoFileSave();
     // The save-or-discard question for a modified document: Yes saves, No

@@ -322,15 +322,17 @@ bool Headless::KeyLockState(int lockKey) const {
     return it != locks_.end() && it->second;
 }
 
-bool Headless::ShellOpen(const std::string& path) {
+bool Headless::ShellOpen(const std::string& path, OpenerFailed failed) {
     if (failLaunches_) return false;
+    started_.push_back(std::move(failed));
     launched_.push_back({"xdg-open", path});
     log_.push_back("ShellOpen " + path);
     return true;
 }
 
-bool Headless::OpenInTextEditor(const std::string& path) {
+bool Headless::OpenInTextEditor(const std::string& path, OpenerFailed failed) {
     if (failLaunches_) return false;
+    started_.push_back(std::move(failed));
     std::vector<std::string> argv = TextEditorCommand();
     argv.push_back(path);
     launched_.push_back(argv);
@@ -339,5 +341,16 @@ bool Headless::OpenInTextEditor(const std::string& path) {
 }
 
 std::vector<Window*> Headless::LiveWindows() const { return live_; }
+
+}  // namespace ui
+
+namespace ui {
+
+void Headless::FailStartedPrograms(const std::string& why) {
+    std::vector<OpenerFailed> started;
+    started.swap(started_);
+    for (OpenerFailed& failed : started)
+        if (failed) failed(why);
+}
 
 }  // namespace ui

@@ -115,6 +115,9 @@ public:
     const std::vector<std::vector<std::string>>& Launched() const { return launched_; }
     // From now on no program can be started (as when it is not installed).
     void FailLaunches(bool fail) { failLaunches_ = fail; }
+    // The programs started so far end with a failure (`why`), as an opener
+    // that finds nothing to show the file with: their callbacks are called.
+    void FailStartedPrograms(const std::string& why);
     // Windows that exist now (created and not destroyed).
     std::vector<Window*> LiveWindows() const;
 
@@ -135,8 +138,8 @@ public:
     BaseUnits DialogBaseUnits() const override { return BaseUnits{6, 13}; }
     Rect DesktopRect() const override { return desktop_; }
     bool KeyLockState(int lockKey) const override;
-    bool ShellOpen(const std::string& path) override;
-    bool OpenInTextEditor(const std::string& path) override;
+    bool ShellOpen(const std::string& path, OpenerFailed failed) override;
+    bool OpenInTextEditor(const std::string& path, OpenerFailed failed) override;
 
 private:
     struct BoxScript {
@@ -170,6 +173,7 @@ private:
     std::map<const Window*, int> paints_;
     std::vector<Window*> live_;
     std::vector<std::vector<std::string>> launched_;
+    std::vector<OpenerFailed> started_;
     bool failLaunches_ = false;
     std::map<int, bool> locks_;
     Rect desktop_{0, 0, 1920, 1080};

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -274,8 +275,62 @@ bool StartDetached(const std::vector<std::string>& argv, const std::string& work
     return true;
 }
 
-bool ShellOpen(const std::string& path) { return GetBackend().ShellOpen(path); }
-bool OpenInTextEditor(const std::string& path) { return GetBackend().OpenInTextEditor(path); }
+namespace {
+
+struct Watched {
+    int pid;
+    std::chrono::steady_clock::time_point started;
+    OpenerFailed failed;
+};
+std::vector<Watched> g_watched;
+
+std::string HowItEnded(int status) {
+    if (WIFEXITED(status)) return "it ended with status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) return std::string("it was ended by signal ") + ::strsignal(WTERMSIG(status));
+    return "it ended";
+}
+
+}  // namespace
+
+bool StartWatched(const std::vector<std::string>& argv, OpenerFailed failed, std::string* error) {
+    std::string why;
+    const int pid = Spawn(argv, "", true, why);
+    if (pid <= 0) {
+        if (error) *error = why;
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(g_reapMutex);
+    g_watched.push_back({pid, std::chrono::steady_clock::now(), std::move(failed)});
+    return true;
+}
+
+void PollStartedPrograms() {
+    std::vector<std::pair<OpenerFailed, std::string>> failures;
+    {
+        std::lock_guard<std::mutex> lock(g_reapMutex);
+        const auto now = std::chrono::steady_clock::now();
+        std::vector<Watched> running;
+        for (Watched& w : g_watched) {
+            int status = 0;
+            if (::waitpid(w.pid, &status, WNOHANG) == w.pid) {
+                const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+                if (!ok && w.failed) failures.emplace_back(std::move(w.failed), HowItEnded(status));
+            } else if (now - w.started > std::chrono::seconds(kWatchSeconds)) {
+                g_detached.push_back(w.pid);  // showing its file: no longer watched
+            } else {
+                running.push_back(std::move(w));
+            }
+        }
+        g_watched.swap(running);
+    }
+    // Called outside the lock: a callback may start another program.
+    for (auto& [failed, why] : failures) failed(why);
+}
+
+bool ShellOpen(const std::string& path, OpenerFailed failed) { return GetBackend().ShellOpen(path, std::move(failed)); }
+bool OpenInTextEditor(const std::string& path, OpenerFailed failed) {
+    return GetBackend().OpenInTextEditor(path, std::move(failed));
+}
 
 std::vector<std::string> SplitCommandLine(const std::string& line) {
     std::vector<std::string> words;
@@ -301,7 +356,11 @@ std::vector<std::string> SplitCommandLine(const std::string& line) {
 
 std::vector<std::string> TextEditorCommand() {
     std::string line;
-    if (App* app = App::Get()) line = app->GetSettings().GetString("Tools", "TextEditor");
+    // Read when used: the user may have added the line since the start.
+    if (App* app = App::Get()) {
+        app->GetSettings().Refresh();
+        line = app->GetSettings().GetString("Tools", "TextEditor");
+    }
     std::vector<std::string> words = SplitCommandLine(line);
     if (words.empty()) words.push_back("xdg-open");
     return words;
@@ -311,12 +370,14 @@ void SetTextEditorCommand(const std::string& commandLine) {
     if (App* app = App::Get()) app->GetSettings().SetString("Tools", "TextEditor", commandLine);
 }
 
-bool LaunchShellOpen(const std::string& path) { return StartDetached({"xdg-open", path}); }
+bool LaunchShellOpen(const std::string& path, OpenerFailed failed) {
+    return StartWatched({"xdg-open", path}, std::move(failed));
+}
 
-bool LaunchTextEditor(const std::string& path) {
+bool LaunchTextEditor(const std::string& path, OpenerFailed failed) {
     std::vector<std::string> argv = TextEditorCommand();
     argv.push_back(path);
-    return StartDetached(argv);
+    return StartWatched(argv, std::move(failed));
 }
 
 // ---------------------------------------------------------------------------

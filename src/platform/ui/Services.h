@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -149,8 +150,21 @@ private:
 
 // Starts a program that nobody waits for. False when it cannot start.
 bool StartDetached(const std::vector<std::string>& argv, const std::string& workDir = "", std::string* error = nullptr);
+// Told that a program started to show a file ended within its first seconds
+// with a failure, having shown nothing (the desktop's opener finds no
+// program for the file, say); `why` is how it ended ("it ended with status 3").
+using OpenerFailed = std::function<void(const std::string& why)>;
+// Starts a program that nobody waits for, and watches its first seconds:
+// when it ends with a failure in them, `failed` is called from
+// PollStartedPrograms. False when it cannot start.
+bool StartWatched(const std::vector<std::string>& argv, OpenerFailed failed, std::string* error = nullptr);
+// Collects the programs StartWatched started that have ended, and calls the
+// failure callbacks of those that failed (the main loop calls it when idle).
+void PollStartedPrograms();
+// How long a started program is watched.
+constexpr int kWatchSeconds = 10;
 // Opens a document with the desktop's opener ("xdg-open"), through the back end.
-bool ShellOpen(const std::string& path);
+bool ShellOpen(const std::string& path, OpenerFailed failed = {});
 // The text-editor command (settings section "Tools", key "TextEditor"; a
 // command line where double quotes group words), default "xdg-open".
 std::vector<std::string> TextEditorCommand();
@@ -158,11 +172,11 @@ void SetTextEditorCommand(const std::string& commandLine);
 // Splits a command line into words; double quotes group blanks.
 std::vector<std::string> SplitCommandLine(const std::string& line);
 // Opens a text file in the text editor, through the back end.
-bool OpenInTextEditor(const std::string& path);
+bool OpenInTextEditor(const std::string& path, OpenerFailed failed = {});
 // What desktop back ends do for the two calls above: start the opener or the
-// editor detached, in a session of its own.
-bool LaunchShellOpen(const std::string& path);
-bool LaunchTextEditor(const std::string& path);
+// editor in a session of its own, watched (StartWatched).
+bool LaunchShellOpen(const std::string& path, OpenerFailed failed = {});
+bool LaunchTextEditor(const std::string& path, OpenerFailed failed = {});
 
 // A named marker visible to other processes while it exists (a file in
 // $XDG_RUNTIME_DIR, else the temporary folder).

@@ -1,6 +1,10 @@
 #include "platform/ui/Settings.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstdio>
@@ -61,8 +65,8 @@ std::string ConfigFolder(const std::string& appName) {
     return base + "/" + appName;
 }
 
-bool Settings::Load() {
-    data_.clear();
+bool Settings::ReadFile(Table& table) const {
+    table.clear();
     std::error_code ec;
     if (!std::filesystem::exists(path_, ec)) return true;
     std::ifstream in(path_, std::ios::binary);
@@ -73,22 +77,30 @@ bool Settings::Load() {
         if (line.empty() || line[0] == '#') continue;
         std::vector<std::string> f = SplitLine(line);
         if (f.size() != 3) continue;
-        data_[f[0]][f[1]] = f[2];
+        table[f[0]][f[1]] = f[2];
     }
     return true;
 }
 
-bool Settings::Save() const {
-    if (path_.empty()) return false;
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path target(path_);
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+void Settings::ApplyChanges(Table& table) const {
+    for (const auto& [where, value] : changes_) {
+        if (value) {
+            table[where.first][where.second] = *value;
+            continue;
+        }
+        auto s = table.find(where.first);
+        if (s == table.end()) continue;
+        s->second.erase(where.second);
+        if (s->second.empty()) table.erase(s);
+    }
+}
+
+bool Settings::WriteFile(const Table& table) const {
     const std::string tmp = path_ + ".tmp." + std::to_string(::getpid());
     std::FILE* f = std::fopen(tmp.c_str(), "wb");
     if (!f) return false;
     std::string text = "# settings: section, key and value separated by tabs\n";
-    for (const auto& [section, values] : data_)
+    for (const auto& [section, values] : table)
         for (const auto& [key, value] : values)
             text += Escape(section) + "\t" + Escape(key) + "\t" + Escape(value) + "\n";
     bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
@@ -98,6 +110,61 @@ bool Settings::Save() const {
     if (ok) ok = std::rename(tmp.c_str(), path_.c_str()) == 0;
     if (!ok) std::remove(tmp.c_str());
     return ok;
+}
+
+bool Settings::Load() {
+    changes_.clear();
+    return ReadFile(data_);
+}
+
+bool Settings::Refresh() {
+    if (path_.empty()) return true;
+    Table disk;
+    if (!ReadFile(disk)) return false;
+    ApplyChanges(disk);
+    data_.swap(disk);
+    return true;
+}
+
+namespace {
+
+// An exclusive lock on a folder for the lifetime of the object.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& folder)
+        : fd_(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd_ < 0) return;
+        int rc;
+        do rc = ::flock(fd_, LOCK_EX);
+        while (rc != 0 && errno == EINTR);
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+bool Settings::Save(const std::function<void(Settings&)>& merge) {
+    if (path_.empty()) return false;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path target(path_);
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    // The settings folder is locked while the file is merged and replaced.
+    // Without the lock the merge still happens, only not serialised against
+    // another writer.
+    FolderLock lock(target.parent_path().string());
+    if (!Refresh()) return false;
+    if (merge) merge(*this);
+    if (!WriteFile(data_)) return false;
+    changes_.clear();
+    return true;
 }
 
 bool Settings::Has(const std::string& section, const std::string& key) const {
@@ -133,13 +200,15 @@ int Settings::GetInt(const std::string& section, const std::string& key, int fal
 
 void Settings::SetString(const std::string& section, const std::string& key, const std::string& value) {
     data_[section][key] = value;
+    changes_[{section, key}] = value;
 }
 
 void Settings::SetInt(const std::string& section, const std::string& key, int value) {
-    data_[section][key] = std::to_string(value);
+    SetString(section, key, std::to_string(value));
 }
 
 void Settings::Remove(const std::string& section, const std::string& key) {
+    changes_[{section, key}] = std::nullopt;
     auto s = data_.find(section);
     if (s == data_.end()) return;
     s->second.erase(key);
@@ -163,10 +232,31 @@ void RecentFileList::Add(const std::string& path) {
     files_.erase(std::remove(files_.begin(), files_.end(), full), files_.end());
     files_.insert(files_.begin(), full);
     if (static_cast<int>(files_.size()) > size_) files_.resize(size_);
+    opened_.erase(std::remove(opened_.begin(), opened_.end(), full), opened_.end());
+    opened_.insert(opened_.begin(), full);
+    removed_.erase(full);
 }
 
 void RecentFileList::Remove(int index) {
-    if (index >= 0 && index < Count()) files_.erase(files_.begin() + index);
+    if (index < 0 || index >= Count()) return;
+    const std::string path = files_[index];
+    files_.erase(files_.begin() + index);
+    opened_.erase(std::remove(opened_.begin(), opened_.end(), path), opened_.end());
+    removed_.insert(path);
+}
+
+void RecentFileList::Merge(const Settings& s) {
+    RecentFileList stored(size_);
+    stored.Load(s);
+    std::vector<std::string> merged;
+    auto take = [&](const std::string& path) {
+        if (static_cast<int>(merged.size()) < size_ && !removed_.count(path) &&
+            std::find(merged.begin(), merged.end(), path) == merged.end())
+            merged.push_back(path);
+    };
+    for (const std::string& path : opened_) take(path);
+    for (const std::string& path : stored.files_) take(path);
+    files_ = merged;
 }
 
 std::string RecentFileList::MenuText(int index) const {
@@ -183,6 +273,8 @@ std::string RecentFileList::MenuText(int index) const {
 
 void RecentFileList::Load(const Settings& s) {
     files_.clear();
+    opened_.clear();
+    removed_.clear();
     for (int i = 1; i <= size_; ++i) {
         const std::string v = s.GetString(kRecentSection, "File" + std::to_string(i));
         if (!v.empty() && std::find(files_.begin(), files_.end(), v) == files_.end()) files_.push_back(v);

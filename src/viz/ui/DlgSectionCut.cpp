@@ -173,6 +173,11 @@ bool CDlgSectionCut::OnInitDialog() {
     TDialog::OnInitDialog();
     const CutLineTable* table = Table();
     m_cutLineCount = table ? table->GetCount() : 0;
+    m_defaultLines = false;
+    if (table && m_cutLineCount >= kDefaultLines) {
+        const Line first = LineAt(*table, 0), second = LineAt(*table, 1);
+        m_defaultLines = first.sz == first.ez && second.sy == second.ey;
+    }
     m_option = table ? std::clamp(table->GetInterpolationOption() - 1, 0, 1) : 0;
     m_division = table ? std::clamp(table->GetSegmentDivisionCode(), 0, 4) : 2;
     m_firstVisibleRow = 0;
@@ -196,7 +201,7 @@ bool CDlgSectionCut::OnInitDialog() {
 }
 
 void CDlgSectionCut::ShowRow(int row, bool show) {
-    const bool readOnly = LineOfRow(row) <= kDefaultLines;
+    const bool readOnly = IsDefaultLine(LineOfRow(row));
     for (int c = 0; c <= kColumns; ++c) {
         ui::Control* control = GetDlgItem(CellId(row, c));
         if (!control) continue;
@@ -313,8 +318,10 @@ void CDlgSectionCut::DeleteCutLine() {
     if (m_currentRow <= 0) return;
     const int line = LineOfRow(m_currentRow);
     CutLineTable* table = Table();
-    if (line <= kDefaultLines) {
+    if (IsDefaultLine(line)) {
         StopMessage("Default cutlines are not deletable");
+    } else if (table && line <= table->GetCount() && table->GetCount() == 1) {
+        StopMessage("The last cut line is not deletable");
     } else if (table && line <= table->GetCount()) {
         table->RemoveCutLineRow(line - 1);
         m_cutLineCount = table->GetCount();
@@ -351,7 +358,24 @@ void CDlgSectionCut::OnSelChangeDivision() {
     RepaintView();
 }
 
+namespace {
+
+// Keys that would change the text of a cell: characters, Backspace, Delete.
+bool IsTypingKey(int key) {
+    return key == ui::key::Backspace || key == ui::key::Delete || key == ui::key::Space || (key >= '0' && key <= '9') ||
+           (key >= 'A' && key <= 'Z') || (key >= 96 && key <= 111) || (key >= 186 && key <= 222);
+}
+
+}  // namespace
+
 bool CDlgSectionCut::PreTranslateMessage(const ui::Message& msg) {
+    if (msg.type == ui::Message::KeyDown && IsTypingKey(msg.key) && m_currentRow > 0 &&
+        IsDefaultLine(LineOfRow(m_currentRow))) {
+        if (auto* edit = dynamic_cast<ui::Edit*>(GetFocus()); edit && edit->IsReadOnly()) {
+            StopMessage("Default cutlines are not editable");
+            return true;
+        }
+    }
     if (msg.type == ui::Message::KeyDown && msg.key == ui::key::Enter) {
         // Enter puts the working table back on the page; the dialog stays.
         Refresh();

@@ -7,8 +7,11 @@
 // commits the page into the working table. Apply checks the lines and
 // refreshes the views; OK checks them too and then stores the working table
 // as the model's cut lines (through the view); Cancel keeps the stored table.
-// The first two lines are the model's default cut lines: shown read-only and
-// never deleted.
+// Lines 1 and 2 are the default cut lines where a template made them (the
+// model opened with a line along y as line 1 and one along z as line 2, the
+// two centre lines a template draws): shown read-only, drawn as disabled,
+// never deleted, and typing into them says so. Otherwise every line can be
+// edited and deleted, but for the last one left.
 //
 // The checks, in this order, each over all lines and stopping at the first
 // failure: a line of (almost) zero length; a line that does not start at or
@@ -76,8 +79,10 @@ public:
     void OnNode();
     void OnSelChangeDivision();
 
-    // Shows or hides page row r; the rows of lines 1 and 2 are read-only.
+    // Shows or hides page row r; the rows of default lines are read-only.
     void ShowRow(int row, bool show);
+    // Line (from 1) is a default cut line a template made.
+    bool IsDefaultLine(int line) const { return m_defaultLines && line <= 2; }
     // Focus to the cell with its whole text selected. When the cell did not
     // hold the focus, the focus step of the cell runs as if the user had
     // moved there.
@@ -112,6 +117,7 @@ private:
     void UpdateApply();
     void OnChangeCell(int row, int column);
     AppliedState m_applied;
+    bool m_defaultLines = false;  // lines 1 and 2 are a template's
 
     ModelData* Model() const;
     CutLineTable* Table() const;

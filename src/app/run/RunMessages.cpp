@@ -1,0 +1,52 @@
+#include "app/run/RunMessages.h"
+
+#include <fstream>
+
+namespace {
+
+std::string WithoutLeadingBlanks(const std::string& line) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    std::string text = first == std::string::npos ? std::string() : line.substr(first);
+    while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+// A banner framed by stars ("****** Check Model ******") marks a part of
+// the run; only one that names an error is a reason.
+bool IsReason(const std::string& text) {
+    if (text.find("PROGRAM halted") != std::string::npos) return true;
+    if (text.find("***") == std::string::npos) return false;
+    const bool banner = text.rfind("*****", 0) == 0 && text.size() > 5 && text.compare(text.size() - 5, 5, "*****") == 0;
+    return !banner || text.find("rror") != std::string::npos;
+}
+
+}  // namespace
+
+std::vector<std::string> HaltReasonLines(const std::string& messageFile, std::size_t limit) {
+    std::ifstream in(messageFile);
+    std::vector<std::string> lines;
+    bool copied = false;  // below the reason copied from the listing
+    for (std::string line; std::getline(in, line);) {
+        const std::string text = WithoutLeadingBlanks(line);
+        if (text.empty()) continue;
+        if (text.rfind("Reason given in the listing", 0) == 0) {
+            copied = true;
+            continue;
+        }
+        if (!copied && !IsReason(text)) continue;
+        if (lines.size() == limit) {
+            lines.push_back("...");
+            break;
+        }
+        lines.push_back(text);
+    }
+    return lines;
+}
+
+std::string HaltMessageText(const std::string& messageFile) {
+    std::string text = "Analysis terminated with errors. Please see message file for details";
+    const std::vector<std::string> lines = HaltReasonLines(messageFile);
+    if (!lines.empty()) text += "\n";
+    for (const std::string& line : lines) text += "\n" + line;
+    return text;
+}

@@ -1,0 +1,386 @@
+// The program telling the user what happened, on a real X display with
+// clicks and keys through the X server and screenshots kept: the box of a
+// run the solver refused names the reasons, and an editor that ends without
+// showing the message file is reported and the file shown in the program;
+// a cut line added to a model of one line can be edited and deleted; the set
+// list highlights the members of the row clicked; a re-run's legend spans
+// the new results.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+// The program's headers before the X headers, whose macros (None, Status)
+// would clash with their names.
+#include "../model/test_slb_support.h"
+#include "app/KorbelApp.h"
+#include "app/KorbelCommands.h"
+#include "app/DialogFactories.h"
+#include "app/KorbelDoc.h"
+#include "app/KorbelView.h"
+#include "app/MainFrame.h"
+#include "app/TextFileWindow.h"
+#include "dialogs/DlgDefineSets.h"
+#include "meshtools/MesherBinding.h"
+#include "meshtools/TemplateMeshing.h"
+#include "model/DataTable.h"
+#include "model/ModelData.h"
+#include "platform/ui/Services.h"
+#include "platform/ui/Settings.h"
+#include "viz/ui/DlgContourLimits.h"
+#include "viz/ui/DlgSectionCut.h"
+// Then the X input helpers.
+#include "../fltk/XInput.h"
+
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Input.H>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace korbel;
+
+Fl_Widget* WidgetLabelled(Fl_Group* group, const std::string& label) {
+    for (int i = 0; i < group->children(); ++i) {
+        Fl_Widget* w = group->child(i);
+        if (w->label() && label == w->label() && w->visible()) return w;
+        if (Fl_Group* g = w->as_group())
+            if (Fl_Widget* found = WidgetLabelled(g, label)) return found;
+    }
+    return nullptr;
+}
+
+// The click of the X server in the middle of a widget of the window.
+void ClickAt(Fl_Window* win, Fl_Widget* w) {
+    int x = w->x() + w->w() / 2, y = w->y() + w->h() / 2;
+    if (w->window() != win) {
+        x += w->window()->x();
+        y += w->window()->y();
+    }
+    SendClick(win, x, y);
+}
+
+bool ClickWidget(Fl_Window* win, const std::string& label) {
+    Fl_Widget* w = WidgetLabelled(win, label);
+    if (!w) return false;
+    ClickAt(win, w);
+    return true;
+}
+
+// The longest label of the window: a message box's text.
+std::string BoxText(Fl_Window* win) {
+    std::string text;
+    for (int i = 0; i < win->children(); ++i)
+        if (const char* l = win->child(i)->label(); l && std::string(l).size() > text.size()) text = l;
+    return text;
+}
+
+// The shown modal window of this title, or null.
+Fl_Window* ModalTitled(const std::string& title) {
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+        if (w->label() && title == w->label() && w->visible() && w->modal()) return w;
+    return nullptr;
+}
+
+class AnswersDesktop : public FltkDisplayTest {
+protected:
+    void SetUp() override {
+        FltkDisplayTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        shots = fs::current_path().string() + "/";
+        RegisterProgramDialogs();
+        ui::Settings stored(dir.File("settings"));
+        stored.SetString(CKorbelApp::kUserKey, CKorbelApp::kUserNameValue, "Desktop Test");
+        ASSERT_TRUE(stored.Save());
+        app->GetSettings().SetPath(dir.File("settings"));
+    }
+    void TearDown() override {
+        if (app && app->MainFrame()) {
+            app->CloseAllDocuments();
+            CloseWindow(*app->MainFrame());
+        }
+        app.reset();
+        InputDialogFactories() = DocDialogFactories{};
+        fs::current_path(fs::path(shots));
+        FltkDisplayTest::TearDown();
+    }
+    // Opens the model in the program (analysed first with brennix-run when
+    // asked), with the solver library of the build.
+    void OpenModel(const std::string& model, bool analysed) {
+        if (analysed) {
+            const std::string run = std::string(BRENNIX_BIN_DIR) + "/brennix-run \"" + model + "\" >/dev/null 2>&1";
+            ASSERT_EQ(std::system(run.c_str()), 0) << run;
+        }
+        ASSERT_TRUE(app->InitInstance());
+        ASSERT_NE(app->OpenDocumentFile(model), nullptr);
+        doc = app->FindOpenDocument();
+        doc->SetProgramFolder(BRENNIX_BIN_DIR);
+        view = dynamic_cast<CKorbelView*>(app->MainFrame()->GetActiveView());
+        ASSERT_NE(view, nullptr);
+        frame = backend.TopWindowOf(*app->MainFrame());
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return frame->shown() && frame->visible(); }, 30.0));
+        ASSERT_TRUE(Settle());
+    }
+    std::string Example(const std::string& name) {
+        const std::string model = dir.File(name);
+        fs::copy_file(std::string(BRENNIX_TEST_DATA) + "/../../examples/" + name, model,
+                      fs::copy_options::overwrite_existing);
+        return model;
+    }
+    void ShotOf(Fl_Window* win, const std::string& name) {
+        EXPECT_TRUE(Settle());
+        SaveShot(Screenshot(win->x(), win->y(), win->w(), win->h()), shots + name);
+    }
+    bool Command(int id) { return app->MainFrame()->ExecuteCommand(id); }
+
+    slbtest::ScratchDir dir;
+    std::string shots;
+    std::unique_ptr<CKorbelApp> app = std::make_unique<CKorbelApp>();
+    CKorbelDoc* doc = nullptr;
+    CKorbelView* view = nullptr;
+    Fl_Window* frame = nullptr;
+};
+
+// Message boxes of a run, in their own loop: each is photographed, its text
+// kept, and answered with Enter through the X server.
+struct BoxAnswerer {
+    std::vector<std::string> texts;
+    std::string shotPrefix;
+    static void Tick(void* data) {
+        auto* a = static_cast<BoxAnswerer*>(data);
+        if (Fl_Window* box = ModalTitled("Brennix"); box && Settle(5.0)) {
+            a->texts.push_back(BoxText(box));
+            SaveShot(Screenshot(box->x(), box->y(), box->w(), box->h()),
+                     a->shotPrefix + std::to_string(a->texts.size()) + ".bmp");
+            SendKey(box, XK_Return);
+            Fl::repeat_timeout(0.5, Tick, data);
+            return;
+        }
+        Fl::repeat_timeout(0.05, Tick, data);
+    }
+    explicit BoxAnswerer(std::string prefix) : shotPrefix(std::move(prefix)) { Fl::add_timeout(0.05, Tick, this); }
+    ~BoxAnswerer() { Fl::remove_timeout(Tick, this); }
+};
+
+}  // namespace
+
+// The octagon template's defaults (P 600, M 50000) on the half-space soil:
+// the solver refuses the overturning slab. The box names the reasons; the
+// text editor (here one that ends with status 3, as the desktop's opener
+// does where it finds no terminal) is reported, and the message file is
+// shown in the program.
+TEST_F(AnswersDesktop, ARefusedRunSaysWhyAndAFailedEditorShowsTheMessageFile) {
+    struct Host : MesherHost {
+        void Message(const std::string& text, MesherIcon) override { said += text; }
+        bool Ask(const std::string&) override { return true; }
+        std::string said;
+    } host;
+    ModelData made;
+    made.Reset();
+    made.SetTemplateParameters(1, 0, 1, 21.0, 17.0, 14.0, 0.0, 1.5, 5.0, 3.5, 600.0, 0.0, 50000.0, 1.75);
+    ASSERT_TRUE(MeshAndImportTemplate(made, BRENNIX_BIN_DIR, host)) << host.said;
+    made.SetSoilModel(1);
+    const std::string model = dir.File("octagon.slb");
+    ASSERT_EQ(made.WriteModelFile(model), 0);
+    const std::string editor = dir.File("no-terminal.sh");
+    std::ofstream(editor) << "#!/bin/sh\necho 'x-terminal-emulator: not found' >&2\nexit 3\n";
+    fs::permissions(editor, fs::perms::owner_all);
+    OpenModel(model, false);
+    if (HasFatalFailure()) return;
+    ui::SetTextEditorCommand(editor);
+
+    {
+        BoxAnswerer boxes(shots + "app_refused_run_box");
+        view->OnRunAnalysis();
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        const std::string& box = boxes.texts[0];
+        EXPECT_EQ(box.rfind("Analysis terminated with errors. Please see message file for details\n\n", 0), 0u) << box;
+        EXPECT_NE(box.find("*** Mindlin soil: the resultant of the vertical loads"), std::string::npos) << box;
+        EXPECT_NE(box.find("the slab overturns"), std::string::npos) << box;
+        EXPECT_NE(box.find("*** make the moment of the loads"), std::string::npos) << box;
+        std::cout << "refusal box:\n" << box << "\n";
+    }
+
+    // The editor ends with its failure (seen by the main loop's idle
+    // work): a box says so, then the message file is shown in the program,
+    // in a window of its own loop that a timer photographs, reads and closes
+    // with a click.
+    struct TextWindowCloser {
+        std::string title, shot, text;
+        bool closed = false;
+        static void Tick(void* data) {
+            auto* c = static_cast<TextWindowCloser*>(data);
+            if (Fl_Window* win = ModalTitled(c->title); win && !c->closed && Settle(5.0)) {
+                SaveShot(Screenshot(win->x(), win->y(), win->w(), win->h()), c->shot);
+                for (int i = 0; i < win->children(); ++i)
+                    if (auto* in = dynamic_cast<Fl_Input*>(win->child(i))) c->text = in->value();
+                c->closed = ClickWidget(win, "Close");
+            }
+            Fl::repeat_timeout(0.05, Tick, data);
+        }
+    };
+    const std::string sms = dir.File("octagon.sms");
+    TextWindowCloser closer{sms, shots + "app_message_file_in_program.bmp", "", false};
+    Fl::add_timeout(0.05, TextWindowCloser::Tick, &closer);
+    BoxAnswerer boxes(shots + "app_editor_failed_box");
+    const bool done = WaitFor([&] {
+        app->OnIdle();
+        return closer.closed && !ModalTitled(sms);
+    }, 60.0);
+    Fl::remove_timeout(TextWindowCloser::Tick, &closer);
+    ASSERT_TRUE(done);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_NE(boxes.texts[0].find("did not show\n" + sms + "\n(it ended with status 3)"), std::string::npos)
+        << boxes.texts[0];
+    EXPECT_NE(closer.text.find("the slab overturns"), std::string::npos) << closer.text;
+}
+
+// winkler-mat has one cut line of its own: the line Add Cut Line makes takes
+// typed values and Del Cut Line deletes it.
+TEST_F(AnswersDesktop, ACutLineAddedToAModelOfOneLineTakesKeysAndCanBeDeleted) {
+    OpenModel(Example("winkler-mat.slb"), true);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(Command(ID_SECTION_CUT));
+    Fl_Window* win = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (win = WindowTitled("Section Cut")) && win->visible(); }));
+    auto* dlg = dynamic_cast<CDlgSectionCut*>(backend.LayerWindowOf(win));
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(ClickWidget(win, "Add Cut Line"));
+    const CutLineTable& lines = *view->GetModelData()->GetCutLineTable();
+    ASSERT_TRUE(WaitFor([&] { return lines.GetCount() == 2; }));
+
+    // Row 2's first cell: clicked, cleared and typed into.
+    Fl_Widget* cell = backend.WidgetOf(*dlg->GetDlgItem(CDlgSectionCut::CellId(2, 1)));
+    ASSERT_NE(cell, nullptr);
+    ClickAt(win, cell);
+    ASSERT_TRUE(WaitFor([&] { return dlg->m_currentRow == 2 && Fl::focus() == cell; }));
+    SendKey(win, XK_a, ControlMask);
+    SendKey(win, XK_BackSpace);
+    TypeText(win, "3");
+    ASSERT_TRUE(WaitFor([&] { return std::string(static_cast<Fl_Input*>(cell)->value()) == "3"; }))
+        << static_cast<Fl_Input*>(cell)->value();
+    SendKey(win, XK_Tab);
+    ASSERT_TRUE(WaitFor([&] { return lines.GetStartY(1) == 3.0; })) << lines.GetStartY(1);
+    ShotOf(win, "app_section_cut_added_line_typed.bmp");
+
+    ClickAt(win, cell);
+    ASSERT_TRUE(WaitFor([&] { return dlg->m_currentRow == 2; }));
+    ASSERT_TRUE(ClickWidget(win, "Del Cut Line"));
+    ASSERT_TRUE(WaitFor([&] { return lines.GetCount() == 1; }));
+    EXPECT_EQ(ModalTitled("Brennix"), nullptr);
+    ShotOf(win, "app_section_cut_added_line_deleted.bmp");
+    ASSERT_TRUE(ClickWidget(win, "Cancel"));
+    ASSERT_TRUE(WaitFor([&] { return !win->visible(); }));
+}
+
+// The set list's highlight follows the row: element set ALL is every
+// element, and a click into another row shows that row's members.
+TEST_F(AnswersDesktop, TheSetListHighlightsTheMembersOfTheClickedRow) {
+    OpenModel(Example("slab-point-loads.slb"), false);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(Command(ID_NODE_SETS));
+    Fl_Window* win = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (win = WindowTitled("Node Set")) && win->visible(); }));
+    auto* sets = dynamic_cast<DlgDefineSets*>(backend.LayerWindowOf(win));
+    ASSERT_NE(sets, nullptr);
+    ASSERT_TRUE(Settle());
+    // The row of COLUMNS, clicked.
+    int row = 0;
+    for (int r = 1; r <= DlgDefineSets::kRows && row == 0; ++r)
+        if (sets->GetDlgItemText(DlgDefineSets::CellId(r, 1)) == "COLUMNS") row = r;
+    ASSERT_NE(row, 0);
+    Fl_Widget* cell = backend.WidgetOf(*sets->GetDlgItem(DlgDefineSets::CellId(row, 1)));
+    ASSERT_NE(cell, nullptr);
+    ClickAt(win, cell);
+    ASSERT_TRUE(WaitFor([&] { return view->CurrentSetKind() == 1 && view->CurrentSetText() == "COLUMNS"; }))
+        << view->CurrentSetKind() << " " << view->CurrentSetText();
+    ShotOf(frame, "app_node_set_columns_clicked.bmp");
+    ASSERT_TRUE(ClickWidget(win, "Close"));
+    ASSERT_TRUE(WaitFor([&] { return !win->visible(); }));
+
+    // Element set ALL, the only one: every element is highlighted.
+    ASSERT_TRUE(Command(ID_ELEMENT_SETS));
+    ASSERT_TRUE(WaitFor([&] { return (win = WindowTitled("Element Set")) && win->visible(); }));
+    ASSERT_TRUE(WaitFor([&] { return view->CurrentSetKind() == 2 && view->CurrentSetText() == "ALL"; }))
+        << view->CurrentSetKind() << " " << view->CurrentSetText();
+    Fl_Widget* viewWidget = backend.WidgetOf(*view);
+    ASSERT_NE(viewWidget, nullptr);
+    ASSERT_TRUE(Settle());
+    ShotOf(frame, "app_element_set_all.bmp");
+    const Shot picture = Screenshot(frame->x() + viewWidget->x(), frame->y() + viewWidget->y(), viewWidget->w(),
+                                    viewWidget->h());
+    ASSERT_TRUE(ClickWidget(win, "Close"));
+    ASSERT_TRUE(WaitFor([&] { return !win->visible(); }));
+    ASSERT_TRUE(Settle());
+    const Shot plain = Screenshot(frame->x() + viewWidget->x(), frame->y() + viewWidget->y(), viewWidget->w(),
+                                  viewWidget->h());
+    // The highlight tints the whole slab in the set's colour (cyan over the
+    // pink faces): far more than the one element of 48 that it once was.
+    int tinted = 0, slab = 0;
+    for (int y = 0; y < plain.h; ++y)
+        for (int x = 0; x < plain.w; ++x) {
+            const unsigned char *a = picture.At(x, y), *b = plain.At(x, y);
+            const bool face = b[0] > 200 && b[1] > 150 && b[1] < 220 && b[2] > 170;  // pink
+            slab += face;
+            tinted += face && a[0] < 150 && a[1] > 150 && a[2] > 150;
+        }
+    EXPECT_GT(tinted, slab / 2) << tinted << " of " << slab;
+}
+
+// A re-run whose results differ: the legend spans the new results.
+TEST_F(AnswersDesktop, AReRunsLegendSpansTheNewResults) {
+    OpenModel(Example("slab-point-loads.slb"), true);
+    if (HasFatalFailure()) return;
+    view->OnResultsContourPlot();
+    Fl_Window* win = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (win = WindowTitled("Contour Plot Options")) && win->visible(); }));
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(ClickWidget(win, "Show Contour Plot"));
+    ASSERT_TRUE(WaitFor([&] { return view->display.contourColumn == 1; }));
+    ASSERT_TRUE(ClickWidget(win, "OK"));
+    ASSERT_TRUE(WaitFor([&] { return !win->visible(); }));
+    ModelData& m = *view->GetModelData();
+    const auto range = [&] {
+        double lo = 1e300, hi = -1e300;
+        for (int r = 0; r < m.GetNodeCount(); ++r) {
+            lo = std::min(lo, m.GetResultValue(0, r, view->display.step));
+            hi = std::max(hi, m.GetResultValue(0, r, view->display.step));
+        }
+        return std::pair{lo, hi};
+    };
+    const auto legend = [&] {
+        double lo = 0, hi = 0, increment = 0;
+        int levels = 0;
+        m.GetContourLimits(lo, hi, levels, increment);
+        return std::pair{lo, hi};
+    };
+    const auto before = range();
+    ASSERT_EQ(legend(), before);
+    ShotOf(frame, "app_legend_before_rerun.bmp");
+
+    // Time Stepping with a final time of 2 in increments of 1: the loads
+    // ramp with time, so the first step's results are half the earlier ones.
+    int iterations = 0;
+    double increment = 0, start = 0, final = 0, least = 0, tolerance = 0;
+    m.GetTimeSteppingParameters(iterations, increment, start, final, least, tolerance);
+    m.SetTimeSteppingParameters(iterations, increment, start, 2.0 * final, least, tolerance);
+    doc->SetModifiedFlag(true);
+    {
+        BoxAnswerer boxes(shots + "app_rerun_box");  // "delete the results?": Yes
+        view->OnRunAnalysis();
+    }
+    ASSERT_TRUE(m.HasResults());
+    const auto after = range();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(legend(), after);
+    ShotOf(frame, "app_legend_after_rerun.bmp");
+}
