@@ -486,6 +486,11 @@ TEST(MeshValidity, ScaledRegionGivesTheScaledMesh) {
         // A thin strip whose count changes across its width (laid out anew
         // in quadrilateral mode, its nodes relaxed).
         {"strip", turnedRectangle(0.233, 0.01, 0.7), {6, 2, 84, 2}},
+        // A graded quadrilateral of a campaign, whose triangles' nodes once
+        // moved by 1 % of its size between scales.
+        {"graded",
+         {{0, 0}, {1, 0}, {1.0049403641386241, 0.54835524354053855}, {0.0049403641386239986, 0.54835524354053855}},
+         {2, 20, 24, 30}},
     };
     for (const Case& c : cases)
         for (const bool quadrilateral : {true, false}) {

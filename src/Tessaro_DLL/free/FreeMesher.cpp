@@ -353,6 +353,14 @@ struct UnitFrame {
         }
         return n;
     }
+    // The nodes of a region mapped back, into the unit square again: the
+    // boundary nodes onto the places they had there, the others as near as
+    // the square's grid holds them.
+    void mapToUnit(std::vector<MeshNode>& nodes)
+    {
+        mapped = false;
+        for (MeshNode& node : nodes) node = normalised(node);
+    }
     void mapBack(std::vector<MeshNode>& nodes)
     {
         mapped = true;
@@ -466,8 +474,12 @@ bool finishTriangleRegion(RegionRecord& region, std::vector<BoundarySegment>& se
     matchRecoveredNodes(region, false, log);
     if (!placeBeamVertices(region, target, false, log)) return false;
     sortExternalBoundary(region, false, firstStart, log);
+    // The nodes are moved in the unit square, as the quadrilaterals' are:
+    // the same steps on the same numbers give the same mesh at any scale.
+    frame.mapToUnit(region.nodes);
     smoothTriangleNodes(region);
     improvePoorCorners(region.nodes, region.elements, region.adjacency);
+    frame.mapBack(region.nodes);
     return true;
 }
 
