@@ -302,8 +302,8 @@ TEST(MeshValidity, BeamVertexRepairInEveryRegionOrder) {
 }
 
 // The inputs that were refused although valid, or meshed only at some
-// scales: thin strips with coarse long sides, a sharp thin wedge, graded
-// side counts and a star. Each gives a valid mesh of the region's area in
+// scales: a square with a tiny cut corner, thin strips with coarse long
+// sides, a sharp thin wedge, graded side counts and a star. Each gives a valid mesh of the region's area in
 // quadrilateral and triangle mode.
 TEST(MeshValidity, FormerlyRefusedRegionsGiveValidMeshes) {
     struct Case {
@@ -320,7 +320,15 @@ TEST(MeshValidity, FormerlyRefusedRegionsGiveValidMeshes) {
         const double a = std::acos(-1.0) * k / 6.0, r = k % 2 == 0 ? 0.39 : 0.15;
         star.emplace_back(r * std::cos(a), r * std::sin(a));
     }
+    // A 10 m square whose corner is cut by a side of 1.4e-5 m or 1.4e-6 m:
+    // its three nodes were once left out of the triangulation.
+    const Polygon cut5 = {{0, 0}, {10, 0}, {10, 10}, {1e-5, 10}, {0, 10 - 1e-5}};
+    const Polygon cut6 = {{0, 0}, {10, 0}, {10, 10}, {1e-6, 10}, {0, 10 - 1e-6}};
     const Case cases[] = {
+        {"square cut by a side of 1.4e-5 m, triangles", cut5, {20, 20, 20, 2, 20}, false},
+        {"square cut by a side of 1.4e-5 m, finer beside it, triangles", cut5, {20, 20, 40, 2, 40}, false},
+        {"square cut by a side of 1.4e-6 m, triangles", cut6, {20, 20, 20, 2, 20}, false},
+        {"square cut by a side of 1.4e-5 m, quadrilaterals", cut5, {20, 20, 20, 2, 20}, true},
         {"strip 100 x 1, 8/2/2/2, triangles", strip, {8, 2, 2, 2}, false},
         {"strip 100 x 1, 40/2/4/2, quadrilaterals", strip, {40, 2, 4, 2}, true},
         {"strip 100 x 1, 40/2/4/2, triangles", strip, {40, 2, 4, 2}, false},
