@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -301,8 +302,8 @@ TEST(MeshValidity, BeamVertexRepairInEveryRegionOrder) {
 }
 
 // The inputs that were refused although valid, or meshed only at some
-// scales: thin strips with coarse long sides, a sharp thin wedge, graded
-// side counts and a star. Each gives a valid mesh of the region's area in
+// scales: a square with a tiny cut corner, thin strips with coarse long
+// sides, a sharp thin wedge, graded side counts and a star. Each gives a valid mesh of the region's area in
 // quadrilateral and triangle mode.
 TEST(MeshValidity, FormerlyRefusedRegionsGiveValidMeshes) {
     struct Case {
@@ -319,7 +320,15 @@ TEST(MeshValidity, FormerlyRefusedRegionsGiveValidMeshes) {
         const double a = std::acos(-1.0) * k / 6.0, r = k % 2 == 0 ? 0.39 : 0.15;
         star.emplace_back(r * std::cos(a), r * std::sin(a));
     }
+    // A 10 m square whose corner is cut by a side of 1.4e-5 m or 1.4e-6 m:
+    // its three nodes were once left out of the triangulation.
+    const Polygon cut5 = {{0, 0}, {10, 0}, {10, 10}, {1e-5, 10}, {0, 10 - 1e-5}};
+    const Polygon cut6 = {{0, 0}, {10, 0}, {10, 10}, {1e-6, 10}, {0, 10 - 1e-6}};
     const Case cases[] = {
+        {"square cut by a side of 1.4e-5 m, triangles", cut5, {20, 20, 20, 2, 20}, false},
+        {"square cut by a side of 1.4e-5 m, finer beside it, triangles", cut5, {20, 20, 40, 2, 40}, false},
+        {"square cut by a side of 1.4e-6 m, triangles", cut6, {20, 20, 20, 2, 20}, false},
+        {"square cut by a side of 1.4e-5 m, quadrilaterals", cut5, {20, 20, 20, 2, 20}, true},
         {"strip 100 x 1, 8/2/2/2, triangles", strip, {8, 2, 2, 2}, false},
         {"strip 100 x 1, 40/2/4/2, quadrilaterals", strip, {40, 2, 4, 2}, true},
         {"strip 100 x 1, 40/2/4/2, triangles", strip, {40, 2, 4, 2}, false},
@@ -486,6 +495,11 @@ TEST(MeshValidity, ScaledRegionGivesTheScaledMesh) {
         // A thin strip whose count changes across its width (laid out anew
         // in quadrilateral mode, its nodes relaxed).
         {"strip", turnedRectangle(0.233, 0.01, 0.7), {6, 2, 84, 2}},
+        // A graded quadrilateral of a campaign, whose triangles' nodes once
+        // moved by 1 % of its size between scales.
+        {"graded",
+         {{0, 0}, {1, 0}, {1.0049403641386241, 0.54835524354053855}, {0.0049403641386239986, 0.54835524354053855}},
+         {2, 20, 24, 30}},
     };
     for (const Case& c : cases)
         for (const bool quadrilateral : {true, false}) {
@@ -668,5 +682,109 @@ TEST(MeshValidity, GradedSquaresKeepCornersWithinTheLimits) {
             }
         EXPECT_LT(largest, 160.0) << name;
         EXPECT_GE(smallestSine, 0.2) << name;
+    }
+}
+
+namespace {
+
+// A free region over the polygon with the given divisions and side codes.
+std::string codedRegionText(const Polygon& corners, const std::vector<int>& divisions, const std::vector<int>& codes,
+                            bool quadrilateral) {
+    GeometrySpec g;
+    g.shape = quadrilateral ? 1 : 0;
+    RegionSpec r = polygonRegion(g, corners, 1);
+    r.scheme = quadrilateral ? -31 : -21;
+    for (std::size_t k = 0; k < divisions.size(); ++k) {
+        r.sides[k].segs[0].lim2 = divisions[k] + 1;
+        r.sides[k].code = codes[k];
+    }
+    g.regions.push_back(r);
+    return geometryText(g);
+}
+
+struct Boundary {
+    Polygon corners;
+    std::vector<int> divisions, codes;
+};
+
+// Follows the remedy at the end of a refusal line, as a user would: "give
+// every side an even number", "give side N M segments" or "list them the
+// other way round". False when the line names none.
+bool applyRemedy(const std::string& log, Boundary& b) {
+    if (log.find("give every side an even number") != std::string::npos) {
+        for (int& n : b.divisions) n += n % 2;
+        return true;
+    }
+    if (log.find("list them the other way round") != std::string::npos) {
+        // Side k ran from corner k to k + 1; reversed, from k + 1 to k.
+        std::reverse(b.corners.begin() + 1, b.corners.end());
+        std::reverse(b.divisions.begin(), b.divisions.end());
+        std::reverse(b.codes.begin(), b.codes.end());
+        return true;
+    }
+    const std::size_t give = log.rfind(": give side ");
+    if (give == std::string::npos) return false;
+    int side = 0, count = 0;
+    if (std::sscanf(log.c_str() + give, ": give side %d %d segments", &side, &count) != 2) return false;
+    b.divisions.at(side - 1) = count;
+    return true;
+}
+
+}  // namespace
+
+// A region that cannot be meshed is refused with what is wrong and, where
+// a change of the input helps, that change; following it meshes the region
+// (a valid mesh). Where no change of counts helps (sides that cross, a
+// side without length or segments) the line names the fault and the place,
+// and no remedy.
+TEST(MeshValidity, RefusalNamesTheFaultAndARemedyThatMeshes) {
+    struct Case {
+        const char* name;
+        Boundary boundary;
+        bool quadrilateral;
+        const char* refusal;
+        bool remedy;  // the refusal names a change that meshes the region
+    };
+    const Polygon square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    const std::vector<int> plain(7, -2);
+    const std::vector<int> slitCodes{-2, -2, -2, -2, -8, -9, -2};
+    const Polygon slit{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 5.1}, {6, 5}, {0, 4.9}};
+    const Case cases[] = {
+        {"clockwise square", {{{0, 0}, {0, 10}, {10, 10}, {10, 0}}, {10, 10, 10, 10}, plain}, true,
+         "Error: region 1: the region's sides run clockwise: list them the other way round", true},
+        {"clockwise square, triangles", {{{0, 0}, {0, 10}, {10, 10}, {10, 0}}, {10, 10, 10, 10}, plain}, false,
+         "Error: region 1: the region's sides run clockwise: list them the other way round", true},
+        {"bow-tie", {{{0, 0}, {10, 10}, {10, 0}, {0, 10}}, {3, 3, 3, 3}, plain}, true,
+         "Error: region 1: sides 1 and 3 cross or touch at (5, 5)", false},
+        {"sides crossing at a node", {{{0, 0}, {10, 0}, {0, 10}, {10, 10}}, {10, 10, 10, 10}, plain}, true,
+         "Error: region 1: sides 2 and 4 cross or touch at (5, 5)", false},
+        {"sides crossing between nodes", {{{0, 0}, {10, 0}, {0, 10}, {10, 10}}, {9, 9, 9, 9}, plain}, false,
+         "Error: region 1: sides 2 and 4 cross or touch at (5, 5)", false},
+        {"side of no length", {{{0, 0}, {10, 0}, {10, 10}, {10, 10}, {0, 10}}, {10, 10, 2, 10, 10}, plain}, true,
+         "Error: region 1: side 3 has no length", false},
+        {"side of no segments", {square, {10, 0, 10, 10}, plain}, true, "Error: region 1: side 2 has no segments",
+         false},
+        {"closed slit whose mouth points coincide",
+         {{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 5}, {6, 5}, {0, 5}}, {10, 10, 10, 6, 12, 12, 6}, slitCodes}, true,
+         "Error: region 1: sides 4 and 6 cross or touch at (0, 5)", false},
+        // Odd counts on the slit's mouth sides: the change is to them, not
+        // to the sides the elements there stretch towards.
+        {"closed slit, mouth sides of 5 segments", {slit, {10, 10, 10, 5, 12, 12, 5}, slitCodes}, true,
+         "side 4 has an odd number of segments (5): give every side an even number", true},
+    };
+    for (const Case& c : cases) {
+        Boundary b = c.boundary;
+        const ToolRun run = runTool("refusal", codedRegionText(b.corners, b.divisions, b.codes, c.quadrilateral));
+        ASSERT_EQ(run.status, 1) << c.name << "\n" << run.log;
+        EXPECT_FALSE(run.meshWritten) << c.name;
+        EXPECT_NE(run.log.find(c.refusal), std::string::npos) << c.name << "\n" << run.log;
+        // A remedy that does not apply is no remedy.
+        EXPECT_EQ(run.log.find("lengthen"), std::string::npos) << c.name << "\n" << run.log;
+        EXPECT_EQ(applyRemedy(run.log, b), c.remedy) << c.name << "\n" << run.log;
+        if (!c.remedy) continue;
+        const ToolRun remedied =
+            runTool("remedied", codedRegionText(b.corners, b.divisions, b.codes, c.quadrilateral));
+        ASSERT_EQ(remedied.status, 0) << c.name << "\n" << remedied.log;
+        EXPECT_EQ(validateMesh(remedied.mesh), std::vector<std::string>{}) << c.name;
     }
 }

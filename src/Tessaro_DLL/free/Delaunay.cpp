@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <sstream>
 #include <unordered_set>
 
 #include "Tessaro_DLL/free/Refine.h"
@@ -21,6 +22,10 @@ constexpr double kMergeShare = 1e-9;
 // region and its scaled copy are meshed from the same numbers.
 constexpr double kSnap = 1073741824.0;
 constexpr double kCircleTolerance = 1e-10;  // search without a start triangle
+// The same, as a share of each circle's squared radius: for a node beside
+// triangles far smaller than the fixed tolerance allows for (a side of a
+// millionth of the region), whose circles it would all take in.
+constexpr double kCircleShare = 1e-10;
 constexpr double kFlatDeterminant = 1e-30;
 
 // One key for a pair of node names. Unsigned arithmetic: the shift of a
@@ -93,13 +98,18 @@ void mark(Triangulation& tri, int index) { tri.marks[index] = tri.stamp; }
 // circumcircle holds the point within 1e-10, in list order. It is grown
 // through neighbours from the triangle holding the point; when no triangle
 // is found that way the whole list is tested.
-void cavityFromPoint(Triangulation& tri, double x, double y, std::vector<int>& cavity)
+// With `relative`, the tolerance is kCircleShare of each circle instead.
+void cavityFromPoint(Triangulation& tri, double x, double y, std::vector<int>& cavity, bool relative = false)
 {
     cavity.clear();
+    const auto inside = [&](int t) {
+        const DelaunayTriangle& triangle = tri.triangles[t];
+        return insideCircle(triangle, x, y, relative ? kCircleShare * triangle.r2 : kCircleTolerance);
+    };
     const int start = walkToPoint(tri, x, y);
-    if (start < 0 || !insideCircle(tri.triangles[start], x, y, kCircleTolerance)) {
+    if (start < 0 || !inside(start)) {
         for (int t = 0; t < static_cast<int>(tri.triangles.size()); ++t)
-            if (insideCircle(tri.triangles[t], x, y, kCircleTolerance)) cavity.push_back(t);
+            if (inside(t)) cavity.push_back(t);
         return;
     }
     beginMarks(tri);
@@ -113,7 +123,7 @@ void cavityFromPoint(Triangulation& tri, double x, double y, std::vector<int>& c
             const int u = tri.neighbours[t].n[j];
             if (u <= 0 || marked(tri, u - 1)) continue;
             mark(tri, u - 1);
-            if (insideCircle(tri.triangles[u - 1], x, y, kCircleTolerance)) stack.push_back(u - 1);
+            if (inside(u - 1)) stack.push_back(u - 1);
         }
     }
     std::sort(cavity.begin(), cavity.end());
@@ -244,6 +254,54 @@ void appendRimTriangles(Triangulation& tri, std::vector<RimSide>& rim)
         tri.neighbours[base + k].n[2] = other + 1;
         tri.neighbours[other].n[3] = base + k + 1;
     }
+}
+
+// The rim of the cavity, when it is star-shaped round the point: every
+// new triangle counter-clockwise and one more rim side than triangles.
+bool starShapedCavity(Triangulation& tri, const std::vector<int>& cavity, const MeshNode& point,
+                      std::vector<RimSide>& rim, std::ostream& log)
+{
+    rim.clear();
+    if (cavity.empty()) return false;
+    if (!buildRim(tri, cavity, point, rim, log)) return false;
+    return static_cast<int>(rim.size()) >= static_cast<int>(cavity.size()) + 1;
+}
+
+// A cavity made star-shaped round the point, where the circles' round-off
+// left it otherwise: a triangle across a rim side that the point lies on
+// joins the cavity, and one whose rim side the point does not see leaves
+// it (not the triangle holding the point). False when that does not settle.
+bool repairedCavity(Triangulation& tri, std::vector<int>& cavity, const MeshNode& point, std::vector<RimSide>& rim,
+                    std::ostream& log)
+{
+    const int holding = walkToPoint(tri, point.x, point.y);
+    for (int round = 0; round < 16; ++round) {
+        std::ostringstream ignored;
+        if (starShapedCavity(tri, cavity, point, rim, ignored)) return true;
+        std::vector<int> join, leave;
+        beginMarks(tri);
+        for (int c : cavity) mark(tri, c);
+        for (int c : cavity)
+            for (int j = 0; j < 3; ++j) {
+                const int n = tri.neighbours[c].n[1 + j];
+                if (n > 0 && marked(tri, n - 1)) continue;
+                const MeshNode& p = tri.nodeAt(tri.triangles[c].corners[j]);
+                const MeshNode& q = tri.nodeAt(tri.triangles[c].corners[(j + 1) % 3]);
+                const double side = orientation(p, q, point.x, point.y);
+                if (side > 0.0) continue;
+                const bool on = side == 0.0 && (point.x - p.x) * (point.x - q.x) + (point.y - p.y) * (point.y - q.y) <= 0.0;
+                if (on && n > 0)
+                    join.push_back(n - 1);
+                else if (c != holding)
+                    leave.push_back(c);
+            }
+        if (join.empty() && leave.empty()) break;
+        for (int c : leave) cavity.erase(std::remove(cavity.begin(), cavity.end(), c), cavity.end());
+        for (int c : join)
+            if (std::find(cavity.begin(), cavity.end(), c) == cavity.end()) cavity.push_back(c);
+        std::sort(cavity.begin(), cavity.end());
+    }
+    return starShapedCavity(tri, cavity, point, rim, log);
 }
 
 }  // namespace
@@ -432,11 +490,18 @@ bool insertDelaunayPoint(int nodeIndex, Triangulation& tri, RefinementQueue* que
     } else {
         cavityFromStart(tri, startTriangle, x, y, cavity);
     }
-    if (cavity.empty()) return false;
     std::vector<RimSide> rim;
-    if (!buildRim(tri, cavity, point, rim, log)) return false;
+    std::ostringstream firstTry;
+    bool star = starShapedCavity(tri, cavity, point, rim, startTriangle == 0 ? firstTry : log);
+    if (!star && startTriangle == 0) {
+        // The fixed tolerance took in circles of triangles much smaller
+        // than it: the cavity once more, by each circle's own size.
+        cavityFromPoint(tri, x, y, cavity, true);
+        star = repairedCavity(tri, cavity, point, rim, log);
+        if (!star) log << firstTry.str();
+    }
+    if (!star) return false;
     const int cavitySize = static_cast<int>(cavity.size());
-    if (static_cast<int>(rim.size()) < cavitySize + 1) return false;  // not a star-shaped cavity
 
     const int base = static_cast<int>(tri.triangles.size());
     appendRimTriangles(tri, rim);

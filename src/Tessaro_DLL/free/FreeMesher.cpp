@@ -88,7 +88,10 @@ std::string chainProblem(const std::vector<MeshNode>& nodes, const std::vector<B
     return steps == m ? std::string() : notClosed;
 }
 
-std::string crossingProblem(const std::vector<MeshNode>& nodes, const std::vector<BoundarySegment>& segments)
+// The first pair of boundary segments that cross or touch goes into
+// `pair` (0-based), when given.
+std::string crossingProblem(const std::vector<MeshNode>& nodes, const std::vector<BoundarySegment>& segments,
+                            std::pair<int, int>* pair = nullptr)
 {
     double xMin = 1e300, yMin = 1e300, xMax = -1e300, yMax = -1e300;
     for (const MeshNode& p : nodes) {
@@ -101,7 +104,8 @@ std::string crossingProblem(const std::vector<MeshNode>& nodes, const std::vecto
     const double eps = 1e-12 * size * size, margin = 1e-12 * size;
     const int m = static_cast<int>(segments.size());
     auto at = [&](int node) -> const MeshNode& { return nodes[node - 1]; };
-    auto pairProblem = [](int i, int j) {
+    auto pairProblem = [pair](int i, int j) {
+        if (pair) *pair = {i, j};
         return "boundary segments " + std::to_string(std::min(i, j) + 1) + " and " +
                std::to_string(std::max(i, j) + 1) + " cross or touch";
     };
@@ -353,6 +357,14 @@ struct UnitFrame {
         }
         return n;
     }
+    // The nodes of a region mapped back, into the unit square again: the
+    // boundary nodes onto the places they had there, the others as near as
+    // the square's grid holds them.
+    void mapToUnit(std::vector<MeshNode>& nodes)
+    {
+        mapped = false;
+        for (MeshNode& node : nodes) node = normalised(node);
+    }
     void mapBack(std::vector<MeshNode>& nodes)
     {
         mapped = true;
@@ -466,8 +478,12 @@ bool finishTriangleRegion(RegionRecord& region, std::vector<BoundarySegment>& se
     matchRecoveredNodes(region, false, log);
     if (!placeBeamVertices(region, target, false, log)) return false;
     sortExternalBoundary(region, false, firstStart, log);
+    // The nodes are moved in the unit square, as the quadrilaterals' are:
+    // the same steps on the same numbers give the same mesh at any scale.
+    frame.mapToUnit(region.nodes);
     smoothTriangleNodes(region);
     improvePoorCorners(region.nodes, region.elements, region.adjacency);
+    frame.mapBack(region.nodes);
     return true;
 }
 
@@ -588,10 +604,26 @@ std::string changeHint(const RegionRecord& region, const MeshNode& at)
     return text;
 }
 
+// The first side of an odd number of segments, named with what to change;
+// empty when every side's count is even. Such a side's halved boundary cuts
+// a polygon corner, and the elements there can keep a straight corner or
+// leave no cut that closes: any other change leaves that in place.
+std::string oddSideHint(const RegionRecord& region)
+{
+    for (std::size_t i = 0; i < region.sides.size(); ++i) {
+        const RegionSide& side = region.sides[i];
+        if (side.segments.empty()) continue;
+        const int count = std::abs(side.segments.front().lim2 - side.segments.front().lim1);
+        if (count % 2 == 1)
+            return "; side " + std::to_string(i + 1) + " has an odd number of segments (" + std::to_string(count) +
+                   "): give every side an even number";
+    }
+    return std::string();
+}
+
 // The first element of the finished quadrilateral region that is not
-// valid, named with its worst corner; empty when all are. A side of an odd
-// number of segments is named as what to change: its halved boundary cuts
-// a polygon corner, and the element there can keep a straight corner.
+// valid, named with its worst corner and what to change (oddSideHint
+// first); empty when all are.
 std::string invalidQuadElementProblem(const RegionRecord& region)
 {
     for (std::size_t e = 0; e < region.elements.size(); ++e) {
@@ -612,17 +644,8 @@ std::string invalidQuadElementProblem(const RegionRecord& region)
         char text[200];
         std::snprintf(text, sizeof text, "element %zu has a corner of %.2f degrees at (%.6g, %.6g)", e + 1, largest,
                       corners[worst]->x, corners[worst]->y);
-        std::string problem = text;
-        for (std::size_t i = 0; i < region.sides.size(); ++i) {
-            const RegionSide& side = region.sides[i];
-            if (side.segments.empty()) continue;
-            const int count = std::abs(side.segments.front().lim2 - side.segments.front().lim1);
-            if (count % 2 == 1) {
-                return problem + "; side " + std::to_string(i + 1) + " has an odd number of segments (" +
-                       std::to_string(count) + "): give every side an even number";
-            }
-        }
-        return problem + changeHint(region, *corners[worst]);
+        const std::string odd = oddSideHint(region);
+        return text + (odd.empty() ? changeHint(region, *corners[worst]) : odd);
     }
     return std::string();
 }
@@ -721,6 +744,154 @@ std::string shortSideHint(const RegionRecord& region)
     return text;
 }
 
+// The side (0-based) each boundary segment comes from: the sides give
+// their segments in turn, as many as their first segment's divisions.
+std::vector<int> sideOfSegments(const RegionRecord& region, std::size_t segmentCount)
+{
+    std::vector<int> side;
+    side.reserve(segmentCount);
+    for (std::size_t i = 0; i < region.sides.size(); ++i) {
+        const RegionSide& s = region.sides[i];
+        if (s.segments.empty()) continue;
+        const int count = std::abs(s.segments.front().lim2 - s.segments.front().lim1);
+        for (int k = 0; k < count && side.size() < segmentCount; ++k) side.push_back(static_cast<int>(i));
+    }
+    side.resize(segmentCount, -1);
+    return side;
+}
+
+std::string placeText(double x, double y)
+{
+    char text[80];
+    std::snprintf(text, sizeof text, "(%.6g, %.6g)", x, y);
+    return text;
+}
+
+// Where segments a-b and c-d meet: their crossing, or the end of one that
+// lies on the other.
+MeshNode meetingPoint(const MeshNode& a, const MeshNode& b, const MeshNode& c, const MeshNode& d)
+{
+    const double denominator = cross(b.x - a.x, b.y - a.y, d.x - c.x, d.y - c.y);
+    MeshNode at = a;
+    if (denominator != 0.0) {
+        const double t = std::clamp(cross(c.x - a.x, c.y - a.y, d.x - c.x, d.y - c.y) / denominator, 0.0, 1.0);
+        at.x = a.x + t * (b.x - a.x);
+        at.y = a.y + t * (b.y - a.y);
+        return at;
+    }
+    // In line: the end nearest the other segment.
+    const MeshNode* ends[4] = {&a, &b, &c, &d};
+    double best = 1e300;
+    for (int k = 0; k < 4; ++k) {
+        const MeshNode& p = *ends[k];
+        const MeshNode& q1 = k < 2 ? c : a;
+        const MeshNode& q2 = k < 2 ? d : b;
+        const SideChord other{q1.x, q1.y, q2.x, q2.y, 1};
+        const double distance = other.distanceTo(p.x, p.y);
+        if (distance < best) {
+            best = distance;
+            at = p;
+        }
+    }
+    return at;
+}
+
+std::string sidePairText(int first, int second)
+{
+    if (first == second) return "side " + std::to_string(first + 1) + " crosses or touches itself";
+    return "sides " + std::to_string(std::min(first, second) + 1) + " and " + std::to_string(std::max(first, second) + 1) +
+           " cross or touch";
+}
+
+// A side that gives the boundary nothing: no segments, or no length.
+std::string emptySideProblem(const RegionRecord& region, const std::vector<BoundarySegment>& segments,
+                             const std::vector<int>& side)
+{
+    for (std::size_t i = 0; i < region.sides.size(); ++i) {
+        const RegionSide& s = region.sides[i];
+        if (!s.segments.empty() && s.segments.front().lim2 == s.segments.front().lim1)
+            return "side " + std::to_string(i + 1) + " has no segments";
+    }
+    for (std::size_t i = 0; i < region.sides.size(); ++i) {
+        bool any = false, length = false;
+        for (std::size_t k = 0; k < segments.size(); ++k) {
+            if (side[k] != static_cast<int>(i)) continue;
+            any = true;
+            if (segments[k].start != segments[k].end) length = true;
+        }
+        if (any && !length)
+            return "side " + std::to_string(i + 1) + " has no length: its segments have coinciding end nodes";
+    }
+    for (std::size_t k = 0; k < segments.size(); ++k)
+        if (segments[k].start == segments[k].end)
+            return "boundary segment " + std::to_string(k + 1) + ", on side " + std::to_string(side[k] + 1) +
+                   ", has coinciding end nodes";
+    return std::string();
+}
+
+// Where the boundary is not one closed chain: a node that two sides pass
+// through (`crossing`), or a side ending where none starts.
+std::string openChainProblem(const std::vector<MeshNode>& nodes, const std::vector<BoundarySegment>& segments,
+                             const std::vector<int>& side, bool& crossing)
+{
+    crossing = false;
+    const int n = static_cast<int>(nodes.size());
+    std::vector<std::vector<int>> from(n + 1), to(n + 1);
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+        const BoundarySegment& seg = segments[k];
+        if (seg.start < 1 || seg.start > n || seg.end < 1 || seg.end > n) continue;
+        from[seg.start].push_back(static_cast<int>(k));
+        to[seg.end].push_back(static_cast<int>(k));
+    }
+    for (int p = 1; p <= n; ++p)
+        if (from[p].size() > 1 || to[p].size() > 1) {
+            const std::vector<int>& two = to[p].size() > 1 ? to[p] : from[p];
+            crossing = true;
+            return sidePairText(side[two[0]], side[two[1]]) + " at " + placeText(nodes[p - 1].x, nodes[p - 1].y);
+        }
+    for (int p = 1; p <= n; ++p)
+        if (to[p].size() == 1 && from[p].empty())
+            return "side " + std::to_string(side[to[p][0]] + 1) + " ends at " +
+                   placeText(nodes[p - 1].x, nodes[p - 1].y) + ", where no side starts";
+    return std::string();
+}
+
+// What is wrong with the region's boundary, named by its sides; empty when
+// it can be meshed. A side without segments or length, sides that cross or
+// touch and a boundary that runs clockwise are named as they are; only
+// where segments of a side come too close is the side to change named.
+std::string sideBoundaryProblem(const RegionRecord& region, const std::vector<MeshNode>& nodes,
+                                const std::vector<BoundarySegment>& segments)
+{
+    const std::vector<int> side = sideOfSegments(region, segments.size());
+    std::string problem = emptySideProblem(region, segments, side);
+    if (!problem.empty()) return problem;
+    if (!chainProblem(nodes, segments).empty()) {
+        bool crossing = false;
+        problem = openChainProblem(nodes, segments, side, crossing);
+        if (crossing) return problem;
+        return "the boundary is not one closed chain of segments" + (problem.empty() ? "" : ": " + problem);
+    }
+    std::pair<int, int> pair{-1, -1};
+    problem = crossingProblem(nodes, segments, &pair);
+    if (problem.empty()) return problem;
+    if (pair.first >= 0) {
+        const BoundarySegment& s = segments[pair.first];
+        const BoundarySegment& t = segments[pair.second];
+        const MeshNode at =
+            meetingPoint(nodes[s.start - 1], nodes[s.end - 1], nodes[t.start - 1], nodes[t.end - 1]);
+        return sidePairText(side[pair.first], side[pair.second]) + " at " + placeText(at.x, at.y);
+    }
+    if (problem.find("clockwise") != std::string::npos) {
+        double area = 0.0;
+        for (const BoundarySegment& seg : segments)
+            area += cross(nodes[seg.start - 1].x, nodes[seg.start - 1].y, nodes[seg.end - 1].x, nodes[seg.end - 1].y);
+        if (area < 0.0) return "the region's sides run clockwise: list them the other way round";
+        return "the region encloses no area";
+    }
+    return problem + shortSideHint(region);
+}
+
 // The place where meshing a region stopped: the node of the most elements
 // (or triangles), in the input's coordinates; without a mesh, the start of
 // the region's first side.
@@ -769,7 +940,8 @@ bool meshRegion(RegionRecord& region, std::vector<MeshNode>& boundaryNodes, std:
     const MeshNode at = crowdedPlace(region, frame);
     char text[200];
     std::snprintf(text, sizeof text, "the mesh could not be finished near (%.6g, %.6g)", at.x, at.y);
-    return failRegion(log, target.regionNumber, text + changeHint(region, at));
+    const std::string odd = quadrilateral ? oddSideHint(region) : std::string();
+    return failRegion(log, target.regionNumber, text + (odd.empty() ? changeHint(region, at) : odd));
 }
 
 namespace {
@@ -777,8 +949,8 @@ namespace {
 bool meshRegionSteps(RegionRecord& region, std::vector<MeshNode>& boundaryNodes, std::vector<BoundarySegment>& segments,
                      const FreeRegionTarget& target, bool quadrilateral, UnitFrame& frame, std::ostream& log)
 {
-    const std::string problem = freeBoundaryProblem(boundaryNodes, segments);
-    if (!problem.empty()) return failRegion(log, target.regionNumber, problem + shortSideHint(region));
+    const std::string problem = sideBoundaryProblem(region, boundaryNodes, segments);
+    if (!problem.empty()) return failRegion(log, target.regionNumber, problem);
     if (quadrilateral && segments.size() % 2 == 1)
         return failRegion(log, target.regionNumber,
                           "the boundary has an odd number of segments (" + std::to_string(segments.size()) +
