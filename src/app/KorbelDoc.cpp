@@ -148,6 +148,14 @@ bool CKorbelDoc::OpenModelFile(const std::string& path) {
 }
 
 bool CKorbelDoc::OnSaveDocument(const std::string& path) {
+    // A new name is refused before anything is created under it when the
+    // analysis could not name its files with it.
+    if (path != GetPathName()) {
+        if (const std::string refusal = ControlCharacterRefusal(path); !refusal.empty()) {
+            ui::MessageBox(refusal, ui::Buttons::Ok, ui::Icon::Stop);
+            return false;
+        }
+    }
     const bool wasModified = IsModified();
     if (!ui::Document::OnSaveDocument(path)) return false;
     // The base only checked that the file can be written; the model file is

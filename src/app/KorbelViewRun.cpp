@@ -13,6 +13,7 @@ const char* const kRunMarker = "Brennix";
 
 std::string RunStatusText(const RunOutcome& run) {
     if (run.declined) return "Analysis not run: the previous results are kept";
+    if (run.nameRefused) return "Analysis not run: the model's file name holds a control character";
     if (run.lockRefused) return "Analysis not run: the model is being analysed by another run";
     if (run.folderBusy) return "Analysis not run: another model in the same folder is being analysed";
     if (run.outOfMemory) return "Analysis failed: the model needs more memory than there is";

@@ -52,7 +52,8 @@ std::string PointLoadedMat(double dy) {
     std::string text, line;
     bool nodes = false;
     while (std::getline(in, line)) {
-        if (line == "NODE_DATA" || line == "END_NODE_DATA") nodes = line == "NODE_DATA";
+        if (line == "NODE_DATA" || line == "END_NODE_DATA")
+            nodes = line == "NODE_DATA";
         else if (nodes) {
             std::istringstream row(line);
             std::string star, id;
@@ -62,8 +63,9 @@ std::string PointLoadedMat(double dy) {
         }
         text += line + "\n";
     }
-    const std::string uniform = "DISTRIBUTED_LOAD_DATA\n*\tALL\t 1  0  0  0  0  0 \t50\t0\t0\t0\t0\t0\n"
-                                "END_DISTRIBUTED_LOAD_DATA\n";
+    const std::string uniform =
+        "DISTRIBUTED_LOAD_DATA\n*\tALL\t 1  0  0  0  0  0 \t50\t0\t0\t0\t0\t0\n"
+        "END_DISTRIBUTED_LOAD_DATA\n";
     const std::size_t at = text.find(uniform);
     if (at != std::string::npos)
         text.replace(at, uniform.size(),
