@@ -185,6 +185,9 @@ int ModelData::WriteSolverInput(const std::string& path, std::string* refusal) {
 
     CreateMissingTables();
     RebuildNodeIndex();
+    // The analysis takes each element's material from the material rows, as
+    // the material table shows them.
+    AssignMaterialsToElements();
     const std::size_t flagCount = static_cast<std::size_t>(GetElementCount()) * 4;
     if (edgeFlags.size() != flagCount) {
         edgeFlags.assign(flagCount, 0);
