@@ -188,13 +188,15 @@ int DlgDefineSet::CheckRange(int slot) {
     if (CountListItems(s.text) != 1 || !StartsWithNonZeroDigit(s.text)) return 0;
     if (DeletingSlot(slot) || (slot == m_currentRow && TabWithinRow())) return 0;
     const int row = TableRow(slot) + 1;
-    if (s.increment < 1) {
+    // A final of 0, or the number itself, stands for the number alone,
+    // whose increment counts for nothing.
+    const int first = ParseInt(s.text);
+    if (s.final > first && s.increment < 1) {
         RowMessage(
             Format(" Increment %d is not valid: a range counts up by 1 or more\n Check row %d", s.increment, row));
         return 1;
     }
-    // A final of 0 stands for the number alone.
-    if (s.final != 0 && s.final < ParseInt(s.text)) {
+    if (s.final != 0 && s.final < first) {
         RowMessage(
             Format(" Final %d is below the first number %s: a range counts up from its first number\n"
                    " Check row %d",

@@ -208,7 +208,7 @@ TEST_F(SetGridTest, RangesThatDoNotCountUpAreRefusedWithTheirRow) {
         {"1", "9", "0", " Increment 0 is not valid: a range counts up by 1 or more\n Check row 2"},
         {"1", "9", "-1", " Increment -1 is not valid: a range counts up by 1 or more\n Check row 2"},
         {"9", "1", "1", " Final 1 is below the first number 9: a range counts up from its first number\n Check row 2"},
-        {"5", "5", "0", " Increment 0 is not valid: a range counts up by 1 or more\n Check row 2"},
+        {"1", "2", "-3", " Increment -3 is not valid: a range counts up by 1 or more\n Check row 2"},
         {"1", "9", "2", ""},
         {"9", "9", "1", ""},
     };
