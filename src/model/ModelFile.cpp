@@ -735,8 +735,5 @@ int ModelData::ReadModelFile(const std::string& path, bool skipVersion) {
     RebuildNodeIndex();
     ResolveNodePaths(*this);
     ResolveNonlinearActions();
-    // What the material rows give, not the index an element row was saved
-    // with, is each element's material.
-    AssignMaterialsToElements();
     return 0;
 }

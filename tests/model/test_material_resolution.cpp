@@ -65,7 +65,7 @@ std::vector<int> Expected(int first, int last, int inside, int outside) {
 
 }  // namespace
 
-TEST(MaterialResolution, ReadingTakesTheMaterialRowsOverTheStoredIndex) {
+TEST(MaterialResolution, SolverInputTakesTheMaterialRowsOverTheStoredIndex) {
     const struct {
         const char* name;
         std::string text;
@@ -82,6 +82,8 @@ TEST(MaterialResolution, ReadingTakesTheMaterialRowsOverTheStoredIndex) {
     for (const auto& c : cases) {
         ModelData m;
         ASSERT_EQ(ReadModelText(m, c.text), 0) << c.name;
+        Scratch dir;
+        ASSERT_EQ(m.WriteSolverInput(dir.File("m.sin")), 0) << c.name;
         EXPECT_EQ(Materials(m), c.materials) << c.name;
     }
 }
@@ -90,8 +92,7 @@ TEST(MaterialResolution, ReadingTakesTheMaterialRowsOverTheStoredIndex) {
 // applied to it, and the element table is replaced.
 TEST(MaterialResolution, ChangedSetsAndElementsTakeTheMaterialRowsAgain) {
     ModelData m;
-    ASSERT_EQ(ReadModelText(m, Mat(Row("ALL", kSoft) + Row("HALF", kStiff), "1\t18\t1", {})), 0);
-    ASSERT_EQ(Materials(m), Expected(1, 18, 2, 1));
+    ASSERT_EQ(ReadModelText(m, Mat(Row("ALL", kSoft) + Row("HALF", kStiff), "1\t18\t1", Range(1, 18))), 0);
 
     SetMemberList members;
     members.AddSetMemberRow("1", 6, 1, 1);
