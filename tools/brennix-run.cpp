@@ -157,6 +157,7 @@ int AnalyseAndSummarise(const std::string& path, const std::string& programFolde
     RunAnalysis(model, path, hadResults, programFolder, host, &outcome);
 
     const std::string reason = outcome.systemReason.empty() ? "" : ": " + outcome.systemReason;
+    if (outcome.nameRefused) return Fail("the model's file name holds a control character; nothing was written");
     if (outcome.lockRefused)
         return Fail(outcome.lockHolder.empty() ? "the run lock of the model could not be taken"
                                                : "the model is being analysed by another run: " + outcome.lockHolder);

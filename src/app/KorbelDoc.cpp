@@ -7,6 +7,8 @@
 #include <new>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include "app/KorbelCommands.h"
 #include "app/SplashWindow.h"
 #include "app/TextFileWindow.h"
@@ -138,6 +140,8 @@ bool CKorbelDoc::OnOpenDocument(const std::string& path) {
 
 bool CKorbelDoc::OpenModelFile(const std::string& path) {
     if (!ui::Document::OnOpenDocument(path)) return false;
+    // Taken before the reading: a write during it shows as a change later.
+    const FileState state = StateOf(path);
     const std::string sds = RunFileName(path, ".sds");
     const std::string cut = RunFileName(path, ".cut");
     NewModel();
@@ -175,12 +179,68 @@ bool CKorbelDoc::OpenModelFile(const std::string& path) {
     } else if (ui::FileExists(sds)) {
         model_->ReadResultsFile(sds);
         model_->ReadCutLineResults(cut);
+        WarnOfResultsOfAnEarlierModel(path);
     }
     UpdateResultsFlag();
+    fileState_ = state;
     return true;
 }
 
+// A run saves the model and then writes its solver input: a model file
+// written after that input was written by another program or a later save
+// is not the model the results were computed for.
+void CKorbelDoc::WarnOfResultsOfAnEarlierModel(const std::string& path) {
+    const FileState model = StateOf(path);
+    const FileState input = StateOf(RunFileName(path, ".sin"));
+    if (!model_->HasResults() || !model.exists || !input.exists || model.mtimeNs <= input.mtimeNs) return;
+    ui::MessageBox("The results of \"" + path +
+                       "\" were computed for an earlier state of the model: the model file was changed after the "
+                       "analysis.\nRun the analysis again for results of the model shown.",
+                   ui::Buttons::Ok, ui::Icon::Exclamation);
+}
+
+CKorbelDoc::FileState CKorbelDoc::StateOf(const std::string& path) {
+    FileState state;
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return state;
+    state.exists = true;
+    state.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    state.size = static_cast<long long>(st.st_size);
+    state.inode = static_cast<unsigned long long>(st.st_ino);
+    return state;
+}
+
+bool CKorbelDoc::ConfirmWriteOverChangedFile(const std::string& path) {
+    if (path.empty() || path != GetPathName() || !fileState_.exists) return true;
+    const FileState now = StateOf(path);
+    if (!now.exists || now == fileState_) return true;
+    const std::string question = "The model file\n" + path +
+                                 "\nwas changed on disk since it was read or saved here (by another program or "
+                                 "run).\n\nYes: save the model shown here over it.\nNo: reload the file from "
+                                 "disk; the changes made here are dropped.\nCancel: do neither.";
+    switch (ui::MessageBox(question, ui::Buttons::YesNoCancel, ui::Icon::Question)) {
+        case ui::IDYES: return true;
+        case ui::IDNO: ReloadFromDisk(path); return false;
+        default: return false;
+    }
+}
+
+void CKorbelDoc::ReloadFromDisk(const std::string& path) {
+    DeleteAllDialogs();
+    if (OnOpenDocument(path)) SetPathName(path, false);
+    UpdateAllViews(nullptr);
+}
+
 bool CKorbelDoc::OnSaveDocument(const std::string& path) {
+    // A new name is refused before anything is created under it when the
+    // analysis could not name its files with it.
+    if (path != GetPathName()) {
+        if (const std::string refusal = ControlCharacterRefusal(path); !refusal.empty()) {
+            ui::MessageBox(refusal, ui::Buttons::Ok, ui::Icon::Stop);
+            return false;
+        }
+    }
+    if (!ConfirmWriteOverChangedFile(path)) return false;
     const bool wasModified = IsModified();
     if (!ui::Document::OnSaveDocument(path)) return false;
     // The base only checked that the file can be written; the model file is
@@ -194,6 +254,7 @@ bool CKorbelDoc::OnSaveDocument(const std::string& path) {
     }
     model_->ClearChanged();
     SetModifiedFlag(false);
+    fileState_ = StateOf(path);
     return true;
 }
 
@@ -577,6 +638,12 @@ std::string CKorbelDoc::ProgramFolderForRun() const {
 
 int CKorbelDoc::RunAnalysis() {
     if (!model_) return 0;
+    // The run saves the model first: not over a newer file without asking.
+    if (!ConfirmWriteOverChangedFile(ui::Document::GetPathName())) {
+        lastRun_ = RunOutcome{};
+        lastRun_.declined = true;
+        return 0;
+    }
     return ::RunAnalysis(*model_, ui::Document::GetPathName(), resultsFlag_ != 0, ProgramFolderForRun(), *this,
                          &lastRun_);
 }
@@ -616,6 +683,9 @@ void CKorbelDoc::OpenTextFile(const std::string& path) {
 
 void CKorbelDoc::Sleep(int ms) { ui::Sleep(ms); }
 
-void CKorbelDoc::ModelSaved() { SetModifiedFlag(false); }
+void CKorbelDoc::ModelSaved() {
+    SetModifiedFlag(false);
+    fileState_ = StateOf(ui::Document::GetPathName());
+}
 
 void CKorbelDoc::ResultsFlagChanged(bool hasResults) { resultsFlag_ = hasResults ? 1 : 0; }

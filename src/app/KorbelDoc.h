@@ -103,6 +103,22 @@ public:
     // it was read or saved (an Apply in a modeless grid changes the model
     // while the grid stays open).
     bool HasUnsavedChanges() const;
+    // Another program (a second instance, brennix-run) may have written the
+    // model file since this document read or saved it. Before writing over
+    // such a file (Save, Run Analysis) the user is asked: Yes overwrites
+    // (true), No reloads the file (false), Cancel does neither (false). True
+    // at once for a file that is unchanged, missing or not the document's.
+    bool ConfirmWriteOverChangedFile(const std::string& path);
+    // The state of a file on disk that tells a change: modification time to
+    // the nanosecond, size and inode.
+    struct FileState {
+        bool exists = false;
+        long long mtimeNs = 0;
+        long long size = 0;
+        unsigned long long inode = 0;
+        bool operator==(const FileState&) const = default;
+    };
+    static FileState StateOf(const std::string& path);
 
     // ---- DocHost ----
     ModelData* GetModelData() const override { return model_.get(); }
@@ -254,6 +270,12 @@ private:
     bool OfferUnappliedEdits();
     // The view of the last opener, else the document's first view.
     ViewHost* FirstView();
+    // Says so when the results just read were computed for an earlier state
+    // of the model file.
+    void WarnOfResultsOfAnEarlierModel(const std::string& path);
+    // The file read again in place of the document's model, its dialogs
+    // closed and its views updated.
+    void ReloadFromDisk(const std::string& path);
 
     std::unique_ptr<ModelData> model_;
     int resultsFlag_ = 0;
@@ -272,4 +294,6 @@ private:
     DocDialogFactories factories_;
     std::string programFolder_;
     RunOutcome lastRun_;
+    // The model file as this document last read or wrote it.
+    FileState fileState_;
 };

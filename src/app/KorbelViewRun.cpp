@@ -14,6 +14,7 @@ const char* const kNameBeforeRun = "Save As - the model is named and saved befor
 
 std::string RunStatusText(const RunOutcome& run) {
     if (run.declined) return "Analysis not run: the previous results are kept";
+    if (run.nameRefused) return "Analysis not run: the model's file name holds a control character";
     if (run.lockRefused) return "Analysis not run: the model is being analysed by another run";
     if (run.folderBusy) return "Analysis not run: another model in the same folder is being analysed";
     if (run.outOfMemory) return "Analysis failed: the model needs more memory than there is";

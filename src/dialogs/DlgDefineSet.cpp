@@ -172,11 +172,37 @@ int DlgDefineSet::CheckSlot(int slot) {
         return 1;
     }
     if (CheckWord(slot, "Item", s.text) > 0) return 1;
+    if (CheckRange(slot) > 0) return 1;
     std::vector<std::string> items;
     SplitList(s.text, items);
     const int count = CountListItems(s.text);
     for (int i = 0; i < count; ++i)
         if (CheckItem(slot, items[static_cast<size_t>(i)]) > 0) return 1;
+    return 0;
+}
+
+int DlgDefineSet::CheckRange(int slot) {
+    const Slot& s = m_slot[static_cast<size_t>(slot - 1)];
+    // Names and lists have no range; a range is checked once its row is left
+    // or written, not while its cells are typed one by one.
+    if (CountListItems(s.text) != 1 || !StartsWithNonZeroDigit(s.text)) return 0;
+    if (DeletingSlot(slot) || (slot == m_currentRow && TabWithinRow())) return 0;
+    const int row = TableRow(slot) + 1;
+    // A final of 0, or the number itself, stands for the number alone,
+    // whose increment counts for nothing.
+    const int first = ParseInt(s.text);
+    if (s.final > first && s.increment < 1) {
+        RowMessage(
+            Format(" Increment %d is not valid: a range counts up by 1 or more\n Check row %d", s.increment, row));
+        return 1;
+    }
+    if (s.final != 0 && s.final < first) {
+        RowMessage(
+            Format(" Final %d is below the first number %s: a range counts up from its first number\n"
+                   " Check row %d",
+                   s.final, s.text.c_str(), row));
+        return 1;
+    }
     return 0;
 }
 
@@ -213,8 +239,9 @@ int DlgDefineSet::CheckItem(int slot, const std::string& item) {
 
 void DlgDefineSet::StoreSlot(int slot, int row) {
     Slot& s = m_slot[static_cast<size_t>(slot - 1)];
-    // One number: the final at least the number, the increment at least 1;
-    // names and lists have neither.
+    // One number: a final of 0 is the number itself (CheckRange refuses a
+    // final below the number and an increment below 1); names and lists have
+    // neither.
     if (CountListItems(s.text) == 1 && StartsWithNonZeroDigit(s.text)) {
         const int value = ParseInt(s.text);
         if (s.final < value) s.final = value;

@@ -80,6 +80,10 @@ private:
     Slot RowAt(int row) const;
     // One comma item of a row; 0 when it passes, 1 after its message.
     int CheckItem(int slot, const std::string& item);
+    // A number member's range: a final (other than 0, the number alone)
+    // below the number, or an increment below 1 for a final beyond the
+    // number, is refused with its row (1).
+    int CheckRange(int slot);
     void SetTitleAndHeadings();
 
     int m_kind;

@@ -164,6 +164,13 @@ void DlgElementConect::OnBnClickedDeleteElement() {
     const int row = BeginDelete();
     if (row < 0) return;
     const int element = m_number[static_cast<size_t>(m_currentRow - 1)];
+    // Sets and targets name the element by its number: they would be left
+    // naming nothing.
+    if (CheckDeletion(2, m_table->GetId(row)) > 0 ||
+        (element != m_table->GetId(row) && CheckDeletion(2, element) > 0)) {
+        Refresh();
+        return;
+    }
     m_table->RemoveElementRow(row);
     if (m_view) m_view->AddPickedItem(2, std::to_string(element));
     RowsChanged();

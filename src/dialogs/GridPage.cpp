@@ -285,12 +285,19 @@ ItemFault FindItemFault(const std::string& text, const NumberLookup& numbers, co
 }
 
 int GridPage::CheckRenumbering(int kind, int old, int number) {
+    if (old == number) return 0;
+    return RefuseNamedNumber(kind, old, "renumbered");
+}
+
+int GridPage::CheckDeletion(int kind, int number) { return RefuseNamedNumber(kind, number, "deleted"); }
+
+int GridPage::RefuseNamedNumber(int kind, int number, const char* change) {
     const ModelData* model = Model();
-    if (old == number || !model) return 0;
-    const std::vector<std::string> users = model->NumberUsers(kind, old);
+    if (!model) return 0;
+    const std::vector<std::string> users = model->NumberUsers(kind, number);
     if (users.empty()) return 0;
     std::string text =
-        Format(" %s Number %d can not be renumbered \n it is named in:", kind == 1 ? "Node" : "Element", old);
+        Format(" %s Number %d can not be %s \n it is named in:", kind == 1 ? "Node" : "Element", number, change);
     for (const std::string& user : users) text += "\n   " + user;
     RowMessage(text);
     return 1;

@@ -191,6 +191,9 @@ protected:
     // target or set names by its number would leave them naming nothing:
     // refused with a message naming where it is used (1); 0 otherwise.
     int CheckRenumbering(int kind, int old, int number);
+    // The same for a node or element about to be deleted: refused, naming
+    // where it is used (1); 0 otherwise.
+    int CheckDeletion(int kind, int number);
     // The message for a number item that is more than digits, naming the
     // item and the row, with `hint` on its own line; 1.
     int MalformedItemMessage(int slot, const char* noun, const std::string& item, const char* hint);
@@ -241,6 +244,9 @@ private:
     void ShowSlots(int used);
     // Whether a Tab from the current cell lands in the same table row.
     bool TabStaysInRow();
+    // The refusal of CheckRenumbering and CheckDeletion; `change` is the
+    // past participle of the message ("renumbered", "deleted").
+    int RefuseNamedNumber(int kind, int number, const char* change);
     int m_reason = kReasonNone;
     bool m_tabInRow = false;
     // A cell was typed in since the last Refresh put the page's values in.

@@ -376,7 +376,11 @@ public:
     // spring name); the first action naming a node wins.
     void CollectNonlinearNodes(std::vector<int>& nodes, std::vector<int>& springs) const;
     static bool NodeInActionList(int node, const std::vector<int>& list);
-    // Material index of every element from MATERIAL_DATA (row i gives i + 1).
+    // Material index of every element from MATERIAL_DATA (row i gives i + 1;
+    // later rows overwrite earlier ones; an element that no row names keeps
+    // its index). Run when the element table, the element sets or the material
+    // table are replaced, and before the solver input is written, so that the
+    // analysis uses what the table shows.
     void AssignMaterialsToElements();
     // Row position of the named set in the set table of the kind (1 node,
     // 2 element, 3 edge); -1 when absent.

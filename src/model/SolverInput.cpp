@@ -3,6 +3,7 @@
 // number is resolved here into 1-based row positions; the record division
 // into lines and the separators are fixed.
 
+#include <charconv>
 #include <fstream>
 #include <locale>
 #include <ostream>
@@ -21,6 +22,26 @@ std::string OneLine(const std::string& text) {
         if (c == '\n' || c == '\r') c = ' ';
     return s;
 }
+
+// Writes every real in the shortest "%g" form, of at least 6 significant
+// digits, that reads back to the same double: a coordinate of a mat at site
+// coordinates or an increment of 1/3 reaches the solver as the model holds
+// it, while the usual values keep their short form.
+class ExactRealPut : public std::num_put<char> {
+protected:
+    iter_type do_put(iter_type out, std::ios_base&, char, double v) const override {
+        char text[32];
+        char* end = text;
+        for (int digits = 6; digits <= 17; ++digits) {
+            end = std::to_chars(text, text + sizeof text, v, std::chars_format::general, digits).ptr;
+            double back = 0.0;
+            std::from_chars(text, end, back);
+            if (back == v) break;
+        }
+        for (const char* c = text; c != end; ++c) *out++ = *c;
+        return out;
+    }
+};
 
 double At(const std::vector<double>& v, std::size_t j) { return j < v.size() ? v[j] : 0.0; }
 
@@ -161,10 +182,13 @@ int ModelData::WriteSolverInput(const std::string& path, std::string* refusal) {
     }
     std::ofstream out(path, std::ios::out | std::ios::trunc);
     if (!out) return 1;
-    out.imbue(std::locale::classic());
+    out.imbue(std::locale(std::locale::classic(), new ExactRealPut));
 
     CreateMissingTables();
     RebuildNodeIndex();
+    // The analysis takes each element's material from the material rows, as
+    // the material table shows them.
+    AssignMaterialsToElements();
     const std::size_t flagCount = static_cast<std::size_t>(GetElementCount()) * 4;
     if (edgeFlags.size() != flagCount) {
         edgeFlags.assign(flagCount, 0);

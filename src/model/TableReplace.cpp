@@ -68,6 +68,8 @@ void ModelData::ReplaceElementTable(const ElementTable& copy) {
     if (edgeFlags.size() != static_cast<std::size_t>(elementTable->GetCount()) * 4)
         edgeFlags.assign(static_cast<std::size_t>(elementTable->GetCount()) * 4, 0);
     BuildEdgeFlags();
+    // The material rows name elements by number and through sets.
+    AssignMaterialsToElements();
 }
 
 void ModelData::ReplaceGridLineTable(int kind, const NodeTable& copy) {
@@ -85,17 +87,19 @@ void ModelData::ReplaceSetMembers(int kind, const std::string& name, const SetMe
     if (set->members && set->members->GetCount() == members.GetCount()) {
         if (!set->members->CompareSetMemberList(members)) return;
         set->members->CopySetMemberRowValues(members);
-        SetChanged();
-        return;
+    } else {
+        table->ReplaceSetRowMembers(index, &members);
     }
-    table->ReplaceSetRowMembers(index, &members);
     SetChanged();
+    // Material rows that name the set now reach other elements.
+    if (kind == 2) AssignMaterialsToElements();
 }
 
 void ModelData::ReplaceMaterialTable(const MaterialTable& copy) {
     if (ReplaceTable(materialTable, copy, this, true, &MaterialTable::CompareMaterialTable,
                      &MaterialTable::CopyMaterialRowValues, &MaterialTable::CopyMaterialTable))
         SetChanged();
+    AssignMaterialsToElements();
 }
 
 void ModelData::ReplaceNodeTable(const NodeTable& copy) {
@@ -118,4 +122,5 @@ void ModelData::ReplaceSetTable(const SetTable& copy) {
     if (ReplaceTable(slot, copy, this, true, &SetTable::CompareSetTable, &SetTable::CopySetRowValues,
                      &SetTable::CopySetTable))
         SetChanged();
+    if (k == 2) AssignMaterialsToElements();
 }

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <new>
 
@@ -203,6 +204,97 @@ TEST_F(KorbelDocTest, NewModelIsUnmodifiedWithoutResults) {
     EXPECT_FALSE(doc.GetModelData()->IsChanged());
     EXPECT_EQ(doc.ResultsFlag(), 0);
     EXPECT_NE(doc.GetModelData()->GetNodeTable(), nullptr);
+}
+
+// Another program wrote the model file after this document read it: a save
+// or a run (which saves first) asks before writing over it. Yes writes, No
+// reloads the file, Cancel leaves both as they are; an unchanged file is
+// written without a question.
+TEST_F(KorbelDocTest, WritingOverAFileChangedOnDiskAsksFirst) {
+    const auto titled = [](const std::string& title) {
+        const std::string plate = OnePlate();
+        return "V4.1\nTITLE\n" + title + "\n" + plate.substr(plate.find('\n') + 1);
+    };
+    const struct {
+        const char* what;
+        bool run;
+        int answer;
+        const char* fileAfter;
+        const char* modelAfter;
+        bool modifiedAfter;
+    } cases[] = {
+        {"save, Yes", false, ui::IDYES, "Mine", "Mine", false},
+        {"save, No", false, ui::IDNO, "Theirs, a longer title", "Theirs, a longer title", false},
+        {"save, Cancel", false, ui::IDCANCEL, "Theirs, a longer title", "Mine", true},
+        {"run, Cancel", true, ui::IDCANCEL, "Theirs, a longer title", "Mine", true},
+        {"run, No", true, ui::IDNO, "Theirs, a longer title", "Theirs, a longer title", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch dir;
+        const std::string path = dir.File("m.slb");
+        WriteAll(path, titled("Ours"));
+        CKorbelDoc d;
+        d.Factories() = DocDialogFactories{};
+        d.SetProgramFolder(dir.Path());
+        ASSERT_TRUE(d.OnOpenDocument(path));
+        d.SetPathName(path, false);
+        d.GetModelData()->SetModelTitle("Mine");
+        d.SetModifiedFlag(true);
+        WriteAll(path, titled("Theirs, a longer title"));
+        driver.ClearLogs();
+        driver.ExpectMessageBox(c.answer,
+                                "The model file\n" + path + "\nwas changed on disk since it was read or saved here");
+        if (c.run)
+            EXPECT_EQ(d.RunAnalysis(), 0);
+        else
+            EXPECT_EQ(d.DoFileSave(), c.answer == ui::IDYES);
+        EXPECT_TRUE(driver.AllScriptsUsed());
+        EXPECT_EQ(driver.MessageBoxes().size(), 1u);
+        ModelData back;
+        ASSERT_EQ(back.ReadModelFile(path, true), 0);
+        EXPECT_EQ(back.GetTitle(), c.fileAfter);
+        EXPECT_EQ(d.GetModelData()->GetTitle(), c.modelAfter);
+        EXPECT_EQ(d.IsModified(), c.modifiedAfter);
+        EXPECT_FALSE(fs::exists(dir.File("m.sin")));
+
+        // What the document wrote or read last is not asked about again.
+        if (c.answer == ui::IDCANCEL) continue;
+        driver.ClearLogs();
+        d.GetModelData()->SetModelTitle("Mine again");
+        d.SetModifiedFlag(true);
+        EXPECT_TRUE(d.DoFileSave());
+        EXPECT_TRUE(driver.MessageBoxes().empty());
+        ASSERT_EQ(back.ReadModelFile(path, true), 0);
+        EXPECT_EQ(back.GetTitle(), "Mine again");
+    }
+}
+
+// Results whose model file was written after the run that made them (its
+// solver input is written just after the run's save) say so when opened.
+TEST_F(KorbelDocOpen, ResultsOfAnEarlierStateOfTheModelSaySo) {
+    for (const bool changedAfter : {true, false}) {
+        SCOPED_TRACE(changedAfter);
+        Scratch dir;
+        WriteAll(dir.File("m.slb"), OnePlate());
+        WriteAll(dir.File("m.sin"), "input\n");
+        WriteAll(dir.File("m.sds"), OneStep());
+        const auto input = fs::last_write_time(dir.File("m.sin"));
+        fs::last_write_time(dir.File("m.slb"), input + std::chrono::seconds(changedAfter ? 5 : -5));
+        driver.ClearLogs();
+        CKorbelDoc d;
+        ASSERT_TRUE(d.OnOpenDocument(dir.File("m.slb")));
+        EXPECT_TRUE(d.HasResults());
+        if (changedAfter) {
+            ASSERT_EQ(driver.MessageBoxes().size(), 1u);
+            EXPECT_EQ(driver.MessageBoxes()[0].text,
+                      "The results of \"" + dir.File("m.slb") +
+                          "\" were computed for an earlier state of the model: the model file was changed after "
+                          "the analysis.\nRun the analysis again for results of the model shown.");
+        } else {
+            EXPECT_TRUE(driver.MessageBoxes().empty());
+        }
+    }
 }
 
 TEST_F(KorbelDocTest, SaveWritesTheModelFileOrKeepsBothFlags) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -656,6 +657,67 @@ TEST_F(KorbelRun, SeparateProgramRouteListsNineFilesAndLeavesAnUnchangedModelAlo
     EXPECT_EQ(fs::last_write_time(path), stamp);
     EXPECT_TRUE(Edited().empty());
     EXPECT_EQ(g_solver.calls, 0);
+}
+
+// The solver's file list takes one path a line: a model whose file name holds
+// a line break or another control character is neither run nor saved under
+// such a name, and nothing is written in its folder.
+TEST_F(KorbelRun, FileNameWithAControlCharacterIsRefusedBeforeAnythingIsWritten) {
+    const struct {
+        std::string name;
+        const char* shown;
+    } cases[] = {
+        {"report\nother.slb", "report\\nother.slb"},
+        {"a\rb.slb", "a\\rb.slb"},
+        {"tab\there.slb", "tab\\there.slb"},
+        {std::string("esc\x1b.slb"), "esc\\x1B.slb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        Scratch folderOf;
+        const std::string named = fs::canonical(folderOf.Path()).string() + "/" + c.name;
+        WriteAll(folderOf.File("report"), "notes to keep\n");
+        WriteAll(named, RunPlate());
+        ASSERT_TRUE(doc.OnOpenDocument(named));
+        doc.SetPathName(named, false);
+        const auto before = [&] {
+            std::vector<std::string> files;
+            for (const auto& e : fs::directory_iterator(folderOf.Path())) files.push_back(e.path().filename());
+            std::sort(files.begin(), files.end());
+            return files;
+        }();
+
+        driver.ClearLogs();
+        view.OnRunAnalysis();
+        EXPECT_EQ(g_solver.calls, 0);
+        ASSERT_EQ(Texts().size(), 1u);
+        EXPECT_NE(Texts()[0].find(std::string("The file name ") + folderOf.Path()), std::string::npos) << Texts()[0];
+        EXPECT_NE(Texts()[0].find(std::string(c.shown) + " holds a line break or another control character"),
+                  std::string::npos)
+            << Texts()[0];
+        EXPECT_TRUE(doc.LastRunOutcome().nameRefused);
+        EXPECT_EQ(RunStatusText(doc.LastRunOutcome()),
+                  "Analysis not run: the model's file name holds a control character");
+
+        // Save As under the name from a model of a plain name.
+        Open(RunPlate());
+        driver.ClearLogs();
+        driver.ExpectFileDialog(named + ".slb");
+        EXPECT_FALSE(doc.DoSave(""));
+        EXPECT_EQ(doc.GetPathName(), path);
+        ASSERT_EQ(Texts().size(), 1u);
+        EXPECT_NE(Texts()[0].find("holds a line break or another control character"), std::string::npos);
+
+        std::vector<std::string> after;
+        for (const auto& e : fs::directory_iterator(folderOf.Path())) after.push_back(e.path().filename());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(ReadAll(folderOf.File("report")), "notes to keep\n");
+    }
+    // A plain new name is saved.
+    driver.ExpectFileDialog(folder + "/plain.slb");
+    EXPECT_TRUE(doc.DoSave(""));
+    EXPECT_TRUE(fs::exists(folder + "/plain.slb"));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "dialogs/DlgDefineSet.h"
 #include "dialogs/DlgDefineSets.h"
 #include "dialogs/DlgEdgeActions.h"
+#include "dialogs/DlgElementConect.h"
 #include "dialogs/DlgMaterialDataNew.h"
 #include "dialogs/DlgNodalActions.h"
 #include "dialogs/GridPage.h"
@@ -75,6 +76,57 @@ TEST_F(TypedValues, ElementThatASetNamesIsNotRenumbered) {
     EXPECT_GE(model.ElementRowOfNumber(5), 0);
     EXPECT_GE(model.ElementRowOfNumber(120), 0);
     EXPECT_LT(model.ElementRowOfNumber(20), 0);
+}
+
+// Delete Element on an element that sets or loads name is refused as its
+// renumbering is, naming them; an element named by nothing is deleted.
+TEST_F(TypedValues, ElementThatSetsOrLoadsNameIsNotDeleted) {
+    const struct {
+        int element;
+        const char* box;  // "" when deleted
+    } cases[] = {
+        {5, " Element Number 5 can not be deleted \n it is named in:\n   Element set E5\n   Element set HALF"},
+        {7,
+         " Element Number 7 can not be deleted \n it is named in:\n   Distributed Loads row 2\n"
+         "   Element set HALF"},
+        {20, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.element);
+        CKorbelDoc& doc = OpenExample("winkler-mat.slb");
+        ModelData& model = *doc.GetModelData();
+        AddSet(model, 2, "E5", "5", 5);
+        AddSet(model, 2, "HALF", "1", 18);
+        NodalActionTable& loads = *model.GetNodalActionTable(4);
+        const double values[] = {10, 0, 0, 0, 0, 0};
+        const int flags[] = {1, 0, 0, 0, 0, 0};
+        loads.AddNodalActionRow("7", values, flags);
+        loads.CountRows();
+        loads.RebuildIndex();
+        const std::size_t boxesBefore = driver.MessageBoxes().size();
+        driver.ExpectModal([&](ui::Dialog& d) {
+            // The grid shows element N in row N; element 20 in the fifth
+            // row of the second page.
+            if (c.element > 15) d.UserKey(ui::key::PageDown);
+            d.UserFocus(GridPage::CellId(c.element > 15 ? 5 : c.element, 1));
+            d.UserClick(DlgElementConect::IDC_DELETE_ELEMENT);
+            d.UserClick(ui::IDOK);
+        });
+        doc.ShowElementConnectivityDialog(view);
+        EXPECT_TRUE(driver.AllScriptsUsed());
+        if (*c.box) {
+            EXPECT_EQ(driver.MessageBoxes().size(), boxesBefore + 1);
+            EXPECT_EQ(LastBox(), c.box);
+            EXPECT_GE(model.ElementRowOfNumber(c.element), 0);
+            EXPECT_EQ(model.GetElementCount(), 36);
+        } else {
+            EXPECT_EQ(driver.MessageBoxes().size(), boxesBefore);
+            EXPECT_LT(model.ElementRowOfNumber(c.element), 0);
+            EXPECT_EQ(model.GetElementCount(), 35);
+        }
+        model.ClearChanged();
+        doc.SetModifiedFlag(false);
+    }
 }
 
 // A number item is digits only and every comma item is looked up: what is

@@ -177,8 +177,7 @@ TEST_F(SetGridTest, MemberRowsAreNormalisedWhenStored) {
     DlgDefineSet& m = Members(1, "EDGE");
     m.UserClick(DlgDefineSet::IDC_ADD_ROW);
     EXPECT_EQ(m.GetDlgItemText(G::CellId(2, 1)), "0");
-    m.UserType(G::CellId(2, 1), "5");
-    m.UserType(G::CellId(2, 2), "2");
+    m.UserType(G::CellId(2, 1), "5");  // final 0: the number alone
     m.UserClick(DlgDefineSet::IDC_ADD_ROW);
     m.UserType(G::CellId(3, 1), "ALL");
     m.UserType(G::CellId(3, 2), "7");
@@ -194,6 +193,52 @@ TEST_F(SetGridTest, MemberRowsAreNormalisedWhenStored) {
     EXPECT_EQ(stored.GetIncrement(2), 0);
     EXPECT_EQ(m.GetDlgItemText(G::CellId(2, 2)), "5");  // shown at once
     EXPECT_TRUE(model.IsChanged());
+}
+
+// A range that counts down or not at all is refused with its row, and the
+// member keeps what was typed: nothing turns it quietly into another range.
+TEST_F(SetGridTest, RangesThatDoNotCountUpAreRefusedWithTheirRow) {
+    struct Case {
+        const char* first;
+        const char* final;
+        const char* increment;
+        const char* message;  // "" when stored as typed
+    };
+    const Case cases[] = {
+        {"1", "9", "0", " Increment 0 is not valid: a range counts up by 1 or more\n Check row 2"},
+        {"1", "9", "-1", " Increment -1 is not valid: a range counts up by 1 or more\n Check row 2"},
+        {"9", "1", "1", " Final 1 is below the first number 9: a range counts up from its first number\n Check row 2"},
+        {"1", "2", "-3", " Increment -3 is not valid: a range counts up by 1 or more\n Check row 2"},
+        {"1", "9", "2", ""},
+        {"9", "9", "1", ""},
+    };
+    const std::unique_ptr<SetMemberList> original = SetMemberList::CopyOf(model.FindSetTable(1, "EDGE"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " " + c.final + " " + c.increment);
+        DlgDefineSet& m = Members(1, "EDGE");
+        m.UserClick(DlgDefineSet::IDC_ADD_ROW);
+        m.UserType(G::CellId(2, 1), c.first);
+        m.UserType(G::CellId(2, 2), c.final);
+        m.UserType(G::CellId(2, 3), c.increment);
+        const size_t before = Boxes().size();
+        m.UserClick(G::kApplyId);
+        const SetMemberList& stored = *model.FindSetTable(1, "EDGE");
+        if (*c.message) {
+            EXPECT_EQ(Boxes().size(), before + 1);
+            EXPECT_EQ(LastBox(), c.message);
+            EXPECT_EQ(stored.GetCount(), 1);  // nothing stored
+            EXPECT_EQ(m.GetDlgItemText(G::CellId(2, 2)), c.final);
+            EXPECT_EQ(m.GetDlgItemText(G::CellId(2, 3)), c.increment);
+        } else {
+            EXPECT_EQ(Boxes().size(), before) << LastBox();
+            ASSERT_EQ(stored.GetCount(), 2);
+            EXPECT_EQ(stored.GetFinal(1), std::stoi(c.final));
+            EXPECT_EQ(stored.GetIncrement(1), std::stoi(c.increment));
+        }
+        m.DestroyWindow();
+        setsDoc.members.reset();
+        model.ReplaceSetMembers(1, "EDGE", *original);
+    }
 }
 
 TEST_F(SetGridTest, MemberChecksNameTheFirstFailingItem) {

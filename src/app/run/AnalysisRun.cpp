@@ -511,6 +511,34 @@ void InstallRunInterruptHandlers() {
     for (const int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &action, nullptr);
 }
 
+std::string ControlCharacterRefusal(const std::string& path) {
+    std::string shown;
+    bool found = false;
+    for (const char c : path) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u != 0x7F) {
+            shown += c;
+            continue;
+        }
+        found = true;
+        if (c == '\n')
+            shown += "\\n";
+        else if (c == '\r')
+            shown += "\\r";
+        else if (c == '\t')
+            shown += "\\t";
+        else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", u);
+            shown += hex;
+        }
+    }
+    if (!found) return {};
+    return "The file name " + shown +
+           " holds a line break or another control character (shown as \\n, \\r, \\t or \\xHH): the analysis "
+           "could not name its files with it.\nPlease choose a name without it.";
+}
+
 std::string NeedsMoreMemoryText(const std::string& path) {
     std::error_code ec;
     const auto bytes = std::filesystem::file_size(path, ec);
@@ -552,6 +580,12 @@ int RunAnalysis(ModelData& model, const std::string& documentPathIn, bool hadRes
         const std::string abs = std::filesystem::absolute(programFolder, ec).string();
         if (!ec) programFolder = abs;
         if (programFolder.back() != '/') programFolder += '/';
+    }
+
+    if (const std::string refusal = ControlCharacterRefusal(documentPath); !refusal.empty()) {
+        outcome.nameRefused = true;
+        host.Message(refusal, RunIcon::Stop);
+        return 0;
     }
 
     const RunFiles files(documentPath);

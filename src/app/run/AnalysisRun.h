@@ -43,6 +43,7 @@ public:
 // messages (the command-line runner).
 struct RunOutcome {
     bool declined = false;      // the user kept the previous results
+    bool nameRefused = false;   // the model's path holds a control character
     bool lockRefused = false;   // another run of the model holds its lock
     std::string lockHolder;     // that run, as its lock file names it
     bool folderBusy = false;    // another model of the folder is being analysed: the
@@ -82,6 +83,12 @@ std::string RunFileName(const std::string& documentPath, const std::string& exte
 // Folder of a path with its trailing separator ("" for a bare file name).
 std::string GetDirectoryOfPath(const std::string& path);
 
+// The solver's file list holds one path a line, so a path with a line break
+// would name other files than the run's. Empty when `path` holds no control
+// character (a byte below the blank, or DEL); else the words of the refusal,
+// which show each such character as \n, \r, \t or \xHH.
+std::string ControlCharacterRefusal(const std::string& path);
+
 // The words for a file whose reading or run ran out of memory: "<path>
 // (<size>) needs more memory than there is".
 std::string NeedsMoreMemoryText(const std::string& path);
@@ -96,7 +103,8 @@ std::string NeedsMoreMemoryText(const std::string& path);
 void InstallRunInterruptHandlers();
 
 // Runs the analysis of `model`, whose document is `documentPath` (made
-// absolute first). `hadResults`: the document shows results, so the user is
+// absolute first). A path holding a control character is refused
+// (ControlCharacterRefusal) before anything is written. `hadResults`: the document shows results, so the user is
 // asked before they are deleted. `programFolder`: where the solver library
 // and the analysis program lie. Returns 0 when the user declined or the model
 // check found errors, 1 when a route was taken. A run holds the model's run
