@@ -393,7 +393,7 @@ int main(int argc, char** argv) {
         std::string name;
         double size;  // element size of an octagon (or of a square mat with divs), or 0
         int isoil;
-        int divs = 0;  // divisions of a square 4-node mat
+        int divs = 0;          // divisions of a square 4-node mat
         bool lifting = false;  // an octagon under the lifting load of mesh_input
     };
     std::vector<Extra> extras;
@@ -420,8 +420,8 @@ int main(int argc, char** argv) {
             std::ofstream(f.dir / "mat.sin") << square_input(x.divs, x.size);
         } else if (x.size > 0) {
             // Meshed in a process of its own, so that the analysis' peak is its own.
-            made = in_child(
-                [&] { return octagon_input(x.size, f.dir, f.dir / "mat.sin", x.lifting, x.isoil) ? 0 : 1; });
+            made =
+                in_child([&] { return octagon_input(x.size, f.dir, f.dir / "mat.sin", x.lifting, x.isoil) ? 0 : 1; });
         } else {
             const int n = x.isoil == 2 ? 70 : mindlin_size;
             std::ofstream(f.dir / "mat.sin") << mat_input(

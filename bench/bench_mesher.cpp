@@ -244,7 +244,7 @@ std::string squareGrid(int n) {
         for (int i = 0; i < n; ++i) {
             regionHeader(os, j * n + i + 1, 101, -31, 4, 100, 100);
             const int corner[4] = {point(i, j), point(i + 1, j), point(i + 1, j + 1), point(i, j + 1)};
-            const bool inner[4] = {j > 0, i < n - 1, j < n - 1, i > 0};
+            const bool inner[4] = {j > 0, i < n - 1, j<n - 1, i> 0};
             for (int k = 0; k < 4; ++k) {
                 sideHeader(os, k + 1, inner[k] ? 2 : -2);
                 segmentLine(os, 4, 1, corner[k], 1, corner[(k + 1) % 4]);
@@ -526,8 +526,8 @@ bool runRegionCases() {
     bool ok = true;
     for (const int n : {40, 80, 160}) {
         char title[120];
-        std::snprintf(title, sizeof title, "regions: %d x %d unit squares, free quadrilateral regions, 4 segments a side",
-                      n, n);
+        std::snprintf(title, sizeof title,
+                      "regions: %d x %d unit squares, free quadrilateral regions, 4 segments a side", n, n);
         Measured m;
         ok = runCase(title, squareGrid(n), {101}, &m) && ok;
         growth.push_back(m);

@@ -225,9 +225,7 @@ bool CDlgNonlinearSpring::PointsAccepted() {
         case kRepeatedDeformations: ErrorBox("Error: \n Repeated defomrations are not allowed."); return false;
         case kRepeatedForces: ErrorBox("Warning: \n Repeated forces may cause zero-stiffness spring."); return false;
         case kRepeats: ErrorBox("Error: \n Deformation/forces are repeated."); return false;
-        case kDescending:
-            ErrorBox(std::string("Error: \n ") + ModelData::kSpringOrderRule + ".");
-            return false;
+        case kDescending: ErrorBox(std::string("Error: \n ") + ModelData::kSpringOrderRule + "."); return false;
         default: return true;
     }
 }

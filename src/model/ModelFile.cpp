@@ -776,8 +776,8 @@ std::string DescribeReadFailure(const std::string& content, int code, const Keyw
                "): a model has one soil block";
     }
     if (refused.end >= 0 && !refused.reason.empty()) {
-        std::string text = "line " + std::to_string(LineAt(content, refused.end)) + " of " + block + ": " +
-                           refused.reason;
+        std::string text =
+            "line " + std::to_string(LineAt(content, refused.end)) + " of " + block + ": " + refused.reason;
         if (refused.earlier >= 0) text += " (first on line " + std::to_string(LineAt(content, refused.earlier)) + ")";
         return text;
     }

@@ -27,9 +27,8 @@ bool ReadNumber(std::istream& in, int& id, const char* noun, std::unordered_map<
     if (!ReadInt(in, id)) return false;
     const std::string number = std::to_string(id);
     if (id < 1 || id > kMaxNumber)
-        return modelfile::RefuseWord(in, number,
-                                     std::string(noun) + " number " + number + " outside 1 to " +
-                                         std::to_string(kMaxNumber));
+        return modelfile::RefuseWord(
+            in, number, std::string(noun) + " number " + number + " outside 1 to " + std::to_string(kMaxNumber));
     const long long end = static_cast<long long>(in.tellg());
     const auto [earlier, added] = seen.emplace(id, end);
     if (!added)

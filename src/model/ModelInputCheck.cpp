@@ -25,8 +25,10 @@ struct TableName {
 };
 
 const TableName kNodalTables[5] = {
-    {"Nodal Constraints", "NODAL_CONSTRAINT_DATA"},         {"Nodal Loads", "NODAL_LOAD_DATA"},
-    {"Nodal Stiffness", "NODAL_STIFFNESS_DATA"},            {"Distributed Loads", "DISTRIBUTED_LOAD_DATA"},
+    {"Nodal Constraints", "NODAL_CONSTRAINT_DATA"},
+    {"Nodal Loads", "NODAL_LOAD_DATA"},
+    {"Nodal Stiffness", "NODAL_STIFFNESS_DATA"},
+    {"Distributed Loads", "DISTRIBUTED_LOAD_DATA"},
     {"Distributed Stiffness", "DISTRIBUTED_STIFFNESS_DATA"},
 };
 
@@ -64,8 +66,9 @@ void ModelData::AddBlockAndElementFaults(std::vector<std::string>& faults) const
     for (const ElementRow* e = elements->GetHead(); e; e = e->next) {
         const std::string where = "Element " + std::to_string(e->id) + " (ELEMENT_DATA): ";
         if (materials > 0 && (e->material < 1 || e->material > materials))
-            faults.push_back(where + "no material " + std::to_string(e->material) + " in the model (MATERIAL_DATA has " +
-                             std::to_string(materials) + (materials == 1 ? " row)" : " rows)"));
+            faults.push_back(where + "no material " + std::to_string(e->material) +
+                             " in the model (MATERIAL_DATA has " + std::to_string(materials) +
+                             (materials == 1 ? " row)" : " rows)"));
         for (int a = 0; a < perElement; ++a) {
             const int number = a < static_cast<int>(e->nodes.size()) ? e->nodes[static_cast<std::size_t>(a)] : 0;
             const int row = NodeRowOfNumber(number);

@@ -75,7 +75,8 @@ std::vector<std::string> ModelData::ItemFaults() const {
             // A set that something names and that holds nothing would drop
             // what acts on it.
             if (!s->members || s->members->GetCount() == 0) {
-                const std::vector<std::string> users = s->name == "ALL" ? std::vector<std::string>() : SetUsers(kind, s->name);
+                const std::vector<std::string> users =
+                    s->name == "ALL" ? std::vector<std::string>() : SetUsers(kind, s->name);
                 if (!users.empty()) faults.push_back(where + s->name + ": no members; it is named in " + users.front());
             }
         }
@@ -96,8 +97,7 @@ std::string ModelData::MemberFault(int kind, const std::string& setName, const S
     if (member.final == 0) return {};
     if (member.increment <= 0) return "step " + std::to_string(member.increment) + " is not positive";
     const int first = ParseInt(items[0]);
-    if (member.final < first)
-        return "first " + std::to_string(first) + " beyond final " + std::to_string(member.final);
+    if (member.final < first) return "first " + std::to_string(first) + " beyond final " + std::to_string(member.final);
     return {};
 }
 

@@ -270,7 +270,8 @@ TEST_F(KorbelRun, ARerunRefreshesTheAutomaticContourLimitsAndKeepsTypedOnes) {
         view.OnRunAnalysis();
         ASSERT_TRUE(m.HasResults());
         const std::array<double, 3> got = limits();
-        for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[static_cast<size_t>(k)], r.legend[static_cast<size_t>(k)], 1e-12) << k;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(got[static_cast<size_t>(k)], r.legend[static_cast<size_t>(k)], 1e-12) << k;
     }
 }
 

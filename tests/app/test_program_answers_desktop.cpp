@@ -231,10 +231,12 @@ TEST_F(AnswersDesktop, ARefusedRunSaysWhyAndAFailedEditorShowsTheMessageFile) {
     TextWindowCloser closer{sms, shots + "app_message_file_in_program.bmp", "", false};
     Fl::add_timeout(0.05, TextWindowCloser::Tick, &closer);
     BoxAnswerer boxes(shots + "app_editor_failed_box");
-    const bool done = WaitFor([&] {
-        app->OnIdle();
-        return closer.closed && !ModalTitled(sms);
-    }, 60.0);
+    const bool done = WaitFor(
+        [&] {
+            app->OnIdle();
+            return closer.closed && !ModalTitled(sms);
+        },
+        60.0);
     Fl::remove_timeout(TextWindowCloser::Tick, &closer);
     ASSERT_TRUE(done);
     ASSERT_EQ(boxes.texts.size(), 1u);
@@ -316,13 +318,13 @@ TEST_F(AnswersDesktop, TheSetListHighlightsTheMembersOfTheClickedRow) {
     ASSERT_NE(viewWidget, nullptr);
     ASSERT_TRUE(Settle());
     ShotOf(frame, "app_element_set_all.bmp");
-    const Shot picture = Screenshot(frame->x() + viewWidget->x(), frame->y() + viewWidget->y(), viewWidget->w(),
-                                    viewWidget->h());
+    const Shot picture =
+        Screenshot(frame->x() + viewWidget->x(), frame->y() + viewWidget->y(), viewWidget->w(), viewWidget->h());
     ASSERT_TRUE(ClickWidget(win, "Close"));
     ASSERT_TRUE(WaitFor([&] { return !win->visible(); }));
     ASSERT_TRUE(Settle());
-    const Shot plain = Screenshot(frame->x() + viewWidget->x(), frame->y() + viewWidget->y(), viewWidget->w(),
-                                  viewWidget->h());
+    const Shot plain =
+        Screenshot(frame->x() + viewWidget->x(), frame->y() + viewWidget->y(), viewWidget->w(), viewWidget->h());
     // The highlight tints the whole slab in the set's colour (cyan over the
     // pink faces): far more than the one element of 48 that it once was.
     int tinted = 0, slab = 0;

@@ -429,7 +429,8 @@ std::vector<std::string> conformityProblems(const FemMesh& mesh) {
     const int nE = static_cast<int>(mesh.elements.size());
     auto inside = [&](const FemElement& el, P p) {
         for (int k = 0; k < c; ++k)
-            if (cross(xy(el.nodes[k]), xy(el.nodes[(k + 1) % c]), p) / dist(xy(el.nodes[k]), xy(el.nodes[(k + 1) % c])) <=
+            if (cross(xy(el.nodes[k]), xy(el.nodes[(k + 1) % c]), p) /
+                    dist(xy(el.nodes[k]), xy(el.nodes[(k + 1) % c])) <=
                 tol)
                 return false;
         return true;
@@ -443,22 +444,25 @@ std::vector<std::string> conformityProblems(const FemMesh& mesh) {
                 if (std::find(el.nodes.begin(), el.nodes.end(), n) != el.nodes.end()) continue;
                 const P p = xy(n);
                 if (dist(p, a) <= tol || dist(p, b) <= tol) continue;
-                const double t = ((p.first - a.first) * (b.first - a.first) + (p.second - a.second) * (b.second - a.second)) /
-                                 std::pow(dist(a, b), 2);
+                const double t =
+                    ((p.first - a.first) * (b.first - a.first) + (p.second - a.second) * (b.second - a.second)) /
+                    std::pow(dist(a, b), 2);
                 if (t > 0.0 && t < 1.0 && std::fabs(cross(a, b, p)) / dist(a, b) <= tol)
                     problems.push_back("node " + std::to_string(n) + " hangs on side " + std::to_string(k + 1) +
                                        " of element " + std::to_string(e + 1));
             }
         }
         P centre{0.0, 0.0};
-        for (int k = 0; k < c; ++k) centre = {centre.first + xy(el.nodes[k]).first / c, centre.second + xy(el.nodes[k]).second / c};
+        for (int k = 0; k < c; ++k)
+            centre = {centre.first + xy(el.nodes[k]).first / c, centre.second + xy(el.nodes[k]).second / c};
         for (int f = 0; f < nE; ++f) {
             if (f == e) continue;
             const FemElement& other = mesh.elements[f];
             bool over = inside(other, centre);
             for (int k = 0; k < c && !over; ++k)
-                over = std::find(other.nodes.begin(), other.nodes.begin() + c, el.nodes[k]) == other.nodes.begin() + c &&
-                       inside(other, xy(el.nodes[k]));
+                over =
+                    std::find(other.nodes.begin(), other.nodes.begin() + c, el.nodes[k]) == other.nodes.begin() + c &&
+                    inside(other, xy(el.nodes[k]));
             for (int k = 0; k < c && !over; ++k)
                 for (int m = 0; m < c && !over; ++m) {
                     const P a = xy(el.nodes[k]), b = xy(el.nodes[(k + 1) % c]);
@@ -479,7 +483,8 @@ std::vector<std::string> conformityProblems(const FemMesh& mesh) {
     for (const FemLine& line : mesh.lines) ends.insert({line.w[4], line.w[6]});
     for (std::size_t s = 0; s < mesh.structXY.size(); ++s) {
         if (!mesh.lines.empty() && !ends.count(mesh.structIds[s])) continue;
-        const bool on = std::any_of(mesh.xy.begin(), mesh.xy.end(), [&](const P& p) { return dist(p, mesh.structXY[s]) <= tol; });
+        const bool on =
+            std::any_of(mesh.xy.begin(), mesh.xy.end(), [&](const P& p) { return dist(p, mesh.structXY[s]) <= tol; });
         if (!on) problems.push_back("structure node " + std::to_string(s + 1) + " lies on no mesh node");
     }
     return problems;

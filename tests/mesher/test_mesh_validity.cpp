@@ -750,27 +750,53 @@ TEST(MeshValidity, RefusalNamesTheFaultAndARemedyThatMeshes) {
     const std::vector<int> slitCodes{-2, -2, -2, -2, -8, -9, -2};
     const Polygon slit{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 5.1}, {6, 5}, {0, 4.9}};
     const Case cases[] = {
-        {"clockwise square", {{{0, 0}, {0, 10}, {10, 10}, {10, 0}}, {10, 10, 10, 10}, plain}, true,
-         "Error: region 1: the region's sides run clockwise: list them the other way round", true},
-        {"clockwise square, triangles", {{{0, 0}, {0, 10}, {10, 10}, {10, 0}}, {10, 10, 10, 10}, plain}, false,
-         "Error: region 1: the region's sides run clockwise: list them the other way round", true},
-        {"bow-tie", {{{0, 0}, {10, 10}, {10, 0}, {0, 10}}, {3, 3, 3, 3}, plain}, true,
-         "Error: region 1: sides 1 and 3 cross or touch at (5, 5)", false},
-        {"sides crossing at a node", {{{0, 0}, {10, 0}, {0, 10}, {10, 10}}, {10, 10, 10, 10}, plain}, true,
-         "Error: region 1: sides 2 and 4 cross or touch at (5, 5)", false},
-        {"sides crossing between nodes", {{{0, 0}, {10, 0}, {0, 10}, {10, 10}}, {9, 9, 9, 9}, plain}, false,
-         "Error: region 1: sides 2 and 4 cross or touch at (5, 5)", false},
-        {"side of no length", {{{0, 0}, {10, 0}, {10, 10}, {10, 10}, {0, 10}}, {10, 10, 2, 10, 10}, plain}, true,
-         "Error: region 1: side 3 has no length", false},
-        {"side of no segments", {square, {10, 0, 10, 10}, plain}, true, "Error: region 1: side 2 has no segments",
+        {"clockwise square",
+         {{{0, 0}, {0, 10}, {10, 10}, {10, 0}}, {10, 10, 10, 10}, plain},
+         true,
+         "Error: region 1: the region's sides run clockwise: list them the other way round",
+         true},
+        {"clockwise square, triangles",
+         {{{0, 0}, {0, 10}, {10, 10}, {10, 0}}, {10, 10, 10, 10}, plain},
+         false,
+         "Error: region 1: the region's sides run clockwise: list them the other way round",
+         true},
+        {"bow-tie",
+         {{{0, 0}, {10, 10}, {10, 0}, {0, 10}}, {3, 3, 3, 3}, plain},
+         true,
+         "Error: region 1: sides 1 and 3 cross or touch at (5, 5)",
+         false},
+        {"sides crossing at a node",
+         {{{0, 0}, {10, 0}, {0, 10}, {10, 10}}, {10, 10, 10, 10}, plain},
+         true,
+         "Error: region 1: sides 2 and 4 cross or touch at (5, 5)",
+         false},
+        {"sides crossing between nodes",
+         {{{0, 0}, {10, 0}, {0, 10}, {10, 10}}, {9, 9, 9, 9}, plain},
+         false,
+         "Error: region 1: sides 2 and 4 cross or touch at (5, 5)",
+         false},
+        {"side of no length",
+         {{{0, 0}, {10, 0}, {10, 10}, {10, 10}, {0, 10}}, {10, 10, 2, 10, 10}, plain},
+         true,
+         "Error: region 1: side 3 has no length",
+         false},
+        {"side of no segments",
+         {square, {10, 0, 10, 10}, plain},
+         true,
+         "Error: region 1: side 2 has no segments",
          false},
         {"closed slit whose mouth points coincide",
-         {{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 5}, {6, 5}, {0, 5}}, {10, 10, 10, 6, 12, 12, 6}, slitCodes}, true,
-         "Error: region 1: sides 4 and 6 cross or touch at (0, 5)", false},
+         {{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 5}, {6, 5}, {0, 5}}, {10, 10, 10, 6, 12, 12, 6}, slitCodes},
+         true,
+         "Error: region 1: sides 4 and 6 cross or touch at (0, 5)",
+         false},
         // Odd counts on the slit's mouth sides: the change is to them, not
         // to the sides the elements there stretch towards.
-        {"closed slit, mouth sides of 5 segments", {slit, {10, 10, 10, 5, 12, 12, 5}, slitCodes}, true,
-         "side 4 has an odd number of segments (5): give every side an even number", true},
+        {"closed slit, mouth sides of 5 segments",
+         {slit, {10, 10, 10, 5, 12, 12, 5}, slitCodes},
+         true,
+         "side 4 has an odd number of segments (5): give every side an even number",
+         true},
     };
     for (const Case& c : cases) {
         Boundary b = c.boundary;
@@ -782,8 +808,7 @@ TEST(MeshValidity, RefusalNamesTheFaultAndARemedyThatMeshes) {
         EXPECT_EQ(run.log.find("lengthen"), std::string::npos) << c.name << "\n" << run.log;
         EXPECT_EQ(applyRemedy(run.log, b), c.remedy) << c.name << "\n" << run.log;
         if (!c.remedy) continue;
-        const ToolRun remedied =
-            runTool("remedied", codedRegionText(b.corners, b.divisions, b.codes, c.quadrilateral));
+        const ToolRun remedied = runTool("remedied", codedRegionText(b.corners, b.divisions, b.codes, c.quadrilateral));
         ASSERT_EQ(remedied.status, 0) << c.name << "\n" << remedied.log;
         EXPECT_EQ(validateMesh(remedied.mesh), std::vector<std::string>{}) << c.name;
     }

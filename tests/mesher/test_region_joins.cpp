@@ -30,7 +30,8 @@ GeometrySpec geometryOf(std::vector<std::pair<double, double>> points, std::vect
         r.scheme = quadrilateral ? -31 : -21;
         r.obj = obj++;
         for (std::size_t k = 0; k < sides.size(); ++k)
-            r.sides.push_back(SideSpec{static_cast<int>(k) + 1, sides[k][3], {segmentOf(sides[k][2], 1, sides[k][0], 1, sides[k][1])}});
+            r.sides.push_back(SideSpec{
+                static_cast<int>(k) + 1, sides[k][3], {segmentOf(sides[k][2], 1, sides[k][0], 1, sides[k][1])}});
         g.regions.push_back(r);
     }
     int id = 1;
@@ -57,7 +58,8 @@ std::vector<std::vector<Side>> tJunction(int lower) {
     return {{{1, 2, 10, -2}, {2, 3, 10, 2}, {3, 4, 10, -2}, {4, 1, 10, -2}},
             {{2, 5, 10, -2}, {5, 6, lower, -2}, {6, 7, 10, -2}, {7, 2, lower, 2}}};
 }
-const std::vector<std::pair<double, double>> kTJunction = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {20, 0}, {20, 5}, {10, 5}};
+const std::vector<std::pair<double, double>> kTJunction = {{0, 0},  {10, 0}, {10, 10}, {0, 10},
+                                                           {20, 0}, {20, 5}, {10, 5}};
 
 
 }  // namespace
@@ -73,27 +75,34 @@ void meshEachCase(bool quadrilateral) {
         const char* refusal;  // empty: a conforming mesh
     };
     const Case cases[] = {
-        {"side shared in part, 10 against 6 segments", kTJunction, tJunction(6), {},
+        {"side shared in part, 10 against 6 segments",
+         kTJunction,
+         tJunction(6),
+         {},
          "Error: regions 1 and 2 share the side from (10, 0) to (10, 5) but their nodes there do not meet: region 1 "
          "side 2 has 10 segments from (10, 0) to (10, 10), region 2 side 4 6 from (10, 5) to (10, 0); give region 2 "
          "side 4 5 segments or region 1 side 2 12 segments (the spacing of the other)"},
         {"side shared in part, nodes meeting", kTJunction, tJunction(5), {}, ""},
-        {"beam seam divided 8 and 6", kTwoSquares, twoSquares(8, 6, -6), {{2, 3, 8}},
+        {"beam seam divided 8 and 6",
+         kTwoSquares,
+         twoSquares(8, 6, -6),
+         {{2, 3, 8}},
          "Error: regions 1 and 2 share the side from (10, 0) to (10, 10) but divide it into 8 and 6 segments; give "
          "both the same division count"},
         {"beam seam divided alike", kTwoSquares, twoSquares(8, 8, -6), {{2, 3, 8}}, ""},
         {"beam of 4 on a seam of 8", kTwoSquares, twoSquares(8, 8, -6), {{2, 3, 4}}, ""},
         {"touching squares", kTwoSquares, twoSquares(8, 8, 2), {}, ""},
-        {"overlapping squares", {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {5, 5}, {15, 5}, {15, 15}, {5, 15}},
+        {"overlapping squares",
+         {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {5, 5}, {15, 5}, {15, 15}, {5, 15}},
          {{{1, 2, 10, -2}, {2, 3, 10, -2}, {3, 4, 10, -2}, {4, 1, 10, -2}},
           {{5, 6, 10, -2}, {6, 7, 10, -2}, {7, 8, 10, -2}, {8, 5, 10, -2}}},
-         {}, "Error: regions 1 and 2 overlap"},
+         {},
+         "Error: regions 1 and 2 overlap"},
     };
     {
         for (const Case& c : cases) {
             const std::string name = std::string(c.name) + (quadrilateral ? ", quadrilaterals" : ", triangles");
-            const ToolRun run =
-                runTool("joins", geometryText(geometryOf(c.points, c.regions, c.beams, quadrilateral)));
+            const ToolRun run = runTool("joins", geometryText(geometryOf(c.points, c.regions, c.beams, quadrilateral)));
             if (*c.refusal) {
                 EXPECT_EQ(run.status, 1) << name;
                 EXPECT_FALSE(run.meshWritten) << name;

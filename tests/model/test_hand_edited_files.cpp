@@ -21,60 +21,60 @@ namespace {
 // 4, loaded on node set L and on both elements, with a cut line and a
 // spring profile. Lines are numbered in the comments for the reader cases.
 const std::string kBase =
-    "V4.1\n"                                                           // 1
-    "TITLE\n"                                                          // 2
-    "Mat\n"                                                            // 3
-    "NODE_DATA\n"                                                      // 4
-    "*\t1\t0\t0\t0\n"                                                  // 5
-    "*\t2\t0\t1\t0\n"                                                  // 6
-    "*\t3\t0\t2\t0\n"                                                  // 7
-    "*\t4\t0\t0\t-1\n"                                                 // 8
-    "*\t5\t0\t1\t-1\n"                                                 // 9
-    "*\t6\t0\t2\t-1\n"                                                 // 10
-    "END_NODE_DATA\n"                                                  // 11
-    "MATERIAL_DATA\n"                                                  // 12
-    "*\tALL\t0\t3e+07\t2e+08\t0.2\t0.5\n"                              // 13
-    "END_MATERIAL_DATA\n"                                              // 14
-    "ELEMENT_DATA\n"                                                   // 15
-    "\tLINEAR4\tNORMAL_INTEGRATION\n"                                  // 16
-    "*\t1\t1\t1\t2\t5\t4\n"                                            // 17
-    "*\t2\t1\t2\t3\t6\t5\n"                                            // 18
-    "END_ELEMENT_DATA\n"                                               // 19
-    "NODAL_CONSTRAINT_DATA\n"                                          // 20
-    "*\t1,4\t 1  1  1  0  0  0 \t0\t0\t0\t0\t0\t0\n"                   // 21
-    "END_NODAL_CONSTRAINT_DATA\n"                                      // 22
-    "NODAL_LOAD_DATA\n"                                                // 23
-    "*\tL\t 1  0  0  0  0  0 \t-40\t0\t0\t0\t0\t0\n"                   // 24
-    "END_NODAL_LOAD_DATA\n"                                            // 25
-    "DISTRIBUTED_LOAD_DATA\n"                                          // 26
-    "*\tALL\t 1  0  0  0  0  0 \t-50\t0\t0\t0\t0\t0\n"                 // 27
-    "END_DISTRIBUTED_LOAD_DATA\n"                                      // 28
-    "DISTRIBUTED_STIFFNESS_DATA\n"                                     // 29
-    "*\tALL\t 1  0  0  0  0  0 \t10000\t0\t0\t0\t0\t0\n"               // 30
-    "END_DISTRIBUTED_STIFFNESS_DATA\n"                                 // 31
-    "CONCENTRATED_LOAD_DATA\n"                                         // 32
-    "*\t 0  1.5  -0.5 \t-10\t0\t0\t0\t0\t0\n"                          // 33
-    "END_CONCENTRATED_LOAD_DATA\n"                                     // 34
-    "NODESET_DATA\n"                                                   // 35
-    "*\tALL\n"                                                         // 36
-    "END_ALL\n"                                                        // 37
-    "*\tL\n"                                                           // 38
-    "*\t2\t3\t1\n"                                                     // 39
-    "END_L\n"                                                          // 40
-    "END_NODESET_DATA\n"                                               // 41
-    "CUTLINE_DATA\n"                                                   // 42
-    "*\t1\t2\n"                                                        // 43
-    "*\t1\t0\t-0.5\t2\t-0.5\n"                                         // 44
-    "END_CUTLINE_DATA\n"                                               // 45
-    "NONLINEAR_SPRING_DATA\n"                                          // 46
-    "1\n"                                                              // 47
-    "Pile\n"                                                           // 48
-    "3\n"                                                              // 49
-    "0   0\n"                                                          // 50
-    "0.002   500\n"                                                    // 51
-    "0.02   700\n"                                                     // 52
-    "END_NONLINEAR_SPRING_DATA\n"                                      // 53
-    "END_DATA\n";                                                      // 54
+    "V4.1\n"                                              // 1
+    "TITLE\n"                                             // 2
+    "Mat\n"                                               // 3
+    "NODE_DATA\n"                                         // 4
+    "*\t1\t0\t0\t0\n"                                     // 5
+    "*\t2\t0\t1\t0\n"                                     // 6
+    "*\t3\t0\t2\t0\n"                                     // 7
+    "*\t4\t0\t0\t-1\n"                                    // 8
+    "*\t5\t0\t1\t-1\n"                                    // 9
+    "*\t6\t0\t2\t-1\n"                                    // 10
+    "END_NODE_DATA\n"                                     // 11
+    "MATERIAL_DATA\n"                                     // 12
+    "*\tALL\t0\t3e+07\t2e+08\t0.2\t0.5\n"                 // 13
+    "END_MATERIAL_DATA\n"                                 // 14
+    "ELEMENT_DATA\n"                                      // 15
+    "\tLINEAR4\tNORMAL_INTEGRATION\n"                     // 16
+    "*\t1\t1\t1\t2\t5\t4\n"                               // 17
+    "*\t2\t1\t2\t3\t6\t5\n"                               // 18
+    "END_ELEMENT_DATA\n"                                  // 19
+    "NODAL_CONSTRAINT_DATA\n"                             // 20
+    "*\t1,4\t 1  1  1  0  0  0 \t0\t0\t0\t0\t0\t0\n"      // 21
+    "END_NODAL_CONSTRAINT_DATA\n"                         // 22
+    "NODAL_LOAD_DATA\n"                                   // 23
+    "*\tL\t 1  0  0  0  0  0 \t-40\t0\t0\t0\t0\t0\n"      // 24
+    "END_NODAL_LOAD_DATA\n"                               // 25
+    "DISTRIBUTED_LOAD_DATA\n"                             // 26
+    "*\tALL\t 1  0  0  0  0  0 \t-50\t0\t0\t0\t0\t0\n"    // 27
+    "END_DISTRIBUTED_LOAD_DATA\n"                         // 28
+    "DISTRIBUTED_STIFFNESS_DATA\n"                        // 29
+    "*\tALL\t 1  0  0  0  0  0 \t10000\t0\t0\t0\t0\t0\n"  // 30
+    "END_DISTRIBUTED_STIFFNESS_DATA\n"                    // 31
+    "CONCENTRATED_LOAD_DATA\n"                            // 32
+    "*\t 0  1.5  -0.5 \t-10\t0\t0\t0\t0\t0\n"             // 33
+    "END_CONCENTRATED_LOAD_DATA\n"                        // 34
+    "NODESET_DATA\n"                                      // 35
+    "*\tALL\n"                                            // 36
+    "END_ALL\n"                                           // 37
+    "*\tL\n"                                              // 38
+    "*\t2\t3\t1\n"                                        // 39
+    "END_L\n"                                             // 40
+    "END_NODESET_DATA\n"                                  // 41
+    "CUTLINE_DATA\n"                                      // 42
+    "*\t1\t2\n"                                           // 43
+    "*\t1\t0\t-0.5\t2\t-0.5\n"                            // 44
+    "END_CUTLINE_DATA\n"                                  // 45
+    "NONLINEAR_SPRING_DATA\n"                             // 46
+    "1\n"                                                 // 47
+    "Pile\n"                                              // 48
+    "3\n"                                                 // 49
+    "0   0\n"                                             // 50
+    "0.002   500\n"                                       // 51
+    "0.02   700\n"                                        // 52
+    "END_NONLINEAR_SPRING_DATA\n"                         // 53
+    "END_DATA\n";                                         // 54
 
 // kBase with the first occurrence of `from` replaced by `to`.
 std::string With(const std::string& from, const std::string& to) {
@@ -124,13 +124,15 @@ TEST(HandEditedFile, ReaderRefusesLostOrDoubledRowsNamingTheLines) {
     const Case cases[] = {
         {"stray END_DATA before a block", With("CONCENTRATED_LOAD_DATA\n", "END_DATA\nCONCENTRATED_LOAD_DATA\n"), 13,
          "line 32: END_DATA before the end of the model: block CONCENTRATED_LOAD_DATA follows on line 33"},
-        {"a block given twice", With("NODESET_DATA\n", "DISTRIBUTED_LOAD_DATA\nEND_DISTRIBUTED_LOAD_DATA\nNODESET_DATA\n"),
-         13, "line 35: block DISTRIBUTED_LOAD_DATA given a second time (first on line 26)"},
+        {"a block given twice",
+         With("NODESET_DATA\n", "DISTRIBUTED_LOAD_DATA\nEND_DISTRIBUTED_LOAD_DATA\nNODESET_DATA\n"), 13,
+         "line 35: block DISTRIBUTED_LOAD_DATA given a second time (first on line 26)"},
         {"node block given twice", With("MATERIAL_DATA\n", "NODE_DATA\n*\t7\t0\t3\t0\nEND_NODE_DATA\nMATERIAL_DATA\n"),
          13, "line 12: block NODE_DATA given a second time (first on line 4)"},
         {"two soil blocks",
-         With("NODE_DATA\n", "SOIL_STIFFNESS_DATA_MINDLIN\n1\t0.3\t1\nEND_SOIL_STIFFNESS_DATA_MINDLIN\n"
-                             "SOIL_STIFFNESS_DATA_VLASOV\n1\t1\t0.3\t1\t1\nEND_SOIL_STIFFNESS_DATA_VLASOV\nNODE_DATA\n"),
+         With("NODE_DATA\n",
+              "SOIL_STIFFNESS_DATA_MINDLIN\n1\t0.3\t1\nEND_SOIL_STIFFNESS_DATA_MINDLIN\n"
+              "SOIL_STIFFNESS_DATA_VLASOV\n1\t1\t0.3\t1\t1\nEND_SOIL_STIFFNESS_DATA_VLASOV\nNODE_DATA\n"),
          13,
          "line 7: block SOIL_STIFFNESS_DATA_VLASOV given after block SOIL_STIFFNESS_DATA_MINDLIN (line 4): a model has "
          "one soil block"},
@@ -170,7 +172,8 @@ TEST(HandEditedFile, ModelCheckRefusesEachChangedItemNamingItsRow) {
          "Nodal Constraints (NODAL_CONSTRAINT_DATA) row 1: flag -1 of degree of freedom 6 is neither 0 nor 1"},
         {"*\tALL\t 1  0  0  0  0  0 \t-50", "*\tALL\t 9  0  0  0  0  0 \t-50",
          "Distributed Loads (DISTRIBUTED_LOAD_DATA) row 1: flag 9 of degree of freedom 1 is neither 0 nor 1"},
-        {"*\t1\t2\n*\t1\t0", "*\t1\t-2\n*\t1\t0", "Section Cut (CUTLINE_DATA): segment division code -2 is not one of 0 to 4"},
+        {"*\t1\t2\n*\t1\t0", "*\t1\t-2\n*\t1\t0",
+         "Section Cut (CUTLINE_DATA): segment division code -2 is not one of 0 to 4"},
         // Set members that reach other nodes than written.
         {"*\t2\t3\t1\n", "*\t2\t3\t0\n", "Node set L row 1: step 0 is not positive"},
         {"*\t2\t3\t1\n", "*\t2\t3\t-1\n", "Node set L row 1: step -1 is not positive"},
@@ -206,8 +209,8 @@ TEST(HandEditedFile, ModelCheckRefusesEachChangedItemNamingItsRow) {
         ModelData m;
         ASSERT_EQ(ReadModelText(m, With(c.from, c.to)), 0) << c.to << ": " << m.GetReadError();
         const std::string errors = CheckErrors(m);
-        EXPECT_NE(errors.find(std::string("    Error:\n      ") + c.error + "\n"), std::string::npos)
-            << c.to << "\n" << errors;
+        EXPECT_NE(errors.find(std::string("    Error:\n      ") + c.error + "\n"), std::string::npos) << c.to << "\n"
+                                                                                                      << errors;
     }
 }
 
@@ -216,10 +219,8 @@ TEST(HandEditedFile, ModelCheckRefusesEachChangedItemNamingItsRow) {
 // the slab's border holds a concentrated load.
 TEST(HandEditedFile, MembersAndPointsTakenAsWrittenPass) {
     const std::pair<const char*, const char*> cases[] = {
-        {"*\t2\t3\t1\n", "*\t2\t0\t1\n"},
-        {"*\t2\t3\t1\n", "*\t1\t6\t2\n"},
-        {"*\t2\t3\t1\n", "*\t2,3,5\t0\t0\n"},
-        {"*\t 0  1.5  -0.5 ", "*\t 0  2  -1 "},
+        {"*\t2\t3\t1\n", "*\t2\t0\t1\n"},         {"*\t2\t3\t1\n", "*\t1\t6\t2\n"},
+        {"*\t2\t3\t1\n", "*\t2,3,5\t0\t0\n"},     {"*\t 0  1.5  -0.5 ", "*\t 0  2  -1 "},
         {"*\t1,4\t 1  1  1", "*\t1,4\t 0  1  1"},
     };
     for (const auto& [from, to] : cases) {

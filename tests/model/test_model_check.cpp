@@ -167,7 +167,8 @@ std::string OneElementModel(const std::vector<std::array<double, 3>>& nodes, con
     s << "V4.1\nNODE_DATA\n";
     for (std::size_t i = 0; i < nodes.size(); ++i)
         s << "*\t" << i + 1 << '\t' << nodes[i][0] << '\t' << nodes[i][1] << '\t' << nodes[i][2] << '\n';
-    s << "END_NODE_DATA\nMATERIAL_DATA\n*\tALL\t0\t3e+07\t2e+08\t0.2\t0.5\nEND_MATERIAL_DATA\nELEMENT_DATA\n\t" << type << "\tNORMAL_INTEGRATION\n*\t1\t1";
+    s << "END_NODE_DATA\nMATERIAL_DATA\n*\tALL\t0\t3e+07\t2e+08\t0.2\t0.5\nEND_MATERIAL_DATA\nELEMENT_DATA\n\t" << type
+      << "\tNORMAL_INTEGRATION\n*\t1\t1";
     for (int n : corners) s << '\t' << n;
     s << "\nEND_ELEMENT_DATA\nTIME_STEPPING_DATA\n" << stepping << "\nEND_TIME_STEPPING_DATA\nEND_DATA\n";
     return s.str();

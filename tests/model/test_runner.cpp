@@ -777,7 +777,9 @@ TEST(Runner, FileSizeLimitEndsTheRunNamingTheFileThatCouldNotGrow) {
             const std::string sms = ReadAll(dir.File("winkler-mat.sms"));
             std::size_t at = sms.find(" " + std::string(c.reason));
             EXPECT_NE(at, std::string::npos) << c.what << "\n" << sms;
-            if (c.tooLarge) EXPECT_NE(sms.find(": " + tooLarge, at), std::string::npos) << c.what << "\n" << sms;
+            if (c.tooLarge) {
+                EXPECT_NE(sms.find(": " + tooLarge, at), std::string::npos) << c.what << "\n" << sms;
+            }
         } else {
             EXPECT_NE(run.output.find(tooLarge), std::string::npos) << c.what << "\n" << run.output;
         }

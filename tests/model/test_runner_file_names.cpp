@@ -57,7 +57,7 @@ std::vector<std::string> FolderFiles(const std::string& folder) {
 TEST(RunnerFileNames, NameWithAControlCharacterIsRefusedBeforeAnythingIsWritten) {
     const std::string example =
         (fs::path(BRENNIX_TEST_DATA).parent_path().parent_path() / "examples" / "winkler-mat.slb").string();
-    for (const std::string name :
+    for (const std::string& name :
          {std::string("report\nother.slb"), std::string("report\rother.slb"), std::string("a\x7f.slb")}) {
         Scratch dir;
         WriteAll(dir.File("report"), "important user notes, keep me\n");

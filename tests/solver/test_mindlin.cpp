@@ -528,8 +528,8 @@ TEST(Mindlin, FarFieldFromAClusterTreeAgreesWithTheExactSum) {
             std::vector<double> s(static_cast<std::size_t>(m.npoin()), -1.0);
             int bad = 0;
             for (int pass = 0; pass < 2; ++pass) {
-                parvane::mindlin_soil(s.data(), loads.data(), m.coord.data(), m.lnods.data(), e, nu, m.nnode,
-                                      m.nelem(), 3, m.npoin(), bad, &sums);
+                parvane::mindlin_soil(s.data(), loads.data(), m.coord.data(), m.lnods.data(), e, nu, m.nnode, m.nelem(),
+                                      3, m.npoin(), bad, &sums);
                 ASSERT_EQ(bad, 0);
             }
             EXPECT_EQ(sums.times.updates, 2);

@@ -229,8 +229,8 @@ TEST_F(SectionCutTest, OnlyATemplatesTwoCentreLinesAreReadOnly) {
     struct Case {
         const char* name;
         std::vector<Cells> stored;
-        bool addOne;             // Add Cut Line after opening
-        bool readOnly;           // lines 1 and 2
+        bool addOne;    // Add Cut Line after opening
+        bool readOnly;  // lines 1 and 2
     } cases[] = {
         {"one own line, one added", {{-0.3, 1.5, 3.3, 1.5}}, true, false},
         {"an own line and an added diagonal", {{-0.3, 1.5, 3.3, 1.5}, {-0.3, -0.3, 3.3, 3.3}}, false, false},
@@ -246,7 +246,9 @@ TEST_F(SectionCutTest, OnlyATemplatesTwoCentreLinesAreReadOnly) {
         t.CountCutLineRows();
         t.RebuildCutLineIndex();
         D& d = Open();
-        if (c.addOne) ASSERT_TRUE(d.UserClick(D::IDC_ADD_CUT_LINE));
+        if (c.addOne) {
+            ASSERT_TRUE(d.UserClick(D::IDC_ADD_CUT_LINE));
+        }
         ASSERT_EQ(Working().GetCount(), 2);
         for (int row : {1, 2}) EXPECT_EQ(d.Get<ui::Edit>(D::CellId(row, 3))->IsReadOnly(), c.readOnly) << row;
 

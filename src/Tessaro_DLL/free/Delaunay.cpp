@@ -289,7 +289,8 @@ bool repairedCavity(Triangulation& tri, std::vector<int>& cavity, const MeshNode
                 const MeshNode& q = tri.nodeAt(tri.triangles[c].corners[(j + 1) % 3]);
                 const double side = orientation(p, q, point.x, point.y);
                 if (side > 0.0) continue;
-                const bool on = side == 0.0 && (point.x - p.x) * (point.x - q.x) + (point.y - p.y) * (point.y - q.y) <= 0.0;
+                const bool on =
+                    side == 0.0 && (point.x - p.x) * (point.x - q.x) + (point.y - p.y) * (point.y - q.y) <= 0.0;
                 if (on && n > 0)
                     join.push_back(n - 1);
                 else if (c != holding)

@@ -799,8 +799,8 @@ MeshNode meetingPoint(const MeshNode& a, const MeshNode& b, const MeshNode& c, c
 std::string sidePairText(int first, int second)
 {
     if (first == second) return "side " + std::to_string(first + 1) + " crosses or touches itself";
-    return "sides " + std::to_string(std::min(first, second) + 1) + " and " + std::to_string(std::max(first, second) + 1) +
-           " cross or touch";
+    return "sides " + std::to_string(std::min(first, second) + 1) + " and " +
+           std::to_string(std::max(first, second) + 1) + " cross or touch";
 }
 
 // A side that gives the boundary nothing: no segments, or no length.
@@ -878,8 +878,7 @@ std::string sideBoundaryProblem(const RegionRecord& region, const std::vector<Me
     if (pair.first >= 0) {
         const BoundarySegment& s = segments[pair.first];
         const BoundarySegment& t = segments[pair.second];
-        const MeshNode at =
-            meetingPoint(nodes[s.start - 1], nodes[s.end - 1], nodes[t.start - 1], nodes[t.end - 1]);
+        const MeshNode at = meetingPoint(nodes[s.start - 1], nodes[s.end - 1], nodes[t.start - 1], nodes[t.end - 1]);
         return sidePairText(side[pair.first], side[pair.second]) + " at " + placeText(at.x, at.y);
     }
     if (problem.find("clockwise") != std::string::npos) {

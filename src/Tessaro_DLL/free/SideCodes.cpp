@@ -119,8 +119,7 @@ void copyBackNodeCoordinates(RegionRecord& region, bool quadrilateral)
     }
 }
 
-bool setSideEndRecords(RegionRecord& region, BoundaryPointIndex& generatedBoundaryPoints,
-                       bool quadrilateral)
+bool setSideEndRecords(RegionRecord& region, BoundaryPointIndex& generatedBoundaryPoints, bool quadrilateral)
 {
     const int corners = quadrilateral ? 4 : 3;
     for (std::size_t e = 0; e < region.neighbours.size(); ++e) {

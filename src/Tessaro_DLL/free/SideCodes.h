@@ -34,7 +34,6 @@ void collectSideNodes(const RegionRecord& region, std::vector<int>& nodes, bool 
 void copyBackNodeCoordinates(RegionRecord& region, bool quadrilateral);
 
 // Fills the entity index and code under every boundary side of an element.
-bool setSideEndRecords(RegionRecord& region, BoundaryPointIndex& generatedBoundaryPoints,
-                       bool quadrilateral);
+bool setSideEndRecords(RegionRecord& region, BoundaryPointIndex& generatedBoundaryPoints, bool quadrilateral);
 
 }  // namespace tessaro

@@ -128,7 +128,7 @@ private:
         const double cell = std::max(total / static_cast<double>(sides_.size()), 1e-6 * extent);
         sideCells_ = std::make_unique<CellLists>(cell);
         elementCells_ = std::make_unique<CellLists>(cell);
-                for (std::size_t s = 0; s < sides_.size(); ++s) {
+        for (std::size_t s = 0; s < sides_.size(); ++s) {
             const XY p = at(sides_[s].a), q = at(sides_[s].b);
             sideCells_->addBox(static_cast<int>(s), std::min(p.x, q.x) - tolerance_, std::min(p.y, q.y) - tolerance_,
                                std::max(p.x, q.x) + tolerance_, std::max(p.y, q.y) + tolerance_);
@@ -207,7 +207,8 @@ private:
         std::string problem;
         sideCells_->eachList([&](const std::vector<int>& list) {
             for (std::size_t i = 0; i < list.size() && problem.empty(); ++i)
-                for (std::size_t j = i + 1; j < list.size() && problem.empty(); ++j) problem = crossing(list[i], list[j]);
+                for (std::size_t j = i + 1; j < list.size() && problem.empty(); ++j)
+                    problem = crossing(list[i], list[j]);
         });
         return problem;
     }

@@ -263,8 +263,8 @@ bool runModel(RunContext& ctx, std::istream& in, std::ostream& log, const std::s
     const int npe = nodesPerElement(ctx.interfaceFlag, ctx.elementShape);
     std::string error;
     if (!validateFinishedMesh(mesh.nodes, mesh.elements, npe, error)) return fail(log, error);
-    const std::string crack = meshConformityProblem(
-        {mesh.nodes, mesh.elements, mesh.neighbours, ctx.firstElementOfRegion});
+    const std::string crack =
+        meshConformityProblem({mesh.nodes, mesh.elements, mesh.neighbours, ctx.firstElementOfRegion});
     if (!crack.empty()) return fail(log, crack);
     if (!writeFemFile(mesh.nodes, mesh.elements, mesh.neighbours, ctx.interfaceFlag, ctx.elementShape,
                       ctx.structures.nodes, ctx.structures.ownLines, ctx.structures.sideLines, ctx.outputFormat,

@@ -146,19 +146,20 @@ std::string partlySharedText(const Piece& p, const Piece& q, double from, double
 {
     const double ax = p.x1 + from * (p.x2 - p.x1), ay = p.y1 + from * (p.y2 - p.y1);
     const double bx = p.x1 + to * (p.x2 - p.x1), by = p.y1 + to * (p.y2 - p.y1);
-    std::string text = "regions " + std::to_string(p.region) + " and " + std::to_string(q.region) +
-                       " share the side from " + at(ax, ay) + " to " + at(bx, by) +
-                       " but their nodes there do not meet: region " + std::to_string(p.region) + " side " +
-                       std::to_string(p.side) + " has " + std::to_string(p.divisions) + " segments from " +
-                       at(p.x1, p.y1) + " to " + at(p.x2, p.y2) + ", region " + std::to_string(q.region) + " side " +
-                       std::to_string(q.side) + " " + std::to_string(q.divisions) + " from " + at(q.x1, q.y1) +
-                       " to " + at(q.x2, q.y2) + "; ";
+    std::string text =
+        "regions " + std::to_string(p.region) + " and " + std::to_string(q.region) + " share the side from " +
+        at(ax, ay) + " to " + at(bx, by) + " but their nodes there do not meet: region " + std::to_string(p.region) +
+        " side " + std::to_string(p.side) + " has " + std::to_string(p.divisions) + " segments from " + at(p.x1, p.y1) +
+        " to " + at(p.x2, p.y2) + ", region " + std::to_string(q.region) + " side " + std::to_string(q.side) + " " +
+        std::to_string(q.divisions) + " from " + at(q.x1, q.y1) + " to " + at(q.x2, q.y2) + "; ";
     const int forQ = countWithSpacingOf(q, p), forP = countWithSpacingOf(p, q);
     std::vector<std::string> remedies;
-    if (forQ > 0) remedies.push_back("region " + std::to_string(q.region) + " side " + std::to_string(q.side) + " " +
-                                     std::to_string(forQ) + " segments");
-    if (forP > 0) remedies.push_back("region " + std::to_string(p.region) + " side " + std::to_string(p.side) + " " +
-                                     std::to_string(forP) + " segments");
+    if (forQ > 0)
+        remedies.push_back("region " + std::to_string(q.region) + " side " + std::to_string(q.side) + " " +
+                           std::to_string(forQ) + " segments");
+    if (forP > 0)
+        remedies.push_back("region " + std::to_string(p.region) + " side " + std::to_string(p.side) + " " +
+                           std::to_string(forP) + " segments");
     if (remedies.empty()) return text + "divide them so that every node of one is a node of the other";
     return text + "give " + remedies.front() + (remedies.size() > 1 ? " or " + remedies.back() : std::string()) +
            " (the spacing of the other)";
@@ -187,7 +188,9 @@ std::string mismatch(const Piece& p, const Piece& q)
         return std::fabs((p.x2 - p.x1) * (y - p.y1) - (p.y2 - p.y1) * (x - p.x1)) / L;
     };
     if (offLine(q.x1, q.y1) > tolerance || offLine(q.x2, q.y2) > tolerance) return {};
-    auto along = [&](double x, double y) { return ((x - p.x1) * (p.x2 - p.x1) + (y - p.y1) * (p.y2 - p.y1)) / (L * L); };
+    auto along = [&](double x, double y) {
+        return ((x - p.x1) * (p.x2 - p.x1) + (y - p.y1) * (p.y2 - p.y1)) / (L * L);
+    };
     const double from = std::max(0.0, std::min(along(q.x1, q.y1), along(q.x2, q.y2)));
     const double to = std::min(1.0, std::max(along(q.x1, q.y1), along(q.x2, q.y2)));
     if (to - from <= tolerance / L) return {};
@@ -196,7 +199,8 @@ std::string mismatch(const Piece& p, const Piece& q)
     // length: nodes that close meet, one for one.
     double spacing = 1.0;
     for (const std::vector<double>* list : {&mine, &theirs})
-        for (std::size_t k = 1; k < list->size(); ++k) spacing = std::min(spacing, std::fabs((*list)[k] - (*list)[k - 1]));
+        for (std::size_t k = 1; k < list->size(); ++k)
+            spacing = std::min(spacing, std::fabs((*list)[k] - (*list)[k - 1]));
     const double slack = std::max(0.2 * spacing, tolerance / L);
     auto within = [&](const std::vector<double>& list) {
         return std::count_if(list.begin(), list.end(), [&](double t) { return t > from - slack && t < to + slack; });

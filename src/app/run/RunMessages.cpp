@@ -16,7 +16,8 @@ std::string WithoutLeadingBlanks(const std::string& line) {
 bool IsReason(const std::string& text) {
     if (text.find("PROGRAM halted") != std::string::npos) return true;
     if (text.find("***") == std::string::npos) return false;
-    const bool banner = text.rfind("*****", 0) == 0 && text.size() > 5 && text.compare(text.size() - 5, 5, "*****") == 0;
+    const bool banner =
+        text.rfind("*****", 0) == 0 && text.size() > 5 && text.compare(text.size() - 5, 5, "*****") == 0;
     return !banner || text.find("rror") != std::string::npos;
 }
 

@@ -89,8 +89,8 @@ public:
 private:
     int size_;
     std::vector<std::string> files_;
-    std::vector<std::string> opened_;    // added here, newest first
-    std::set<std::string> removed_;       // removed here
+    std::vector<std::string> opened_;  // added here, newest first
+    std::set<std::string> removed_;    // removed here
 };
 
 }  // namespace ui

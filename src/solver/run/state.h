@@ -409,8 +409,8 @@ struct RunData {
     FArray<double> settlements;                          // npoin
     RecordIndex nodal_stiffness_index, nonlinear_index;  // records of the spring lists by node
     RecordIndex distributed_stiffness_index;             // distributed spring records by element
-    FArray<double> element_soil_loads;  // nelem
-    FArray<double> soil_reactions;      // 6 x npoin: nodal soil reaction of the step
+    FArray<double> element_soil_loads;                   // nelem
+    FArray<double> soil_reactions;                       // 6 x npoin: nodal soil reaction of the step
 
     // Results.
     FArray<double> nodal_stresses;         // (nstre + 6) x npoin

@@ -573,10 +573,10 @@ void share_nodes(int npoin, int threads, const Work& work) {
 // the elements, each cluster's pressures as loads at Chebyshev points over
 // its box, and per node the clusters it sees from afar and the influences of
 // the elements near it.
-constexpr int kPoints = 8;                       // Chebyshev points per direction
-constexpr int kTerms = kPoints * kPoints;        // point loads per cluster
-constexpr int kLeafElements = 24;                // elements of a leaf at most
-constexpr double kOpening = 0.4;                 // box half-diagonal over distance
+constexpr int kPoints = 8;                 // Chebyshev points per direction
+constexpr int kTerms = kPoints * kPoints;  // point loads per cluster
+constexpr int kLeafElements = 24;          // elements of a leaf at most
+constexpr double kOpening = 0.4;           // box half-diagonal over distance
 
 // The Chebyshev points on [-1, 1] and the Lagrange polynomial of point k at t.
 struct Chebyshev {
@@ -631,12 +631,12 @@ struct Cluster {
 }  // namespace
 
 struct MindlinFarField {
-    std::vector<int> order;            // element indices (0-based), cluster by cluster
-    std::vector<Cluster> clusters;     // 0 the root; children after their parent
-    std::vector<int> leaf_of;          // per element its leaf
-    std::vector<double> moments;       // per element kTerms: integrals over it on its leaf's points
-    std::vector<double> py, pz;        // per cluster kPoints: its Chebyshev points' coordinates
-    std::vector<double> point_loads;   // per cluster kTerms (per update)
+    std::vector<int> order;           // element indices (0-based), cluster by cluster
+    std::vector<Cluster> clusters;    // 0 the root; children after their parent
+    std::vector<int> leaf_of;         // per element its leaf
+    std::vector<double> moments;      // per element kTerms: integrals over it on its leaf's points
+    std::vector<double> py, pz;       // per cluster kPoints: its Chebyshev points' coordinates
+    std::vector<double> point_loads;  // per cluster kTerms (per update)
     // Per node: the clusters seen from afar, the elements near it and
     // their influences under unit pressure.
     std::vector<std::size_t> far_start, near_start;
@@ -650,7 +650,8 @@ namespace {
 // Splits the elements order[first .. last) of cluster c in halves along the
 // longer side of their centres' span, down to leaves.
 void split_cluster(MindlinFarField& f, int c, const std::vector<double>& cy, const std::vector<double>& cz) {
-    const int first = f.clusters[static_cast<std::size_t>(c)].first, last = f.clusters[static_cast<std::size_t>(c)].last;
+    const int first = f.clusters[static_cast<std::size_t>(c)].first,
+              last = f.clusters[static_cast<std::size_t>(c)].last;
     if (last - first <= kLeafElements) return;
     double ya = 1e300, yb = -1e300, za = 1e300, zb = -1e300;
     for (int k = first; k < last; ++k) {
@@ -793,8 +794,8 @@ void node_lists(const MindlinFarField& f, double y, double z, std::vector<int>& 
 
 // The far field of this mesh and soil: the tree, the elements' moments and
 // every node's lists and near influences (the nodes shared among threads).
-std::shared_ptr<MindlinFarField> make_far_field(const HalfSpace& h, const std::vector<ElementShape>& shapes,
-                                                int npoin, int threads) {
+std::shared_ptr<MindlinFarField> make_far_field(const HalfSpace& h, const std::vector<ElementShape>& shapes, int npoin,
+                                                int threads) {
     auto f = std::make_shared<MindlinFarField>();
     f->kernel = h.k.c * (h.k.a + h.k.b) / h.e;
     build_tree(*f, shapes);
@@ -868,8 +869,8 @@ void gather_point_loads(MindlinFarField& f, const std::vector<double>& pressure)
 // them), in kPoints running totals (one per Chebyshev point along z).
 // Built for AVX2 as well where the processor has it.
 __attribute__((target_clones("avx2", "default"))) void far_terms(const double* point_loads, const double* py,
-                                                                const double* pz, const int* far, std::size_t count,
-                                                                double y, double z, double* lane) {
+                                                                 const double* pz, const int* far, std::size_t count,
+                                                                 double y, double z, double* lane) {
     for (int b = 0; b < kPoints; ++b) lane[b] = 0.0;
     for (std::size_t k = 0; k < count; ++k) {
         const std::size_t c = static_cast<std::size_t>(far[k]);
