@@ -436,7 +436,13 @@ TEST_F(ProgramDesktop, RotateByDraggingAndPickAnElementForTheMaterialGrid) {
     // A busy display may drop a menu key: without a highlight after the
     // click the selection mode is off, and it is chosen again.
     Shot picked;
-    auto marked = [&] { return picked.w > px && picked.h > py && IsHighlighted(picked.At(px, py)); };
+    // While the selection mode is on, the view shows the members of the
+    // grid's current row (ALL here) until the click makes the element the
+    // row's target: marked is the element alone.
+    auto marked = [&] {
+        return picked.w > px && picked.h > py && IsHighlighted(picked.At(px, py)) &&
+               CountPixels(picked, IsHighlighted) * 4 < CountPixels(picked, IsPinkFace);
+    };
     for (int attempt = 0; attempt < 3 && !marked(); ++attempt) {
         ASSERT_TRUE(Choose(XK_s, {XK_Down, XK_Return}));
         Press(*frame, px, py);
