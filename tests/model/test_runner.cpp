@@ -18,22 +18,20 @@
 #include <new>
 
 #include "app/run/AnalysisRun.h"
+#include "test_runner_support.h"
 #include "app/run/RunLock.h"
 #include "test_solver_input_support.h"
 
 using bridgetest::Lines;
 using bridgetest::ReadAll;
+using bridgetest::RunPrepared;
+using bridgetest::RunResult;
 using bridgetest::Scratch;
 using bridgetest::WriteAll;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RunResult {
-    int exitCode = -1;
-    std::string output;  // standard output and error together
-};
 
 // Runs `program` on `model` with the scratch folder as current directory.
 RunResult RunProgram(const std::string& program, const std::string& folder, const std::string& model) {
@@ -49,30 +47,6 @@ RunResult RunProgram(const std::string& program, const std::string& folder, cons
     return run;
 }
 
-// Runs `program model` in `folder` as RunProgram does, after `prepare` has
-// set up the child process (its limits, signals and environment).
-RunResult RunPrepared(const std::string& program, const std::string& folder, const std::string& model,
-                      const std::function<void()>& prepare) {
-    RunResult run;
-    int out[2];
-    if (::pipe(out) != 0) return run;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        prepare();
-        if (::chdir(folder.c_str()) != 0 || ::dup2(out[1], 1) < 0 || ::dup2(out[1], 2) < 0) ::_exit(127);
-        ::close(out[0]);
-        ::execl(program.c_str(), program.c_str(), model.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) run.output.append(buffer, static_cast<std::size_t>(n));
-    ::close(out[0]);
-    int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid) run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 std::string Runner() { return std::string(BRENNIX_BIN_DIR) + "/brennix-run"; }
 

@@ -3,44 +3,21 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 
+#include "test_runner_support.h"
 #include "test_solver_input_support.h"
 
 using bridgetest::ReadAll;
+using bridgetest::RunPrepared;
+using bridgetest::RunResult;
 using bridgetest::Scratch;
 using bridgetest::WriteAll;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs the runner on `model` (one argument, any bytes) in `folder`; its exit
-// code, and its output in `output`.
-int RunWithName(const std::string& folder, const std::string& model, std::string& output) {
-    int out[2];
-    if (::pipe(out) != 0) return -1;
-    const std::string program = std::string(BRENNIX_BIN_DIR) + "/brennix-run";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::chdir(folder.c_str()) != 0 || ::dup2(out[1], 1) < 0 || ::dup2(out[1], 2) < 0) ::_exit(127);
-        ::close(out[0]);
-        ::execl(program.c_str(), program.c_str(), model.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) output.append(buffer, static_cast<std::size_t>(n));
-    ::close(out[0]);
-    int status = 0;
-    if (pid <= 0 || ::waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 std::vector<std::string> FolderFiles(const std::string& folder) {
     std::vector<std::string> files;
@@ -64,8 +41,9 @@ TEST(RunnerFileNames, NameWithAControlCharacterIsRefusedBeforeAnythingIsWritten)
         WriteAll(dir.File("other.slb"), "not a model\n");
         fs::copy_file(example, dir.File(name));
         const std::vector<std::string> before = FolderFiles(dir.Path());
-        std::string output;
-        EXPECT_EQ(RunWithName(dir.Path(), name, output), 1) << output;
+        const RunResult run = RunPrepared(std::string(BRENNIX_BIN_DIR) + "/brennix-run", dir.Path(), name, [] {});
+        const std::string& output = run.output;
+        EXPECT_EQ(run.exitCode, 1) << output;
         EXPECT_NE(output.find("holds a line break or another control character"), std::string::npos) << output;
         EXPECT_NE(output.find("brennix-run: the model's file name holds a control character; nothing was written"),
                   std::string::npos)
