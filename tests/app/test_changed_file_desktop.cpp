@@ -19,20 +19,14 @@
 #include "platform/ui/Settings.h"
 // Then the X input helpers.
 #include "../fltk/XInput.h"
+#include "DesktopWidgets.h"
 
 #include <FL/Fl_Group.H>
 
 namespace {
 
-Fl_Widget* WidgetLabelled(Fl_Group* group, const std::string& label) {
-    for (int i = 0; i < group->children(); ++i) {
-        Fl_Widget* w = group->child(i);
-        if (w->visible() && w->label() && std::string(w->label()).rfind(label, 0) == 0) return w;
-        if (Fl_Group* g = w->as_group())
-            if (Fl_Widget* found = WidgetLabelled(g, label)) return found;
-    }
-    return nullptr;
-}
+using desktoptest::ClickCentre;
+using desktoptest::WidgetLabelled;
 
 // While the question is up: keeps its text and a screenshot, then clicks
 // the button labelled `answer` ("&Yes" for Yes); a box still up after 20 s
@@ -54,16 +48,11 @@ struct AnswerTheQuestion {
             return;
         }
         if (box && box->shown() && !s->clicked) {
-            if (Fl_Widget* text = WidgetLabelled(box, "The model file")) s->question = text->label();
+            if (Fl_Widget* text = WidgetLabelled(box, "The model file", true)) s->question = text->label();
             Fl_Widget* button = WidgetLabelled(box, s->answer);
             if (button && !s->question.empty()) {
                 SaveShot(Screenshot(box->x(), box->y(), box->w(), box->h()), s->shot);
-                int x = button->x() + button->w() / 2, y = button->y() + button->h() / 2;
-                if (button->window() != box) {
-                    x += button->window()->x();
-                    y += button->window()->y();
-                }
-                SendClick(box, x, y);
+                ClickCentre(box, button);
                 s->clicked = true;
             }
         }
@@ -118,7 +107,7 @@ TEST_F(ChangedFileDesktop, SaveOverAFileAnotherProgramWroteAsksFirst) {
     };
     for (const auto& a : answers) {
         SCOPED_TRACE(a.answer);
-        AnswerTheQuestion script{&backend, a.answer, a.shot};
+        AnswerTheQuestion script{&backend, a.answer, a.shot, {}};
         Fl::add_timeout(0.05, AnswerTheQuestion::Tick, &script);
         app.MainFrame()->ExecuteCommand(ui::cmd::FileSave);
         Fl::remove_timeout(AnswerTheQuestion::Tick, &script);

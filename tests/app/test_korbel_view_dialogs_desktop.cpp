@@ -39,6 +39,7 @@
 #include "viz/ui/DlgXYPlot.h"
 // Then the X input helpers.
 #include "../fltk/XInput.h"
+#include "DesktopWidgets.h"
 
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Input.H>
@@ -46,29 +47,7 @@
 
 namespace {
 
-// The widget of the window (or of its groups) with the label.
-Fl_Widget* WidgetLabelled(Fl_Group* group, const std::string& label) {
-    for (int i = 0; i < group->children(); ++i) {
-        Fl_Widget* w = group->child(i);
-        if (w->label() && label == w->label() && w->visible()) return w;
-        if (Fl_Group* g = w->as_group())
-            if (Fl_Widget* found = WidgetLabelled(g, label)) return found;
-    }
-    return nullptr;
-}
-
-// Clicks the middle of the widget as the X server would deliver it.
-bool ClickWidget(Fl_Window* win, const std::string& label) {
-    Fl_Widget* w = WidgetLabelled(win, label);
-    if (!w) return false;
-    int x = w->x() + w->w() / 2, y = w->y() + w->h() / 2;
-    if (w->window() != win) {  // inside a sub-window
-        x += w->window()->x();
-        y += w->window()->y();
-    }
-    SendClick(win, x, y);
-    return true;
-}
+using desktoptest::ClickWidget;
 
 // Pixels of a colour of the contour ramp (neither grey, black nor white).
 int RampPixels(const Shot& s, int x0, int y0, int x1, int y1) {

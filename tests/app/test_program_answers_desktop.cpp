@@ -37,6 +37,7 @@
 #include "viz/ui/DlgSectionCut.h"
 // Then the X input helpers.
 #include "../fltk/XInput.h"
+#include "DesktopWidgets.h"
 
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Group.H>
@@ -44,35 +45,11 @@
 
 namespace {
 
+using desktoptest::ClickCentre;
+using desktoptest::ClickWidget;
+
 namespace fs = std::filesystem;
 using namespace korbel;
-
-Fl_Widget* WidgetLabelled(Fl_Group* group, const std::string& label) {
-    for (int i = 0; i < group->children(); ++i) {
-        Fl_Widget* w = group->child(i);
-        if (w->label() && label == w->label() && w->visible()) return w;
-        if (Fl_Group* g = w->as_group())
-            if (Fl_Widget* found = WidgetLabelled(g, label)) return found;
-    }
-    return nullptr;
-}
-
-// The click of the X server in the middle of a widget of the window.
-void ClickAt(Fl_Window* win, Fl_Widget* w) {
-    int x = w->x() + w->w() / 2, y = w->y() + w->h() / 2;
-    if (w->window() != win) {
-        x += w->window()->x();
-        y += w->window()->y();
-    }
-    SendClick(win, x, y);
-}
-
-bool ClickWidget(Fl_Window* win, const std::string& label) {
-    Fl_Widget* w = WidgetLabelled(win, label);
-    if (!w) return false;
-    ClickAt(win, w);
-    return true;
-}
 
 // The longest label of the window: a message box's text.
 std::string BoxText(Fl_Window* win) {
@@ -263,7 +240,7 @@ TEST_F(AnswersDesktop, ACutLineAddedToAModelOfOneLineTakesKeysAndCanBeDeleted) {
     // Row 2's first cell: clicked, cleared and typed into.
     Fl_Widget* cell = backend.WidgetOf(*dlg->GetDlgItem(CDlgSectionCut::CellId(2, 1)));
     ASSERT_NE(cell, nullptr);
-    ClickAt(win, cell);
+    ClickCentre(win, cell);
     ASSERT_TRUE(WaitFor([&] { return dlg->m_currentRow == 2 && Fl::focus() == cell; }));
     SendKey(win, XK_a, ControlMask);
     SendKey(win, XK_BackSpace);
@@ -274,7 +251,7 @@ TEST_F(AnswersDesktop, ACutLineAddedToAModelOfOneLineTakesKeysAndCanBeDeleted) {
     ASSERT_TRUE(WaitFor([&] { return lines.GetStartY(1) == 3.0; })) << lines.GetStartY(1);
     ShotOf(win, "app_section_cut_added_line_typed.bmp");
 
-    ClickAt(win, cell);
+    ClickCentre(win, cell);
     ASSERT_TRUE(WaitFor([&] { return dlg->m_currentRow == 2; }));
     ASSERT_TRUE(ClickWidget(win, "Del Cut Line"));
     ASSERT_TRUE(WaitFor([&] { return lines.GetCount() == 1; }));
@@ -302,7 +279,7 @@ TEST_F(AnswersDesktop, TheSetListHighlightsTheMembersOfTheClickedRow) {
     ASSERT_NE(row, 0);
     Fl_Widget* cell = backend.WidgetOf(*sets->GetDlgItem(DlgDefineSets::CellId(row, 1)));
     ASSERT_NE(cell, nullptr);
-    ClickAt(win, cell);
+    ClickCentre(win, cell);
     ASSERT_TRUE(WaitFor([&] { return view->CurrentSetKind() == 1 && view->CurrentSetText() == "COLUMNS"; }))
         << view->CurrentSetKind() << " " << view->CurrentSetText();
     ShotOf(frame, "app_node_set_columns_clicked.bmp");

@@ -19,31 +19,14 @@
 #include "platform/ui/Settings.h"
 // Then the X input helpers.
 #include "../fltk/XInput.h"
+#include "DesktopWidgets.h"
 
 #include <FL/Fl_Group.H>
 
 namespace {
 
-// The visible widget of the group (or of its groups) whose label begins
-// with the text.
-Fl_Widget* WidgetLabelled(Fl_Group* group, const std::string& label) {
-    for (int i = 0; i < group->children(); ++i) {
-        Fl_Widget* w = group->child(i);
-        if (w->visible() && w->label() && std::string(w->label()).rfind(label, 0) == 0) return w;
-        if (Fl_Group* g = w->as_group())
-            if (Fl_Widget* found = WidgetLabelled(g, label)) return found;
-    }
-    return nullptr;
-}
-
-void ClickCentre(Fl_Window* win, Fl_Widget* w) {
-    int x = w->x() + w->w() / 2, y = w->y() + w->h() / 2;
-    if (w->window() != win) {
-        x += w->window()->x();
-        y += w->window()->y();
-    }
-    SendClick(win, x, y);
-}
+using desktoptest::ClickCentre;
+using desktoptest::WidgetLabelled;
 
 // While the save question is up: reads its text and clicks "Cancel".
 struct AnswerTheQuestion {
@@ -57,7 +40,7 @@ struct AnswerTheQuestion {
         ++s->ticks;
         Fl_Window* box = s->backend->ActiveMessageBox();
         if (box && box->shown() && !s->clicked) {
-            if (Fl_Widget* text = WidgetLabelled(box, "Save changes")) s->question = text->label();
+            if (Fl_Widget* text = WidgetLabelled(box, "Save changes", true)) s->question = text->label();
             if (Fl_Widget* cancel = WidgetLabelled(box, "Cancel")) {
                 ClickCentre(box, cancel);
                 s->clicked = true;

@@ -25,24 +25,15 @@
 #include "platform/ui/Settings.h"
 // Then the X input helpers.
 #include "../fltk/XInput.h"
+#include "DesktopWidgets.h"
 
 #include <FL/Fl_Group.H>
 
 namespace {
 
-using G = GridPage;
+using desktoptest::WidgetLabelled;
 
-// The visible widget of the group (or of its groups) whose label begins
-// with the text.
-Fl_Widget* WidgetLabelled(Fl_Group* group, const std::string& label) {
-    for (int i = 0; i < group->children(); ++i) {
-        Fl_Widget* w = group->child(i);
-        if (w->visible() && w->label() && std::string(w->label()).rfind(label, 0) == 0) return w;
-        if (Fl_Group* g = w->as_group())
-            if (Fl_Widget* found = WidgetLabelled(g, label)) return found;
-    }
-    return nullptr;
-}
+using G = GridPage;
 
 // The text of a message box: its longest label.
 std::string BoxText(Fl_Group* box) {
