@@ -31,8 +31,8 @@ public:
         const int r = static_cast<int>(std::ceil(radius));
         for (int dy = -r; dy <= r; ++dy)
             for (int dx = -r; dx <= r; ++dx)
-                if (dx * dx + dy * dy <= radius * radius + 0.25) Put(static_cast<int>(std::lround(x)) + dx,
-                                                                     static_cast<int>(std::lround(y)) + dy, c);
+                if (dx * dx + dy * dy <= radius * radius + 0.25)
+                    Put(static_cast<int>(std::lround(x)) + dx, static_cast<int>(std::lround(y)) + dy, c);
     }
     // Coordinates in units of the normal size; the large picture doubles them.
     void Line(double x0, double y0, double x1, double y1, Rgb c, double width = 1.0, bool dashed = false) {
@@ -70,7 +70,8 @@ public:
     }
     void Circle(double cx, double cy, double r, Rgb c, double width = 1.0, bool dashed = false) {
         std::vector<std::pair<double, double>> p;
-        for (int k = 0; k < 96; ++k) p.emplace_back(cx + r * std::cos(2 * kPi * k / 96), cy + r * std::sin(2 * kPi * k / 96));
+        for (int k = 0; k < 96; ++k)
+            p.emplace_back(cx + r * std::cos(2 * kPi * k / 96), cy + r * std::sin(2 * kPi * k / 96));
         Polygon(p, c, width, dashed);
     }
     void Arrow(double x0, double y0, double x1, double y1, Rgb c) {
@@ -95,8 +96,9 @@ public:
             for (unsigned row = 0; row < g->bitmap.rows; ++row)
                 for (unsigned col = 0; col < g->bitmap.width; ++col) {
                     const int a = g->bitmap.buffer[row * g->bitmap.pitch + col];
-                    if (a > 0) Blend(pen + g->bitmap_left + static_cast<int>(col),
-                                     base - g->bitmap_top + static_cast<int>(row), c, a);
+                    if (a > 0)
+                        Blend(pen + g->bitmap_left + static_cast<int>(col),
+                              base - g->bitmap_top + static_cast<int>(row), c, a);
                 }
             pen += static_cast<int>(g->advance.x >> 6);
         }
@@ -130,8 +132,8 @@ private:
 // edge D1, a slope of D2 up to the pedestal, the pedestal D3, and the loads.
 void DrawSection(Canvas& c) {
     const double base = 200, edge = 172, top = 120, pedestal = 92;
-    const std::vector<std::pair<double, double>> outline = {
-        {262, base}, {262, edge}, {322, top}, {322, pedestal}, {362, pedestal}, {362, top}, {422, edge}, {422, base}};
+    const std::vector<std::pair<double, double>> outline = {{262, base},     {262, edge}, {322, top},  {322, pedestal},
+                                                            {362, pedestal}, {362, top},  {422, edge}, {422, base}};
     c.Fill(outline, kFill);
     c.Polygon(outline, kOutline, 1.5);
     c.Text(300, 228, "Section", kInk, 13);
@@ -152,8 +154,9 @@ void DrawOctagon(Canvas& c) {
     const double cx = 120, cy = 122, k = 3.4;  // 1 m = k units
     const double l = 10.5 * k, h = (10.5 + 17) * k, t = (21 + 17) / 2.0 * k, m = 7 * k;
     auto ring = [&](double a) {
-        return std::vector<std::pair<double, double>>{{cx - a, cy - l}, {cx - l, cy - a}, {cx + l, cy - a}, {cx + a, cy - l},
-                                                      {cx + a, cy + l}, {cx + l, cy + a}, {cx - l, cy + a}, {cx - a, cy + l}};
+        return std::vector<std::pair<double, double>>{{cx - a, cy - l}, {cx - l, cy - a}, {cx + l, cy - a},
+                                                      {cx + a, cy - l}, {cx + a, cy + l}, {cx + l, cy + a},
+                                                      {cx - l, cy + a}, {cx - a, cy + l}};
     };
     c.Fill(ring(h), kFill);
     c.Polygon(ring(h), kOutline, 1.5);
@@ -172,7 +175,8 @@ void DrawCircular(Canvas& c) {
     const double cx = 120, cy = 120, k = 7.4;  // 1 m = k units
     const double r1 = 3.5 * k, r2 = 5 * k, r3 = 14 * k;
     std::vector<std::pair<double, double>> disc;
-    for (int i = 0; i < 96; ++i) disc.emplace_back(cx + r3 * std::cos(2 * kPi * i / 96), cy + r3 * std::sin(2 * kPi * i / 96));
+    for (int i = 0; i < 96; ++i)
+        disc.emplace_back(cx + r3 * std::cos(2 * kPi * i / 96), cy + r3 * std::sin(2 * kPi * i / 96));
     c.Fill(disc, kFill);
     c.Circle(cx, cy, r3, kOutline, 1.5);
     c.Circle(cx, cy, r2, kOutline, 1.5);
@@ -203,10 +207,13 @@ int main(int argc, char** argv) {
         for (int kind = 1; kind <= 2; ++kind) {
             const double scale = large ? 2.0 : 1.0;
             Canvas c(static_cast<int>(432 * scale), static_cast<int>(252 * scale), scale, face);
-            if (kind == 1) DrawOctagon(c); else DrawCircular(c);
+            if (kind == 1)
+                DrawOctagon(c);
+            else
+                DrawCircular(c);
             DrawSection(c);
-            const std::string name = std::string(kind == 1 ? "TemplateOctagon" : "TemplateCircular") +
-                                     (large ? "Large" : "") + ".png";
+            const std::string name =
+                std::string(kind == 1 ? "TemplateOctagon" : "TemplateCircular") + (large ? "Large" : "") + ".png";
             if (!c.Save(folder + "/" + name)) return 1;
         }
     return 0;
