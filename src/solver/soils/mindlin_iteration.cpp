@@ -212,6 +212,96 @@ void element_loads(RunState& st, const SoilWeights& w, const std::vector<double>
     for (int el = 1; el <= st.nelem; ++el) st.element_soil_loads(el) *= carried / given;
 }
 
+// Where along a side from a node that bears to one that does not the edge
+// of the contact zone lies (0 at the first, 1 at the second).  Near a
+// smooth edge the half-space has the pressure K sqrt(d) a distance d inside
+// and the gap 4 K d^1.5 / (3 E') a distance d outside (E' = E / (1 - nu^2)),
+// so the pressure p at the one and the gap g at the other, a length l apart,
+// give (1 - t)^1.5 / sqrt(t) = 3 g E' / (4 p l).
+double edge_position(double pressure, double gap, double length, double modulus) {
+    if (!(pressure > 0.0)) return 0.0;
+    if (!(gap > 0.0)) return 1.0;
+    const double ratio = 3.0 * gap * modulus / (4.0 * pressure * length);
+    if (!std::isfinite(ratio)) return 0.0;
+    double lo = 0.0, hi = 1.0;
+    for (int i = 0; i < 60; ++i) {
+        const double t = 0.5 * (lo + hi);
+        (std::pow(1.0 - t, 1.5) > ratio * std::sqrt(t) ? lo : hi) = t;
+    }
+    return 0.5 * (lo + hi);
+}
+
+// The signed distance of each node from the edge of the contact zone
+// (4-node elements), positive where the slab bears: along each element side
+// from a node that bears (its reaction over its share of the area) to one
+// that does not (the gap between the settled surface and the slab) the edge
+// lies where edge_position puts it; a node takes its nearest such edge, and
+// one without a side that crosses the edge lies far from it.
+std::vector<double> contact_distance(RunState& st, const SoilWeights& w, const std::vector<double>& force,
+                                     const std::vector<double>& deflection, double side) {
+    const std::size_t n = static_cast<std::size_t>(std::max(st.npoin, 0));
+    constexpr double kFar = 1.0e300;
+    std::vector<double> distance(n), panel(n, 0.0);
+    for (std::size_t i = 0; i < n; ++i) distance[i] = force[i] > 0.0 ? kFar : -kFar;
+    for (int el = 1; el <= st.nelem; ++el)
+        for (int c = 1; c <= 4; ++c)
+            panel[static_cast<std::size_t>(st.lnods(c, el) - 1)] += 0.25 * w.area[static_cast<std::size_t>(el - 1)];
+    const double modulus = st.esoil / (1.0 - st.psoil * st.psoil);
+    for (int el = 1; el <= st.nelem; ++el)
+        for (int c = 1; c <= 4; ++c) {
+            int a = st.lnods(c, el), b = st.lnods(c == 4 ? 1 : c + 1, el);
+            const std::size_t ia = static_cast<std::size_t>(a - 1), ib = static_cast<std::size_t>(b - 1);
+            if ((force[ia] > 0.0) == (force[ib] > 0.0)) continue;
+            if (!(force[ia] > 0.0)) std::swap(a, b);
+            const std::size_t bears = static_cast<std::size_t>(a - 1), lifts = static_cast<std::size_t>(b - 1);
+            const double length = std::hypot(st.coord(2, a) - st.coord(2, b), st.coord(3, a) - st.coord(3, b));
+            const double s = st.settlements(b);
+            const double gap = s != 0.0 && std::isfinite(s) ? side * (s - deflection[lifts]) : 0.0;
+            const double pressure = panel[bears] > 0.0 ? force[bears] / panel[bears] : 0.0;
+            const double t = edge_position(pressure, gap, length, modulus);
+            distance[bears] = std::min(distance[bears], t * length);
+            distance[lifts] = std::max(distance[lifts], -(1.0 - t) * length);
+        }
+    return distance;
+}
+
+// The area of 4-node element el where the slab bears: where the distance
+// from the edge of the contact zone, interpolated bilinearly from its
+// corners, is positive (summed over kEdgeCells x kEdgeCells cells of the
+// element's square of natural coordinates).
+constexpr int kEdgeCells = 16;
+
+double bearing_area(RunState& st, int el, const std::vector<double>& distance) {
+    double f[4];
+    int bearing = 0;
+    for (int c = 1; c <= 4; ++c) {
+        f[c - 1] = distance[static_cast<std::size_t>(st.lnods(c, el) - 1)];
+        bearing += f[c - 1] > 0.0 ? 1 : 0;
+    }
+    if (bearing == 0) return 0.0;
+    // Bounded by the element's longest side, so that the far values do not
+    // swamp the near ones inside it.
+    double longest = 0;
+    for (int c = 1; c <= 4; ++c) {
+        const int a = st.lnods(c, el), b = st.lnods(c == 4 ? 1 : c + 1, el);
+        longest = std::max(longest, std::hypot(st.coord(2, a) - st.coord(2, b), st.coord(3, a) - st.coord(3, b)));
+    }
+    for (double& v : f) v = std::clamp(v, -longest, longest);
+    ShapeCommon sc;
+    double area = 0;
+    const double step = 2.0 / kEdgeCells;
+    for (int i = 0; i < kEdgeCells; ++i)
+        for (int j = 0; j < kEdgeCells; ++j) {
+            const double xi = -1.0 + (i + 0.5) * step, eta = -1.0 + (j + 0.5) * step;
+            double v = 0;
+            for (int c = 1; c <= 4; ++c) v += bilinear_corner(c, xi, eta) * f[c - 1];
+            if (!(v > 0.0)) continue;
+            shape_functions(sc, xi, eta, 4);
+            area += step * step * area_jacobian(st, sc, el, 4);
+        }
+    return area;
+}
+
 // The first update of an increment: while the whole slab bears, the soil
 // reactions hold all the vertical loads (no support holds the deflection),
 // so their resultant is that of the loads.  A resultant beyond the slab (the
@@ -470,10 +560,24 @@ void mindlin_contact_results(RunState& st) {
         st.nodal_soil_results(p) = 0.0;
     }
     if (lifted == 0) return;
-    for (int el = 1; el <= st.nelem; ++el) {
-        int off = 0;
-        for (int a = 1; a <= st.nnode; ++a) off += st.soil_stiffness(st.lnods(a, el)) > 0.0 ? 0 : 1;
-        area += w.area[static_cast<std::size_t>(el - 1)] * off / st.nnode;
+    if (!w.modulus) {
+        // 4-node elements bear up to the edge of the contact zone inside them.
+        std::vector<double> force(static_cast<std::size_t>(st.npoin), 0.0), wp(force.size(), 0.0);
+        for (int p = 1; p <= st.npoin; ++p) {
+            const std::size_t i = static_cast<std::size_t>(p - 1);
+            wp[i] = st.disp_vectors((p - 1) * 6 + 1, 1);
+            if (side * wp[i] > 0.0) force[i] = st.soil_stiffness(p) * wp[i];
+        }
+        const std::vector<double> distance = contact_distance(st, w, force, wp, side);
+        area = w.total_area;
+        for (int el = 1; el <= st.nelem; ++el) area -= bearing_area(st, el, distance);
+        area = std::max(area, 0.0);
+    } else {
+        for (int el = 1; el <= st.nelem; ++el) {
+            int off = 0;
+            for (int a = 1; a <= st.nnode; ++a) off += st.soil_stiffness(st.lnods(a, el)) > 0.0 ? 0 : 1;
+            area += w.area[static_cast<std::size_t>(el - 1)] * off / st.nnode;
+        }
     }
     char share[32];
     std::snprintf(share, sizeof share, "%.1f", w.total_area > 0.0 ? 100.0 * area / w.total_area : 0.0);
