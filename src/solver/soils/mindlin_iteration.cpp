@@ -378,43 +378,36 @@ void mindlin_start(RunState& st) {
 
 void mindlin_store_springs(RunState& st) { store_springs(st, soil_weights(st)); }
 
-void mindlin_update(RunState& st, bool& converged, int& status) {
-    const int npoin = st.npoin;
-    const std::size_t n = static_cast<std::size_t>(std::max(npoin, 0));
-    const SoilWeights w = soil_weights(st);
-    // A new or retried increment starts from the springs of the last
-    // converged step: the iterates of another increment, built on another
-    // contact zone, have nothing to say about it.
-    if (st.iter == 1) {
-        st.mindlin->history.clear();
-        st.mindlin->bearing = 0;
-    }
-    // Nodal soil reactions at the total deflection (pressures with 8- and
-    // 9-node elements); a node out of contact has none.
-    std::vector<double> force(n, 0.0);
+namespace {
+
+// The values of the iteration: every node, or the corners of 8- and 9-node
+// elements.
+bool counts(const SoilWeights& w, int p) { return !w.modulus || w.corner[static_cast<std::size_t>(p - 1)] != 0; }
+
+// Nodal soil reactions at the total deflection (pressures with 8- and
+// 9-node elements); a node out of contact has none.  Gives the mean value of
+// the nodes in contact.
+double nodal_reactions(RunState& st, const SoilWeights& w, double side, std::vector<double>& force) {
     double contact_sum = 0;
     int contact = 0;
-    const double side = bearing(st);
-    // The values of the iteration: every node, or the corners of 8- and
-    // 9-node elements.
-    auto counts = [&](int p) { return !w.modulus || w.corner[static_cast<std::size_t>(p - 1)] != 0; };
-    for (int p = 1; p <= npoin; ++p) {
-        if (!counts(p)) continue;
+    for (int p = 1; p <= st.npoin; ++p) {
+        if (!counts(w, p)) continue;
         const double wp = deflection(st, p);
         if (side * wp > 0.0) force[static_cast<std::size_t>(p - 1)] = wp * st.soil_stiffness(p);
         if (st.soil_stiffness(p) > 0.0) contact_sum += st.soil_stiffness(p), ++contact;
     }
-    const double mean = contact > 0 ? contact_sum / contact : st.ksoil0;
-    if (st.iter == 1 && resultant_beyond_slab(st, w)) {
-        status = kStatusIncrement;
-        converged = false;
-        return;
-    }
+    return contact > 0 ? contact_sum / contact : st.ksoil0;
+}
+
+// The settlements of the half-space under the reactions; false (with the
+// element named and the status set) for an element without area.
+bool half_space_settlements(RunState& st, const SoilWeights& w, const std::vector<double>& force, int& status) {
+    const int npoin = st.npoin;
     // With 4-node elements each node's reaction is shared evenly among its
     // elements.
     std::vector<double> shares;
     if (!w.modulus) {
-        shares.assign(n, 0.0);
+        shares.assign(force.size(), 0.0);
         for (int p = 1; p <= npoin; ++p) {
             const int count = p <= st.node_element_list.npoin() ? st.node_element_list.count(p) : 0;
             if (count > 0) shares[static_cast<std::size_t>(p - 1)] = force[static_cast<std::size_t>(p - 1)] / count;
@@ -430,26 +423,28 @@ void mindlin_update(RunState& st, bool& converged, int& status) {
     mindlin_quarter_soil(st.settlements.data(), st.element_soil_loads.data(), nodal_loads.data(), st.coord.data(),
                          st.lnods.data(), st.esoil, st.psoil, st.nnode, st.nelem, st.ndime, npoin, bad,
                          st.mindlin->quarters, &st.mindlin->sums);
-    if (bad > 0) {
-        const int id = static_cast<std::size_t>(bad) <= st.element_ids.size() ? st.element_ids(bad) : bad;
-        report_run_error(st, "Mindlin soil: element " + std::to_string(id) + " has no area; no soil pressure");
-        status = kStatusSoilGeometry;
-        converged = false;
-        return;
-    }
+    if (bad == 0) return true;
+    const int id = static_cast<std::size_t>(bad) <= st.element_ids.size() ? st.element_ids(bad) : bad;
+    report_run_error(st, "Mindlin soil: element " + std::to_string(id) + " has no area; no soil pressure");
+    status = kStatusSoilGeometry;
+    return false;
+}
 
-    // New values: reaction over settlement where the slab presses on the
-    // soil; none where it lifts (it moves up); a lifted node that presses
-    // into the settled surface again comes back with the value of its
-    // neighbours in contact.
+// New values into soil_stiffness_new: reaction over settlement where the
+// slab presses on the soil; none where it lifts (it moves up); a lifted node
+// that presses into the settled surface again comes back with the value of
+// its neighbours in contact.  Records what the update saw in st.mindlin->last
+// and tells whether the iteration settled.
+bool new_values(RunState& st, const SoilWeights& w, const std::vector<double>& force, double side, double mean) {
+    const int npoin = st.npoin;
     MindlinLastUpdate& last = st.mindlin->last;
     last = MindlinLastUpdate{};
     for (int p = 1; p <= npoin; ++p)
-        if (counts(p)) last.largest = std::max(last.largest, std::fabs(deflection(st, p)));
+        if (counts(w, p)) last.largest = std::max(last.largest, std::fabs(deflection(st, p)));
     const double within = st.toler * last.largest;
     double change = 0.0, size = 0.0;
     for (int p = 1; p <= npoin; ++p) {
-        if (!counts(p)) continue;
+        if (!counts(w, p)) continue;
         const std::size_t i = static_cast<std::size_t>(p - 1);
         const double s = st.settlements(p), wp = deflection(st, p);
         const bool known = s != 0.0 && std::isfinite(s);
@@ -497,41 +492,72 @@ void mindlin_update(RunState& st, bool& converged, int& status) {
     // Settled only where every node in contact stands on the soil it
     // settles: a norm over all nodes cannot see one whose spring is a
     // thousandth of the others'.
-    converged = last.switched.empty() && (change == 0.0 || change / size <= st.toler) && last.mismatch <= within &&
-                last.sunk <= within;
+    bool converged = last.switched.empty() && (change == 0.0 || change / size <= st.toler) && last.mismatch <= within &&
+                     last.sunk <= within;
     // A soil that pulls is no answer, however settled.
     last.pulling = w.modulus ? pulling_share(st, side) : 0.0;
     if (last.pulling > kPullingShare) converged = false;
     last.settled = converged;
+    return converged;
+}
 
-    // The next values: accelerated over the nodes in contact while the
-    // contact zone stands.
+// The next values: the new ones mixed with the earlier iterates of the
+// increment over the nodes in contact while the contact zone stands, else
+// the new ones themselves.
+void next_values(RunState& st, const SoilWeights& w) {
+    const int npoin = st.npoin;
     std::vector<int> in;
     int counted = 0;
     for (int p = 1; p <= npoin; ++p) {
-        if (counts(p) && st.soil_stiffness_new(p) > 0.0) in.push_back(p);
-        counted += counts(p) ? 1 : 0;
+        if (counts(w, p) && st.soil_stiffness_new(p) > 0.0) in.push_back(p);
+        counted += counts(w, p) ? 1 : 0;
     }
     std::vector<double> x(in.size()), fresh(in.size()), next;
-    bool positive = last.switched.empty() && !in.empty();
+    // The mixture needs a contact zone that stood and values positive and
+    // finite on both sides of the step.
+    bool mixable = st.mindlin->last.switched.empty() && !in.empty();
     for (std::size_t k = 0; k < in.size(); ++k) {
         x[k] = st.soil_stiffness(in[k]);
         fresh[k] = st.soil_stiffness_new(in[k]);
-        positive = positive && x[k] > 0.0 && fresh[k] > 0.0 && std::isfinite(x[k]) && std::isfinite(fresh[k]);
+        mixable = mixable && x[k] > 0.0 && fresh[k] > 0.0 && std::isfinite(x[k]) && std::isfinite(fresh[k]);
     }
-    if (!positive || !st.mindlin->accelerate) {
+    if (!mixable || !st.mindlin->accelerate) {
         st.mindlin->history.clear();
         for (int p = 1; p <= npoin; ++p)
-            if (counts(p)) st.soil_stiffness(p) = st.soil_stiffness_new(p);
-    } else {
-        // The soil modulus of 8- and 9-node elements is mixed in its
-        // logarithm while the whole slab bears (every value settles on a
-        // positive one there); at the edge of a contact zone it goes to zero.
-        anderson_step(st.mindlin->history, x, fresh, next, w.modulus && in.size() == static_cast<std::size_t>(counted));
-        for (int p = 1; p <= npoin; ++p)
-            if (counts(p)) st.soil_stiffness(p) = 0.0;
-        for (std::size_t k = 0; k < in.size(); ++k) st.soil_stiffness(in[k]) = next[k];
+            if (counts(w, p)) st.soil_stiffness(p) = st.soil_stiffness_new(p);
+        return;
     }
+    // The soil modulus of 8- and 9-node elements is mixed in its logarithm
+    // while the whole slab bears (every value settles on a positive one
+    // there); at the edge of a contact zone it goes to zero.
+    anderson_step(st.mindlin->history, x, fresh, next, w.modulus && in.size() == static_cast<std::size_t>(counted));
+    for (int p = 1; p <= npoin; ++p)
+        if (counts(w, p)) st.soil_stiffness(p) = 0.0;
+    for (std::size_t k = 0; k < in.size(); ++k) st.soil_stiffness(in[k]) = next[k];
+}
+
+}  // namespace
+
+void mindlin_update(RunState& st, bool& converged, int& status) {
+    const SoilWeights w = soil_weights(st);
+    // A new or retried increment starts from the springs of the last
+    // converged step: the iterates of another increment, built on another
+    // contact zone, have nothing to say about it.
+    if (st.iter == 1) {
+        st.mindlin->history.clear();
+        st.mindlin->bearing = 0;
+    }
+    std::vector<double> force(static_cast<std::size_t>(std::max(st.npoin, 0)), 0.0);
+    const double side = bearing(st);
+    const double mean = nodal_reactions(st, w, side, force);
+    converged = false;
+    if (st.iter == 1 && resultant_beyond_slab(st, w)) {
+        status = kStatusIncrement;
+        return;
+    }
+    if (!half_space_settlements(st, w, force, status)) return;
+    converged = new_values(st, w, force, side, mean);
+    next_values(st, w);
     if (w.modulus) interpolate_inner_nodes(st);
     store_springs(st, w);
 }
