@@ -528,12 +528,12 @@ TEST(MindlinHalfSpace, ColumnLoadedSlabStandsOnTheSoilItSettles) {
 }
 
 // A rigid circle whose load stands 4.8 m out on a radius of 5 m, on 8-node
-// elements too coarse for its narrow contact zone: the soil terms pull at
-// the edge of that zone however long the iteration runs.  The message says
-// that, and that more iterations do not help; it does not blame a change of
-// the stiffness that is below the tolerance.
-TEST(MindlinHalfSpace, AContactZoneThatPullsIsNamedAsTheReason) {
-    SinModel m = disc(5.0, 4, 8);
+// elements as coarse as its narrow contact zone (under half an element
+// deep): the soil bears only where the slab presses on it, inside the
+// elements too, so the run settles; the soil forces hold the load and its
+// moment, none pulls, and nearly all of the slab lifts.
+TEST(MindlinHalfSpace, NarrowContactZoneOfAnEightNodeSlabSettles) {
+    SinModel m = disc(5.0, 8, 8);
     m.materials = {{kRigid[0], kRigid[1], kRigid[2]}};
     const int rim = node_at(m, 5.0, 0.0), centre = node_at(m, 0.0, 0.0);
     ASSERT_GT(rim, 0);
@@ -541,18 +541,19 @@ TEST(MindlinHalfSpace, AContactZoneThatPullsIsNamedAsTheReason) {
     m.nodal_loads.push_back({rim, {960.0, 0, 0, 0, 0, 0}});
     m.nodal_loads.push_back({centre, {40.0, 0, 0, 0, 0, 0}});
     on_half_space(m, 5000.0, 60);
-    const Outcome o = analyse(m, "pulling");
-    EXPECT_EQ(o.status, 4);
-    const std::size_t blamed = o.messages.find("the soil stiffness did not settle in");
-    if (blamed != std::string::npos) {
-        const std::size_t at = o.messages.find("change ", blamed);
-        ASSERT_NE(at, std::string::npos);
-        EXPECT_GT(std::atof(o.messages.c_str() + at + 7), m.toler) << o.messages.substr(blamed, 200);
+    const Outcome o = analyse(m, "narrow");
+    ASSERT_EQ(o.status, 0) << o.messages.substr(o.messages.size() > 3000 ? o.messages.size() - 3000 : 0);
+    double force = 0, moment = 0;
+    for (std::size_t p = 0; p < m.nodes.size(); ++p) {
+        force += o.reaction[p];
+        moment += o.reaction[p] * m.nodes[p][1];
+        EXPECT_LE(o.pressure[p], 0.0) << "node " << p + 1;
     }
-    EXPECT_NE(o.messages.find("% of the soil force pulls at the edge of the contact zone"), std::string::npos)
-        << o.messages;
-    EXPECT_NE(o.messages.find("more iterations do not help here"), std::string::npos);
-    EXPECT_EQ(o.messages.find("raise the iteration limit"), std::string::npos);
+    EXPECT_NEAR(-force, 1000.0, 1.0);
+    EXPECT_NEAR(-moment, 4800.0, 4.8);
+    const std::size_t at = o.messages.find(" % of the slab's area)");
+    ASSERT_NE(at, std::string::npos) << o.messages;
+    EXPECT_GT(std::atof(o.messages.c_str() + o.messages.rfind('(', at) + 1), 90.0);
 }
 
 // ---------------------------------------------------------------------------

@@ -174,7 +174,6 @@ struct MindlinLastUpdate {
     double change = 0;                          // |new - current| / |new|
     std::vector<std::pair<double, int>> worst;  // (relative change, node), largest first
     std::vector<int> switched;                  // nodes that went in or out of contact
-    double pulling = 0;                         // share of the soil force that pulls
     // The node in contact whose deflection stands farthest from the settlement
     // of the soil under it (0: none), that distance, and the largest
     // deflection it is measured against.

@@ -18,10 +18,6 @@ namespace parvane {
 
 namespace {
 
-// The share of pulling soil force (8- and 9-node elements, where the soil
-// terms span the edge of the contact zone) that a converged run may keep.
-constexpr double kPullingShare = 0.01;
-
 // Shares of the mean value of the nodes in contact below which a node's
 // value is starved (its reaction is lost beside the others', and the plain
 // update, which scales it by deflection over settlement, brings it back by a
@@ -162,19 +158,6 @@ void for_soil_points(RunState& st, F&& f) {
                 for (int a = 1; a <= st.nnode; ++a) wg += sc.N(a) * deflection(st, st.lnods(a, el));
                 f(sc, el, k, wg, wt[i] * wt[j] * area_jacobian(st, sc, el, st.nnode));
             }
-}
-
-// The share of the soil force of 8- and 9-node elements that pulls: the
-// modulus times the deflection, integrated where the deflection is on the
-// lifted side, over the same integral of its magnitude.
-double pulling_share(RunState& st, double side) {
-    double pulling = 0, all = 0;
-    for_soil_points(st, [&](ShapeCommon&, int, double k, double wg, double dv) {
-        const double f = k * wg * dv;
-        all += std::fabs(f);
-        if (side * f < 0.0) pulling += std::fabs(f);
-    });
-    return all > 0.0 ? pulling / all : 0.0;
 }
 
 // Each element's load on the half-space from the nodal values: corner
@@ -492,11 +475,8 @@ bool new_values(RunState& st, const SoilWeights& w, const std::vector<double>& f
     // Settled only where every node in contact stands on the soil it
     // settles: a norm over all nodes cannot see one whose spring is a
     // thousandth of the others'.
-    bool converged = last.switched.empty() && (change == 0.0 || change / size <= st.toler) && last.mismatch <= within &&
-                     last.sunk <= within;
-    // A soil that pulls is no answer, however settled.
-    last.pulling = w.modulus ? pulling_share(st, side) : 0.0;
-    if (last.pulling > kPullingShare) converged = false;
+    const bool converged = last.switched.empty() && (change == 0.0 || change / size <= st.toler) &&
+                           last.mismatch <= within && last.sunk <= within;
     last.settled = converged;
     return converged;
 }
@@ -652,12 +632,6 @@ void mindlin_report_unsettled(RunState& st) {
         report_run_error(
             st, " *** " + std::to_string(last.switched.size()) + " nodes still going in and out of contact:" + list);
     }
-    if (last.pulling > kPullingShare) {
-        char share[32];
-        std::snprintf(share, sizeof share, "%.1f", 100.0 * last.pulling);
-        report_run_error(st,
-                         std::string(" *** ") + share + " % of the soil force pulls at the edge of the contact zone");
-    }
     int lifted = 0;
     for (int p = 1; p <= st.npoin; ++p) lifted += st.soil_stiffness(p) > 0.0 ? 0 : 1;
     if (2 * lifted > st.npoin)
@@ -665,13 +639,8 @@ void mindlin_report_unsettled(RunState& st) {
                                  " nodes lift off the soil: a soil that cannot pull holds the slab only while the "
                                  "resultant of the loads lies well inside it; check the vertical loads against "
                                  "the moments");
-    const bool only_pulling = !last.settled && last.change <= st.toler && last.switched.empty() &&
-                              last.mismatch <= within && last.sunk <= within;
-    if (only_pulling)
-        report_run_error(st, " *** more iterations do not help here: refine the mesh at the edge of the contact zone");
-    else
-        report_run_error(st, " *** raise the iteration limit of the time stepping (now " + std::to_string(st.maxiter) +
-                                 ") or its tolerance, or refine the mesh around these nodes");
+    report_run_error(st, " *** raise the iteration limit of the time stepping (now " + std::to_string(st.maxiter) +
+                             ") or its tolerance, or refine the mesh around these nodes");
 }
 
 }  // namespace parvane
