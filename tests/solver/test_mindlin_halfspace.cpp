@@ -528,12 +528,12 @@ TEST(MindlinHalfSpace, ColumnLoadedSlabStandsOnTheSoilItSettles) {
 }
 
 // A rigid circle whose load stands 4.8 m out on a radius of 5 m, on 8-node
-// elements too coarse for its narrow contact zone: the soil terms pull at
-// the edge of that zone however long the iteration runs.  The message says
-// that, and that more iterations do not help; it does not blame a change of
-// the stiffness that is below the tolerance.
-TEST(MindlinHalfSpace, AContactZoneThatPullsIsNamedAsTheReason) {
-    SinModel m = disc(5.0, 4, 8);
+// elements as coarse as its narrow contact zone (under half an element
+// deep): the soil bears only where the slab presses on it, inside the
+// elements too, so the run settles; the soil forces hold the load and its
+// moment, none pulls, and nearly all of the slab lifts.
+TEST(MindlinHalfSpace, NarrowContactZoneOfAnEightNodeSlabSettles) {
+    SinModel m = disc(5.0, 8, 8);
     m.materials = {{kRigid[0], kRigid[1], kRigid[2]}};
     const int rim = node_at(m, 5.0, 0.0), centre = node_at(m, 0.0, 0.0);
     ASSERT_GT(rim, 0);
@@ -541,18 +541,165 @@ TEST(MindlinHalfSpace, AContactZoneThatPullsIsNamedAsTheReason) {
     m.nodal_loads.push_back({rim, {960.0, 0, 0, 0, 0, 0}});
     m.nodal_loads.push_back({centre, {40.0, 0, 0, 0, 0, 0}});
     on_half_space(m, 5000.0, 60);
-    const Outcome o = analyse(m, "pulling");
-    EXPECT_EQ(o.status, 4);
-    const std::size_t blamed = o.messages.find("the soil stiffness did not settle in");
-    if (blamed != std::string::npos) {
-        const std::size_t at = o.messages.find("change ", blamed);
-        ASSERT_NE(at, std::string::npos);
-        EXPECT_GT(std::atof(o.messages.c_str() + at + 7), m.toler) << o.messages.substr(blamed, 200);
+    const Outcome o = analyse(m, "narrow");
+    ASSERT_EQ(o.status, 0) << o.messages.substr(o.messages.size() > 3000 ? o.messages.size() - 3000 : 0);
+    double force = 0, moment = 0;
+    for (std::size_t p = 0; p < m.nodes.size(); ++p) {
+        force += o.reaction[p];
+        moment += o.reaction[p] * m.nodes[p][1];
+        EXPECT_LE(o.pressure[p], 0.0) << "node " << p + 1;
     }
-    EXPECT_NE(o.messages.find("% of the soil force pulls at the edge of the contact zone"), std::string::npos)
-        << o.messages;
-    EXPECT_NE(o.messages.find("more iterations do not help here"), std::string::npos);
-    EXPECT_EQ(o.messages.find("raise the iteration limit"), std::string::npos);
+    EXPECT_NEAR(-force, 1000.0, 1.0);
+    EXPECT_NEAR(-moment, 4800.0, 4.8);
+    const std::size_t at = o.messages.find(" % of the slab's area)");
+    ASSERT_NE(at, std::string::npos) << o.messages;
+    EXPECT_GT(std::atof(o.messages.c_str() + o.messages.rfind('(', at) + 1), 90.0);
+}
+
+// ---------------------------------------------------------------------------
+// A tensionless rigid circle of our own: the disc of radius a cut into
+// square cells of side h (a cell the rim cuts keeps the part inside as a
+// square of that area about that part's centroid), half the disc mirrored
+// about y = 0, uniform pressure on each cell from the exact rectangle
+// integral of 1 / r, collocation at the cells' centres.  The slab settles as
+// w0 + tilt y; the pressures of the cells in contact hold the load P at
+// (e, 0) in force and moment; an active set drops the cells that pull and
+// takes in those the plane presses below the settled surface.
+struct TensionlessCircle {
+    double tilt = 0, lifted = 0;  // lifted: share of the disc's area
+};
+
+TensionlessCircle tensionless_circle(double a, double load, double ecc, double e, double nu, double h) {
+    struct Cell {
+        double y, z, side, area;
+    };
+    std::vector<Cell> cells;
+    const int m = static_cast<int>(std::ceil(a / h)), sub = 16;
+    for (int i = -m; i < m; ++i)
+        for (int j = 0; j < m; ++j) {
+            double count = 0, sy = 0, sz = 0;
+            for (int u = 0; u < sub; ++u)
+                for (int v = 0; v < sub; ++v) {
+                    const double y = (i + (u + 0.5) / sub) * h, z = (j + (v + 0.5) / sub) * h;
+                    if (y * y + z * z < a * a) count += 1, sy += y, sz += z;
+                }
+            if (count == 0) continue;
+            const double area = count * h * h / (sub * sub);
+            cells.push_back({sy / count, sz / count, std::sqrt(area), area});
+        }
+    const std::size_t n = cells.size();
+    auto flexibility = [&](std::size_t i, std::size_t j) {
+        const Cell& c = cells[j];
+        const double d = 0.5 * c.side;
+        return rectangle_settlement(cells[i].y, cells[i].z, c.y - d, c.y + d, c.z - d, c.z + d, e, nu) +
+               rectangle_settlement(cells[i].y, cells[i].z, c.y - d, c.y + d, -c.z - d, -c.z + d, e, nu);
+    };
+    // Start from the contact zone of a plane on springs: 3 (a - e) deep.
+    std::vector<char> in(n);
+    for (std::size_t i = 0; i < n; ++i) in[i] = cells[i].y > a - 3 * (a - ecc) ? 1 : 0;
+    TensionlessCircle r;
+    for (int pass = 0; pass < 100; ++pass) {
+        std::vector<std::size_t> at;
+        for (std::size_t i = 0; i < n; ++i)
+            if (in[i] != 0) at.push_back(i);
+        const std::size_t k = at.size();
+        // F u = 1 and F v = y by Gauss elimination with row pivoting.
+        std::vector<double> f(k * k), u(k, 1.0), v(k);
+        for (std::size_t i = 0; i < k; ++i) {
+            v[i] = cells[at[i]].y;
+            for (std::size_t j = 0; j < k; ++j) f[i * k + j] = flexibility(at[i], at[j]);
+        }
+        for (std::size_t c = 0; c < k; ++c) {
+            std::size_t best = c;
+            for (std::size_t row = c + 1; row < k; ++row)
+                if (std::fabs(f[row * k + c]) > std::fabs(f[best * k + c])) best = row;
+            for (std::size_t t = 0; t < k && best != c; ++t) std::swap(f[c * k + t], f[best * k + t]);
+            std::swap(u[c], u[best]);
+            std::swap(v[c], v[best]);
+            for (std::size_t row = c + 1; row < k; ++row) {
+                const double l = f[row * k + c] / f[c * k + c];
+                for (std::size_t t = c; t < k; ++t) f[row * k + t] -= l * f[c * k + t];
+                u[row] -= l * u[c];
+                v[row] -= l * v[c];
+            }
+        }
+        for (std::size_t i = k; i-- > 0;) {
+            for (std::size_t t = i + 1; t < k; ++t) u[i] -= f[i * k + t] * u[t], v[i] -= f[i * k + t] * v[t];
+            u[i] /= f[i * k + i];
+            v[i] /= f[i * k + i];
+        }
+        // Pressures w0 u + tilt v; force and moment of both halves.
+        double fu = 0, fv = 0, mu = 0, mv = 0;
+        for (std::size_t i = 0; i < k; ++i) {
+            const double area = 2 * cells[at[i]].area, y = cells[at[i]].y;
+            fu += area * u[i], fv += area * v[i], mu += area * u[i] * y, mv += area * v[i] * y;
+        }
+        const double det = fu * mv - fv * mu;
+        const double w0 = (load * mv - fv * load * ecc) / det, tilt = (fu * load * ecc - mu * load) / det;
+        r.tilt = tilt;
+        std::vector<double> p(n, 0.0);
+        bool changed = false;
+        for (std::size_t i = 0; i < k; ++i) {
+            p[at[i]] = w0 * u[i] + tilt * v[i];
+            if (p[at[i]] < 0.0) in[at[i]] = 0, changed = true;
+        }
+        for (std::size_t i = 0; i < n && !changed; ++i) {
+            if (in[i] != 0) continue;
+            double s = 0;
+            for (std::size_t j : at) s += flexibility(i, j) * p[j];
+            if (w0 + tilt * cells[i].y > s) in[i] = 1, changed = true;
+        }
+        if (!changed) break;
+    }
+    double contact = 0;
+    for (std::size_t i = 0; i < n; ++i) contact += in[i] != 0 ? 2 * cells[i].area : 0.0;
+    r.lifted = 1 - contact / (kPi * a * a);
+    return r;
+}
+
+// A rigid circle loaded 3.75 m out on a radius of 5 m lifts most of its
+// area.  Our own tensionless collocation first shows its accuracy: under a
+// load at 1.25 m (whole disc in contact) it gives the rocking of the rigid
+// punch, 3 P e (1 - nu^2) / (4 E a^3), and at 3.75 m two cell sizes agree on
+// the lifted share within half a point and on the tilt within a few per
+// cent (the tilt converges as h; its extrapolation serves).  The 4-node
+// run on 16 divisions prints a lifted share within 5 points of it (the
+// edge of the contact zone found inside the elements, from the pressure at
+// the last node that bears and the gap at the first that does not) and
+// tilts within 20 %.
+TEST(MindlinHalfSpace, LiftedShareOfAnEccentricRigidCircleMeetsTheTensionlessHalfSpace) {
+    const double a = 5.0, load = 1000.0, e = 5.0e4, nu = 0.3;
+    const TensionlessCircle rock[2] = {tensionless_circle(a, load, 1.25, e, nu, 0.5),
+                                       tensionless_circle(a, load, 1.25, e, nu, 0.25)};
+    const double punch = 3 * load * 1.25 * (1 - nu * nu) / (4 * e * a * a * a);
+    EXPECT_NEAR(2 * rock[1].tilt - rock[0].tilt, punch, 0.01 * punch);
+    EXPECT_LT(rock[0].lifted, 0.005);
+    const double ecc = 3.75;
+    const TensionlessCircle coarse = tensionless_circle(a, load, ecc, e, nu, 0.25),
+                            fine = tensionless_circle(a, load, ecc, e, nu, 0.125);
+    const double tilt = 2 * fine.tilt - coarse.tilt, lifted = fine.lifted;
+    EXPECT_NEAR(coarse.lifted, fine.lifted, 0.005);
+    EXPECT_NEAR(fine.tilt, tilt, 0.03 * tilt);
+    EXPECT_GT(lifted, 0.7);
+
+    SinModel m = disc(a, 16, 4);
+    m.materials = {{kRigid[0], kRigid[1], kRigid[2]}};
+    m.nodal_loads.push_back({node_at(m, ecc, 0.0), {load, 0, 0, 0, 0, 0}});
+    on_half_space(m, 5000.0, 400);
+    const Outcome o = analyse(m, "lifted_share");
+    ASSERT_EQ(o.status, 0) << o.messages.substr(o.messages.size() > 3000 ? o.messages.size() - 3000 : 0);
+    const std::size_t at = o.messages.find(" % of the slab's area)");
+    ASSERT_NE(at, std::string::npos) << o.messages;
+    const double printed = std::atof(o.messages.c_str() + o.messages.rfind('(', at) + 1) / 100;
+    EXPECT_NEAR(printed, lifted, 0.05);
+    // The disc is symmetric about z = 0: the tilt about it from the nodes
+    // alone.
+    double wy = 0, yy = 0;
+    for (std::size_t p = 0; p < m.nodes.size(); ++p) {
+        wy += o.deflection[p] * m.nodes[p][1];
+        yy += m.nodes[p][1] * m.nodes[p][1];
+    }
+    EXPECT_NEAR(wy / yy, tilt, 0.2 * tilt);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "solver/elements/element_utils.h"
 #include "solver/elements/interpolation.h"
 #include "solver/run/state.h"
+#include "solver/soils/mindlin.h"
 
 namespace parvane {
 
@@ -153,6 +154,7 @@ void mindlin_element_spring_terms(RunState& st, int ielem, double* ke, double* r
     double pos[3], wt[3];
     gauss_rule(3, pos, wt);
     ShapeCommon sc;
+    const double side = st.mindlin ? st.mindlin->bearing : 0.0;  // the side the soil bears on (0: not yet known)
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
             shape_functions(sc, pos[i], pos[j], n);
@@ -160,6 +162,16 @@ void mindlin_element_spring_terms(RunState& st, int ielem, double* ke, double* r
             for (int c = 1; c <= 4; ++c)
                 k += bilinear_corner(c, pos[i], pos[j]) * st.soil_stiffness(st.lnods(c, ielem));
             if (!(k > 0.0)) continue;
+            // Where the slab stands on the lifted side the soil carries
+            // nothing: the contact zone ends inside the element.
+            if (side != 0.0) {
+                double wg = 0;
+                for (int a = 1; a <= n; ++a) {
+                    const int g = (st.lnods(a, ielem) - 1) * 6 + 1;
+                    wg += sc.N(a) * (st.disp_vectors(g, 1) + st.disp_step(g));
+                }
+                if (side * wg < 0.0) continue;
+            }
             const double dv = wt[i] * wt[j] * area_jacobian(st, sc, ielem, n) * k;
             for (int a = 1; a <= n; ++a)
                 for (int b = 1; b <= n; ++b) block[(a - 1) * n + (b - 1)] += sc.N(a) * sc.N(b) * dv;

@@ -50,7 +50,10 @@ double area_jacobian(RunState& st, ShapeCommon& sc, int ielem, int nnode);
 // The half-space soil of an 8- or 9-node element: the soil modulus
 // interpolated bilinearly from its corner values (st.soil_stiffness),
 // integrated with the products of the shape functions over the element
-// (3 x 3 points) into the deflection terms; kept in st.soil_blocks.
+// (3 x 3 points) into the deflection terms; kept in st.soil_blocks.  Once
+// the soil iteration knows the side the soil bears on, a point where the
+// slab stands on the other side carries nothing: the soil cannot pull, and
+// the contact zone may end inside the element.
 void mindlin_element_spring_terms(RunState& st, int ielem, double* ke, double* rhs);
 // Takes the kept soil terms of element ielem off the coupling (off-diagonal)
 // deflection terms of ke.

@@ -174,7 +174,6 @@ struct MindlinLastUpdate {
     double change = 0;                          // |new - current| / |new|
     std::vector<std::pair<double, int>> worst;  // (relative change, node), largest first
     std::vector<int> switched;                  // nodes that went in or out of contact
-    double pulling = 0;                         // share of the soil force that pulls
     // The node in contact whose deflection stands farthest from the settlement
     // of the soil under it (0: none), that distance, and the largest
     // deflection it is measured against.
@@ -255,7 +254,12 @@ void mindlin_update(RunState& st, bool& converged, int& status);
 
 // After a converged step: nodes out of contact get soil pressure 0; when any
 // lifted, a line on the listing and the message file gives their number and
-// the share of the slab's area.
+// the share of the slab's area.  With 4-node elements that share ends at the
+// edge of the contact zone inside the elements it crosses: along each side
+// from a node that bears to one that does not, where the pressure at the one
+// and the gap at the other put it on the half-space (the pressure grows as
+// the square root of the distance inside a smooth edge, the gap as its power
+// 1.5 outside).
 void mindlin_contact_results(RunState& st);
 
 // After an increment whose soil iteration did not settle: lines on the

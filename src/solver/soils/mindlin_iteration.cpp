@@ -18,10 +18,6 @@ namespace parvane {
 
 namespace {
 
-// The share of pulling soil force (8- and 9-node elements, where the soil
-// terms span the edge of the contact zone) that a converged run may keep.
-constexpr double kPullingShare = 0.01;
-
 // Shares of the mean value of the nodes in contact below which a node's
 // value is starved (its reaction is lost beside the others', and the plain
 // update, which scales it by deflection over settlement, brings it back by a
@@ -164,19 +160,6 @@ void for_soil_points(RunState& st, F&& f) {
             }
 }
 
-// The share of the soil force of 8- and 9-node elements that pulls: the
-// modulus times the deflection, integrated where the deflection is on the
-// lifted side, over the same integral of its magnitude.
-double pulling_share(RunState& st, double side) {
-    double pulling = 0, all = 0;
-    for_soil_points(st, [&](ShapeCommon&, int, double k, double wg, double dv) {
-        const double f = k * wg * dv;
-        all += std::fabs(f);
-        if (side * f < 0.0) pulling += std::fabs(f);
-    });
-    return all > 0.0 ? pulling / all : 0.0;
-}
-
 // Each element's load on the half-space from the nodal values: corner
 // pressures with 8- and 9-node elements, with 4-node elements each node's
 // share of its soil reaction.
@@ -210,6 +193,96 @@ void element_loads(RunState& st, const SoilWeights& w, const std::vector<double>
     }
     if (!(carried * given > 0.0)) return;
     for (int el = 1; el <= st.nelem; ++el) st.element_soil_loads(el) *= carried / given;
+}
+
+// Where along a side from a node that bears to one that does not the edge
+// of the contact zone lies (0 at the first, 1 at the second).  Near a
+// smooth edge the half-space has the pressure K sqrt(d) a distance d inside
+// and the gap 4 K d^1.5 / (3 E') a distance d outside (E' = E / (1 - nu^2)),
+// so the pressure p at the one and the gap g at the other, a length l apart,
+// give (1 - t)^1.5 / sqrt(t) = 3 g E' / (4 p l).
+double edge_position(double pressure, double gap, double length, double modulus) {
+    if (!(pressure > 0.0)) return 0.0;
+    if (!(gap > 0.0)) return 1.0;
+    const double ratio = 3.0 * gap * modulus / (4.0 * pressure * length);
+    if (!std::isfinite(ratio)) return 0.0;
+    double lo = 0.0, hi = 1.0;
+    for (int i = 0; i < 60; ++i) {
+        const double t = 0.5 * (lo + hi);
+        (std::pow(1.0 - t, 1.5) > ratio * std::sqrt(t) ? lo : hi) = t;
+    }
+    return 0.5 * (lo + hi);
+}
+
+// The signed distance of each node from the edge of the contact zone
+// (4-node elements), positive where the slab bears: along each element side
+// from a node that bears (its reaction over its share of the area) to one
+// that does not (the gap between the settled surface and the slab) the edge
+// lies where edge_position puts it; a node takes its nearest such edge, and
+// one without a side that crosses the edge lies far from it.
+std::vector<double> contact_distance(RunState& st, const SoilWeights& w, const std::vector<double>& force,
+                                     const std::vector<double>& deflection, double side) {
+    const std::size_t n = static_cast<std::size_t>(std::max(st.npoin, 0));
+    constexpr double kFar = 1.0e300;
+    std::vector<double> distance(n), panel(n, 0.0);
+    for (std::size_t i = 0; i < n; ++i) distance[i] = force[i] > 0.0 ? kFar : -kFar;
+    for (int el = 1; el <= st.nelem; ++el)
+        for (int c = 1; c <= 4; ++c)
+            panel[static_cast<std::size_t>(st.lnods(c, el) - 1)] += 0.25 * w.area[static_cast<std::size_t>(el - 1)];
+    const double modulus = st.esoil / (1.0 - st.psoil * st.psoil);
+    for (int el = 1; el <= st.nelem; ++el)
+        for (int c = 1; c <= 4; ++c) {
+            int a = st.lnods(c, el), b = st.lnods(c == 4 ? 1 : c + 1, el);
+            const std::size_t ia = static_cast<std::size_t>(a - 1), ib = static_cast<std::size_t>(b - 1);
+            if ((force[ia] > 0.0) == (force[ib] > 0.0)) continue;
+            if (!(force[ia] > 0.0)) std::swap(a, b);
+            const std::size_t bears = static_cast<std::size_t>(a - 1), lifts = static_cast<std::size_t>(b - 1);
+            const double length = std::hypot(st.coord(2, a) - st.coord(2, b), st.coord(3, a) - st.coord(3, b));
+            const double s = st.settlements(b);
+            const double gap = s != 0.0 && std::isfinite(s) ? side * (s - deflection[lifts]) : 0.0;
+            const double pressure = panel[bears] > 0.0 ? force[bears] / panel[bears] : 0.0;
+            const double t = edge_position(pressure, gap, length, modulus);
+            distance[bears] = std::min(distance[bears], t * length);
+            distance[lifts] = std::max(distance[lifts], -(1.0 - t) * length);
+        }
+    return distance;
+}
+
+// The area of 4-node element el where the slab bears: where the distance
+// from the edge of the contact zone, interpolated bilinearly from its
+// corners, is positive (summed over kEdgeCells x kEdgeCells cells of the
+// element's square of natural coordinates).
+constexpr int kEdgeCells = 16;
+
+double bearing_area(RunState& st, int el, const std::vector<double>& distance) {
+    double f[4];
+    int bearing = 0;
+    for (int c = 1; c <= 4; ++c) {
+        f[c - 1] = distance[static_cast<std::size_t>(st.lnods(c, el) - 1)];
+        bearing += f[c - 1] > 0.0 ? 1 : 0;
+    }
+    if (bearing == 0) return 0.0;
+    // Bounded by the element's longest side, so that the far values do not
+    // swamp the near ones inside it.
+    double longest = 0;
+    for (int c = 1; c <= 4; ++c) {
+        const int a = st.lnods(c, el), b = st.lnods(c == 4 ? 1 : c + 1, el);
+        longest = std::max(longest, std::hypot(st.coord(2, a) - st.coord(2, b), st.coord(3, a) - st.coord(3, b)));
+    }
+    for (double& v : f) v = std::clamp(v, -longest, longest);
+    ShapeCommon sc;
+    double area = 0;
+    const double step = 2.0 / kEdgeCells;
+    for (int i = 0; i < kEdgeCells; ++i)
+        for (int j = 0; j < kEdgeCells; ++j) {
+            const double xi = -1.0 + (i + 0.5) * step, eta = -1.0 + (j + 0.5) * step;
+            double v = 0;
+            for (int c = 1; c <= 4; ++c) v += bilinear_corner(c, xi, eta) * f[c - 1];
+            if (!(v > 0.0)) continue;
+            shape_functions(sc, xi, eta, 4);
+            area += step * step * area_jacobian(st, sc, el, 4);
+        }
+    return area;
 }
 
 // The first update of an increment: while the whole slab bears, the soil
@@ -288,43 +361,36 @@ void mindlin_start(RunState& st) {
 
 void mindlin_store_springs(RunState& st) { store_springs(st, soil_weights(st)); }
 
-void mindlin_update(RunState& st, bool& converged, int& status) {
-    const int npoin = st.npoin;
-    const std::size_t n = static_cast<std::size_t>(std::max(npoin, 0));
-    const SoilWeights w = soil_weights(st);
-    // A new or retried increment starts from the springs of the last
-    // converged step: the iterates of another increment, built on another
-    // contact zone, have nothing to say about it.
-    if (st.iter == 1) {
-        st.mindlin->history.clear();
-        st.mindlin->bearing = 0;
-    }
-    // Nodal soil reactions at the total deflection (pressures with 8- and
-    // 9-node elements); a node out of contact has none.
-    std::vector<double> force(n, 0.0);
+namespace {
+
+// The values of the iteration: every node, or the corners of 8- and 9-node
+// elements.
+bool counts(const SoilWeights& w, int p) { return !w.modulus || w.corner[static_cast<std::size_t>(p - 1)] != 0; }
+
+// Nodal soil reactions at the total deflection (pressures with 8- and
+// 9-node elements); a node out of contact has none.  Gives the mean value of
+// the nodes in contact.
+double nodal_reactions(RunState& st, const SoilWeights& w, double side, std::vector<double>& force) {
     double contact_sum = 0;
     int contact = 0;
-    const double side = bearing(st);
-    // The values of the iteration: every node, or the corners of 8- and
-    // 9-node elements.
-    auto counts = [&](int p) { return !w.modulus || w.corner[static_cast<std::size_t>(p - 1)] != 0; };
-    for (int p = 1; p <= npoin; ++p) {
-        if (!counts(p)) continue;
+    for (int p = 1; p <= st.npoin; ++p) {
+        if (!counts(w, p)) continue;
         const double wp = deflection(st, p);
         if (side * wp > 0.0) force[static_cast<std::size_t>(p - 1)] = wp * st.soil_stiffness(p);
         if (st.soil_stiffness(p) > 0.0) contact_sum += st.soil_stiffness(p), ++contact;
     }
-    const double mean = contact > 0 ? contact_sum / contact : st.ksoil0;
-    if (st.iter == 1 && resultant_beyond_slab(st, w)) {
-        status = kStatusIncrement;
-        converged = false;
-        return;
-    }
+    return contact > 0 ? contact_sum / contact : st.ksoil0;
+}
+
+// The settlements of the half-space under the reactions; false (with the
+// element named and the status set) for an element without area.
+bool half_space_settlements(RunState& st, const SoilWeights& w, const std::vector<double>& force, int& status) {
+    const int npoin = st.npoin;
     // With 4-node elements each node's reaction is shared evenly among its
     // elements.
     std::vector<double> shares;
     if (!w.modulus) {
-        shares.assign(n, 0.0);
+        shares.assign(force.size(), 0.0);
         for (int p = 1; p <= npoin; ++p) {
             const int count = p <= st.node_element_list.npoin() ? st.node_element_list.count(p) : 0;
             if (count > 0) shares[static_cast<std::size_t>(p - 1)] = force[static_cast<std::size_t>(p - 1)] / count;
@@ -340,26 +406,28 @@ void mindlin_update(RunState& st, bool& converged, int& status) {
     mindlin_quarter_soil(st.settlements.data(), st.element_soil_loads.data(), nodal_loads.data(), st.coord.data(),
                          st.lnods.data(), st.esoil, st.psoil, st.nnode, st.nelem, st.ndime, npoin, bad,
                          st.mindlin->quarters, &st.mindlin->sums);
-    if (bad > 0) {
-        const int id = static_cast<std::size_t>(bad) <= st.element_ids.size() ? st.element_ids(bad) : bad;
-        report_run_error(st, "Mindlin soil: element " + std::to_string(id) + " has no area; no soil pressure");
-        status = kStatusSoilGeometry;
-        converged = false;
-        return;
-    }
+    if (bad == 0) return true;
+    const int id = static_cast<std::size_t>(bad) <= st.element_ids.size() ? st.element_ids(bad) : bad;
+    report_run_error(st, "Mindlin soil: element " + std::to_string(id) + " has no area; no soil pressure");
+    status = kStatusSoilGeometry;
+    return false;
+}
 
-    // New values: reaction over settlement where the slab presses on the
-    // soil; none where it lifts (it moves up); a lifted node that presses
-    // into the settled surface again comes back with the value of its
-    // neighbours in contact.
+// New values into soil_stiffness_new: reaction over settlement where the
+// slab presses on the soil; none where it lifts (it moves up); a lifted node
+// that presses into the settled surface again comes back with the value of
+// its neighbours in contact.  Records what the update saw in st.mindlin->last
+// and tells whether the iteration settled.
+bool new_values(RunState& st, const SoilWeights& w, const std::vector<double>& force, double side, double mean) {
+    const int npoin = st.npoin;
     MindlinLastUpdate& last = st.mindlin->last;
     last = MindlinLastUpdate{};
     for (int p = 1; p <= npoin; ++p)
-        if (counts(p)) last.largest = std::max(last.largest, std::fabs(deflection(st, p)));
+        if (counts(w, p)) last.largest = std::max(last.largest, std::fabs(deflection(st, p)));
     const double within = st.toler * last.largest;
     double change = 0.0, size = 0.0;
     for (int p = 1; p <= npoin; ++p) {
-        if (!counts(p)) continue;
+        if (!counts(w, p)) continue;
         const std::size_t i = static_cast<std::size_t>(p - 1);
         const double s = st.settlements(p), wp = deflection(st, p);
         const bool known = s != 0.0 && std::isfinite(s);
@@ -407,41 +475,69 @@ void mindlin_update(RunState& st, bool& converged, int& status) {
     // Settled only where every node in contact stands on the soil it
     // settles: a norm over all nodes cannot see one whose spring is a
     // thousandth of the others'.
-    converged = last.switched.empty() && (change == 0.0 || change / size <= st.toler) && last.mismatch <= within &&
-                last.sunk <= within;
-    // A soil that pulls is no answer, however settled.
-    last.pulling = w.modulus ? pulling_share(st, side) : 0.0;
-    if (last.pulling > kPullingShare) converged = false;
+    const bool converged = last.switched.empty() && (change == 0.0 || change / size <= st.toler) &&
+                           last.mismatch <= within && last.sunk <= within;
     last.settled = converged;
+    return converged;
+}
 
-    // The next values: accelerated over the nodes in contact while the
-    // contact zone stands.
+// The next values: the new ones mixed with the earlier iterates of the
+// increment over the nodes in contact while the contact zone stands, else
+// the new ones themselves.
+void next_values(RunState& st, const SoilWeights& w) {
+    const int npoin = st.npoin;
     std::vector<int> in;
     int counted = 0;
     for (int p = 1; p <= npoin; ++p) {
-        if (counts(p) && st.soil_stiffness_new(p) > 0.0) in.push_back(p);
-        counted += counts(p) ? 1 : 0;
+        if (counts(w, p) && st.soil_stiffness_new(p) > 0.0) in.push_back(p);
+        counted += counts(w, p) ? 1 : 0;
     }
     std::vector<double> x(in.size()), fresh(in.size()), next;
-    bool positive = last.switched.empty() && !in.empty();
+    // The mixture needs a contact zone that stood and values positive and
+    // finite on both sides of the step.
+    bool mixable = st.mindlin->last.switched.empty() && !in.empty();
     for (std::size_t k = 0; k < in.size(); ++k) {
         x[k] = st.soil_stiffness(in[k]);
         fresh[k] = st.soil_stiffness_new(in[k]);
-        positive = positive && x[k] > 0.0 && fresh[k] > 0.0 && std::isfinite(x[k]) && std::isfinite(fresh[k]);
+        mixable = mixable && x[k] > 0.0 && fresh[k] > 0.0 && std::isfinite(x[k]) && std::isfinite(fresh[k]);
     }
-    if (!positive || !st.mindlin->accelerate) {
+    if (!mixable || !st.mindlin->accelerate) {
         st.mindlin->history.clear();
         for (int p = 1; p <= npoin; ++p)
-            if (counts(p)) st.soil_stiffness(p) = st.soil_stiffness_new(p);
-    } else {
-        // The soil modulus of 8- and 9-node elements is mixed in its
-        // logarithm while the whole slab bears (every value settles on a
-        // positive one there); at the edge of a contact zone it goes to zero.
-        anderson_step(st.mindlin->history, x, fresh, next, w.modulus && in.size() == static_cast<std::size_t>(counted));
-        for (int p = 1; p <= npoin; ++p)
-            if (counts(p)) st.soil_stiffness(p) = 0.0;
-        for (std::size_t k = 0; k < in.size(); ++k) st.soil_stiffness(in[k]) = next[k];
+            if (counts(w, p)) st.soil_stiffness(p) = st.soil_stiffness_new(p);
+        return;
     }
+    // The soil modulus of 8- and 9-node elements is mixed in its logarithm
+    // while the whole slab bears (every value settles on a positive one
+    // there); at the edge of a contact zone it goes to zero.
+    anderson_step(st.mindlin->history, x, fresh, next, w.modulus && in.size() == static_cast<std::size_t>(counted));
+    for (int p = 1; p <= npoin; ++p)
+        if (counts(w, p)) st.soil_stiffness(p) = 0.0;
+    for (std::size_t k = 0; k < in.size(); ++k) st.soil_stiffness(in[k]) = next[k];
+}
+
+}  // namespace
+
+void mindlin_update(RunState& st, bool& converged, int& status) {
+    const SoilWeights w = soil_weights(st);
+    // A new or retried increment starts from the springs of the last
+    // converged step: the iterates of another increment, built on another
+    // contact zone, have nothing to say about it.
+    if (st.iter == 1) {
+        st.mindlin->history.clear();
+        st.mindlin->bearing = 0;
+    }
+    std::vector<double> force(static_cast<std::size_t>(std::max(st.npoin, 0)), 0.0);
+    const double side = bearing(st);
+    const double mean = nodal_reactions(st, w, side, force);
+    converged = false;
+    if (st.iter == 1 && resultant_beyond_slab(st, w)) {
+        status = kStatusIncrement;
+        return;
+    }
+    if (!half_space_settlements(st, w, force, status)) return;
+    converged = new_values(st, w, force, side, mean);
+    next_values(st, w);
     if (w.modulus) interpolate_inner_nodes(st);
     store_springs(st, w);
 }
@@ -470,10 +566,24 @@ void mindlin_contact_results(RunState& st) {
         st.nodal_soil_results(p) = 0.0;
     }
     if (lifted == 0) return;
-    for (int el = 1; el <= st.nelem; ++el) {
-        int off = 0;
-        for (int a = 1; a <= st.nnode; ++a) off += st.soil_stiffness(st.lnods(a, el)) > 0.0 ? 0 : 1;
-        area += w.area[static_cast<std::size_t>(el - 1)] * off / st.nnode;
+    if (!w.modulus) {
+        // 4-node elements bear up to the edge of the contact zone inside them.
+        std::vector<double> force(static_cast<std::size_t>(st.npoin), 0.0), wp(force.size(), 0.0);
+        for (int p = 1; p <= st.npoin; ++p) {
+            const std::size_t i = static_cast<std::size_t>(p - 1);
+            wp[i] = st.disp_vectors((p - 1) * 6 + 1, 1);
+            if (side * wp[i] > 0.0) force[i] = st.soil_stiffness(p) * wp[i];
+        }
+        const std::vector<double> distance = contact_distance(st, w, force, wp, side);
+        area = w.total_area;
+        for (int el = 1; el <= st.nelem; ++el) area -= bearing_area(st, el, distance);
+        area = std::max(area, 0.0);
+    } else {
+        for (int el = 1; el <= st.nelem; ++el) {
+            int off = 0;
+            for (int a = 1; a <= st.nnode; ++a) off += st.soil_stiffness(st.lnods(a, el)) > 0.0 ? 0 : 1;
+            area += w.area[static_cast<std::size_t>(el - 1)] * off / st.nnode;
+        }
     }
     char share[32];
     std::snprintf(share, sizeof share, "%.1f", w.total_area > 0.0 ? 100.0 * area / w.total_area : 0.0);
@@ -522,12 +632,6 @@ void mindlin_report_unsettled(RunState& st) {
         report_run_error(
             st, " *** " + std::to_string(last.switched.size()) + " nodes still going in and out of contact:" + list);
     }
-    if (last.pulling > kPullingShare) {
-        char share[32];
-        std::snprintf(share, sizeof share, "%.1f", 100.0 * last.pulling);
-        report_run_error(st,
-                         std::string(" *** ") + share + " % of the soil force pulls at the edge of the contact zone");
-    }
     int lifted = 0;
     for (int p = 1; p <= st.npoin; ++p) lifted += st.soil_stiffness(p) > 0.0 ? 0 : 1;
     if (2 * lifted > st.npoin)
@@ -535,13 +639,8 @@ void mindlin_report_unsettled(RunState& st) {
                                  " nodes lift off the soil: a soil that cannot pull holds the slab only while the "
                                  "resultant of the loads lies well inside it; check the vertical loads against "
                                  "the moments");
-    const bool only_pulling = !last.settled && last.change <= st.toler && last.switched.empty() &&
-                              last.mismatch <= within && last.sunk <= within;
-    if (only_pulling)
-        report_run_error(st, " *** more iterations do not help here: refine the mesh at the edge of the contact zone");
-    else
-        report_run_error(st, " *** raise the iteration limit of the time stepping (now " + std::to_string(st.maxiter) +
-                                 ") or its tolerance, or refine the mesh around these nodes");
+    report_run_error(st, " *** raise the iteration limit of the time stepping (now " + std::to_string(st.maxiter) +
+                             ") or its tolerance, or refine the mesh around these nodes");
 }
 
 }  // namespace parvane
