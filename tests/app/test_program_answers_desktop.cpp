@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +30,7 @@
 #include "app/KorbelView.h"
 #include "app/MainFrame.h"
 #include "app/SplashWindow.h"
+#include "app/run/RunLock.h"
 #include "app/TextFileWindow.h"
 #include "dialogs/DlgDefineSets.h"
 #include "meshtools/MesherBinding.h"
@@ -470,4 +474,54 @@ TEST_F(AnswersDesktop, ACompletedRunOnASoilInTensionSaysSoInTheCompletionBox) {
     EXPECT_EQ(app->MainFrame()->GetStatusBar().message, "Analysis completed; " + note);
     ASSERT_TRUE(WaitFor([] { return CSplashWindow::Current() == nullptr; }));
     ShotOf(frame, "app_soil_tension_status.bmp");
+}
+
+// A run under a file-size limit that the listing outgrows (the program
+// ignores the signal of such a write, as its main does): the run ends, its
+// box names the file that could not grow, the run lock is free, the model
+// file unchanged and the program goes on.
+TEST_F(AnswersDesktop, ARunBeyondTheFileSizeLimitNamesTheFileThatCouldNotGrow) {
+    const std::string model = Example("winkler-mat.slb");
+    const std::string original = slbtest::ReadBytes(model);
+    OpenModel(model, false);
+    if (HasFatalFailure()) return;
+    ui::SetTextEditorCommand("true");
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    // The box is read and photographed in memory: no file of the test could
+    // grow past the limit either.
+    struct Box {
+        std::string text;
+        Shot shot;
+        static void Tick(void* data) {
+            auto* b = static_cast<Box*>(data);
+            if (Fl_Window* box = ModalTitled("Brennix"); box && b->text.empty() && Settle(5.0)) {
+                b->text = BoxText(box);
+                b->shot = Screenshot(box->x(), box->y(), box->w(), box->h());
+                SendKey(box, XK_Return);
+            }
+            Fl::repeat_timeout(0.05, Tick, data);
+        }
+    } box;
+    Fl::add_timeout(0.05, Box::Tick, &box);
+    rlimit tight = saved;
+    tight.rlim_cur = 20 * 1024;  // the model and the solver input fit, the listing does not
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+    view->OnRunAnalysis();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    std::signal(SIGXFSZ, previous);
+    Fl::remove_timeout(Box::Tick, &box);
+    SaveShot(box.shot, shots + "app_file_size_limit_box.bmp");
+
+    const std::string listing = dir.File("winkler-mat.sou");
+    EXPECT_EQ(box.text.rfind("Analysis terminated with errors. Please see message file for details\n\n", 0), 0u)
+        << box.text;
+    EXPECT_NE(box.text.find("error closing file " + listing + ": File too large"), std::string::npos) << box.text;
+    std::cout << "file-size box:\n" << box.text << "\n";
+    EXPECT_EQ(app->MainFrame()->GetStatusBar().message, "Analysis terminated with errors (see the message file)");
+    EXPECT_FALSE(doc->GetModelData()->HasResults());
+    EXPECT_FALSE(fs::exists(RunLockPath(model)));
+    EXPECT_EQ(slbtest::ReadBytes(model), original);
+    ShotOf(frame, "app_file_size_limit_after.bmp");
 }
