@@ -190,9 +190,15 @@ void CKorbelView::DrawModelScene(ModelData& model) {
                 ReplaySceneList();
             return;
         }
-        glNewList(list, GL_COMPILE_AND_EXECUTE);
+        // Compiled first, then called: what the paint shows is what the list
+        // holds. Drawing while compiling (GL_COMPILE_AND_EXECUTE) lost a
+        // triangle of the contour fill where a primitive crossed the end of
+        // the library's vertex store, which the view showed as a hole in the
+        // background colour until the list was next replayed.
+        glNewList(list, GL_COMPILE);
         viz::DrawScene(model, options);
         glEndList();
+        glCallList(list);
         ++sceneCompiles_;
         compiled = std::move(key);
         if (!selecting) {

@@ -212,6 +212,34 @@ std::pair<int, int> CSplashWindow::FitPointSize(ui::Painter& painter, const std:
     return {p - 2, fitting.cy};
 }
 
+namespace {
+
+// A subtitle too wide for its line at the fitted size (a run's closing
+// note) goes on two lines, broken after a colon where it has one near the
+// middle, else at the blank nearest the middle, in the size that fits both.
+void DrawLongSubtitle(ui::Painter& painter, const std::string& text, int width) {
+    const std::size_t middle = text.size() / 2;
+    std::size_t cut = text.rfind(": ");
+    if (cut == std::string::npos || cut < middle / 2 || cut > middle + middle / 2) {
+        const std::size_t before = text.rfind(' ', middle), after = text.find(' ', middle);
+        cut = after;
+        if (before != std::string::npos && (after == std::string::npos || middle - before <= after - middle))
+            cut = before;
+    } else {
+        ++cut;  // the colon stays on the first line
+    }
+    const std::string first = text.substr(0, cut);
+    const std::string second = cut < text.size() ? text.substr(cut + 1) : std::string();
+    auto [points, height] = CSplashWindow::FitPointSize(painter, kFace, {first, second}, width, 30);
+    if (height == 0) height = 15;
+    painter.SetFont(CSplashWindow::PointFont(kFace, points));
+    const int flags = ui::text::Center | ui::text::VCenter | ui::text::SingleLine;
+    painter.DrawText({10, 116, width, height}, first, flags);
+    painter.DrawText({10, 116 + height, width, height}, second, flags);
+}
+
+}  // namespace
+
 void CSplashWindow::OnPaint(ui::Painter& painter) {
     SplashState& s = State();
     const int w = picture_.width;
@@ -242,7 +270,10 @@ void CSplashWindow::OnPaint(ui::Painter& painter) {
     }
     if (!s.subtitle.empty()) {
         fit(3, {s.subtitle}, w - 20, 20);
-        painter.DrawText({10, 118, w - 20, 20}, s.subtitle, flags);
+        if (painter.TextExtent(s.subtitle).cx <= w - 20)
+            painter.DrawText({10, 118, w - 20, 20}, s.subtitle, flags);
+        else
+            DrawLongSubtitle(painter, s.subtitle, w - 20);
     }
 
     if (s.cancelOffered) {

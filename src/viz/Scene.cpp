@@ -60,8 +60,8 @@ void DrawDefinedSet(const ModelData& model, const DisplayOptions& o) {
             break;
         case 2:
             Translucent([&] {
-                SetColorWord(0x808000, 0.75f);  // (0, 128, 128)
-                DrawElementSet(model, o.showDeformed, o.step, o.setText, o.showThickness);
+                // (0, 128, 128)
+                DrawElementSet(model, o.showDeformed, o.step, o.setText, o.showThickness, 0x808000, 0.75f);
             });
             break;
         case 3:
@@ -111,8 +111,8 @@ void DrawSelectionScene(ModelData& model, const DisplayOptions& display, int kin
         switch (kind) {
             case 2:
                 Translucent([&] {
-                    SetColorWord(picked ? 0x7D7D7D : 0xFFFF00, 0.75f);  // (125,125,125) or (0,255,255)
-                    DrawElementSet(model, d, s, text, display.showThickness);
+                    // (125,125,125) or (0,255,255)
+                    DrawElementSet(model, d, s, text, display.showThickness, picked ? 0x7D7D7D : 0xFFFF00, 0.75f);
                 });
                 break;
             case 1:

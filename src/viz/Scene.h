@@ -60,9 +60,10 @@ void DrawStepCaption(const ModelData& model, int height, int width, int contourC
 // Smooth points of the given size; under pick kind 4 the text is a point:
 // three numbers in the fields starting at characters 0, 20 and 40.
 void DrawNodeSet(const ModelData& model, int deformed, int step, const std::string& text, float pointSize);
-// Each element's face in the current colour, then its sides in (50,50,50);
-// the current colour is restored after.
-void DrawElementSet(const ModelData& model, int deformed, int step, const std::string& text, int showThickness);
+// Each element's face in the colour word (as SetColorWord) and alpha, then
+// its sides in (50,50,50); the face colour is the current colour after.
+void DrawElementSet(const ModelData& model, int deformed, int step, const std::string& text, int showThickness,
+                    std::uint32_t faceColor, float alpha);
 // Each element side as a solid line of the given width.
 void DrawEdgeSet(const ModelData& model, int deformed, int step, const std::string& text, int showThickness,
                  int lineWidth);

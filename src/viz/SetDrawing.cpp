@@ -37,19 +37,20 @@ void DrawNodeSet(const ModelData& model, int deformed, int step, const std::stri
     }).Text(text);
 }
 
-void DrawElementSet(const ModelData& model, int deformed, int step, const std::string& text, int showThickness) {
+void DrawElementSet(const ModelData& model, int deformed, int step, const std::string& text, int showThickness,
+                    std::uint32_t faceColor, float alpha) {
     // Each face in the colour of the set, its sides dark: the face colour is
-    // set again for every element.
-    GLfloat face[4];
-    glGetFloatv(GL_CURRENT_COLOR, face);
+    // set again for every element. The colour comes as an argument, not from
+    // the current colour, which a display list being compiled leaves as it
+    // was.
     ItemWalk(model, ItemWalk::kElements, [&](int row, int) {
-        glColor4fv(face);
+        SetColorWord(faceColor, alpha);
         DrawElementFace(model, deformed, step, row, showThickness);
         SetColor(50, 50, 50);
         for (int side = 0; side < 4; ++side)
             DrawElementSideIndex(model, deformed, step, row, side, showThickness, 0, 1);
     }).Text(text);
-    glColor4fv(face);
+    SetColorWord(faceColor, alpha);
 }
 
 void DrawEdgeSet(const ModelData& model, int deformed, int step, const std::string& text, int showThickness,

@@ -5,7 +5,8 @@
 //
 // Tests record what is drawn with a TextRecorder: while one exists on the
 // thread, each text is also appended to it with its position, the window
-// raster position GL computed and the current colour.
+// raster position GL computed and the current colour (for a text compiled
+// into a display list, as they stood before the list: compiling sets neither).
 
 #include <string>
 #include <vector>

@@ -4,11 +4,15 @@
 // showing the message file is reported and the file shown in the program;
 // a cut line added to a model of one line can be edited and deleted; the set
 // list highlights the members of the row clicked; a re-run's legend spans
-// the new results.
+// the new results, and the contour fill leaves no hole in the slab.
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +29,8 @@
 #include "app/KorbelDoc.h"
 #include "app/KorbelView.h"
 #include "app/MainFrame.h"
+#include "app/SplashWindow.h"
+#include "app/run/RunLock.h"
 #include "app/TextFileWindow.h"
 #include "dialogs/DlgDefineSets.h"
 #include "meshtools/MesherBinding.h"
@@ -33,6 +39,7 @@
 #include "model/ModelData.h"
 #include "platform/ui/Services.h"
 #include "platform/ui/Settings.h"
+#include "platform/fltk/FltkWidgets.h"
 #include "viz/ui/DlgContourLimits.h"
 #include "viz/ui/DlgSectionCut.h"
 // Then the X input helpers.
@@ -117,6 +124,50 @@ protected:
         SaveShot(Screenshot(win->x(), win->y(), win->w(), win->h()), shots + name);
     }
     bool Command(int id) { return app->MainFrame()->ExecuteCommand(id); }
+    // The octagon template with its defaults (loads P 600, M 50000, Vlasov
+    // soil), on the half-space soil when asked, meshed and written as
+    // octagon.slb; its path, or empty (with the failure noted).
+    std::string OctagonTemplate(bool halfSpace) {
+        struct Host : MesherHost {
+            void Message(const std::string& text, MesherIcon) override { said += text; }
+            bool Ask(const std::string&) override { return true; }
+            std::string said;
+        } host;
+        ModelData made;
+        made.Reset();
+        made.SetTemplateParameters(1, 0, 1, 21.0, 17.0, 14.0, 0.0, 1.5, 5.0, 3.5, 600.0, 0.0, 50000.0, 1.75);
+        if (!MeshAndImportTemplate(made, BRENNIX_BIN_DIR, host)) {
+            ADD_FAILURE() << "the template was not meshed: " << host.said;
+            return "";
+        }
+        made.SetSoilModel(halfSpace ? 1 : 2);  // the program's choice for a new template: 2
+        const std::string model = dir.File("octagon.slb");
+        if (made.WriteModelFile(model) != 0) {
+            ADD_FAILURE() << "the model was not written";
+            return "";
+        }
+        return model;
+    }
+    // Pixels of the background's white inside the slab (its bounding box, 3
+    // pixels in from each side) on the screen: the contour fill covers all
+    // of a rectangular slab.
+    int BackgroundInsideTheSlab() {
+        const ModelData& m = *view->GetModelData();
+        Fl_Widget* viewWidget = backend.WidgetOf(*view);
+        const double s = view->display.symbolScale;
+        const int halfW = static_cast<int>(s * m.extentY / 2) - 3, halfH = static_cast<int>(s * m.extentZ / 2) - 3;
+        const int cx = frame->x() + viewWidget->x() + viewWidget->w() / 2 -
+                       static_cast<int>(view->display.userZoom * view->display.legendClearance);
+        const int cy = frame->y() + viewWidget->y() + viewWidget->h() / 2;
+        const Shot shot = Screenshot(cx - halfW, cy - halfH, 2 * halfW, 2 * halfH);
+        int white = 0;
+        for (int y = 0; y < shot.h; ++y)
+            for (int x = 0; x < shot.w; ++x) {
+                const unsigned char* p = shot.At(x, y);
+                white += p[0] == 255 && p[1] == 255 && p[2] == 255;
+            }
+        return white;
+    }
 
     slbtest::ScratchDir dir;
     std::string shots;
@@ -155,18 +206,8 @@ struct BoxAnswerer {
 // does where it finds no terminal) is reported, and the message file is
 // shown in the program.
 TEST_F(AnswersDesktop, ARefusedRunSaysWhyAndAFailedEditorShowsTheMessageFile) {
-    struct Host : MesherHost {
-        void Message(const std::string& text, MesherIcon) override { said += text; }
-        bool Ask(const std::string&) override { return true; }
-        std::string said;
-    } host;
-    ModelData made;
-    made.Reset();
-    made.SetTemplateParameters(1, 0, 1, 21.0, 17.0, 14.0, 0.0, 1.5, 5.0, 3.5, 600.0, 0.0, 50000.0, 1.75);
-    ASSERT_TRUE(MeshAndImportTemplate(made, BRENNIX_BIN_DIR, host)) << host.said;
-    made.SetSoilModel(1);
-    const std::string model = dir.File("octagon.slb");
-    ASSERT_EQ(made.WriteModelFile(model), 0);
+    const std::string model = OctagonTemplate(true);
+    ASSERT_FALSE(model.empty());
     const std::string editor = dir.File("no-terminal.sh");
     std::ofstream(editor) << "#!/bin/sh\necho 'x-terminal-emulator: not found' >&2\nexit 3\n";
     fs::permissions(editor, fs::perms::owner_all);
@@ -345,6 +386,9 @@ TEST_F(AnswersDesktop, AReRunsLegendSpansTheNewResults) {
     const auto before = range();
     ASSERT_EQ(legend(), before);
     ShotOf(frame, "app_legend_before_rerun.bmp");
+    // No triangle of the fill is left out (it showed as a white triangle
+    // beside the legend once the dialog had closed).
+    EXPECT_EQ(BackgroundInsideTheSlab(), 0);
 
     // Time Stepping with a final time of 2 in increments of 1: the loads
     // ramp with time, so the first step's results are half the earlier ones.
@@ -362,4 +406,122 @@ TEST_F(AnswersDesktop, AReRunsLegendSpansTheNewResults) {
     EXPECT_NE(after, before);
     EXPECT_EQ(legend(), after);
     ShotOf(frame, "app_legend_after_rerun.bmp");
+    EXPECT_EQ(BackgroundInsideTheSlab(), 0);
+}
+
+// The octagon template's defaults on its own (Vlasov) soil: the overturning
+// load completes, the soil pulling on one side. Run from the toolbar's
+// button, the run's completion box and the status line say at how many
+// nodes and how much at most, as the results read back show.
+TEST_F(AnswersDesktop, ACompletedRunOnASoilInTensionSaysSoInTheCompletionBox) {
+    const std::string model = OctagonTemplate(false);
+    ASSERT_FALSE(model.empty());
+    OpenModel(model, false);
+    if (HasFatalFailure()) return;
+    ui::SetTextEditorCommand("true");
+    Fl_Widget* run = nullptr;
+    for (int i = 0; i < frame->children() && !run; ++i)
+        if (auto* b = dynamic_cast<brennix::fltk::ToolButton*>(frame->child(i)); b && b->CommandId() == ID_RUN_ANALYSIS)
+            run = b;
+    ASSERT_NE(run, nullptr);
+    CSplashWindow::ResetState();
+    BoxAnswerer boxes(shots + "app_soil_tension_box");  // none is expected
+    ClickCentre(frame, run);
+    // The box closes itself a moment after the run, at the loop's next turn:
+    // it is photographed as the click's handling ends.
+    ASSERT_TRUE(WaitFor([] { return CSplashWindow::Title() == "Analysis Completed..."; }, 120.0))
+        << CSplashWindow::Title();
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts[0];
+    CSplashWindow* box = CSplashWindow::Current();
+    ASSERT_NE(box, nullptr);
+    Fl_Window* boxWindow = backend.TopWindowOf(*box);
+    ASSERT_NE(boxWindow, nullptr);
+    const Shot boxShot = Screenshot(boxWindow->x(), boxWindow->y(), boxWindow->w(), boxWindow->h());
+    SaveShot(boxShot, shots + "app_soil_tension_completed.bmp");
+    const std::string note = CSplashWindow::Subtitle();
+    std::cout << "completion box: " << note << "\n";
+    // The note is whole in the box: its blue letters (under the title, above
+    // the maker's line) keep clear of the 10-pixel margins left and right.
+    int inMargins = 0, letters = 0;
+    for (int y = 117; y < 147; ++y)
+        for (int x = 0; x < boxShot.w; ++x) {
+            const unsigned char* p = boxShot.At(x, y);
+            const bool blue = p[2] > 150 && p[0] < 100 && p[1] < 100;
+            letters += blue;
+            inMargins += blue && (x < 10 || x >= boxShot.w - 10);
+        }
+    EXPECT_GT(letters, 500);
+    EXPECT_EQ(inMargins, 0);
+
+    // The nodes of positive (pulling) soil pressure in the results.
+    const ModelData& m = *view->GetModelData();
+    ASSERT_TRUE(m.HasResults());
+    constexpr int kSoilPressure = 23;
+    ASSERT_EQ(m.resultCaptions.at(kSoilPressure), "soil_press_q");
+    int pulling = 0;
+    double largest = 0.0;
+    for (int r = 0; r < m.GetNodeCount(); ++r)
+        if (const double q = m.GetResultValue(kSoilPressure, r, 1); q > 0.0) {
+            ++pulling;
+            largest = std::max(largest, q);
+        }
+    ASSERT_GT(pulling, 0);
+    char expected[200];
+    std::snprintf(expected, sizeof expected,
+                  "the soil carries tension at %d nodes (largest %.3g): a real soil would let the slab lift there",
+                  pulling, largest);
+    EXPECT_EQ(note, expected);
+    EXPECT_EQ(app->MainFrame()->GetStatusBar().message, "Analysis completed; " + note);
+    ASSERT_TRUE(WaitFor([] { return CSplashWindow::Current() == nullptr; }));
+    ShotOf(frame, "app_soil_tension_status.bmp");
+}
+
+// A run under a file-size limit that the listing outgrows (the program
+// ignores the signal of such a write, as its main does): the run ends, its
+// box names the file that could not grow, the run lock is free, the model
+// file unchanged and the program goes on.
+TEST_F(AnswersDesktop, ARunBeyondTheFileSizeLimitNamesTheFileThatCouldNotGrow) {
+    const std::string model = Example("winkler-mat.slb");
+    const std::string original = slbtest::ReadBytes(model);
+    OpenModel(model, false);
+    if (HasFatalFailure()) return;
+    ui::SetTextEditorCommand("true");
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    // The box is read and photographed in memory: no file of the test could
+    // grow past the limit either.
+    struct Box {
+        std::string text;
+        Shot shot;
+        static void Tick(void* data) {
+            auto* b = static_cast<Box*>(data);
+            if (Fl_Window* box = ModalTitled("Brennix"); box && b->text.empty() && Settle(5.0)) {
+                b->text = BoxText(box);
+                b->shot = Screenshot(box->x(), box->y(), box->w(), box->h());
+                SendKey(box, XK_Return);
+            }
+            Fl::repeat_timeout(0.05, Tick, data);
+        }
+    } box;
+    Fl::add_timeout(0.05, Box::Tick, &box);
+    rlimit tight = saved;
+    tight.rlim_cur = 20 * 1024;  // the model and the solver input fit, the listing does not
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+    view->OnRunAnalysis();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    std::signal(SIGXFSZ, previous);
+    Fl::remove_timeout(Box::Tick, &box);
+    SaveShot(box.shot, shots + "app_file_size_limit_box.bmp");
+
+    const std::string listing = dir.File("winkler-mat.sou");
+    EXPECT_EQ(box.text.rfind("Analysis terminated with errors. Please see message file for details\n\n", 0), 0u)
+        << box.text;
+    EXPECT_NE(box.text.find("error closing file " + listing + ": File too large"), std::string::npos) << box.text;
+    std::cout << "file-size box:\n" << box.text << "\n";
+    EXPECT_EQ(app->MainFrame()->GetStatusBar().message, "Analysis terminated with errors (see the message file)");
+    EXPECT_FALSE(doc->GetModelData()->HasResults());
+    EXPECT_FALSE(fs::exists(RunLockPath(model)));
+    EXPECT_EQ(slbtest::ReadBytes(model), original);
+    ShotOf(frame, "app_file_size_limit_after.bmp");
 }

@@ -12,9 +12,12 @@ std::string WithoutLeadingBlanks(const std::string& line) {
 }
 
 // A banner framed by stars ("****** Check Model ******") marks a part of
-// the run; only one that names an error is a reason.
+// the run; only one that names an error is a reason. A line that begins
+// with "error" is one too (a refusal of the solver's room check, a file
+// that could not be written or closed).
 bool IsReason(const std::string& text) {
     if (text.find("PROGRAM halted") != std::string::npos) return true;
+    if (text.rfind("error", 0) == 0 || text.rfind("Error", 0) == 0) return true;
     if (text.find("***") == std::string::npos) return false;
     const bool banner =
         text.rfind("*****", 0) == 0 && text.size() > 5 && text.compare(text.size() - 5, 5, "*****") == 0;

@@ -1,8 +1,10 @@
 #include "platform/gl/OffscreenContext.h"
 
 #include <GL/osmesa.h>
+#include <sys/resource.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace brennix::gl {
@@ -50,7 +52,21 @@ private:
     std::vector<std::uint8_t> buffer_;
 };
 
+// The software renderer starts a thread per core with its first context,
+// each with its own stack and allocation arena. Under a limit of the address
+// space below a few GB those threads cannot all be had, and the renderer
+// then ends the program inside the context's creation instead of failing.
+// There the picture is drawn on the program's own thread (unless the user
+// chose a thread count in LP_NUM_THREADS).
+void DrawOnOneThreadUnderAnAddressLimit() {
+    constexpr rlim_t kRoomForThreads = rlim_t{4} << 30;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < kRoomForThreads)
+        setenv("LP_NUM_THREADS", "0", 0);
+}
+
 OSMesaContext CreateWithDepth(int depthBits) {
+    DrawOnOneThreadUnderAnAddressLimit();
     const int attribs[] = {OSMESA_FORMAT,
                            OSMESA_RGBA,
                            OSMESA_DEPTH_BITS,
