@@ -294,3 +294,122 @@ private:
 std::string meshConformityProblem(const ConformityInput& input) { return ConformityCheck(input).run(); }
 
 }  // namespace tessaro
+
+namespace tessaro {
+
+namespace {
+
+// The mesh nodes sorted by x, to find the nodes at a place.
+class NodesByPlace {
+public:
+    explicit NodesByPlace(const std::vector<FemNode>& nodes) : nodes_(nodes)
+    {
+        double extent = 0.0, largest = 0.0, xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
+        for (const FemNode& n : nodes) {
+            xmin = std::min(xmin, n.x), xmax = std::max(xmax, n.x);
+            ymin = std::min(ymin, n.y), ymax = std::max(ymax, n.y);
+            largest = std::max({largest, std::fabs(n.x), std::fabs(n.y)});
+        }
+        if (!nodes.empty()) extent = std::max(xmax - xmin, ymax - ymin);
+        tolerance_ = 1e-7 * extent + 1e-12 * largest;
+        order_.resize(nodes.size());
+        for (std::size_t k = 0; k < nodes.size(); ++k) order_[k] = static_cast<int>(k);
+        std::sort(order_.begin(), order_.end(), [&](int a, int b) { return nodes_[a].x < nodes_[b].x; });
+    }
+    double tolerance() const { return tolerance_; }
+    bool nodeAt(double x, double y) const
+    {
+        auto it = std::lower_bound(order_.begin(), order_.end(), x - tolerance_,
+                                   [&](int k, double v) { return nodes_[k].x < v; });
+        for (; it != order_.end() && nodes_[*it].x <= x + tolerance_; ++it)
+            if (std::fabs(nodes_[*it].y - y) <= tolerance_) return true;
+        return false;
+    }
+    // Parameters (0 to 1) of the distinct nodes on the straight segment a-b.
+    std::vector<double> onSegment(const XY& a, const XY& b) const
+    {
+        std::vector<double> t;
+        const double len = length(a, b);
+        if (!(len > tolerance_)) return t;
+        for (const FemNode& n : nodes_) {
+            const XY p{n.x, n.y};
+            const double along = ((p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y)) / (len * len);
+            if (along < -1e-9 || along > 1.0 + 1e-9 || std::fabs(cross(a, b, p)) / len > tolerance_) continue;
+            t.push_back(along);
+        }
+        std::sort(t.begin(), t.end());
+        t.erase(std::unique(t.begin(), t.end(), [&](double u, double v) { return (v - u) * len <= tolerance_; }),
+                t.end());
+        return t;
+    }
+
+private:
+    const std::vector<FemNode>& nodes_;
+    std::vector<int> order_;
+    double tolerance_ = 0.0;
+};
+
+std::string placeText(double x, double y)
+{
+    char text[80];
+    std::snprintf(text, sizeof text, "(%.6g, %.6g)", x, y);
+    return text;
+}
+
+// The division count at which a straight element from a to b meets the
+// evenly spaced mesh nodes along it, or 0.
+int meetingDivisions(const NodesByPlace& mesh, const XY& a, const XY& b)
+{
+    const std::vector<double> t = mesh.onSegment(a, b);
+    const int n = static_cast<int>(t.size()) - 1;
+    if (n < 1 || t.front() > 1e-9 || t.back() < 1.0 - 1e-9) return 0;
+    for (int k = 0; k <= n; ++k)
+        if (std::fabs(t[k] - static_cast<double>(k) / n) * length(a, b) > mesh.tolerance()) return 0;
+    return n;
+}
+
+}  // namespace
+
+std::string structureAttachmentProblem(const std::vector<FemNode>& nodes,
+                                       const std::deque<StructureElementRecord>& structureElements)
+{
+    if (structureElements.empty()) return {};
+    const NodesByPlace mesh(nodes);
+    int number = 0;
+    for (const StructureElementRecord& se : structureElements) {
+        ++number;
+        if (se.nodes.empty()) continue;
+        std::vector<char> at(se.nodes.size());
+        for (std::size_t k = 0; k < se.nodes.size(); ++k) at[k] = mesh.nodeAt(se.nodes[k].x, se.nodes[k].y);
+        const std::size_t attached = static_cast<std::size_t>(std::count(at.begin(), at.end(), 1));
+        const bool onSides = se.kind == 2 || !se.regionValues.empty();
+        if (attached == se.nodes.size() || (attached == 0 && !onSides)) continue;
+        // Where it leaves the mesh nodes: the first loose node after an
+        // attached one, else the first loose node.
+        std::size_t firstLoose = static_cast<std::size_t>(std::find(at.begin(), at.end(), 0) - at.begin());
+        for (std::size_t k = 1; k < at.size(); ++k)
+            if (at[k - 1] && !at[k]) {
+                firstLoose = k;
+                break;
+            }
+        const FemNode& loose = se.nodes[firstLoose];
+        std::string text = "structure element " + std::to_string(number) + " (" + std::to_string(se.id) +
+                           ") leaves the region sides at " + placeText(loose.x, loose.y) +
+                           ": its nodes meet nodes of the regions' mesh at " + std::to_string(attached) + " of " +
+                           std::to_string(se.nodes.size()) + " places";
+        const XY a{se.nodes.front().x, se.nodes.front().y}, b{se.nodes.back().x, se.nodes.back().y};
+        const bool straight = se.lines.empty() || se.lines.front().w[8] != 31;
+        const int divisions = straight && attached > 0 ? meetingDivisions(mesh, a, b) : 0;
+        if (divisions > 0)
+            text += "; divide it into " + std::to_string(divisions) + " segments, as the region sides along it are";
+        else if (se.kind == 2)
+            text += "; lay it along region sides divided as it is";
+        else
+            text += "; lay it along region sides divided as it is, or keep it clear of the regions' nodes as a line "
+                    "of its own";
+        return text;
+    }
+    return {};
+}
+
+}  // namespace tessaro

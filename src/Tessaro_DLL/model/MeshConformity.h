@@ -32,4 +32,14 @@ struct ConformityInput {
 // long.
 std::string meshConformityProblem(const ConformityInput& input);
 
+// Empty when every structure element either is attached to the mesh (each of
+// its nodes is a node of the mesh) or, as a line of its own (kind 1) that
+// runs along no region side, meets no node of the mesh at all. Else names
+// the first element that is attached in part, or that runs along region
+// sides or mesh sides (kind 2) without meeting their nodes, the place where
+// it leaves them and, for a straight element whose ends meet evenly spaced
+// nodes, the division count that meets them.
+std::string structureAttachmentProblem(const std::vector<FemNode>& nodes,
+                                       const std::deque<StructureElementRecord>& structureElements);
+
 }  // namespace tessaro
