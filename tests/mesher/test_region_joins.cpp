@@ -49,8 +49,8 @@ GeometrySpec geometryOf(std::vector<std::pair<double, double>> points, std::vect
 // The square 0-10 (points 1-4) and beside it the square 10-20 (2, 5, 6, 3).
 const std::vector<std::pair<double, double>> kTwoSquares = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {20, 0}, {20, 10}};
 // The same with points 7 and 8 inside the left square, 9 inside the right.
-const std::vector<std::pair<double, double>> kTwoSquaresAndInside = {{0, 0},     {10, 0},     {10, 10}, {0, 10}, {20, 0},
-                                                                     {20, 10},   {3.1, 2.7}, {6.3, 7.2}, {14, 4}};
+const std::vector<std::pair<double, double>> kTwoSquaresAndInside = {{0, 0},   {10, 0},    {10, 10},   {0, 10}, {20, 0},
+                                                                     {20, 10}, {3.1, 2.7}, {6.3, 7.2}, {14, 4}};
 
 std::vector<std::vector<Side>> twoSquares(int left, int right, int code) {
     return {{{1, 2, 8, -2}, {2, 3, left, code}, {3, 4, 8, -2}, {4, 1, 8, -2}},

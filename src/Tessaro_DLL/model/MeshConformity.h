@@ -39,6 +39,19 @@ std::string meshConformityProblem(const ConformityInput& input);
 // sides or mesh sides (kind 2) without meeting their nodes, the place where
 // it leaves them and, for a straight element whose ends meet evenly spaced
 // nodes, the division count that meets them.
+// Empty when no element corner has a scaled Jacobian (the sine of the
+// corner, for triangles over the sine of 60 degrees) below 0.05, other than
+// within three element sizes of an input corner that forces thin elements
+// (a scaled Jacobian below 0.2, or divisions 20 times apart in length on
+// its two sides). Else names the region, the element and the corner and,
+// where a side of the region holds an element side ten times longer than
+// the distance of the element's node across (a boundary node close to a
+// side of long segments), the counts of that side and of the side beside it
+// that leave segments eight such distances long.
+std::string sliverProblem(const std::vector<FemNode>& nodes, const std::vector<MeshElement>& elements,
+                          const std::vector<int>& firstElementOfRegion, const std::deque<RegionRecord>& regions,
+                          bool quadrilateral);
+
 std::string structureAttachmentProblem(const std::vector<FemNode>& nodes,
                                        const std::deque<StructureElementRecord>& structureElements);
 
