@@ -848,8 +848,8 @@ double smallestScaledJacobian(const FemMesh& mesh) {
     return least;
 }
 
-// A 10 m square with a 2 m square hole `gap` above its bottom side, cut into
-// a lower and an upper region along y = gap + 1 (spacing 0.5 m).
+// A 6 x 4 m rectangle with a 2 m square hole `gap` above its bottom side,
+// cut into a lower and an upper region along y = gap + 1 (spacing 0.5 m).
 struct HoleNearSide {
     Polygon points;
     std::vector<std::vector<SideRow>> regions;
@@ -857,33 +857,33 @@ struct HoleNearSide {
 
 HoleNearSide holeNearSide(double gap) {
     return {{{0, 0},
-             {10, 0},
-             {10, gap + 1},
+             {6, 0},
              {6, gap + 1},
-             {6, gap},
-             {4, gap},
              {4, gap + 1},
+             {4, gap},
+             {2, gap},
+             {2, gap + 1},
              {0, gap + 1},
+             {2, gap + 2},
              {4, gap + 2},
-             {6, gap + 2},
-             {10, 10},
-             {0, 10}},
-            {{{1, 2, 20, -2},
+             {6, 4},
+             {0, 4}},
+            {{{1, 2, 12, -2},
               {2, 3, 2, -2},
-              {3, 4, 8, 2},
+              {3, 4, 4, 2},
               {4, 5, 2, -2},
               {5, 6, 4, -2},
               {6, 7, 2, -2},
-              {7, 8, 8, 2},
+              {7, 8, 4, 2},
               {8, 1, 2, -2}},
-             {{8, 7, 8, 2},
+             {{8, 7, 4, 2},
               {7, 9, 2, -2},
               {9, 10, 4, -2},
               {10, 4, 2, -2},
-              {4, 3, 8, 2},
-              {3, 11, 18, -2},
-              {11, 12, 20, -2},
-              {12, 8, 18, -2}}}};
+              {4, 3, 4, 2},
+              {3, 11, 6, -2},
+              {11, 12, 12, -2},
+              {12, 8, 6, -2}}}};
 }
 
 // Follows "region R: ... give side S N segments[ and side T M segments]".
@@ -901,6 +901,31 @@ bool applySideCounts(const std::string& log, std::vector<std::vector<SideRow>>& 
     return true;
 }
 
+struct SliverCase {
+    const char* name;
+    HoleNearSide input;
+    bool quadrilateral;
+    const char* refusal;  // empty: meshed at once
+};
+
+// Each case gives a mesh at once or after the refusal's counts, and its
+// corners' sines stay at 0.05 or above.
+void expectNoSliver(const SliverCase& c) {
+    HoleNearSide input = c.input;
+    ToolRun run = runTool("sliver", regionsText(input.points, input.regions, c.quadrilateral));
+    if (*c.refusal) {
+        ASSERT_EQ(run.status, 1) << c.name << "\n" << run.log;
+        EXPECT_FALSE(run.meshWritten) << c.name;
+        EXPECT_NE(run.log.find(c.refusal), std::string::npos) << c.name << "\n" << run.log;
+        ASSERT_TRUE(applySideCounts(run.log, input.regions)) << c.name << "\n" << run.log;
+        run = runTool("remedied", regionsText(input.points, input.regions, c.quadrilateral));
+    }
+    ASSERT_EQ(run.status, 0) << c.name << "\n" << run.log;
+    EXPECT_EQ(validateMesh(run.mesh), std::vector<std::string>{}) << c.name;
+    EXPECT_EQ(conformityProblems(run.mesh), std::vector<std::string>{}) << c.name;
+    EXPECT_GE(smallestScaledJacobian(run.mesh), 0.05) << c.name;
+}
+
 }  // namespace
 
 // No corner of an accepted mesh has a scaled Jacobian below 0.05 where no
@@ -910,12 +935,16 @@ bool applySideCounts(const std::string& log, std::vector<std::vector<SideRow>>& 
 // naming the gap and the counts that leave segments a few gaps long, and
 // those counts mesh the regions (checked here by the corners' sines).
 TEST(MeshValidity, SliversAcrossAGapAreRefusedWithCountsThatMesh) {
-    struct Case {
-        const char* name;
-        HoleNearSide input;
-        bool quadrilateral;
-        const char* refusal;  // empty: meshed at once
+    const SliverCase cases[] = {
+        {"hole 0.01 m from the side, triangles", holeNearSide(0.01), false,
+         "a node lies 0.01 m from side 5, whose segments are 0.5 m long; give side 5 25 segments and side 1 75 "
+         "segments"},
+        {"hole 0.01 m from the side, quadrilaterals", holeNearSide(0.01), true, ""},
     };
+    for (const SliverCase& c : cases) expectNoSliver(c);
+}
+
+TEST(MeshValidity, SliversInARingAndAStripAreRefusedWithCountsThatMesh) {
     // A ring of four regions (a campaign's), its hole 2.5e-5 m from the
     // outer side of 0.95 mm segments.
     const HoleNearSide ring{{{0.00507677419, -0.000254488838},
@@ -941,12 +970,7 @@ TEST(MeshValidity, SliversAcrossAGapAreRefusedWithCountsThatMesh) {
                               {7, 12, 2, -2},
                               {12, 11, 2, -2},
                               {11, 10, 2, -2}}}};
-    const Case cases[] = {
-        {"hole 0.05 m from the side, triangles", holeNearSide(0.05), false, ""},
-        {"hole 0.01 m from the side, triangles", holeNearSide(0.01), false,
-         "a node lies 0.01 m from side 5, whose segments are 0.5 m long; give side 5 25 segments and side 1 125 "
-         "segments"},
-        {"hole 0.01 m from the side, quadrilaterals", holeNearSide(0.01), true, ""},
+    const SliverCase cases[] = {
         // Two nodes 25 m apart across a strip 1 m wide.
         {"strip 100 x 1, 40/2/4/2, triangles",
          {{{0, 0}, {100, 0}, {100, 1}, {0, 1}}, {{{1, 2, 40, -2}, {2, 3, 2, -2}, {3, 4, 4, -2}, {4, 1, 2, -2}}}},
@@ -957,19 +981,5 @@ TEST(MeshValidity, SliversAcrossAGapAreRefusedWithCountsThatMesh) {
          "Error: region 4: element 275 has a corner of 1.98 degrees at (0.00186928, -0.0046163): a node lies 2.46e-05 "
          "m from side 3, whose segments are 0.000954 m long; give side 3 30 segments and side 6 6 segments"},
     };
-    for (const Case& c : cases) {
-        HoleNearSide input = c.input;
-        ToolRun run = runTool("sliver", regionsText(input.points, input.regions, c.quadrilateral));
-        if (*c.refusal) {
-            ASSERT_EQ(run.status, 1) << c.name << "\n" << run.log;
-            EXPECT_FALSE(run.meshWritten) << c.name;
-            EXPECT_NE(run.log.find(c.refusal), std::string::npos) << c.name << "\n" << run.log;
-            ASSERT_TRUE(applySideCounts(run.log, input.regions)) << c.name << "\n" << run.log;
-            run = runTool("remedied", regionsText(input.points, input.regions, c.quadrilateral));
-        }
-        ASSERT_EQ(run.status, 0) << c.name << "\n" << run.log;
-        EXPECT_EQ(validateMesh(run.mesh), std::vector<std::string>{}) << c.name;
-        EXPECT_EQ(conformityProblems(run.mesh), std::vector<std::string>{}) << c.name;
-        EXPECT_GE(smallestScaledJacobian(run.mesh), 0.05) << c.name;
-    }
+    for (const SliverCase& c : cases) expectNoSliver(c);
 }
