@@ -331,7 +331,6 @@ TEST(MeshValidity, FormerlyRefusedRegionsGiveValidMeshes) {
         {"square cut by a side of 1.4e-5 m, quadrilaterals", cut5, {20, 20, 20, 2, 20}, true},
         {"strip 100 x 1, 8/2/2/2, triangles", strip, {8, 2, 2, 2}, false},
         {"strip 100 x 1, 40/2/4/2, quadrilaterals", strip, {40, 2, 4, 2}, true},
-        {"strip 100 x 1, 40/2/4/2, triangles", strip, {40, 2, 4, 2}, false},
         {"wedge, quadrilaterals", wedge, {424, 20, 426}, true},
         {"wedge, triangles", wedge, {424, 20, 426}, false},
         {"square 2/200/200/2, quadrilaterals", square, {2, 200, 200, 2}, true},
@@ -812,4 +811,175 @@ TEST(MeshValidity, RefusalNamesTheFaultAndARemedyThatMeshes) {
         ASSERT_EQ(remedied.status, 0) << c.name << "\n" << remedied.log;
         EXPECT_EQ(validateMesh(remedied.mesh), std::vector<std::string>{}) << c.name;
     }
+}
+
+namespace {
+
+using SideRow = std::array<int, 4>;  // from point, to point, divisions, code
+
+// Free regions over numbered points, each side one segment.
+std::string regionsText(const Polygon& points, const std::vector<std::vector<SideRow>>& regions, bool quadrilateral) {
+    GeometrySpec g;
+    g.shape = quadrilateral ? 1 : 0;
+    g.points = points;
+    int obj = 101;
+    for (const std::vector<SideRow>& sides : regions) {
+        RegionSpec r;
+        r.scheme = quadrilateral ? -31 : -21;
+        r.obj = obj++;
+        for (std::size_t k = 0; k < sides.size(); ++k)
+            r.sides.push_back(SideSpec{
+                static_cast<int>(k) + 1, sides[k][3], {segmentOf(sides[k][2], 1, sides[k][0], 1, sides[k][1])}});
+        g.regions.push_back(r);
+    }
+    return geometryText(g);
+}
+
+// The smallest scaled Jacobian of the mesh's corners: the sine of the
+// corner, for triangles over the sine of 60 degrees.
+double smallestScaledJacobian(const FemMesh& mesh) {
+    const double pi = std::acos(-1.0);
+    double least = 1.0;
+    for (const FemElement& el : mesh.elements) {
+        const bool triangle = el.npe == 3 || el.npe == 6;
+        for (double angle : cornerAngles(mesh, el))
+            least = std::min(least, std::sin(angle * pi / 180.0) / (triangle ? std::sin(pi / 3.0) : 1.0));
+    }
+    return least;
+}
+
+// A 6 x 4 m rectangle with a 2 m square hole `gap` above its bottom side,
+// cut into a lower and an upper region along y = gap + 1 (spacing 0.5 m).
+struct HoleNearSide {
+    Polygon points;
+    std::vector<std::vector<SideRow>> regions;
+};
+
+HoleNearSide holeNearSide(double gap) {
+    return {{{0, 0},
+             {6, 0},
+             {6, gap + 1},
+             {4, gap + 1},
+             {4, gap},
+             {2, gap},
+             {2, gap + 1},
+             {0, gap + 1},
+             {2, gap + 2},
+             {4, gap + 2},
+             {6, 4},
+             {0, 4}},
+            {{{1, 2, 12, -2},
+              {2, 3, 2, -2},
+              {3, 4, 4, 2},
+              {4, 5, 2, -2},
+              {5, 6, 4, -2},
+              {6, 7, 2, -2},
+              {7, 8, 4, 2},
+              {8, 1, 2, -2}},
+             {{8, 7, 4, 2},
+              {7, 9, 2, -2},
+              {9, 10, 4, -2},
+              {10, 4, 2, -2},
+              {4, 3, 4, 2},
+              {3, 11, 6, -2},
+              {11, 12, 12, -2},
+              {12, 8, 6, -2}}}};
+}
+
+// Follows "region R: ... give side S N segments[ and side T M segments]".
+bool applySideCounts(const std::string& log, std::vector<std::vector<SideRow>>& regions) {
+    const std::size_t at = log.rfind("Error: region ");
+    const std::size_t give = log.rfind("; give side ");
+    if (at == std::string::npos || give == std::string::npos || give < at) return false;
+    int region = 0, side = 0, count = 0, side2 = 0, count2 = 0;
+    if (std::sscanf(log.c_str() + at, "Error: region %d", &region) != 1) return false;
+    const int read = std::sscanf(log.c_str() + give, "; give side %d %d segments and side %d %d segments", &side,
+                                 &count, &side2, &count2);
+    if (read < 2) return false;
+    regions.at(region - 1).at(side - 1)[2] = count;
+    if (read == 4) regions.at(region - 1).at(side2 - 1)[2] = count2;
+    return true;
+}
+
+struct SliverCase {
+    const char* name;
+    HoleNearSide input;
+    bool quadrilateral;
+    const char* refusal;  // empty: meshed at once
+};
+
+// Each case gives a mesh at once or after the refusal's counts, and its
+// corners' sines stay at 0.05 or above.
+void expectNoSliver(const SliverCase& c) {
+    HoleNearSide input = c.input;
+    ToolRun run = runTool("sliver", regionsText(input.points, input.regions, c.quadrilateral));
+    if (*c.refusal) {
+        ASSERT_EQ(run.status, 1) << c.name << "\n" << run.log;
+        EXPECT_FALSE(run.meshWritten) << c.name;
+        EXPECT_NE(run.log.find(c.refusal), std::string::npos) << c.name << "\n" << run.log;
+        ASSERT_TRUE(applySideCounts(run.log, input.regions)) << c.name << "\n" << run.log;
+        run = runTool("remedied", regionsText(input.points, input.regions, c.quadrilateral));
+    }
+    ASSERT_EQ(run.status, 0) << c.name << "\n" << run.log;
+    EXPECT_EQ(validateMesh(run.mesh), std::vector<std::string>{}) << c.name;
+    EXPECT_EQ(conformityProblems(run.mesh), std::vector<std::string>{}) << c.name;
+    EXPECT_GE(smallestScaledJacobian(run.mesh), 0.05) << c.name;
+}
+
+}  // namespace
+
+// No corner of an accepted mesh has a scaled Jacobian below 0.05 where no
+// corner of the input forces it. A boundary node close to a side of long
+// segments (a hole near the outer side, a strip far narrower than its
+// segments) leaves a triangle sliver across the gap; the run refuses it,
+// naming the gap and the counts that leave segments a few gaps long, and
+// those counts mesh the regions (checked here by the corners' sines).
+TEST(MeshValidity, SliversAcrossAGapAreRefusedWithCountsThatMesh) {
+    const SliverCase cases[] = {
+        {"hole 0.01 m from the side, triangles", holeNearSide(0.01), false,
+         "a node lies 0.01 m from side 5, whose segments are 0.5 m long; give side 5 25 segments and side 1 75 "
+         "segments"},
+        {"hole 0.01 m from the side, quadrilaterals", holeNearSide(0.01), true, ""},
+    };
+    for (const SliverCase& c : cases) expectNoSliver(c);
+}
+
+TEST(MeshValidity, SliversInARingAndAStripAreRefusedWithCountsThatMesh) {
+    // A ring of four regions (a campaign's), its hole 2.5e-5 m from the
+    // outer side of 0.95 mm segments.
+    const HoleNearSide ring{{{0.00507677419, -0.000254488838},
+                             {0.00253068224, 0.00445471112},
+                             {-0.00193883345, 0.00483848866},
+                             {-0.00553439622, 0.000966572071},
+                             {-0.00289469372, -0.00486511688},
+                             {0.00282207184, -0.00456653632},
+                             {0.00167232339, -0.00357823668},
+                             {0.00106638293, -0.00246841153},
+                             {1.68962706e-05, -0.00241936431},
+                             {-0.000886350639, -0.00328144448},
+                             {-0.000228120855, -0.00465298708},
+                             {0.00115978253, -0.00462874671}},
+                            {{{7, 1, 6, 2}, {1, 2, 6, -2}, {2, 8, 8, 2}, {8, 7, 2, -2}},
+                             {{8, 2, 8, 2}, {2, 3, 4, -2}, {3, 9, 8, 2}, {9, 8, 2, -2}},
+                             {{9, 3, 8, 2}, {3, 4, 6, -2}, {4, 10, 6, 2}, {10, 9, 2, -2}},
+                             {{10, 4, 6, 2},
+                              {4, 5, 8, -2},
+                              {5, 6, 6, -2},
+                              {6, 1, 6, -2},
+                              {1, 7, 6, 2},
+                              {7, 12, 2, -2},
+                              {12, 11, 2, -2},
+                              {11, 10, 2, -2}}}};
+    const SliverCase cases[] = {
+        // Two nodes 25 m apart across a strip 1 m wide.
+        {"strip 100 x 1, 40/2/4/2, triangles",
+         {{{0, 0}, {100, 0}, {100, 1}, {0, 1}}, {{{1, 2, 40, -2}, {2, 3, 2, -2}, {3, 4, 4, -2}, {4, 1, 2, -2}}}},
+         false,
+         "Error: region 1: element 11 has a corner of 1.88 degrees at (50, 1): a node lies 1 m from side 3, whose "
+         "segments are 25 m long; give side 3 13 segments"},
+        {"ring with its hole near the outer side, triangles", ring, false,
+         "Error: region 4: element 275 has a corner of 1.98 degrees at (0.00186928, -0.0046163): a node lies 2.46e-05 "
+         "m from side 3, whose segments are 0.000954 m long; give side 3 30 segments and side 6 6 segments"},
+    };
+    for (const SliverCase& c : cases) expectNoSliver(c);
 }

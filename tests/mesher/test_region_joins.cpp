@@ -4,6 +4,7 @@
 // Each input gives either a mesh that an independent brute-force check
 // finds conforming, or a refusal that names the cause.
 #include <array>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,7 +18,7 @@ using namespace meshtest;
 namespace {
 
 using Side = std::array<int, 4>;  // from point, to point, divisions, code
-using Beam = std::array<int, 3>;  // from point, to point, divisions
+using Beam = std::array<int, 4>;  // from point, to point, divisions, kind (0: 1)
 
 GeometrySpec geometryOf(std::vector<std::pair<double, double>> points, std::vector<std::vector<Side>> regions,
                         std::vector<Beam> beams, bool quadrilateral) {
@@ -38,6 +39,7 @@ GeometrySpec geometryOf(std::vector<std::pair<double, double>> points, std::vect
     for (const Beam& b : beams) {
         StructSpec s;
         s.id = id++;
+        s.kind = b[3] == 0 ? 1 : b[3];
         s.seg = segmentOf(b[2], 1, b[0], 1, b[1]);
         g.structs.push_back(s);
     }
@@ -46,6 +48,9 @@ GeometrySpec geometryOf(std::vector<std::pair<double, double>> points, std::vect
 
 // The square 0-10 (points 1-4) and beside it the square 10-20 (2, 5, 6, 3).
 const std::vector<std::pair<double, double>> kTwoSquares = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {20, 0}, {20, 10}};
+// The same with points 7 and 8 inside the left square, 9 inside the right.
+const std::vector<std::pair<double, double>> kTwoSquaresAndInside = {{0, 0},   {10, 0},    {10, 10},   {0, 10}, {20, 0},
+                                                                     {20, 10}, {3.1, 2.7}, {6.3, 7.2}, {14, 4}};
 
 std::vector<std::vector<Side>> twoSquares(int left, int right, int code) {
     return {{{1, 2, 8, -2}, {2, 3, left, code}, {3, 4, 8, -2}, {4, 1, 8, -2}},
@@ -91,6 +96,26 @@ void meshEachCase(bool quadrilateral) {
          "both the same division count"},
         {"beam seam divided alike", kTwoSquares, twoSquares(8, 8, -6), {{2, 3, 8}}, ""},
         {"beam of 4 on a seam of 8", kTwoSquares, twoSquares(8, 8, -6), {{2, 3, 4}}, ""},
+        {"beam of 3 on a seam of 8",
+         kTwoSquares,
+         twoSquares(8, 8, -6),
+         {{2, 3, 3}},
+         "Error: structure element 1 (1) leaves the region sides at (10, 3.33333): its nodes meet nodes of the "
+         "regions' mesh at 2 of 4 places; divide it into 8 segments, as the region sides along it are"},
+        {"beam from a seam into a region",
+         kTwoSquaresAndInside,
+         twoSquares(8, 8, 2),
+         {{2, 9, 4}},
+         "Error: structure element 1 (1) leaves the region sides at (11, 1): its nodes meet nodes of the regions' "
+         "mesh at 1 of 5 places; lay it along region sides divided as it is, or keep it clear of the regions' nodes "
+         "as a line of its own"},
+        {"line along mesh sides inside a region",
+         kTwoSquaresAndInside,
+         twoSquares(8, 8, 2),
+         {{7, 8, 4, 2}},
+         "Error: structure element 1 (1) leaves the region sides at (3.1, 2.7): its nodes meet nodes of the regions' "
+         "mesh at 0 of 5 places; lay it along region sides divided as it is"},
+        {"line of its own inside a region", kTwoSquaresAndInside, twoSquares(8, 8, 2), {{7, 8, 4}}, ""},
         {"touching squares", kTwoSquares, twoSquares(8, 8, 2), {}, ""},
         {"overlapping squares",
          {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {5, 5}, {15, 5}, {15, 15}, {5, 15}},
@@ -113,7 +138,16 @@ void meshEachCase(bool quadrilateral) {
             ValidationOptions options;
             options.allowDoubledNodes = !c.beams.empty();
             EXPECT_EQ(validateMesh(run.mesh, options), std::vector<std::string>{}) << name;
-            EXPECT_EQ(conformityProblems(run.mesh), std::vector<std::string>{}) << name;
+            FemMesh plate = run.mesh;
+            if (c.beams.size() == 1 && c.beams[0][0] > 6) {
+                // A line of its own keeps nodes of its own, none of them a
+                // node of the plate.
+                for (const auto& [x, y] : plate.structXY)
+                    for (const auto& [u, v] : plate.xy) EXPECT_GT(std::hypot(x - u, y - v), 1e-6) << name;
+                plate.structXY.clear();
+                plate.lines.clear();
+            }
+            EXPECT_EQ(conformityProblems(plate), std::vector<std::string>{}) << name;
         }
     }
 }

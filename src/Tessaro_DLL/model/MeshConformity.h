@@ -32,4 +32,27 @@ struct ConformityInput {
 // long.
 std::string meshConformityProblem(const ConformityInput& input);
 
+// Empty when every structure element either is attached to the mesh (each of
+// its nodes is a node of the mesh) or, as a line of its own (kind 1) that
+// runs along no region side, meets no node of the mesh at all. Else names
+// the first element that is attached in part, or that runs along region
+// sides or mesh sides (kind 2) without meeting their nodes, the place where
+// it leaves them and, for a straight element whose ends meet evenly spaced
+// nodes, the division count that meets them.
+// Empty when no element corner has a scaled Jacobian (the sine of the
+// corner, for triangles over the sine of 60 degrees) below 0.05, other than
+// within three element sizes of an input corner that forces thin elements
+// (a scaled Jacobian below 0.2, or divisions 20 times apart in length on
+// its two sides). Else names the region, the element and the corner and,
+// where a side of the region holds an element side ten times longer than
+// the distance of the element's node across (a boundary node close to a
+// side of long segments), the counts of that side and of the side beside it
+// that leave segments eight such distances long.
+std::string sliverProblem(const std::vector<FemNode>& nodes, const std::vector<MeshElement>& elements,
+                          const std::vector<int>& firstElementOfRegion, const std::deque<RegionRecord>& regions,
+                          bool quadrilateral);
+
+std::string structureAttachmentProblem(const std::vector<FemNode>& nodes,
+                                       const std::deque<StructureElementRecord>& structureElements);
+
 }  // namespace tessaro

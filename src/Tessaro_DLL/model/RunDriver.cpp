@@ -266,6 +266,11 @@ bool runModel(RunContext& ctx, std::istream& in, std::ostream& log, const std::s
     const std::string crack =
         meshConformityProblem({mesh.nodes, mesh.elements, mesh.neighbours, ctx.firstElementOfRegion});
     if (!crack.empty()) return fail(log, crack);
+    const std::string sliver = sliverProblem(mesh.nodes, mesh.elements, ctx.firstElementOfRegion, ctx.lists.regions,
+                                             ctx.elementShape == 1);
+    if (!sliver.empty()) return fail(log, sliver);
+    const std::string detached = structureAttachmentProblem(mesh.nodes, ctx.lists.structureElements);
+    if (!detached.empty()) return fail(log, detached);
     if (!writeFemFile(mesh.nodes, mesh.elements, mesh.neighbours, ctx.interfaceFlag, ctx.elementShape,
                       ctx.structures.nodes, ctx.structures.ownLines, ctx.structures.sideLines, ctx.outputFormat,
                       meshName, error))
