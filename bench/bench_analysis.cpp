@@ -214,7 +214,13 @@ std::string mesh_input(const std::vector<std::array<double, 2>>& nodes, const st
 // False when a stage fails.
 bool octagon_input(double size, const fs::path& dir, const fs::path& sin, bool lifting = false, int isoil = 0) {
     ModelData model;
-    model.SetTemplateParameters(1, 0, 2, 21.0, 17.0, 14.0, 0.0, 2.5, 2.0, 1.5, 10000.0, 500.0, 20000.0, size);
+    model.SetTemplateParameters({.kind = 1,
+                                 .elementOption = 0,
+                                 .integrationRule = 2,
+                                 .planDims = {21.0, 17.0, 14.0},
+                                 .sectionDims = {2.5, 2.0, 1.5},
+                                 .loads = {10000.0, 500.0, 20000.0},
+                                 .elementSize = size});
     TemplateLists lists;
     const fs::path geometry = dir / "temp.i";
     if (WriteOctagonTemplate(model, geometry.string(), lists) != TemplateWrite::Written) return false;

@@ -73,7 +73,13 @@ int main() {
         std::snprintf(label, sizeof label, "%s %g %g %g size %g", s.kind == 1 ? "octagon L1 L2 D" : "circle R1 R2 R3",
                       s.d1, s.d2, s.d3, s.size);
         ModelData model;
-        model.SetTemplateParameters(s.kind, 0, 1, s.d1, s.d2, s.d3, 0.0, 1.5, 5.0, 3.5, 600.0, 0.0, 50000.0, s.size);
+        model.SetTemplateParameters({.kind = s.kind,
+                                     .elementOption = 0,
+                                     .integrationRule = 1,
+                                     .planDims = {s.d1, s.d2, s.d3},
+                                     .sectionDims = {1.5, 5.0, 3.5},
+                                     .loads = {600.0, 0.0, 50000.0},
+                                     .elementSize = s.size});
         TemplateLists lists;
         const TemplateWrite written = s.kind == 1 ? WriteOctagonTemplate(model, input.string(), lists)
                                                   : WriteCircularTemplate(model, input.string(), lists);

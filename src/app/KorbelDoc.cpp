@@ -601,13 +601,13 @@ void CKorbelDoc::NewOctagonFoundation(int kind) {
 
 std::unique_ptr<ModelData> CKorbelDoc::TemplateModel(const ModelData& from, int elementCode, int integration,
                                                      double elementSize) {
-    int kind = 0, code = 0, rule = 0;
-    double d[11] = {};
-    from.GetTemplateParameters(kind, code, rule, d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7], d[8], d[9], d[10]);
+    TemplateParameters copy = from.GetTemplateParameters();
+    copy.elementOption = elementCode;
+    copy.integrationRule = integration;
+    copy.elementSize = elementSize;
     auto fresh = std::make_unique<ModelData>();
     fresh->Reset();
-    fresh->SetTemplateParameters(kind, elementCode, integration, d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7], d[8],
-                                 d[9], elementSize);
+    fresh->SetTemplateParameters(copy);
     return fresh;
 }
 

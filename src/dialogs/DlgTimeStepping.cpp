@@ -41,15 +41,16 @@ ui::DialogTemplate DlgTimeStepping::BuildTemplate() const {
 }
 
 void DlgTimeStepping::DoDataExchange(ui::DataExchange& dx) {
-    dx.Text(IDC_INITIAL_INCREMENT, m_initialIncrement);
-    dx.Text(IDC_INITIAL_TIME, m_initialTime);
-    dx.Text(IDC_FINAL_TIME, m_finalTime);
-    dx.Text(IDC_MIN_INCREMENT, m_minIncrement);
-    dx.Text(IDC_ITERATIONS, m_iterations);
-    dx.Text(IDC_TOLERANCE, m_tolerance);
+    dx.Text(IDC_INITIAL_INCREMENT, m_stepping.initialIncrement);
+    dx.Text(IDC_INITIAL_TIME, m_stepping.initialTime);
+    dx.Text(IDC_FINAL_TIME, m_stepping.finalTime);
+    dx.Text(IDC_MIN_INCREMENT, m_stepping.minIncrement);
+    dx.Text(IDC_ITERATIONS, m_stepping.iterations);
+    dx.Text(IDC_TOLERANCE, m_stepping.tolerance);
     // A stepping that makes no step has no results to give.
     if (dx.Saving() && !dx.Failed()) {
-        const std::string none = ModelData::NoTimeStepText(m_initialIncrement, m_initialTime, m_finalTime);
+        const std::string none =
+            ModelData::NoTimeStepText(m_stepping.initialIncrement, m_stepping.initialTime, m_stepping.finalTime);
         if (!none.empty()) {
             ui::MessageBox(none, ui::Buttons::Ok, ui::Icon::Exclamation);
             dx.Fail(IDC_FINAL_TIME);
@@ -58,7 +59,8 @@ void DlgTimeStepping::DoDataExchange(ui::DataExchange& dx) {
     // A stepping beyond the increment limit would write results until the
     // disk is full.
     if (dx.Saving() && !dx.Failed()) {
-        const double count = ModelData::TimeIncrementCount(m_initialIncrement, m_initialTime, m_finalTime);
+        const double count =
+            ModelData::TimeIncrementCount(m_stepping.initialIncrement, m_stepping.initialTime, m_stepping.finalTime);
         if (count > ModelData::kMaxTimeIncrements) {
             char text[160];
             if (std::isfinite(count))
@@ -73,20 +75,14 @@ void DlgTimeStepping::DoDataExchange(ui::DataExchange& dx) {
 }
 
 void DlgTimeStepping::OnDeltaPosSpin(ui::Notification& n) {
-    int count = m_iterations;
-    if (ui::ParseInt(GetDlgItemText(IDC_ITERATIONS), count)) m_iterations = count;
-    m_iterations += n.delta < 0 ? 1 : -1;
-    m_iterations = std::max(m_iterations, 1);
-    SetDlgItemText(IDC_ITERATIONS, ui::FormatInt(m_iterations));
+    int count = m_stepping.iterations;
+    if (ui::ParseInt(GetDlgItemText(IDC_ITERATIONS), count)) m_stepping.iterations = count;
+    m_stepping.iterations += n.delta < 0 ? 1 : -1;
+    m_stepping.iterations = std::max(m_stepping.iterations, 1);
+    SetDlgItemText(IDC_ITERATIONS, ui::FormatInt(m_stepping.iterations));
     n.result = 1;  // the count is kept here, not in the spin's position
 }
 
-void DlgTimeStepping::LoadFrom(const ModelData& model) {
-    model.GetTimeSteppingParameters(m_iterations, m_initialIncrement, m_initialTime, m_finalTime, m_minIncrement,
-                                    m_tolerance);
-}
+void DlgTimeStepping::LoadFrom(const ModelData& model) { m_stepping = model.GetTimeSteppingParameters(); }
 
-void DlgTimeStepping::StoreTo(ModelData& model) const {
-    model.SetTimeSteppingParameters(m_iterations, m_initialIncrement, m_initialTime, m_finalTime, m_minIncrement,
-                                    m_tolerance);
-}
+void DlgTimeStepping::StoreTo(ModelData& model) const { model.SetTimeSteppingParameters(m_stepping); }

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "model/ModelParameters.h"
 #include "platform/ui/Dialog.h"
 
 class ModelData;
@@ -34,12 +35,8 @@ public:
     // (the opener's store) and the dialog stays open.
     std::function<void()> onApply;
 
-    double m_initialIncrement = 0.0;
-    double m_initialTime = 0.0;
-    double m_finalTime = 0.0;
-    double m_minIncrement = 0.0;
-    int m_iterations = 50;
-    double m_tolerance = 0.0;
+    // The fields' values: 50 iterations and zeros until LoadFrom.
+    TimeStepping m_stepping{50, 0.0, 0.0, 0.0, 0.0, 0.0};
 
 private:
     // One step of the spin: a negative delta raises the count by 1, any other

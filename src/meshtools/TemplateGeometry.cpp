@@ -195,12 +195,10 @@ struct TemplateValues {
 };
 
 TemplateValues ValuesOf(const ModelData& model) {
-    TemplateValues t;
-    int kind = 0, integration = 0;
-    double angle = 0.0, P = 0.0, V = 0.0, M = 0.0;
-    model.GetTemplateParameters(kind, t.elementOption, integration, t.dims[0], t.dims[1], t.dims[2], angle, t.D1, t.D2,
-                                t.D3, P, V, M, t.size);
-    return t;
+    const TemplateParameters p = model.GetTemplateParameters();
+    const std::array<double, 3>& d = p.planDims;
+    const std::array<double, 3>& D = p.sectionDims;
+    return {p.elementOption, {d[0], d[1], d[2]}, D[0], D[1], D[2], p.elementSize};
 }
 
 std::vector<TemplateRegion> NumberedRegions(int n) {

@@ -32,11 +32,11 @@ bool MeshInFolder(ModelData& model, const ScratchFolder& folder, const TemplateM
         host.Message("Error reading file temp.fem ", MesherIcon::Exclamation);
         return false;
     }
-    int iterations = 0;
-    double increment = 0, start = 0, end = 0, smallest = 0, tolerance = 0;
-    model.GetTimeSteppingParameters(iterations, increment, start, end, smallest, tolerance);
-    if (iterations < kTemplateIterations)
-        model.SetTimeSteppingParameters(kTemplateIterations, increment, start, end, smallest, tolerance);
+    TimeStepping stepping = model.GetTimeSteppingParameters();
+    if (stepping.iterations < kTemplateIterations) {
+        stepping.iterations = kTemplateIterations;
+        model.SetTimeSteppingParameters(stepping);
+    }
     return true;
 }
 

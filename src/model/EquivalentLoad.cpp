@@ -84,11 +84,7 @@ std::vector<EquivalentLoadPoint> ComputeEquivalentLoadPoints(const EquivalentLoa
 #include "model/ModelData.h"
 
 void ModelData::ComputeEquivalentLoadPattern() {
-    EquivalentLoadInput in;
-    GetEquivalentLoadParameters(in.fx, in.fy, in.fz, in.mx, in.my, in.mz, in.x, in.y, in.z, in.twoRings, in.radius1,
-                                in.points1, in.angle1, in.radius2, in.points2, in.angle2);
-
-    const std::vector<EquivalentLoadPoint> points = ComputeEquivalentLoadPoints(in);
+    const std::vector<EquivalentLoadPoint> points = ComputeEquivalentLoadPoints(GetEquivalentLoadParameters());
     patternCount = static_cast<int>(points.size());
     AllocatePatternArrays();
     for (std::size_t i = 0; i < points.size(); ++i) {

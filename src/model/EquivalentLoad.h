@@ -15,6 +15,7 @@ struct EquivalentLoadInput {
     double radius2 = 1.0;
     int points2 = 0;
     double angle2 = 0;  // start angle of ring 2, degrees
+    bool operator==(const EquivalentLoadInput&) const = default;
 };
 
 struct EquivalentLoadPoint {

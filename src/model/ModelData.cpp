@@ -116,18 +116,17 @@ void ModelData::SetModelTitle(const std::string& newTitle) {
     title = newTitle;
 }
 
-void ModelData::SetTemplateParameters(int kind, int elementOption, int integrationRule, double dim1, double dim2,
-                                      double dim3, double angle, double D1, double D2, double D3, double P, double V,
-                                      double M, double elementSize) {
-    templateKind = kind;
-    templateElementOption = elementOption;
-    templateIntegration = integrationRule;
-    if (kind == 1) planDims1 = {dim1, dim2, dim3};
-    if (kind == 2) planDims2 = {dim1, dim2, dim3};
-    templateAngle = angle;
-    sectionDims = {D1, D2, D3};
-    templateLoads = {P, V, M};
-    typicalElementSize = elementSize;
+void ModelData::SetTemplateParameters(const TemplateParameters& parameters) {
+    const TemplateParameters& p = parameters;
+    templateKind = p.kind;
+    templateElementOption = p.elementOption;
+    templateIntegration = p.integrationRule;
+    if (p.kind == 1) planDims1 = p.planDims;
+    if (p.kind == 2) planDims2 = p.planDims;
+    templateAngle = p.angle;
+    sectionDims = p.sectionDims;
+    templateLoads = p.loads;
+    typicalElementSize = p.elementSize;
 }
 
 void ModelData::SetMeshParameters(int option, double length, double width, int div1, int div2, int nodesPerElem) {
@@ -139,19 +138,14 @@ void ModelData::SetMeshParameters(int option, double length, double width, int d
     nodesPerElement = nodesPerElem;
 }
 
-void ModelData::SetTimeSteppingParameters(int iterations, double initialIncrementValue, double initialTimeValue,
-                                          double finalTimeValue, double minIncrementValue, double tolerance) {
-    if (iterations != iterationsPerStep || initialIncrementValue != initialIncrement ||
-        initialTimeValue != initialTime || finalTimeValue != finalTime || minIncrementValue != minIncrement ||
-        tolerance != errorTolerance)
-        SetChanged();
-    iterationsPerStep = iterations;
-    initialIncrement = initialIncrementValue;
-    initialTime = initialTimeValue;
-    finalTime = finalTimeValue;
-    minIncrement = minIncrementValue;
-    errorTolerance = tolerance;
-    if (minIncrement > initialIncrement) minIncrement = initialIncrement;
+void ModelData::SetTimeSteppingParameters(const TimeStepping& stepping) {
+    if (stepping != GetTimeSteppingParameters()) SetChanged();
+    iterationsPerStep = stepping.iterations;
+    initialIncrement = stepping.initialIncrement;
+    initialTime = stepping.initialTime;
+    finalTime = stepping.finalTime;
+    minIncrement = std::min(stepping.minIncrement, stepping.initialIncrement);
+    errorTolerance = stepping.tolerance;
 }
 
 void ModelData::SetMaterialTable(const MaterialTable& table) {
@@ -176,48 +170,22 @@ void ModelData::SetSoilValue(int k, double value) {
 // ---------------------------------------------------------------------------
 // Getters
 
-void ModelData::GetEquivalentLoadParameters(double& Fx, double& Fy, double& Fz, double& Mx, double& My, double& Mz,
-                                            double& X, double& Y, double& Z, int& twoRingsFlag, double& r1Radius,
-                                            int& r1Points, double& r1Angle, double& r2Radius, int& r2Points,
-                                            double& r2Angle) const {
-    Fx = patternLoads[0];
-    Fy = patternLoads[1];
-    Fz = patternLoads[2];
-    Mx = patternLoads[3];
-    My = patternLoads[4];
-    Mz = patternLoads[5];
-    X = patternCentre[0];
-    Y = patternCentre[1];
-    Z = patternCentre[2];
-    twoRingsFlag = twoRings;
-    r1Radius = ring1Radius;
-    r1Points = ring1Points;
-    r1Angle = ring1Angle;
-    r2Radius = ring2Radius;
-    r2Points = ring2Points;
-    r2Angle = ring2Angle;
+EquivalentLoadInput ModelData::GetEquivalentLoadParameters() const {
+    const std::array<double, 6>& f = patternLoads;
+    const std::array<double, 3>& at = patternCentre;
+    return {f[0],  f[1],     f[2],        f[3],        f[4],       f[5],        at[0],       at[1],
+            at[2], twoRings, ring1Radius, ring1Points, ring1Angle, ring2Radius, ring2Points, ring2Angle};
 }
 
-void ModelData::GetTemplateParameters(int& kind, int& elementOption, int& integrationRule, double& dim1, double& dim2,
-                                      double& dim3, double& angle, double& D1, double& D2, double& D3, double& P,
-                                      double& V, double& M, double& elementSize) const {
-    kind = templateKind;
-    elementOption = templateElementOption;
-    integrationRule = templateIntegration;
-    if (templateKind == 1 || templateKind == 2) {
-        const std::array<double, 3>& dims = templateKind == 1 ? planDims1 : planDims2;
-        dim1 = dims[0];
-        dim2 = dims[1];
-        dim3 = dims[2];
-    }
-    angle = templateAngle;
-    D1 = sectionDims[0];
-    D2 = sectionDims[1];
-    D3 = sectionDims[2];
-    P = templateLoads[0];
-    V = templateLoads[1];
-    M = templateLoads[2];
-    elementSize = typicalElementSize;
+TemplateParameters ModelData::GetTemplateParameters() const {
+    TemplateParameters p{templateKind, templateElementOption, templateIntegration};
+    if (templateKind == 1) p.planDims = planDims1;
+    if (templateKind == 2) p.planDims = planDims2;
+    p.angle = templateAngle;
+    p.sectionDims = sectionDims;
+    p.loads = templateLoads;
+    p.elementSize = typicalElementSize;
+    return p;
 }
 
 void ModelData::GetMeshParameters(int& option, double& length, double& width, int& div1, int& div2,
@@ -230,41 +198,11 @@ void ModelData::GetMeshParameters(int& option, double& length, double& width, in
     elementType = nodesPerElement == 4 ? 0 : nodesPerElement == 8 ? 1 : 2;
 }
 
-void ModelData::GetTimeSteppingParameters(int& iterations, double& initialIncrementOut, double& initialTimeOut,
-                                          double& finalTimeOut, double& minIncrementOut, double& tolerance) const {
-    iterations = iterationsPerStep;
-    initialIncrementOut = initialIncrement;
-    initialTimeOut = initialTime;
-    finalTimeOut = finalTime;
-    minIncrementOut = minIncrement;
-    tolerance = errorTolerance;
+TimeStepping ModelData::GetTimeSteppingParameters() const {
+    return {iterationsPerStep, initialIncrement, initialTime, finalTime, minIncrement, errorTolerance};
 }
 
-void ModelData::GetContourLimits(double& minimum, double& maximum, int& levels, double& increment) const {
-    minimum = contourMin;
-    maximum = contourMax;
-    levels = contourLevels;
-    increment = contourIncrement;
-}
-
-void ModelData::SetContourLimits(double minimum, double maximum, int levels, double increment) {
-    contourMin = minimum;
-    contourMax = maximum;
-    contourLevels = levels;
-    contourIncrement = increment;
-}
-
-void ModelData::GetDefaultContourLimits(double& minimum, double& maximum, int& levels, double& increment) const {
-    minimum = autoContourMin;
-    maximum = autoContourMax;
-    levels = autoContourLevels;
-    increment = autoContourIncrement;
-}
-
-bool ModelData::ContourLimitsAreAutomatic() const {
-    return contourMin == autoContourMin && contourMax == autoContourMax && contourLevels == autoContourLevels &&
-           contourIncrement == autoContourIncrement;
-}
+bool ModelData::ContourLimitsAreAutomatic() const { return contourLimits == autoContourLimits; }
 
 // ---------------------------------------------------------------------------
 // Accessors

@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "model/DataTable.h"
+#include "model/EquivalentLoad.h"
 #include "model/ModelLists.h"
+#include "model/ModelParameters.h"
 #include "model/ResultStep.h"
 #include "model/TextParse.h"
 
@@ -47,23 +49,18 @@ public:
     // ---- Setters (set the modified flag as noted) ------------------------
     // Flag set when the title differs.
     void SetModelTitle(const std::string& newTitle);
-    // Stores the sixteen values, releases the pattern and recomputes it. Flag
+    // Stores the equivalent load, releases the pattern and recomputes it. Flag
     // set when any value differs. (ModelEquivParams.cpp; needs the load
     // pattern code.)
-    void SetEquivLoadParameters(double Fx, double Fy, double Fz, double Mx, double My, double Mz, double X, double Y,
-                                double Z, int twoRingsFlag, double r1Radius, int r1Points, double r1Angle,
-                                double r2Radius, int r2Points, double r2Angle);
-    // The three plan dimensions go to the slots of kind 1 or 2 (nowhere for
-    // other kinds). Flag unchanged.
-    void SetTemplateParameters(int kind, int elementOption, int integrationRule, double dim1, double dim2, double dim3,
-                               double angle, double D1, double D2, double D3, double P, double V, double M,
-                               double elementSize);
+    void SetEquivLoadParameters(const EquivalentLoadInput& load);
+    // The plan dimensions go to the slots of kind 1 or 2 (nowhere for other
+    // kinds). Flag unchanged.
+    void SetTemplateParameters(const TemplateParameters& parameters);
     // Flag unchanged.
     void SetMeshParameters(int option, double length, double width, int div1, int div2, int nodesPerElem);
     // A minimum increment larger than the initial one is lowered to it. Flag
     // set when any given value differs.
-    void SetTimeSteppingParameters(int iterations, double initialIncrement, double initialTime, double finalTime,
-                                   double minIncrement, double tolerance);
+    void SetTimeSteppingParameters(const TimeStepping& stepping);
     // Replaces the material table by a copy of `table`; flag always set.
     void SetMaterialTable(const MaterialTable& table);
     // Flag set when the value differs.
@@ -72,21 +69,17 @@ public:
     void SetVersion(const std::string& tag) { version = tag; }
 
     // ---- Getters ---------------------------------------------------------
-    void GetEquivalentLoadParameters(double& Fx, double& Fy, double& Fz, double& Mx, double& My, double& Mz, double& X,
-                                     double& Y, double& Z, int& twoRingsFlag, double& r1Radius, int& r1Points,
-                                     double& r1Angle, double& r2Radius, int& r2Points, double& r2Angle) const;
-    // The plan dimensions are those of the current kind (1 or 2); untouched
-    // for other kinds.
-    void GetTemplateParameters(int& kind, int& elementOption, int& integrationRule, double& dim1, double& dim2,
-                               double& dim3, double& angle, double& D1, double& D2, double& D3, double& P, double& V,
-                               double& M, double& elementSize) const;
+    EquivalentLoadInput GetEquivalentLoadParameters() const;
+    // The plan dimensions are those of the current kind (1 or 2); zero for
+    // other kinds.
+    TemplateParameters GetTemplateParameters() const;
     // Element-type code: 0 for 4 nodes per element, 1 for 8, 2 otherwise.
     void GetMeshParameters(int& option, double& length, double& width, int& div1, int& div2, int& elementType) const;
-    void GetTimeSteppingParameters(int& iterations, double& initialIncrement, double& initialTime, double& finalTime,
-                                   double& minIncrement, double& tolerance) const;
-    void GetContourLimits(double& minimum, double& maximum, int& levels, double& increment) const;
-    void SetContourLimits(double minimum, double maximum, int levels, double increment);
-    void GetDefaultContourLimits(double& minimum, double& maximum, int& levels, double& increment) const;
+    TimeStepping GetTimeSteppingParameters() const;
+    ContourLimits GetContourLimits() const { return contourLimits; }
+    void SetContourLimits(const ContourLimits& limits) { contourLimits = limits; }
+    // The limits of the shown field's range (see SetContourRange).
+    ContourLimits GetDefaultContourLimits() const { return autoContourLimits; }
     // The stored limits are the automatic ones of the shown field (none
     // typed by the user).
     bool ContourLimitsAreAutomatic() const;
@@ -606,10 +599,8 @@ public:
     double viewScale = 1.0;
     double deformationFactor = 1.0;
     // Stored and automatic contour limits.
-    double contourIncrement = 0.0, contourMax = 0.0, contourMin = 0.0;
-    int contourLevels = 0;
-    double autoContourIncrement = 0.0, autoContourMax = 0.0, autoContourMin = 0.0;
-    int autoContourLevels = 0;
+    ContourLimits contourLimits;
+    ContourLimits autoContourLimits;
     int redrawFlag = 0;
     int viewportWidth = 0, viewportHeight = 0;
 

@@ -655,22 +655,22 @@ private:
     }
 
     int EquivalentLoad() {
-        int n1 = 0, n2 = 0, two = 0;
-        double r1 = 0, a1 = 0, r2 = 0, a2 = 0;
-        std::array<double, 9> loads{};
+        EquivalentLoadInput load;
         std::string end;
-        if (!(ReadInt(in_, n1) && ReadReal(in_, r1) && ReadReal(in_, a1) && ReadInt(in_, n2) && ReadReal(in_, r2) &&
-              ReadReal(in_, a2) && ReadInt(in_, two) && ReadReals(in_, loads) && ReadWord(in_, end)))
-            return 0;
-        if (n1 > kMaxRingPoints || n2 > kMaxRingPoints) {
+        bool read = ReadInt(in_, load.points1) && ReadReal(in_, load.radius1) && ReadReal(in_, load.angle1) &&
+                    ReadInt(in_, load.points2) && ReadReal(in_, load.radius2) && ReadReal(in_, load.angle2) &&
+                    ReadInt(in_, load.twoRings);
+        for (double* v : {&load.fx, &load.fy, &load.fz, &load.mx, &load.my, &load.mz, &load.x, &load.y, &load.z})
+            read = read && ReadReal(in_, *v);
+        if (!(read && ReadWord(in_, end))) return 0;
+        if (load.points1 > kMaxRingPoints || load.points2 > kMaxRingPoints) {
             in_.setstate(std::ios::failbit);
             return 0;
         }
-        // Stores the sixteen values and computes the pattern; reading is no
-        // edit, so the modified flag stays as it was.
+        // Stores the load and computes the pattern; reading is no edit, so
+        // the modified flag stays as it was.
         const unsigned char modified = m_.modified;
-        m_.SetEquivLoadParameters(loads[0], loads[1], loads[2], loads[3], loads[4], loads[5], loads[6], loads[7],
-                                  loads[8], two, r1, n1, a1, r2, n2, a2);
+        m_.SetEquivLoadParameters(load);
         m_.modified = modified;
         return 0;
     }

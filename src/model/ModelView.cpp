@@ -147,10 +147,7 @@ void ModelData::SetContourRange(int step, int column) {
         }
         increment = (hi - lo) / 10.0;
     }
-    contourIncrement = autoContourIncrement = increment;
-    contourMax = autoContourMax = hi;
-    contourMin = autoContourMin = lo;
-    contourLevels = autoContourLevels = 10;
+    contourLimits = autoContourLimits = {lo, hi, 10, increment};
 }
 
 void ModelData::EdgeLoadShape(double* weights, double value1, double value2, double value3, int, int side,

@@ -19,11 +19,8 @@ struct ContourRange {
 };
 
 ContourRange RangeOf(const ModelData& model) {
-    ContourRange r;
-    double increment = 0.0;
-    model.GetContourLimits(r.lo, r.hi, r.divisions, increment);
-    if (r.divisions < 1) r.divisions = 1;
-    return r;
+    const ContourLimits limits = model.GetContourLimits();
+    return {limits.minimum, limits.maximum, std::max(limits.levels, 1)};
 }
 
 void RampColor3(double value, const ContourRange& range) {

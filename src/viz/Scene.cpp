@@ -1,5 +1,6 @@
 // The scene, the highlights, the contour legend and the step caption.
 
+#include <algorithm>
 #include <cstdio>
 
 #include "model/Interpolation.h"
@@ -138,10 +139,9 @@ void DrawSelectionScene(ModelData& model, const DisplayOptions& display, int kin
 
 void DrawContourLegend(const ModelData& model, int height, int width, int contourColumn, int, int legendOffset) {
     if (model.redrawFlag == 0) return;
-    double lo = 0.0, hi = 0.0, increment = 0.0;
-    int n = 0;
-    model.GetContourLimits(lo, hi, n, increment);
-    if (n < 1) n = 1;
+    const ContourLimits limits = model.GetContourLimits();
+    const double lo = limits.minimum, hi = limits.maximum;
+    const int n = std::max(limits.levels, 1);
     const LegendOrigin at = LegendAt(height, width, legendOffset);
 
     const std::size_t column = static_cast<std::size_t>(contourColumn - 1);

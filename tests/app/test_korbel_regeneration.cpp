@@ -68,8 +68,13 @@ protected:
         WriteAll(dir.File("temp.txt"), "mine");
         doc.Factories() = DocDialogFactories{};
         doc.Factories().octagonTemplate = [](const DocDialogRequest& r) {
-            r.doc.GetModelData()->SetTemplateParameters(r.kind, 0, 1, 3.5, 5.0, 14.0, 0.0, kD1, kD2, kD3, 600.0, 0.0,
-                                                        0.0, 1.1);
+            r.doc.GetModelData()->SetTemplateParameters({.kind = r.kind,
+                                                         .elementOption = 0,
+                                                         .integrationRule = 1,
+                                                         .planDims = {3.5, 5.0, 14.0},
+                                                         .sectionDims = {kD1, kD2, kD3},
+                                                         .loads = {600.0, 0.0, 0.0},
+                                                         .elementSize = 1.1});
             return ui::IDOK;
         };
         UseCannedInput("circular-default-q4.i");
@@ -170,8 +175,13 @@ TEST_F(RegenerationTest, FailedNewFoundationReopensTheTemplateDialog) {
     int opened = 0;
     doc.Factories().octagonTemplate = [&opened](const DocDialogRequest& r) {
         ++opened;
-        r.doc.GetModelData()->SetTemplateParameters(r.kind, 0, 1, 3.5, 5.0, 14.0, 0.0, kD1, kD2, kD3, 600.0, 0.0, 0.0,
-                                                    1.1);
+        r.doc.GetModelData()->SetTemplateParameters({.kind = r.kind,
+                                                     .elementOption = 0,
+                                                     .integrationRule = 1,
+                                                     .planDims = {3.5, 5.0, 14.0},
+                                                     .sectionDims = {kD1, kD2, kD3},
+                                                     .loads = {600.0, 0.0, 0.0},
+                                                     .elementSize = 1.1});
         return opened == 1 ? ui::IDOK : ui::IDCANCEL;
     };
     // The meshing step fails and says why, as the mesher's binding does.
@@ -203,8 +213,13 @@ TEST_F(RegenerationTest, HugeMeshesAskBeforeTheyAreTaken) {
         view.updates = 0;
         // Without template loads: the strip has no ring for them.
         doc.Factories().octagonTemplate = [](const DocDialogRequest& r) {
-            r.doc.GetModelData()->SetTemplateParameters(r.kind, 0, 1, 3.5, 5.0, 14.0, 0.0, kD1, kD2, kD3, 0.0, 0.0, 0.0,
-                                                        1.1);
+            r.doc.GetModelData()->SetTemplateParameters({.kind = r.kind,
+                                                         .elementOption = 0,
+                                                         .integrationRule = 1,
+                                                         .planDims = {3.5, 5.0, 14.0},
+                                                         .sectionDims = {kD1, kD2, kD3},
+                                                         .loads = {0.0, 0.0, 0.0},
+                                                         .elementSize = 1.1});
             return ui::IDOK;
         };
         doc.Factories().meshTemplate = [&c](const ModelData&, const std::string& geometry, const std::string&,

@@ -246,9 +246,7 @@ TEST_F(KorbelRun, ARerunRefreshesTheAutomaticContourLimitsAndKeepsTypedOnes) {
     view.display.contourColumn = 1;
     view.SetContourRange();
     const auto limits = [&m] {
-        double lo = 0, hi = 0, increment = 0;
-        int levels = 0;
-        m.GetContourLimits(lo, hi, levels, increment);
+        const auto [lo, hi, levels, increment] = m.GetContourLimits();
         return std::array<double, 3>{lo, hi, increment};
     };
     ASSERT_EQ(limits(), (std::array<double, 3>{1.0, 4.0, 0.3}));
@@ -264,7 +262,7 @@ TEST_F(KorbelRun, ARerunRefreshesTheAutomaticContourLimitsAndKeepsTypedOnes) {
     };
     for (const Rerun& r : reruns) {
         SCOPED_TRACE(r.scale);
-        if (r.typed) m.SetContourLimits(-10.0, 10.0, 10, 2.0);
+        if (r.typed) m.SetContourLimits({-10.0, 10.0, 10, 2.0});
         g_solver.sds = ScaledStep(r.scale);
         driver.ExpectMessageBox(ui::IDYES);  // the earlier results go
         view.OnRunAnalysis();

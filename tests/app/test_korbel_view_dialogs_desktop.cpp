@@ -160,13 +160,10 @@ TEST_F(ContourDesktop, MillimetreDisplacementsKeepTheirRangeThroughTheDialog) {
     ASSERT_TRUE(WaitFor([&] { return !dlg->visible(); }, 30.0));
 
     const ModelData& m = *view->GetModelData();
-    double low = 0, high = 0, autoLow = 0, autoHigh = 0, increment = 0;
-    int divisions = 0;
-    m.GetContourLimits(low, high, divisions, increment);
-    m.GetDefaultContourLimits(autoLow, autoHigh, divisions, increment);
-    EXPECT_EQ(low, autoLow);
-    EXPECT_EQ(high, autoHigh);
-    EXPECT_LT(low, high);
+    const ContourLimits limits = m.GetContourLimits(), automatic = m.GetDefaultContourLimits();
+    EXPECT_EQ(limits.minimum, automatic.minimum);
+    EXPECT_EQ(limits.maximum, automatic.maximum);
+    EXPECT_LT(limits.minimum, limits.maximum);
 
     // The picture after the view has painted the contours.
     Fl_Widget* viewWidget = backend.WidgetOf(*view);
@@ -351,7 +348,13 @@ TEST_F(ContourDesktop, LiftedSideOfAFoundationOnTheHalfSpaceShowsNoSoilPressure)
     } host;
     ModelData made;
     made.Reset();
-    made.SetTemplateParameters(2, 1, 1, 3.5, 5.0, 14.0, 0.0, 1.5, 5.0, 3.5, 600.0, 0.0, 5040.0, 1.1);
+    made.SetTemplateParameters({.kind = 2,
+                                .elementOption = 1,
+                                .integrationRule = 1,
+                                .planDims = {3.5, 5.0, 14.0},
+                                .sectionDims = {1.5, 5.0, 3.5},
+                                .loads = {600.0, 0.0, 5040.0},
+                                .elementSize = 1.1});
     ASSERT_TRUE(MeshAndImportTemplate(made, BRENNIX_BIN_DIR, host)) << host.said;
     made.SetSoilModel(1);
     const std::string model = dir.File("lifting.slb");
@@ -374,9 +377,7 @@ TEST_F(ContourDesktop, LiftedSideOfAFoundationOnTheHalfSpaceShowsNoSoilPressure)
     DlgContourLimits* dlg = nullptr;
     ShowContoursOf(backend, *view, "Soil Reactions", pressure, dlg, win);
     if (HasFatalFailure()) return;
-    double low = 0, high = 0, increment = 0;
-    int divisions = 0;
-    m.GetContourLimits(low, high, divisions, increment);
+    const auto [low, high, divisions, increment] = m.GetContourLimits();
     EXPECT_LT(low, 0.0);
     EXPECT_EQ(high, 0.0);
     EXPECT_TRUE(Settle());
@@ -425,9 +426,7 @@ TEST_F(ContourDesktop, AContourVariablePickedFromTheListReachesThePicture) {
     ASSERT_TRUE(WaitFor([&] { return !win->visible(); }));
 
     // The legend runs over My of the shown step.
-    double low = 0, high = 0, increment = 0;
-    int divisions = 0;
-    m.GetContourLimits(low, high, divisions, increment);
+    const auto [low, high, divisions, increment] = m.GetContourLimits();
     double least = 1e300, most = -1e300;
     for (int row = 0; row < m.GetNodeCount(); ++row) {
         const double v = m.GetResultValue(my - 1, row, view->display.step);

@@ -135,7 +135,13 @@ protected:
         } host;
         ModelData made;
         made.Reset();
-        made.SetTemplateParameters(1, 0, 1, 21.0, 17.0, 14.0, 0.0, 1.5, 5.0, 3.5, 600.0, 0.0, 50000.0, 1.75);
+        made.SetTemplateParameters({.kind = 1,
+                                    .elementOption = 0,
+                                    .integrationRule = 1,
+                                    .planDims = {21.0, 17.0, 14.0},
+                                    .sectionDims = {1.5, 5.0, 3.5},
+                                    .loads = {600.0, 0.0, 50000.0},
+                                    .elementSize = 1.75});
         if (!MeshAndImportTemplate(made, BRENNIX_BIN_DIR, host)) {
             ADD_FAILURE() << "the template was not meshed: " << host.said;
             return "";
@@ -378,9 +384,7 @@ TEST_F(AnswersDesktop, AReRunsLegendSpansTheNewResults) {
         return std::pair{lo, hi};
     };
     const auto legend = [&] {
-        double lo = 0, hi = 0, increment = 0;
-        int levels = 0;
-        m.GetContourLimits(lo, hi, levels, increment);
+        const auto [lo, hi, levels, increment] = m.GetContourLimits();
         return std::pair{lo, hi};
     };
     const auto before = range();
@@ -392,10 +396,9 @@ TEST_F(AnswersDesktop, AReRunsLegendSpansTheNewResults) {
 
     // Time Stepping with a final time of 2 in increments of 1: the loads
     // ramp with time, so the first step's results are half the earlier ones.
-    int iterations = 0;
-    double increment = 0, start = 0, final = 0, least = 0, tolerance = 0;
-    m.GetTimeSteppingParameters(iterations, increment, start, final, least, tolerance);
-    m.SetTimeSteppingParameters(iterations, increment, start, 2.0 * final, least, tolerance);
+    TimeStepping stepping = m.GetTimeSteppingParameters();
+    stepping.finalTime *= 2.0;
+    m.SetTimeSteppingParameters(stepping);
     doc->SetModifiedFlag(true);
     {
         BoxAnswerer boxes(shots + "app_rerun_box");  // "delete the results?": Yes

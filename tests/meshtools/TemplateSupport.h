@@ -25,11 +25,21 @@ namespace templatetest {
 // The dialog's defaults as stored on OK (the size as its field shows it).
 inline void StoreDefaults(ModelData& m, int kind, int elementOption = 1, double size = 0.0) {
     if (kind == 1)
-        m.SetTemplateParameters(1, elementOption, 1, 21.0, 17.0, 14.0, 0.0, 1.5, 5.0, 3.5, 600.0, 0.0, 50000.0,
-                                size > 0 ? size : 1.75);
+        m.SetTemplateParameters({.kind = 1,
+                                 .elementOption = elementOption,
+                                 .integrationRule = 1,
+                                 .planDims = {21.0, 17.0, 14.0},
+                                 .sectionDims = {1.5, 5.0, 3.5},
+                                 .loads = {600.0, 0.0, 50000.0},
+                                 .elementSize = size > 0 ? size : 1.75});
     else
-        m.SetTemplateParameters(2, elementOption, 1, 3.5, 5.0, 14.0, 0.0, 1.5, 5.0, 3.5, 600.0, 0.0, 50000.0,
-                                size > 0 ? size : 1.1);
+        m.SetTemplateParameters({.kind = 2,
+                                 .elementOption = elementOption,
+                                 .integrationRule = 1,
+                                 .planDims = {3.5, 5.0, 14.0},
+                                 .sectionDims = {1.5, 5.0, 3.5},
+                                 .loads = {600.0, 0.0, 50000.0},
+                                 .elementSize = size > 0 ? size : 1.1});
 }
 
 inline std::string ReadAll(const std::string& path) {

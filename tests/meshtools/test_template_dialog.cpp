@@ -189,10 +189,7 @@ TEST_F(TemplateDialogTest, ShearForceBringsTheNoticeAndGoesOn) {
     EXPECT_EQ(driver.MessageBoxes()[0].text,
               "Shear force V is not zero. Please define appropriate nodal constraints to remove rigid body motion. ");
     EXPECT_EQ(driver.MessageBoxes()[0].icon, ui::Icon::Information);
-    int kind, element, rule;
-    double r1, r2, r3, angle, D1, D2, D3, P, V, M, size;
-    model.GetTemplateParameters(kind, element, rule, r1, r2, r3, angle, D1, D2, D3, P, V, M, size);
-    EXPECT_EQ(V, 100.0);
+    EXPECT_EQ(model.GetTemplateParameters().loads[1], 100.0);
 }
 
 TEST_F(TemplateDialogTest, OkStoresTheValuesTheFieldsShow) {
@@ -208,24 +205,15 @@ TEST_F(TemplateDialogTest, OkStoresTheValuesTheFieldsShow) {
         d.UserClick(D::IDC_QUADRATIC9);
         d.UserClick(ui::IDOK);
     });
-    int kind, element, rule;
-    double r1, r2, r3, angle, D1, D2, D3, P, V, M, size;
-    model.GetTemplateParameters(kind, element, rule, r1, r2, r3, angle, D1, D2, D3, P, V, M, size);
-    EXPECT_EQ(kind, 2);
-    EXPECT_EQ(element, 2);
-    EXPECT_EQ(rule, 2);
-    EXPECT_EQ(r1, 4.0);
-    EXPECT_EQ(r2, 6.5);
-    EXPECT_EQ(r3, 15.0);
-    EXPECT_EQ(angle, 30.0);
-    EXPECT_EQ(D1, 1.25);
-    EXPECT_EQ(D2, 5.0);
-    EXPECT_EQ(D3, 3.5);
-    EXPECT_EQ(P, 700.0);
-    EXPECT_EQ(V, 0.0);
-    EXPECT_EQ(M, -2e4);
     // The size shown after leaving the divisions: pi * 15 / 50 = 0.94.
-    EXPECT_EQ(size, 0.94);
+    EXPECT_EQ(model.GetTemplateParameters(), (TemplateParameters{.kind = 2,
+                                                                 .elementOption = 2,
+                                                                 .integrationRule = 2,
+                                                                 .planDims = {4.0, 6.5, 15.0},
+                                                                 .angle = 30.0,
+                                                                 .sectionDims = {1.25, 5.0, 3.5},
+                                                                 .loads = {700.0, 0.0, -2e4},
+                                                                 .elementSize = 0.94}));
     EXPECT_EQ(model.GetElementTable()->GetNodesPerElement(), 9);
     EXPECT_EQ(model.GetElementTable()->GetIntegrationOrder2(), 3);
 }

@@ -273,10 +273,7 @@ TEST_F(TemplateEndToEndTest, FoundationsOnTheHalfSpaceUnderTheirMoments) {
         SCOPED_TRACE(kind);
         host.messages.clear();
         ASSERT_TRUE(NewFoundation(kind));
-        int iterations = 0;
-        double increment = 0, start = 0, end = 0, smallest = 0, tolerance = 0;
-        Model().GetTimeSteppingParameters(iterations, increment, start, end, smallest, tolerance);
-        EXPECT_EQ(iterations, 150);
+        EXPECT_EQ(Model().GetTimeSteppingParameters().iterations, 150);
         Model().SetSoilModel(1);
         std::string messages;
         const RunOutcome outcome = Analyse("overturned", messages);

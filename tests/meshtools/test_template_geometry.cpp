@@ -160,7 +160,13 @@ TEST_F(TemplateWriterTest, InnerRingDivisionsRoundAnExactHalfDown) {
     } cases[] = {{"2.5 gives 2", 5.0 - 2.8125, 3}, {"2.51 gives 3, made even to 4", 5.0 - 2.51 / 4 * 4.5, 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        model.SetTemplateParameters(2, 1, 1, c.R1, 5.0, 14.0, 0, 1.5, 5, 3.5, 0, 0, 0, 1.1);
+        model.SetTemplateParameters({.kind = 2,
+                                     .elementOption = 1,
+                                     .integrationRule = 1,
+                                     .planDims = {c.R1, 5.0, 14.0},
+                                     .sectionDims = {1.5, 5, 3.5},
+                                     .loads = {0, 0, 0},
+                                     .elementSize = 1.1});
         const std::vector<std::pair<int, int>> sizes = GridSizes(Write(model, dir.File("temp.i"), lists));
         ASSERT_EQ(sizes.size(), 16u);
         EXPECT_EQ(sizes[4].second, c.jmax);
@@ -206,10 +212,9 @@ TEST_F(TemplateWriterTest, SizesThatGiveNoUsableDivisionsWriteNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StoreDefaults(model, c.kind);
-        double dims[3] = {}, angle, D1, D2, D3, P, V, M, size;
-        int kind, element, rule;
-        model.GetTemplateParameters(kind, element, rule, dims[0], dims[1], dims[2], angle, D1, D2, D3, P, V, M, size);
-        model.SetTemplateParameters(kind, element, rule, dims[0], dims[1], dims[2], angle, D1, D2, D3, P, V, M, c.size);
+        TemplateParameters sized = model.GetTemplateParameters();
+        sized.elementSize = c.size;
+        model.SetTemplateParameters(sized);
         TemplateWrite result{};
         Write(model, dir.File("temp.i"), lists, &result);
         EXPECT_EQ(result, TemplateWrite::SizeUnsuitable);
@@ -219,7 +224,13 @@ TEST_F(TemplateWriterTest, SizesThatGiveNoUsableDivisionsWriteNothing) {
 
     // An inner radius so small that the nodes round it would fuse is named
     // as the cause, with the radius that would do.
-    model.SetTemplateParameters(2, 1, 1, 0.0005, 5.0, 14.0, 0, 1.5, 5, 3.5, 0, 0, 0, 1.75);
+    model.SetTemplateParameters({.kind = 2,
+                                 .elementOption = 1,
+                                 .integrationRule = 1,
+                                 .planDims = {0.0005, 5.0, 14.0},
+                                 .sectionDims = {1.5, 5, 3.5},
+                                 .loads = {0, 0, 0},
+                                 .elementSize = 1.75});
     TemplateWrite result{};
     Write(model, dir.File("temp.i"), lists, &result);
     EXPECT_EQ(result, TemplateWrite::SizeUnsuitable);
@@ -275,7 +286,13 @@ TEST_F(TemplateWriterTest, UnsuitableValuesAreNamedWithTheirRemedy) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        model.SetTemplateParameters(c.kind, 1, 1, c.dims[0], c.dims[1], c.dims[2], 0, 1.5, 5, 3.5, 0, 0, 0, c.size);
+        model.SetTemplateParameters({.kind = c.kind,
+                                     .elementOption = 1,
+                                     .integrationRule = 1,
+                                     .planDims = {c.dims[0], c.dims[1], c.dims[2]},
+                                     .sectionDims = {1.5, 5, 3.5},
+                                     .loads = {0, 0, 0},
+                                     .elementSize = c.size});
         TemplateWrite result{};
         Write(model, dir.File("temp.i"), lists, &result);
         ASSERT_EQ(result, TemplateWrite::SizeUnsuitable);
@@ -287,7 +304,13 @@ TEST_F(TemplateWriterTest, UnsuitableValuesAreNamedWithTheirRemedy) {
         double dims[3] = {c.dims[0], c.dims[1], c.dims[2]};
         double size = c.size;
         (c.dim == 3 ? size : dims[c.dim]) = value;
-        model.SetTemplateParameters(c.kind, 1, 1, dims[0], dims[1], dims[2], 0, 1.5, 5, 3.5, 0, 0, 0, size);
+        model.SetTemplateParameters({.kind = c.kind,
+                                     .elementOption = 1,
+                                     .integrationRule = 1,
+                                     .planDims = {dims[0], dims[1], dims[2]},
+                                     .sectionDims = {1.5, 5, 3.5},
+                                     .loads = {0, 0, 0},
+                                     .elementSize = size});
         Write(model, dir.File("temp.i"), lists, &result);
         EXPECT_EQ(result, TemplateWrite::Written) << message;
     }

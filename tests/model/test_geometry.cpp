@@ -81,14 +81,11 @@ TEST(ModelGeometry, NodesPathsAndDeformedPositions) {
 
     // Contour range of a column at a step, both copies.
     m.SetContourRange(1, 13);
-    EXPECT_EQ(m.contourMax, 30.0);
-    EXPECT_EQ(m.contourMin, 0.0);
-    EXPECT_EQ(m.contourIncrement, 3.0);
-    EXPECT_EQ(m.autoContourMax, 30.0);
-    EXPECT_EQ(m.contourLevels, 10);
+    EXPECT_EQ(m.GetContourLimits(), (ContourLimits{0.0, 30.0, 10, 3.0}));
+    EXPECT_EQ(m.GetDefaultContourLimits(), m.GetContourLimits());
     m.SetContourRange(-1, 0);
-    EXPECT_EQ(m.contourMax, 0.0);
-    EXPECT_EQ(m.autoContourIncrement, 0.0);
+    EXPECT_EQ(m.GetContourLimits().maximum, 0.0);
+    EXPECT_EQ(m.GetDefaultContourLimits().increment, 0.0);
 }
 
 TEST(ModelGeometry, ColorRampStops) {

@@ -19,15 +19,13 @@ TEST(ModelDefaults, NewModel) {
     const std::array<double, 6> soil{1000.0, 1000.0, 0.3, 500.0, 10.0, 1.0};
     for (int k = 0; k < 6; ++k) EXPECT_EQ(m.GetSoilValue(k), soil[static_cast<size_t>(k)]) << k;
 
-    int iterations = 0;
-    double inc = 0, t0 = 0, t1 = 0, minInc = 0, tol = 0;
-    m.GetTimeSteppingParameters(iterations, inc, t0, t1, minInc, tol);
-    EXPECT_EQ(inc, 1.0);
-    EXPECT_EQ(t0, 0.0);
-    EXPECT_EQ(t1, 1.0);
-    EXPECT_EQ(minInc, 1.0);
-    EXPECT_EQ(iterations, 50);
-    EXPECT_EQ(tol, 0.0001);
+    const TimeStepping stepping = m.GetTimeSteppingParameters();
+    EXPECT_EQ(stepping.initialIncrement, 1.0);
+    EXPECT_EQ(stepping.initialTime, 0.0);
+    EXPECT_EQ(stepping.finalTime, 1.0);
+    EXPECT_EQ(stepping.minIncrement, 1.0);
+    EXPECT_EQ(stepping.iterations, 50);
+    EXPECT_EQ(stepping.tolerance, 0.0001);
 
     int option = 0, nx = 0, ny = 0, type = -1;
     double length = 0, width = 0;
@@ -236,14 +234,12 @@ TEST(ModelSetters, TimeStepping) {
     };
     for (const Case& c : cases) {
         ModelData m;
-        m.SetTimeSteppingParameters(c.iterations, c.inc, c.t0, c.t1, c.minInc, c.tol);
+        m.SetTimeSteppingParameters({c.iterations, c.inc, c.t0, c.t1, c.minInc, c.tol});
         EXPECT_EQ(m.IsChanged(), c.changed) << c.what;
-        int iterations = 0;
-        double inc = 0, t0 = 0, t1 = 0, minInc = 0, tol = 0;
-        m.GetTimeSteppingParameters(iterations, inc, t0, t1, minInc, tol);
-        EXPECT_EQ(minInc, c.storedMin) << c.what;
-        EXPECT_EQ(iterations, c.iterations) << c.what;
-        EXPECT_EQ(tol, c.tol) << c.what;
+        const TimeStepping stored = m.GetTimeSteppingParameters();
+        EXPECT_EQ(stored.minIncrement, c.storedMin) << c.what;
+        EXPECT_EQ(stored.iterations, c.iterations) << c.what;
+        EXPECT_EQ(stored.tolerance, c.tol) << c.what;
     }
 }
 
@@ -270,38 +266,34 @@ TEST(ModelSetters, MeshParametersAndElementTypeCode) {
 
 TEST(ModelSetters, TemplatePlanDimensionsGoToTheirKind) {
     ModelData m;
-    m.SetTemplateParameters(1, 0, 2, 10, 11, 12, 22.5, 1, 2, 3, 100, 200, 300, 0.5);
-    m.SetTemplateParameters(2, 2, 1, 20, 21, 22, 45, 4, 5, 6, 7, 8, 9, 0.25);
-    m.SetTemplateParameters(0, 1, 1, 90, 91, 92, 0, 0, 0, 0, 0, 0, 0, 0.75);
+    const TemplateParameters octagon{1, 0, 2, {10, 11, 12}, 22.5, {1, 2, 3}, {100, 200, 300}, 0.5};
+    m.SetTemplateParameters(octagon);
+    m.SetTemplateParameters({2, 2, 1, {20, 21, 22}, 45, {4, 5, 6}, {7, 8, 9}, 0.25});
+    m.SetTemplateParameters({0, 1, 1, {90, 91, 92}, 0, {0, 0, 0}, {0, 0, 0}, 0.75});
     EXPECT_FALSE(m.IsChanged());
     EXPECT_EQ(m.planDims1, (std::array<double, 3>{10, 11, 12}));
     EXPECT_EQ(m.planDims2, (std::array<double, 3>{20, 21, 22}));
 
-    int kind = -1, element = -1, rule = -1;
-    double d1 = -1, d2 = -1, d3 = -1, angle, D1, D2, D3, P, V, M, size;
-    m.GetTemplateParameters(kind, element, rule, d1, d2, d3, angle, D1, D2, D3, P, V, M, size);
-    EXPECT_EQ(kind, 0);
-    EXPECT_EQ(d1, -1.0) << "untouched for a kind without plan slots";
-    EXPECT_EQ(size, 0.75);
+    const TemplateParameters none = m.GetTemplateParameters();
+    EXPECT_EQ(none.kind, 0);
+    EXPECT_EQ(none.planDims, (std::array<double, 3>{})) << "no plan values for a kind without plan slots";
+    EXPECT_EQ(none.elementSize, 0.75);
 
-    m.SetTemplateParameters(1, 0, 2, 10, 11, 12, 22.5, 1, 2, 3, 100, 200, 300, 0.5);
-    m.GetTemplateParameters(kind, element, rule, d1, d2, d3, angle, D1, D2, D3, P, V, M, size);
-    EXPECT_EQ(kind, 1);
-    EXPECT_EQ(element, 0);
-    EXPECT_EQ(rule, 2);
-    EXPECT_EQ(d3, 12.0);
-    EXPECT_EQ(angle, 22.5);
-    EXPECT_EQ(D2, 2.0);
-    EXPECT_EQ(V, 200.0);
+    m.SetTemplateParameters(octagon);
+    EXPECT_EQ(m.GetTemplateParameters(), octagon);
     EXPECT_EQ(m.planDims2[0], 20.0) << "the other kind's values are kept";
 }
 
 TEST(ModelSetters, EquivalentLoadFlagsOnlyChangesButAlwaysRecomputes) {
     ModelData m;
-    m.SetEquivLoadParameters(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1.0, 0, 0, 1.0, 0, 0);
+    m.SetEquivLoadParameters(EquivalentLoadInput{});
     EXPECT_FALSE(m.IsChanged()) << "the defaults again";
 
-    m.SetEquivLoadParameters(100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2.0, 8, 0, 1.0, 0, 0);
+    EquivalentLoadInput load;
+    load.fx = 100;
+    load.radius1 = 2.0;
+    load.points1 = 8;
+    m.SetEquivLoadParameters(load);
     EXPECT_TRUE(m.IsChanged());
     const int points = m.GetEquivLoadPointCount();
     EXPECT_GT(points, 0);
@@ -309,18 +301,10 @@ TEST(ModelSetters, EquivalentLoadFlagsOnlyChangesButAlwaysRecomputes) {
     m.ClearChanged();
     m.patternCount = 0;  // forget the pattern: the setter must rebuild it
     m.patternX.clear();
-    m.SetEquivLoadParameters(100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2.0, 8, 0, 1.0, 0, 0);
+    m.SetEquivLoadParameters(load);
     EXPECT_FALSE(m.IsChanged());
     EXPECT_EQ(m.GetEquivLoadPointCount(), points);
-
-    double v[16]{};
-    int twoRings = -1, n1 = -1, n2 = -1;
-    m.GetEquivalentLoadParameters(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], twoRings, v[9], n1, v[10],
-                                  v[11], n2, v[12]);
-    EXPECT_EQ(v[0], 100.0);
-    EXPECT_EQ(v[9], 2.0);
-    EXPECT_EQ(n1, 8);
-    EXPECT_EQ(twoRings, 0);
+    EXPECT_EQ(m.GetEquivalentLoadParameters(), load);
 }
 
 TEST(ModelSetters, SoilModelAndValues) {
@@ -355,23 +339,27 @@ TEST(ModelSetters, MaterialTableIsReplacedByACopy) {
     EXPECT_FALSE(m.GetMaterialTable()->CompareMaterialTable(edited));
 }
 
-TEST(ModelSetters, ContourLimits) {
+// Limits the user typed stay apart from the automatic ones of the shown
+// field: a new run takes the field's range only while they are the same.
+TEST(ModelSetters, TypedContourLimitsStandApartFromTheAutomaticOnes) {
     ModelData m;
-    m.SetContourLimits(-2.0, 3.0, 10, 0.5);
-    double lo = 0, hi = 0, inc = 0;
-    int levels = 0;
-    m.GetContourLimits(lo, hi, levels, inc);
-    EXPECT_EQ(lo, -2.0);
-    EXPECT_EQ(hi, 3.0);
-    EXPECT_EQ(levels, 10);
-    EXPECT_EQ(inc, 0.5);
-    m.autoContourMin = 1;
-    m.autoContourMax = 2;
-    m.autoContourLevels = 10;
-    m.autoContourIncrement = 0.1;
-    m.GetDefaultContourLimits(lo, hi, levels, inc);
-    EXPECT_EQ(lo, 1.0);
-    EXPECT_EQ(inc, 0.1);
+    m.SetContourRange(-1, 0);  // no field shown: the range 0 to 0 in 10 levels
+    const ContourLimits range{0.0, 0.0, 10, 0.0};
+    EXPECT_EQ(m.GetContourLimits(), range);
+    EXPECT_TRUE(m.ContourLimitsAreAutomatic());
+
+    const ContourLimits typed{-2.0, 3.0, 10, 0.5};
+    m.SetContourLimits(typed);
+    EXPECT_FALSE(m.ContourLimitsAreAutomatic());
+    EXPECT_EQ(m.GetContourLimits(), typed);
+    EXPECT_EQ(m.GetDefaultContourLimits(), range) << "the automatic limits stay";
+
+    m.SetContourLimits(range);
+    EXPECT_TRUE(m.ContourLimitsAreAutomatic()) << "typing the automatic limits again";
+    m.SetContourLimits(typed);
+    m.SetContourRange(-1, 0);
+    EXPECT_TRUE(m.ContourLimitsAreAutomatic()) << "a new range replaces the typed limits";
+    EXPECT_EQ(m.GetContourLimits(), range);
 }
 
 TEST(ModelTables, ElementMaterialByRow) {

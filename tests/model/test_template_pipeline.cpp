@@ -76,8 +76,13 @@ TEST(TemplatePipeline, GeneratedFoundationMeshIsAnalysedToFiniteResults) {
         // that every boundary load pushes the same way).
         ModelData model;
         model.Reset();
-        model.SetTemplateParameters(c.kind, c.elementOption, 1, c.dims[0], c.dims[1], c.dims[2], 0.0, D1, D2, D3, P,
-                                    0.0, 0.0, c.size);
+        model.SetTemplateParameters({.kind = c.kind,
+                                     .elementOption = c.elementOption,
+                                     .integrationRule = 1,
+                                     .planDims = {c.dims[0], c.dims[1], c.dims[2]},
+                                     .sectionDims = {D1, D2, D3},
+                                     .loads = {P, 0.0, 0.0},
+                                     .elementSize = c.size});
 
         ASSERT_EQ(RunMesher(input), 0) << ReadAll(dir.File("temp.msh"));
         const TemplateLists lists = ListsOf(c.kind, D1, D2, D3);

@@ -42,7 +42,7 @@ protected:
 
 TEST_F(ContourTest, FieldLinearInYGivesStraightLinesAtTheLevels) {
     viztest::SetStepValues(model, 1, 0, [](double y, double) { return y; });
-    model.SetContourLimits(0.0, 2.0, 8, 0.25);
+    model.SetContourLimits({0.0, 2.0, 8, 0.25});
     const Feedback f = Lines(1);
     ASSERT_FALSE(f.segments.empty());
     std::vector<bool> seen(9, false);
@@ -72,7 +72,7 @@ TEST_F(ContourTest, CurvedLevelAcrossACornerIsTracedInSixteenSteps) {
     // y + z reaches 1.5 across the corner of sides 0 and 1 in every element
     // it meets.
     viztest::SetStepValues(model, 1, 0, [](double y, double z) { return y + (2.0 - z); });
-    model.SetContourLimits(0.0, 4.0, 8, 0.5);
+    model.SetContourLimits({0.0, 4.0, 8, 0.5});
     const Feedback f = canvas.RecordFeedback([&] { viz::DrawContourLines(model, 0, 1, 1, 1); });
     ASSERT_FALSE(f.segments.empty());
     // Consecutive segments of one trace join.
@@ -85,21 +85,19 @@ TEST_F(ContourTest, CurvedLevelAcrossACornerIsTracedInSixteenSteps) {
 
 TEST_F(ContourTest, FieldConstantAtALevelDrawsTheFourSides) {
     viztest::SetStepValues(model, 1, 0, [](double, double) { return 1.0; });
-    model.SetContourLimits(0.0, 2.0, 2, 1.0);
+    model.SetContourLimits({0.0, 2.0, 2, 1.0});
     EXPECT_EQ(Lines(1).segments.size(), 4u * 4 * 10);
-    model.SetContourLimits(0.0, 3.0, 2, 1.5);  // no level at 1
+    model.SetContourLimits({0.0, 3.0, 2, 1.5});  // no level at 1
     EXPECT_TRUE(Lines(1).segments.empty());
 }
 
 TEST_F(ContourTest, MissingStepAndZeroDivisions) {
     // A step that is not there reads as 0 at every node.
-    model.SetContourLimits(-1.0, 1.0, 0, 0.0);
+    model.SetContourLimits({-1.0, 1.0, 0, 0.0});
     EXPECT_EQ(Lines(1).segments.size(), 0u);  // levels -1 and 1 only
-    model.SetContourLimits(-1.0, 0.0, 0, 0.0);
+    model.SetContourLimits({-1.0, 0.0, 0, 0.0});
     EXPECT_EQ(Lines(1).segments.size(), 160u);  // the level 0 lies on every side
-    int n = -1;
-    double lo, hi, inc;
-    model.GetContourLimits(lo, hi, n, inc);
+    const auto [lo, hi, n, inc] = model.GetContourLimits();
     EXPECT_EQ(n, 0);  // the stored value stays
 }
 
@@ -148,7 +146,7 @@ protected:
 };
 
 TEST_F(LegendTest, TenDivisionsGiveElevenBarsFromTheMinimumDown) {
-    model.SetContourLimits(-2.0, 3.0, 10, 0.5);
+    model.SetContourLimits({-2.0, 3.0, 10, 0.5});
     const int offset = 20;
     viz::TextRecorder texts;
     const Feedback f = canvas.RecordFeedback([&] {
@@ -189,7 +187,7 @@ TEST_F(LegendTest, TenDivisionsGiveElevenBarsFromTheMinimumDown) {
 }
 
 TEST_F(LegendTest, LegendBarsAreTwentyPixelsWideInTheRampColours) {
-    model.SetContourLimits(0.0, 10.0, 10, 1.0);
+    model.SetContourLimits({0.0, 10.0, 10, 1.0});
     canvas.Clear();
     viz::DrawContourLegend(model, H, W, 1, 0, 0);
     const auto image = canvas.Read();
@@ -208,7 +206,7 @@ TEST_F(LegendTest, LegendBarsAreTwentyPixelsWideInTheRampColours) {
 }
 
 TEST_F(LegendTest, ZeroDivisionsDrawTwoRowsFromTheLimits) {
-    model.SetContourLimits(1.0, 4.0, 0, 0.0);
+    model.SetContourLimits({1.0, 4.0, 0, 0.0});
     viz::TextRecorder texts;
     const Feedback f = canvas.RecordFeedback([&] { viz::DrawContourLegend(model, H, W, 1, 0, 0); });
     EXPECT_EQ(f.segments.size(), 2u);
@@ -232,7 +230,7 @@ TEST(ContourPicture, BowlOverTheDefaultSlabShadesFromTheRimToTheMiddle) {
         const double u = y - 0.5, v = z - 0.5;
         return 1.0 - (u * u + v * v) / 0.5;
     });
-    model.SetContourLimits(0.0, 1.0, 10, 0.1);
+    model.SetContourLimits({0.0, 1.0, 10, 0.1});
     DisplayOptions o;
     o.contourColumn = 1;
     o.contourStyle = 2;
@@ -388,9 +386,7 @@ struct LineFit {
 // and measures them against the true contours, level by level.
 LineFit MeasureContourLines(ModelData& model, Canvas& canvas, int column) {
     LineFit fit;
-    double lo, hi, increment;
-    int divisions;
-    model.GetContourLimits(lo, hi, divisions, increment);
+    const auto [lo, hi, divisions, increment] = model.GetContourLimits();
     glDisable(GL_LIGHTING);
     const Feedback drawn = canvas.RecordFeedback([&] { viz::DrawContourLines(model, 0, 1, column + 1, 1); });
     // Each level has its own colour; every drawn segment carries one.
@@ -505,7 +501,7 @@ TEST(ContourLinesOfHigherElements, FollowTheTrueContoursWithinTwoPixels) {
         if (c.nodalRange)
             model.SetContourRange(1, 1);
         else
-            model.SetContourLimits(lo + margin, hi - margin, divisions, 0.0);
+            model.SetContourLimits({lo + margin, hi - margin, divisions, 0.0});
         const LineFit fit = MeasureContourLines(model, canvas, 0);
         ASSERT_TRUE(fit.coloursMatch);
         ASSERT_GT(fit.trueLength, 100.0);
@@ -521,7 +517,7 @@ TEST(ContourLinesOfHigherElements, FieldConstantAtALevelDrawsTheSides) {
     ASSERT_TRUE(viztest::LoadFixture(model, "default_slab_q8.slb"));
     model.symbolScale = canvas.FitModel(model);
     viztest::SetStepValues(model, 1, 0, [](double, double) { return 1.0; });
-    model.SetContourLimits(0.0, 2.0, 2, 1.0);
+    model.SetContourLimits({0.0, 2.0, 2, 1.0});
     const Feedback f = canvas.RecordFeedback([&] { viz::DrawContourLines(model, 0, 1, 1, 1); });
     EXPECT_EQ(f.segments.size(), 25u * 4 * 10);
 }

@@ -32,15 +32,7 @@ protected:
     void Open() { ASSERT_TRUE(dlg.Create()); }
     std::string Text(int id) const { return dlg.GetDlgItemText(id); }
     bool Enabled(int id) const { return dlg.GetDlgItem(id)->IsWindowEnabled(); }
-    struct Limits {
-        double minimum, maximum, increment;
-        int divisions;
-    };
-    Limits Stored() const {
-        Limits l{};
-        model.GetContourLimits(l.minimum, l.maximum, l.divisions, l.increment);
-        return l;
-    }
+    ContourLimits Stored() const { return model.GetContourLimits(); }
 
     ModelData model;
     viztest::FakeView view;
@@ -75,13 +67,12 @@ TEST_F(ContourDialogTest, TickingTakesTheFirstVariableWithItsRangeAndClearingDro
     EXPECT_DOUBLE_EQ(Stored().maximum, kTop);
 
     // Apply keeps the automatic range exactly, not the fields' rounding.
-    Limits automatic{};
-    model.GetDefaultContourLimits(automatic.minimum, automatic.maximum, automatic.divisions, automatic.increment);
+    const ContourLimits automatic = model.GetDefaultContourLimits();
     dlg.UserClick(D::IDC_APPLY);
     EXPECT_EQ(Stored().maximum, automatic.maximum);
     EXPECT_EQ(Stored().minimum, automatic.minimum);
     EXPECT_EQ(Stored().increment, automatic.increment);
-    EXPECT_EQ(Stored().divisions, 10);
+    EXPECT_EQ(Stored().levels, 10);
 
     dlg.UserClick(D::IDC_SHOW_CONTOUR);
     EXPECT_EQ(view.contour.column, 0);
@@ -180,11 +171,10 @@ TEST_F(ContourDialogTest, MillimetreRangesSurviveTickingAndOK) {
         EXPECT_EQ(limits.GetDlgItemText(D::IDC_MAXIMUM), c.highText);
         limits.UserClick(ui::IDOK);
         EXPECT_FALSE(limits.IsShown());
-        Limits stored{};
-        mat.GetContourLimits(stored.minimum, stored.maximum, stored.divisions, stored.increment);
+        ContourLimits stored = mat.GetContourLimits();
         EXPECT_EQ(stored.minimum, c.low);
         EXPECT_EQ(stored.maximum, c.high);
-        EXPECT_EQ(stored.divisions, 10);
+        EXPECT_EQ(stored.levels, 10);
         EXPECT_DOUBLE_EQ(stored.increment, (c.high - c.low) / 10);
 
         // A typed limit is read as typed; leaving the field keeps it.
@@ -194,7 +184,7 @@ TEST_F(ContourDialogTest, MillimetreRangesSurviveTickingAndOK) {
         EXPECT_EQ(limits.Minimum(), -0.0025);
         EXPECT_EQ(limits.Maximum(), c.high);
         limits.UserClick(ui::IDOK);
-        mat.GetContourLimits(stored.minimum, stored.maximum, stored.divisions, stored.increment);
+        stored = mat.GetContourLimits();
         EXPECT_EQ(stored.minimum, -0.0025);
         EXPECT_EQ(stored.maximum, c.high);
     }
@@ -221,7 +211,7 @@ TEST_F(ContourDialogTest, DivisionsSpinStoresTheLimitsAtOnce) {
         dlg.UserType(D::IDC_DIVISIONS, c.start);
         dlg.UserSpin(D::IDC_DIVISIONS_SPIN, c.up);
         EXPECT_EQ(Text(D::IDC_DIVISIONS), std::to_string(c.expected)) << c.start;
-        EXPECT_EQ(Stored().divisions, c.expected);
+        EXPECT_EQ(Stored().levels, c.expected);
         EXPECT_DOUBLE_EQ(Stored().increment, 60.0 / c.expected);
         EXPECT_DOUBLE_EQ(Stored().maximum, 60.0);
     }
@@ -229,7 +219,7 @@ TEST_F(ContourDialogTest, DivisionsSpinStoresTheLimitsAtOnce) {
 
 TEST_F(ContourDialogTest, TypedLimitsAreReadAsTheFieldsShowThem) {
     view.contour = {0, 1, 1, 0, 0, 1};
-    model.SetContourLimits(1.0, 2.0, 10, 0.1);
+    model.SetContourLimits({1.0, 2.0, 10, 0.1});
     Open();
     dlg.UserType(D::IDC_MAXIMUM, "-");
     EXPECT_DOUBLE_EQ(dlg.Maximum(), 2.0);
@@ -271,7 +261,7 @@ TEST_F(ContourDialogTest, ReopenedItShowsWhatItWasLeftWith) {
     dlg.UserClick(ui::IDCANCEL);
     EXPECT_FALSE(dlg.IsShown());
     view.step = 3;
-    model.SetContourLimits(0, 1, 4, 0.25);
+    model.SetContourLimits({0, 1, 4, 0.25});
     dlg.ShowWindow(true);
     EXPECT_EQ(Text(D::IDC_MAXIMUM), "7.5");
     EXPECT_DOUBLE_EQ(dlg.Maximum(), 7.5);
@@ -279,7 +269,7 @@ TEST_F(ContourDialogTest, ReopenedItShowsWhatItWasLeftWith) {
 
 TEST_F(ContourDialogTest, MoreThanAThousandDivisionsAreRefused) {
     view.contour = {0, 1, 1, 0, 0, 1};
-    model.SetContourLimits(0, 1, 4, 0.25);
+    model.SetContourLimits({0, 1, 4, 0.25});
     Open();
     for (int button : {int(D::IDC_APPLY), ui::IDOK}) {
         driver.ClearLogs();
@@ -288,12 +278,12 @@ TEST_F(ContourDialogTest, MoreThanAThousandDivisionsAreRefused) {
         ASSERT_EQ(driver.MessageBoxes().size(), 1u);
         EXPECT_EQ(driver.MessageBoxes()[0].text, "Number of divisions can not be larger than 1000");
         EXPECT_EQ(dlg.GetFocus(), dlg.GetDlgItem(D::IDC_DIVISIONS));
-        EXPECT_EQ(Stored().divisions, 4);
+        EXPECT_EQ(Stored().levels, 4);
         EXPECT_TRUE(dlg.IsShown());
     }
     dlg.UserType(D::IDC_DIVISIONS, "1000");
     dlg.UserClick(ui::IDOK);
-    EXPECT_EQ(Stored().divisions, 1000);
+    EXPECT_EQ(Stored().levels, 1000);
     EXPECT_FALSE(dlg.IsShown());
 }
 

@@ -271,9 +271,7 @@ TEST_F(ResultInspectionTest, SelectStepApplyStaysAfterCancel) {
     });
     EXPECT_EQ(dlg.DoModal(), ui::IDCANCEL);
     EXPECT_EQ(view.step, 11);
-    double lo, hi, inc;
-    int levels;
-    model.GetContourLimits(lo, hi, levels, inc);
+    const auto [lo, hi, levels, inc] = model.GetContourLimits();
     EXPECT_DOUBLE_EQ(hi, Value(1, 3, 11));
     EXPECT_DOUBLE_EQ(lo, Value(1, 0, 11));
 

@@ -39,7 +39,8 @@ class EquivLoadDesktop : public FltkDisplayTest {};
 
 TEST_F(EquivLoadDesktop, ShowValuesRowClickAndTwoRingsUnderARealDisplay) {
     ModelData model;
-    model.SetEquivLoadParameters(-100, 0, 0, 0, 0, 0, 0, 5, 3, 0, 2, 4, 0, 3, 6, 15);
+    model.SetEquivLoadParameters(
+        {.fx = -100, .y = 5, .z = 3, .radius1 = 2, .points1 = 4, .radius2 = 3, .points2 = 6, .angle2 = 15});
     model.ClearChanged();
     Doc doc;
     doc.model = &model;

@@ -54,7 +54,16 @@ protected:
         HeadlessTest::SetUp();
         doc.model = &model;
         // Fx -100 at (0, 5, 3): one ring of radius 2 with 4 points from the y axis.
-        model.SetEquivLoadParameters(-100, 0, 0, 7, 0, 0, 1.5, 5, 3, 0, 2, 4, 0, 3, 6, 15);
+        model.SetEquivLoadParameters({.fx = -100,
+                                      .mx = 7,
+                                      .x = 1.5,
+                                      .y = 5,
+                                      .z = 3,
+                                      .radius1 = 2,
+                                      .points1 = 4,
+                                      .radius2 = 3,
+                                      .points2 = 6,
+                                      .angle2 = 15});
         model.ClearChanged();
     }
 
@@ -250,7 +259,16 @@ TEST_F(EquivLoadDialogTest, BadFieldStopsApplyAndOkWithTheFocusOnIt) {
         });
         ASSERT_EQ(driver.MessageBoxes().size(), 2u) << c.name;
         EXPECT_EQ(driver.MessageBoxes()[0].text, c.prompt) << c.name;
-        model.SetEquivLoadParameters(-100, 0, 0, 7, 0, 0, 1.5, 5, 3, 0, 2, 4, 0, 3, 6, 15);
+        model.SetEquivLoadParameters({.fx = -100,
+                                      .mx = 7,
+                                      .x = 1.5,
+                                      .y = 5,
+                                      .z = 3,
+                                      .radius1 = 2,
+                                      .points1 = 4,
+                                      .radius2 = 3,
+                                      .points2 = 6,
+                                      .angle2 = 15});
         model.ClearChanged();
     }
 }

@@ -45,7 +45,7 @@ protected:
 TEST_F(SceneTest, FacesSidesAndOutlinesOfTheTwoByTwoSlab) {
     // No level of 1..2 lies in the (missing, so zero) results: contour
     // options change only what happens to the faces.
-    model.SetContourLimits(1.0, 2.0, 10, 0.1);
+    model.SetContourLimits({1.0, 2.0, 10, 0.1});
     const struct {
         const char* name;
         void (*set)(DisplayOptions&);
@@ -73,7 +73,7 @@ TEST_F(SceneTest, FacesSidesAndOutlinesOfTheTwoByTwoSlab) {
 
 TEST_F(SceneTest, ContourFillShadesTheFacesInRampColours) {
     viztest::SetStepValues(model, 1, 0, [](double y, double) { return y; });
-    model.SetContourLimits(0.0, 2.0, 10, 0.2);
+    model.SetContourLimits({0.0, 2.0, 10, 0.2});
     DisplayOptions o;
     o.contourColumn = 1;
     const Feedback f = Scene(o);

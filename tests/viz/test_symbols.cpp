@@ -317,7 +317,7 @@ TEST_F(TableSymbolTest, NonlinearGroupsDrawAHelixAtEachNode) {
 TEST_F(TableSymbolTest, LargestEquivalentLoadIsDrawnAtTwiceTheNormalSize) {
     // Four points of one ring: each carries a quarter of Fx, all at the
     // largest size.
-    model.SetEquivLoadParameters(-100, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0.5, 4, 0, 1, 0, 0);
+    model.SetEquivLoadParameters({.fx = -100, .y = 1, .z = 1, .radius1 = 0.5, .points1 = 4});
     ASSERT_EQ(model.GetEquivLoadPointCount(), 4);
     const Feedback f = Draw([&] { viz::DrawEquivalentLoads(model, 0, 0, 0, 1); });
     EXPECT_EQ(f.points, 4);

@@ -148,22 +148,19 @@ void DlgTemplateOctagon::KeepValuesOfFailedMeshing() {
     // OK stores the values in the model; a template of this kind that has no
     // mesh yet is one whose meshing failed: the dialog shows it again.
     if (!model_ || model_->GetTemplateKind() != kind_ || model_->GetElementCount() != 0) return;
-    int kind = 0, element = 0, rule = 0;
-    double d[3] = {}, angle = 0, depth[3] = {}, load[3] = {}, size = 0;
-    model_->GetTemplateParameters(kind, element, rule, d[0], d[1], d[2], angle, depth[0], depth[1], depth[2], load[0],
-                                  load[1], load[2], size);
-    if (!(size > 0.0)) return;
-    for (int k = 0; k < 3; ++k) {
-        SetField(dims_[k], PlainNumber(d[k]));
-        SetField(depths_[k], PlainNumber(depth[k]));
-        SetField(loads_[k], PlainNumber(load[k]));
+    const TemplateParameters p = model_->GetTemplateParameters();
+    if (!(p.elementSize > 0.0)) return;
+    for (std::size_t k = 0; k < 3; ++k) {
+        SetField(dims_[k], PlainNumber(p.planDims[k]));
+        SetField(depths_[k], PlainNumber(p.sectionDims[k]));
+        SetField(loads_[k], PlainNumber(p.loads[k]));
     }
-    angle_ = angle;
-    elementOption_ = element;
-    integrationOption_ = rule;
-    SetField(size_, PlainNumber(size));
-    const double dimension = kind_ == 1 ? d[0] : kPi * d[2];
-    const double divisions = std::round(dimension / size);
+    angle_ = p.angle;
+    elementOption_ = p.elementOption;
+    integrationOption_ = p.integrationRule;
+    SetField(size_, PlainNumber(p.elementSize));
+    const double dimension = kind_ == 1 ? p.planDims[0] : kPi * p.planDims[2];
+    const double divisions = std::round(dimension / p.elementSize);
     if (divisions >= 1.0 && divisions < 1e9) {
         divisions_ = static_cast<int>(divisions);
         divisionsText_ = std::to_string(divisions_);
@@ -300,9 +297,11 @@ void DlgTemplateOctagon::OnOK() {
             elements->SetIntegrationOrder2(integrationOption_ + 1);
             elements->SetNodesPerElement(kNodesPerElement[elementOption_]);
         }
-        model_->SetTemplateParameters(kind_, elementOption_, integrationOption_, dims_[0].value, dims_[1].value,
-                                      dims_[2].value, angle_, depths_[0].value, depths_[1].value, depths_[2].value,
-                                      loads_[0].value, loads_[1].value, loads_[2].value, size_.value);
+        const auto values = [](const Field(&f)[3]) {
+            return std::array<double, 3>{f[0].value, f[1].value, f[2].value};
+        };
+        model_->SetTemplateParameters({kind_, elementOption_, integrationOption_, values(dims_), angle_,
+                                       values(depths_), values(loads_), size_.value});
     }
     EndDialog(ui::IDOK);
 }

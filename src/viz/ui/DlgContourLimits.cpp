@@ -181,14 +181,19 @@ void DlgContourLimits::ReadLimitFields() {
     current_.divisions = resultdlg::ReadInt(divisionsText_);
 }
 
+ContourLimits DlgContourLimits::LimitsOf(const Settings& s) { return {s.minimum, s.maximum, s.divisions, s.increment}; }
+
+void DlgContourLimits::TakeLimits(Settings& s, const ContourLimits& limits) {
+    s.minimum = limits.minimum;
+    s.maximum = limits.maximum;
+    s.divisions = limits.levels;
+    s.increment = limits.increment;
+}
+
 void DlgContourLimits::LoadLimits(bool automatic) {
     const ModelData* model = view_.GetModelData();
     if (!model) return;
-    Settings& s = current_;
-    if (automatic)
-        model->GetDefaultContourLimits(s.minimum, s.maximum, s.divisions, s.increment);
-    else
-        model->GetContourLimits(s.minimum, s.maximum, s.divisions, s.increment);
+    TakeLimits(current_, automatic ? model->GetDefaultContourLimits() : model->GetContourLimits());
 }
 
 // ---------------------------------------------------------------------------
@@ -215,14 +220,10 @@ void DlgContourLimits::TakeVariableIntoView(int column) {
     view_.SetContourSettings(view);
     view_.SetContourRange();
     // The applied limits become the automatic ones, the current the stored ones.
-    Settings automatic = current_;
-    const ModelData* model = view_.GetModelData();
-    if (model)
-        model->GetDefaultContourLimits(automatic.minimum, automatic.maximum, automatic.divisions, automatic.increment);
-    applied_.minimum = automatic.minimum;
-    applied_.maximum = automatic.maximum;
-    applied_.divisions = automatic.divisions;
-    applied_.increment = automatic.increment;
+    if (const ModelData* model = view_.GetModelData())
+        TakeLimits(applied_, model->GetDefaultContourLimits());
+    else
+        TakeLimits(applied_, LimitsOf(current_));
     LoadLimits(false);
     FormatLimits();
     // The whole picture shows the new variable at once: painted only where
@@ -343,8 +344,7 @@ void DlgContourLimits::OnDeltaPosDivisions(ui::Notification& n) {
     ReadLimitFields();
     current_.divisions = StepDivisions(current_.divisions, n.delta);
     current_.increment = (current_.maximum - current_.minimum) / current_.divisions;
-    if (ModelData* model = view_.GetModelData())
-        model->SetContourLimits(current_.minimum, current_.maximum, current_.divisions, current_.increment);
+    if (ModelData* model = view_.GetModelData()) model->SetContourLimits(LimitsOf(current_));
     FormatLimits();
     n.result = 0;
     RefreshState();
@@ -372,8 +372,7 @@ bool DlgContourLimits::OnApply() {
     view.meshOverContours = current_.showMesh;
     view.type = current_.contourType;
     view_.SetContourSettings(view);
-    if (ModelData* model = view_.GetModelData())
-        model->SetContourLimits(current_.minimum, current_.maximum, current_.divisions, current_.increment);
+    if (ModelData* model = view_.GetModelData()) model->SetContourLimits(LimitsOf(current_));
     SaveAppliedState();
     UpdateApplyState();
     view_.RepaintView();

@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "model/ModelParameters.h"
 #include "platform/ui/Dialog.h"
 
 class ViewHost;
@@ -94,6 +95,9 @@ private:
         int index = 0, showLegend = 1, showContour = 0, contourType = 0, showMesh = 0;
         bool operator==(const Settings&) const = default;
     };
+    // The model's contour limits in the settings, and back.
+    static ContourLimits LimitsOf(const Settings& s);
+    static void TakeLimits(Settings& s, const ContourLimits& limits);
 
     void RegisterHandlers();
     void ReadControls();

@@ -124,11 +124,7 @@ ui::DialogTemplate DlgEquivLoad::BuildTemplate() const {
 }
 
 bool DlgEquivLoad::OnInitDialog() {
-    if (ModelData* model = doc_ ? doc_->GetModelData() : nullptr) {
-        EquivalentLoadInput& v = values_;
-        model->GetEquivalentLoadParameters(v.fx, v.fy, v.fz, v.mx, v.my, v.mz, v.x, v.y, v.z, v.twoRings, v.radius1,
-                                           v.points1, v.angle1, v.radius2, v.points2, v.angle2);
-    }
+    if (ModelData* model = doc_ ? doc_->GetModelData() : nullptr) values_ = model->GetEquivalentLoadParameters();
     ui::Dialog::OnInitDialog();
     auto* icon = Get<ui::Picture>(IDC_ICON);
     icon->SetImage(equivsketch::DrawIcon(icon->GetWindowRect().w, icon->GetWindowRect().h));
@@ -173,10 +169,7 @@ bool DlgEquivLoad::ReadControls() {
 
 void DlgEquivLoad::StoreInModel() {
     ModelData* model = doc_ ? doc_->GetModelData() : nullptr;
-    if (!model) return;
-    const EquivalentLoadInput& v = values_;
-    model->SetEquivLoadParameters(v.fx, v.fy, v.fz, v.mx, v.my, v.mz, v.x, v.y, v.z, v.twoRings, v.radius1, v.points1,
-                                  v.angle1, v.radius2, v.points2, v.angle2);
+    if (model) model->SetEquivLoadParameters(values_);
 }
 
 void DlgEquivLoad::RefreshViews() {
