@@ -37,6 +37,11 @@ constexpr int CodeNumber(Code code) {
     return static_cast<int>(code);
 }
 
+// A flag of a nodal row as the model takes it wherever it reads one: every
+// number but off acts, and acts as on (the solver input writes it as on,
+// the restraint code that holds the degree of freedom).
+constexpr bool Acts(int flag) { return flag != CodeNumber(ActionFlag::Off); }
+
 namespace modelcodes {
 
 template <class Code>

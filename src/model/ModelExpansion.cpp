@@ -101,11 +101,11 @@ void ModelData::ApplyActionToRow(int kind, int position, const std::vector<doubl
     if (row->flags.size() < 6) row->flags.resize(6, 0);
     if (row->values.size() < 6) row->values.resize(6, 0.0);
     for (std::size_t j = 0; j < 6; ++j) {
-        // A component acts where its flag is not off (the model check
-        // refuses every flag other than off and on before a run).
-        const int flag = j < flags.size() ? flags[j] : CodeNumber(ActionFlag::Off);
-        if (flag == CodeNumber(ActionFlag::Off)) continue;
-        row->flags[j] = flag;
+        // A component acts where its flag is not off, as the grid, the
+        // symbols and the in-plane check take it, and then it is on (the
+        // model check refuses every flag other than off and on before a run).
+        if (!Acts(j < flags.size() ? flags[j] : CodeNumber(ActionFlag::Off))) continue;
+        row->flags[j] = CodeNumber(ActionFlag::On);
         row->values[j] = j < values.size() ? values[j] : 0.0;
     }
 }

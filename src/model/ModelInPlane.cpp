@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/ModelCodes.h"
 #include "model/ModelData.h"
 
 namespace {
@@ -148,7 +149,7 @@ std::string ModelData::FreeInPlaneMotion() {
             if (r->target == "0") continue;
             for (int freedom = 1; freedom <= 3; ++freedom) {
                 const std::size_t j = static_cast<std::size_t>(freedom);
-                const bool acts = kind == 1 ? j < r->flags.size() && r->flags[j] != 0 : NonZero(r->values, j);
+                const bool acts = kind == 1 ? j < r->flags.size() && Acts(r->flags[j]) : NonZero(r->values, j);
                 if (!acts) continue;
                 if (target == 1)
                     holdNode(row, freedom);
