@@ -102,8 +102,8 @@ void ModelData::CreateMissingTables() {
     elementTable->RebuildIndex();
     // The per-node and per-element working tables: one reset row per node
     // (element), kept when the count still fits.
-    PrepareExpandedTable(1);
-    PrepareExpandedTable(2);
+    PrepareExpandedTable(SetKind::Node);
+    PrepareExpandedTable(SetKind::Element);
 
     make(cutLineTable);
 }
@@ -306,7 +306,9 @@ int RowOfNumber(const std::vector<int>& lookup, int number) {
 
 }  // namespace
 
-NodeTable* ModelData::GetGridTable(int k) const { return k == 1 ? gridTables[0].get() : gridTables[1].get(); }
+NodeTable* ModelData::GetGridTable(int k) const {
+    return IsCode(k, GridDirection::X) ? gridTables[0].get() : gridTables[1].get();
+}
 
 NodalActionTable* ModelData::GetNodalActionTable(int k) const { return TableAt(nodalTables, k); }
 
