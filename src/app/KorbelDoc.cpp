@@ -376,7 +376,8 @@ void CKorbelDoc::ShowNodalActionsDialog(ViewHost& view, int kind) {
     view_ = &view;
     if (!CreateOrRetarget(NodalActionsSlot, factories_.nodalActions, DocDialogRequest{*this, view, kind})) return;
     nodalKind_ = kind;
-    view.SetPickTarget(kind <= 3 ? 1 : 2);
+    view.SetPickTarget(
+        CodeNumber(TargetOf(*ModelCode<NodalKind>(kind)) == SetKind::Node ? PickKind::Node : PickKind::Element));
     pickMode_ = 2;
 }
 
@@ -384,19 +385,19 @@ void CKorbelDoc::ShowEdgeActionsDialog(ViewHost& view, int kind) {
     view_ = &view;
     if (!CreateOrRetarget(EdgeActionsSlot, factories_.edgeActions, DocDialogRequest{*this, view, kind})) return;
     edgeKind_ = kind;
-    view.SetPickTarget(3);
+    view.SetPickTarget(CodeNumber(PickKind::Side));
     pickMode_ = 4;
 }
 
 void CKorbelDoc::ShowMaterialDataDialog(ViewHost& view) {
     view_ = &view;
     if (!CreateOrRetarget(MaterialSlot, factories_.materialData, DocDialogRequest{*this, view, 0})) return;
-    view.SetPickTarget(2);
+    view.SetPickTarget(CodeNumber(PickKind::Element));
     pickMode_ = 3;
 }
 
 void CKorbelDoc::ShowSetsDialog(int kind, ViewHost& view) {
-    if (kind < 1 || kind > 3) return;
+    if (!ModelCode<SetKind>(kind)) return;
     view_ = &view;
     const Slot slot = static_cast<Slot>(NodeSetsSlot + kind - 1);
     if (Recreate(slot, factories_.sets, DocDialogRequest{*this, view, kind})) setsDialogOpen_ = 1;
@@ -495,7 +496,7 @@ void CKorbelDoc::OnSetSelected() {
     if (nonlinear.takeNodeSet) nonlinear.takeNodeSet("UserSet \"" + name + "\"", name);
     if (!model_ || !view_) return;
     std::string text;
-    for (int node : model_->SetNodeList(name, 2)) {
+    for (int node : model_->SetNodeList(name, CodeNumber(NodeListKind::SetName))) {
         if (!text.empty()) text += ',';
         text += std::to_string(node);
     }
@@ -537,7 +538,7 @@ std::string CKorbelDoc::FormatPickLabel(int item) const {
             return model_->FindNextSetContaining(item, setKind_, setName_, setName_);
         case 2:
             if (!open(NodalActionsSlot)) return "0";
-            return model_->FindNextSetContaining(item, nodalKind_ <= 3 ? 1 : 2, "", "");
+            return model_->FindNextSetContaining(item, CodeNumber(TargetOf(*ModelCode<NodalKind>(nodalKind_))), "", "");
         case 3:
             if (!open(MaterialSlot)) return "0";
             return model_->FindNextSetContaining(item, 2, "", "");

@@ -31,13 +31,15 @@ int ElementTypeOf(const ModelData* m) {
 DisplayFlag NodalFlag(int kind) {
     static const DisplayFlag flags[] = {kShowConstraints, kShowNodalLoads, kShowNodalStiffness, kShowDistributedLoads,
                                         kShowDistributedStiffness};
-    return flags[kind >= 1 && kind <= 5 ? kind - 1 : 0];
+    return flags[ModelCode<NodalKind>(kind) ? kind - 1 : 0];
 }
 
-DisplayFlag EdgeFlag(int kind) { return kind == 2 ? kShowEdgeStiffness : kShowEdgeLoads; }
+DisplayFlag EdgeFlag(int kind) { return IsCode(kind, EdgeKind::Stiffness) ? kShowEdgeStiffness : kShowEdgeLoads; }
 
 const char* ElementTypeName(int nodes) {
-    return nodes == 4 ? "Linear 4 noded" : nodes == 8 ? "Quadratic 8 noded" : "Lagrangian 9 noded";
+    return IsCode(nodes, ElementKind::Linear4) ? "Linear 4 noded"
+           : IsCode(nodes, ElementKind::Quad8) ? "Quadratic 8 noded"
+                                               : "Lagrangian 9 noded";
 }
 
 // What the update rules read of the view, its document and its model.
@@ -215,29 +217,29 @@ void CKorbelView::RegisterDisplayToggles() {
         {ID_SOLID_FACE, &ViewDisplayState::solidFace, 0, nullptr},
         {ID_SHOW_THICKNESS, &ViewDisplayState::showThickness, 0, nullptr},
         {ID_SHOW_NODAL_CONSTRAINT, nullptr, kShowConstraints,
-         [](const ModelData& m) { return RowsOf(m.GetNodalActionTable(1)); }},
+         [](const ModelData& m) { return RowsOf(m.GetNodalActionTable(NodalKind::Constraint)); }},
         {ID_SHOW_NODAL_LOADS, nullptr, kShowNodalLoads,
-         [](const ModelData& m) { return RowsOf(m.GetNodalActionTable(2)); }},
+         [](const ModelData& m) { return RowsOf(m.GetNodalActionTable(NodalKind::Load)); }},
         {ID_SHOW_NODAL_STIFFNESS, nullptr, kShowNodalStiffness,
-         [](const ModelData& m) { return RowsOf(m.GetNodalActionTable(3)); }},
+         [](const ModelData& m) { return RowsOf(m.GetNodalActionTable(NodalKind::Stiffness)); }},
         {ID_SHOW_NODAL_NONLINEAR, nullptr, kShowNonlinearNodalStiffness,
          [](const ModelData& m) { return m.FirstNonlinearAction() ? 1 : 0; }},
         {ID_SHOW_CONCENTRATED_LOADS, nullptr, kShowConcentratedLoads,
-         [](const ModelData& m) { return RowsOf(m.GetConcentratedActionTable(1)); }},
+         [](const ModelData& m) { return RowsOf(m.GetConcentratedActionTable(PointKind::Load)); }},
         {ID_SHOW_EQUIVALENT_LOADS, nullptr, kShowEquivalentLoads,
          [](const ModelData& m) { return m.ring1Points > 0 && m.GetRing1Radius() != 0.0 ? 1 : 0; }},
         {ID_SHOW_CONCENTRATED_STIFFNESS, nullptr, kShowConcentratedStiffness,
-         [](const ModelData& m) { return RowsOf(m.GetConcentratedActionTable(2)); }},
+         [](const ModelData& m) { return RowsOf(m.GetConcentratedActionTable(PointKind::Stiffness)); }},
         {ID_SHOW_TOTAL_STIFFNESS, nullptr, kShowTotalConcentratedStiffness,
-         [](const ModelData& m) { return RowsOf(m.GetTotalConcentratedTable(1)); }},
+         [](const ModelData& m) { return RowsOf(m.GetTotalConcentratedTable(CodeNumber(PointKind::Stiffness))); }},
         {ID_SHOW_DISTRIBUTED_LOADS, nullptr, kShowDistributedLoads,
-         [](const ModelData& m) { return RowsOf(m.GetNodalActionTable(4)); }},
+         [](const ModelData& m) { return RowsOf(m.GetNodalActionTable(NodalKind::DistributedLoad)); }},
         {ID_SHOW_DISTRIBUTED_STIFFNESS, nullptr, kShowDistributedStiffness,
-         [](const ModelData& m) { return RowsOf(m.GetNodalActionTable(5)); }},
+         [](const ModelData& m) { return RowsOf(m.GetNodalActionTable(NodalKind::DistributedStiffness)); }},
         {ID_SHOW_EDGE_LOADS, nullptr, kShowEdgeLoads,
-         [](const ModelData& m) { return RowsOf(m.GetEdgeActionTable(1)); }},
+         [](const ModelData& m) { return RowsOf(m.GetEdgeActionTable(EdgeKind::Load)); }},
         {ID_SHOW_EDGE_STIFFNESS, nullptr, kShowEdgeStiffness,
-         [](const ModelData& m) { return RowsOf(m.GetEdgeActionTable(2)); }},
+         [](const ModelData& m) { return RowsOf(m.GetEdgeActionTable(EdgeKind::Stiffness)); }},
     };
     for (const auto& t : toggles) {
         auto flag = [this, t]() -> int& { return t.field ? display.*t.field : display.displayFlags[t.flag]; };
@@ -269,7 +271,7 @@ void CKorbelView::RegisterSettingCommands() {
     OnCommand(ID_INPUT_SOIL, [this] { OnSoilStiffness(); });
     OnUpdateUI(ID_INPUT_SOIL, [s](CmdUI& ui) {
         ui.Enable(s.model() != nullptr);
-        ui.SetCheck(s.soil() == 1 || s.soil() == 2);
+        ui.SetCheck(IsCode(s.soil(), SoilKind::Mindlin) || IsCode(s.soil(), SoilKind::Vlasov));
     });
     OnCommand(ID_INPUT_NONLINEAR_SPRING, [this] { OnNonlinearSpring(); });
     OnUpdateUI(ID_INPUT_NONLINEAR_SPRING, [this, s](CmdUI& ui) {
@@ -327,17 +329,20 @@ void CKorbelView::RegisterActionCommands() {
     const CommandState s{*this};
     // Nodal and edge actions.
     const struct {
-        int id, kind;
-    } nodal[] = {{ID_NODAL_CONSTRAINTS, 1},
-                 {ID_NODAL_LOADS, 2},
-                 {ID_NODAL_CONSTANT_STIFFNESS, 3},
-                 {ID_DISTRIBUTED_LOADS, 4},
-                 {ID_DISTRIBUTED_STIFFNESS, 5}};
+        int id;
+        NodalKind kind;
+    } nodal[] = {{ID_NODAL_CONSTRAINTS, NodalKind::Constraint},
+                 {ID_NODAL_LOADS, NodalKind::Load},
+                 {ID_NODAL_CONSTANT_STIFFNESS, NodalKind::Stiffness},
+                 {ID_DISTRIBUTED_LOADS, NodalKind::DistributedLoad},
+                 {ID_DISTRIBUTED_STIFFNESS, NodalKind::DistributedStiffness}};
     for (const auto& a : nodal) {
-        OnCommand(a.id, [this, kind = a.kind] { OpenNodalActions(kind); });
+        OnCommand(a.id, [this, kind = a.kind] { OpenNodalActions(CodeNumber(kind)); });
         OnUpdateUI(a.id, [this, s, kind = a.kind](CmdUI& ui) {
-            const int items = kind <= 3 ? s.nodes() : s.elements();
-            ui.Enable(items > 0 && !actions.nodalOpen && (kind != 5 || s.soil() == 0) && s.factories().nodalActions);
+            const int items = TargetOf(kind) == SetKind::Node ? s.nodes() : s.elements();
+            ui.Enable(items > 0 && !actions.nodalOpen &&
+                      (kind != NodalKind::DistributedStiffness || IsCode(s.soil(), SoilKind::Winkler)) &&
+                      s.factories().nodalActions);
             ui.SetCheck(s.model() && RowsOf(s.model()->GetNodalActionTable(kind)) > 0);
         });
     }
@@ -345,22 +350,30 @@ void CKorbelView::RegisterActionCommands() {
     OnUpdateUI(ID_NODAL_NONLINEAR_SPRING, [this, s](CmdUI& ui) {
         ui.Enable(s.nodes() > 0 && !actions.nodalOpen && s.factories().nodalNonlinear);
     });
-    const struct { int id, kind; } edges[] = {{ID_EDGE_LOADS, 1}, {ID_EDGE_STIFFNESS, 2}};
+    const struct {
+        int id;
+        EdgeKind kind;
+    } edges[] = {{ID_EDGE_LOADS, EdgeKind::Load}, {ID_EDGE_STIFFNESS, EdgeKind::Stiffness}};
     for (const auto& a : edges) {
-        OnCommand(a.id, [this, kind = a.kind] { OpenEdgeActions(kind); });
+        OnCommand(a.id, [this, kind = a.kind] { OpenEdgeActions(CodeNumber(kind)); });
         OnUpdateUI(a.id, [this, s, kind = a.kind](CmdUI& ui) {
-            ui.Enable(s.elements() > 0 && !actions.edgeOpen && (kind != 2 || s.soil() == 0) &&
+            ui.Enable(s.elements() > 0 && !actions.edgeOpen &&
+                      (kind != EdgeKind::Stiffness || IsCode(s.soil(), SoilKind::Winkler)) &&
                       s.factories().edgeActions);
             ui.SetCheck(s.model() && RowsOf(s.model()->GetEdgeActionTable(kind)) > 0);
         });
     }
 
     // Concentrated and equivalent loads.
-    const struct { int id, kind; } concentrated[] = {{ID_CONCENTRATED_LOADS, 1}, {ID_CONCENTRATED_STIFFNESS, 2}};
+    const struct {
+        int id;
+        PointKind kind;
+    } concentrated[] = {{ID_CONCENTRATED_LOADS, PointKind::Load}, {ID_CONCENTRATED_STIFFNESS, PointKind::Stiffness}};
     for (const auto& c : concentrated) {
-        OnCommand(c.id, [this, kind = c.kind] { OnConcentratedActions(kind); });
+        OnCommand(c.id, [this, kind = c.kind] { OnConcentratedActions(CodeNumber(kind)); });
         OnUpdateUI(c.id, [s, kind = c.kind](CmdUI& ui) {
-            ui.Enable(s.nodes() > 0 && (kind != 2 || s.soil() == 0) && s.factories().concentratedActions);
+            ui.Enable(s.nodes() > 0 && (kind != PointKind::Stiffness || IsCode(s.soil(), SoilKind::Winkler)) &&
+                      s.factories().concentratedActions);
             ui.SetCheck(s.model() && RowsOf(s.model()->GetConcentratedActionTable(kind)) > 0);
         });
     }
@@ -374,12 +387,15 @@ void CKorbelView::RegisterActionCommands() {
 void CKorbelView::RegisterSetCommands() {
     const CommandState s{*this};
     // Sets, section cut and node path.
-    const struct { int id, kind; } sets[] = {{ID_NODE_SETS, 1}, {ID_ELEMENT_SETS, 2}, {ID_EDGE_SETS, 3}};
+    const struct {
+        int id;
+        SetKind kind;
+    } sets[] = {{ID_NODE_SETS, SetKind::Node}, {ID_ELEMENT_SETS, SetKind::Element}, {ID_EDGE_SETS, SetKind::Edge}};
     for (const auto& set : sets) {
-        OnCommand(set.id, [this, kind = set.kind] { OnSetsCommand(kind); });
+        OnCommand(set.id, [this, kind = set.kind] { OnSetsCommand(CodeNumber(kind)); });
         OnUpdateUI(set.id, [this, s, kind = set.kind](CmdUI& ui) {
             const CKorbelDoc* d = GetDocument();
-            const int items = kind == 1 ? s.nodes() : s.elements();
+            const int items = kind == SetKind::Node ? s.nodes() : s.elements();
             ui.Enable(items > 0 && d && !d->SetsDialogOpen() && s.factories().sets);
             ui.SetCheck(s.model() && RowsOf(s.model()->GetSetTable(kind)) > 0);
         });
@@ -475,8 +491,8 @@ void CKorbelView::OnSelectionMode(int kind) {
         mouse.selectionMode = kind;
         mouse.savedMouseMode = mouse.mouseMode;
         mouse.mouseMode = -1;
-        if (kind == 2 && display.solidFace == 0) display.solidFace = 1;
-        if (kind == 1 && (display.nodeLabels == 0 || display.nodeLabels == 2)) ++display.nodeLabels;
+        if (IsCode(kind, PickKind::Element) && display.solidFace == 0) display.solidFace = 1;
+        if (IsCode(kind, PickKind::Node) && (display.nodeLabels == 0 || display.nodeLabels == 2)) ++display.nodeLabels;
     }
     SetPickState(CurrentSetKind(), "0");
     Invalidate(false);
@@ -493,10 +509,10 @@ void CKorbelView::OnElementType(int nodes) {
     if (type == nodes || (type != 0 && table->GetCount() > 0)) return;
     table->SetNodesPerElement(nodes);
     int first = table->GetIntegrationOrder1(), second = table->GetIntegrationOrder2();
-    if (nodes == 4) {
+    if (IsCode(nodes, ElementKind::Linear4)) {
         if (first == 3) first = 2;
         if (second == 3) second = 2;
-    } else if (nodes == 8) {
+    } else if (IsCode(nodes, ElementKind::Quad8)) {
         if (first == 1) first = 2;
     } else {
         if (first < 2) first = 3;
@@ -527,7 +543,7 @@ void CKorbelView::OnChangeElementType(int nodes) {
                                  "the element type?";
     if (ui::MessageBox(question, ui::Buttons::YesNo, ui::Icon::Question) != ui::IDYES) return;
     const int kind = model->GetTemplateKind();
-    if (kind == 0) {
+    if (IsCode(kind, TemplateKind::NoTemplate)) {
         const std::string fault = ConvertElementOrder(*model, nodes);
         if (!fault.empty()) {
             ui::MessageBox(fault, ui::Buttons::Ok, ui::Icon::Exclamation);
@@ -536,11 +552,11 @@ void CKorbelView::OnChangeElementType(int nodes) {
         RebuildScene();
         ClearPickedItems();
         AfterMeshChange();
-    } else if (kind == 1 || kind == 2) {
+    } else if (IsCode(kind, TemplateKind::Octagon) || IsCode(kind, TemplateKind::Circular)) {
         RemeshAfterElementChange(kind,
-                                 nodes == 4   ? 0
-                                 : nodes == 8 ? 1
-                                              : 2,
+                                 CodeNumber(IsCode(nodes, ElementKind::Linear4) ? TemplateElement::Linear4
+                                            : IsCode(nodes, ElementKind::Quad8) ? TemplateElement::Quad8
+                                                                                : TemplateElement::Quad9),
                                  model->templateIntegration, model->typicalElementSize);
     }
     display.nodeLabels = 1;
@@ -609,7 +625,8 @@ void CKorbelView::OnNodalNonlinearSpring() {
 void CKorbelView::OnConcentratedActions(int kind) {
     CKorbelDoc* doc = GetDocument();
     if (!doc) return;
-    int& flag = display.displayFlags[kind == 2 ? kShowConcentratedStiffness : kShowConcentratedLoads];
+    int& flag =
+        display.displayFlags[IsCode(kind, PointKind::Stiffness) ? kShowConcentratedStiffness : kShowConcentratedLoads];
     const int saved = flag;
     flag = 1;
     Invalidate(false);
@@ -632,7 +649,7 @@ void CKorbelView::OnEquivalentLoads() {
 void CKorbelView::OnSetsCommand(int kind) {
     CKorbelDoc* doc = GetDocument();
     if (!doc) return;
-    if (kind != 3) {
+    if (!IsCode(kind, SetKind::Edge)) {
         mouse.multiPick = 1;
         mouse.rubberBand = 1;
     }

@@ -35,7 +35,7 @@ void CKorbelView::RefineMesh(int a, int b, double elementSize) {
                        ui::Buttons::YesNo, ui::Icon::Question) != ui::IDYES)
         return;
     const int kind = model->GetTemplateKind();
-    if (kind == 0) {
+    if (IsCode(kind, TemplateKind::NoTemplate)) {
         const std::string fault = ::RefineMesh(*model, a, b);
         if (!fault.empty()) {
             ui::MessageBox(fault, ui::Buttons::Ok, ui::Icon::Exclamation);
@@ -45,7 +45,7 @@ void CKorbelView::RefineMesh(int a, int b, double elementSize) {
         ClearPickedItems();
         // Divisions that split nothing leave the mesh and its results alone.
         if (a >= 1 && b >= 1 && a * b > 1) AfterMeshChange();
-    } else if (kind == 1 || kind == 2) {
+    } else if (IsCode(kind, TemplateKind::Octagon) || IsCode(kind, TemplateKind::Circular)) {
         if (doc->RegenerateTemplate(CKorbelDoc::TemplateModel(*model, model->templateElementOption,
                                                               model->templateIntegration, elementSize)))
             AfterMeshChange();
@@ -59,12 +59,12 @@ void CKorbelView::RefineMesh(int a, int b, double elementSize) {
 void CKorbelView::RemeshAfterElementChange(int kind, int elementCode, int integration, double elementSize) {
     CKorbelDoc* doc = GetDocument();
     ModelData* model = GetModelData();
-    if (!doc || !model || (kind != 1 && kind != 2)) return;
+    if (!doc || !model || (!IsCode(kind, TemplateKind::Octagon) && !IsCode(kind, TemplateKind::Circular))) return;
     // The template's integration option follows the element: 8 nodes have
     // no option 0, 9 nodes only option 2, 4 nodes no option 2.
-    if (elementCode == 1 && integration == 0) integration = 1;
-    if (elementCode == 2) integration = 2;
-    if (elementCode == 0 && integration == 2) integration = 1;
+    if (IsCode(elementCode, TemplateElement::Quad8) && integration == 0) integration = 1;
+    if (IsCode(elementCode, TemplateElement::Quad9)) integration = 2;
+    if (IsCode(elementCode, TemplateElement::Linear4) && integration == 2) integration = 1;
     if (doc->RegenerateTemplate(CKorbelDoc::TemplateModel(*model, elementCode, integration, elementSize)))
         AfterMeshChange();
     doc->UpdateAllViews();

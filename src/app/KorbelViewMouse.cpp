@@ -210,7 +210,7 @@ std::string CKorbelView::PickText(const std::vector<unsigned>& names, int hits, 
         FeedPickToResultWindows(picked);
         return std::to_string(picked);
     }
-    if (pickKind == 2) {
+    if (IsCode(pickKind, PickKind::Element)) {
         const CKorbelDoc* doc = GetDocument();
         return doc ? doc->FormatPickLabel(picked) : std::to_string(picked);
     }

@@ -294,7 +294,8 @@ void CDlgNodalNonlinearActions::OnLbnSelchangeGroupList() {
             m_nodeText = UserSetText(m_nodeSetName);
             Enable(IDC_SELECT_NODE_SET, true);
             std::string nodes;
-            for (int node : model->SetNodeList(m_nodeSetName, 2)) nodes += std::to_string(node) + ",";
+            for (int node : model->SetNodeList(m_nodeSetName, CodeNumber(NodeListKind::SetName)))
+                nodes += std::to_string(node) + ",";
             HighlightNodes(nodes);
         } else {
             m_nodeSetName = m_nodeText = stored->nodeText;

@@ -26,14 +26,14 @@ void CDlgSetSelection::DoDataExchange(ui::DataExchange&) {}
 bool CDlgSetSelection::OnInitDialog() {
     ui::Dialog::OnInitDialog();
     const ModelData* model = m_doc ? m_doc->GetModelData() : nullptr;
-    const SetTable* sets = model ? model->GetSetTable(1) : nullptr;
+    const SetTable* sets = model ? model->GetSetTable(SetKind::Node) : nullptr;
     ui::ListView* list = List();
     if (!sets || !list) return true;
     list->SetControlStyle(list->ControlStyle() | ui::cs::FullRowSelect | ui::cs::GridLines);
     list->InsertColumn(0, "Set", 0, 120);
     list->InsertColumn(1, "Type", 0, 80);
     list->InsertColumn(2, "", 0, 30);
-    if (sets->GetSetKind() != 1) return true;
+    if (!IsCode(sets->GetSetKind(), SetKind::Node)) return true;
     for (int i = 0; i < sets->GetCount(); ++i) {
         const int item = list->InsertItem(list->GetItemCount(), sets->GetRowName(i));
         list->SetItemText(item, 1, "Node");

@@ -24,13 +24,14 @@ struct ConcentratedWords {
 const ConcentratedWords& WordsOf(int kind) {
     static const ConcentratedWords words[2] = {{"Concentrated Loads", "Force", "Moment"},
                                                {"Concentrated Stiffnesses", "Tra. K", "Rot. K"}};
-    return words[kind == 2 ? 1 : 0];
+    return words[IsCode(kind, PointKind::Stiffness) ? 1 : 0];
 }
 
 }  // namespace
 
 DlgConcentratedActions::DlgConcentratedActions(DocHost* doc, ViewHost* view, int kind)
-    : ActionGrid(kTemplateId, doc, view, kRows, 10), m_kind(kind == 2 ? 2 : 1), m_slot(kRows) {}
+    : ActionGrid(kTemplateId, doc, view, kRows, 10),
+      m_kind(CodeNumber(IsCode(kind, PointKind::Stiffness) ? PointKind::Stiffness : PointKind::Load)), m_slot(kRows) {}
 
 DlgConcentratedActions::~DlgConcentratedActions() = default;
 

@@ -89,10 +89,12 @@ void DlgDefineSet::Retarget(int kind, const std::string& setName, DlgDefineSets*
 
 void DlgDefineSet::SetTitleAndHeadings() {
     static const char* const kTitles[] = {"Node Set - %s", "Element Set - %s", "Edge Set - %s"};
-    const int k = m_kind >= 1 && m_kind <= 3 ? m_kind : 1;
+    const int k = ModelCode<SetKind>(m_kind) ? m_kind : CodeNumber(SetKind::Node);
     SetWindowText(Format(kTitles[k - 1], m_setName.c_str()));
-    SetDlgItemText(IDC_HEADING, k == 1 ? "Node" : k == 2 ? "Element" : "Elem. NFum/");
-    SetDlgItemText(IDC_MEMBER_HEADING, k == 3 ? "Edge Set" : "Number/Set");
+    SetDlgItemText(IDC_HEADING, IsCode(k, SetKind::Node)      ? "Node"
+                                : IsCode(k, SetKind::Element) ? "Element"
+                                                              : "Elem. NFum/");
+    SetDlgItemText(IDC_MEMBER_HEADING, IsCode(k, SetKind::Edge) ? "Edge Set" : "Number/Set");
     if (ui::Control* side = GetDlgItem(IDC_SIDE_HEADING)) side->ShowWindow(k == 3);
 }
 
@@ -119,20 +121,20 @@ void DlgDefineSet::ExchangeSlot(ui::DataExchange& dx, int slot) {
     dx.Text(CellId(slot, 1), s.text);
     dx.Text(CellId(slot, 2), s.final);
     dx.Text(CellId(slot, 3), s.increment);
-    if (m_kind == 3) dx.Text(CellId(slot, 4), s.side);
+    if (IsCode(m_kind, SetKind::Edge)) dx.Text(CellId(slot, 4), s.side);
 }
 
 std::string DlgDefineSet::SlotHighlightText(int slot) const {
     const Slot& s = m_slot[static_cast<size_t>(slot - 1)];
     if (!StartsWithNonZeroDigit(s.text)) return s.text;
-    if (m_kind == 3) return Format("%s;%d;%d;%d", s.text.c_str(), s.final, s.increment, s.side);
+    if (IsCode(m_kind, SetKind::Edge)) return Format("%s;%d;%d;%d", s.text.c_str(), s.final, s.increment, s.side);
     return Format("%s;%d;%d", s.text.c_str(), s.final, s.increment);
 }
 
 int DlgDefineSet::Validate() {
     // The model's tables are read afresh: they may have changed since the load.
     const ModelData* model = Model();
-    if (m_kind == 1)
+    if (IsCode(m_kind, SetKind::Node))
         m_numbers = NumberLookup(model ? model->GetNodeTable() : nullptr,
                                  [](const NodeTable& t, int i) { return t.GetNodeId(i); });
     else
@@ -144,7 +146,8 @@ int DlgDefineSet::Validate() {
 }
 
 bool DlgDefineSet::SameMember(const Slot& a, const Slot& b) const {
-    return a.text == b.text && a.final == b.final && a.increment == b.increment && (m_kind != 3 || a.side == b.side);
+    return a.text == b.text && a.final == b.final && a.increment == b.increment &&
+           (!IsCode(m_kind, SetKind::Edge) || a.side == b.side);
 }
 
 int DlgDefineSet::CheckSlot(int slot) {
@@ -167,7 +170,7 @@ int DlgDefineSet::CheckSlot(int slot) {
         return 1;
     }
     // Every edge member names a side of its elements.
-    if (m_kind == 3 && (s.side < 1 || s.side > 4)) {
+    if (IsCode(m_kind, SetKind::Edge) && (s.side < 1 || s.side > 4)) {
         RowMessage(Format(" Side should be between 1 and 4\n Check row %d", row));
         return 1;
     }
@@ -253,7 +256,7 @@ void DlgDefineSet::StoreSlot(int slot, int row) {
     m_members->SetText(row, s.text);
     m_members->SetFinal(row, s.final);
     m_members->SetIncrement(row, s.increment);
-    if (m_kind == 3) m_members->SetSide(row, s.side);
+    if (IsCode(m_kind, SetKind::Edge)) m_members->SetSide(row, s.side);
 }
 
 bool DlgDefineSet::DiffersFromModel() const {
@@ -308,7 +311,7 @@ void DlgDefineSet::InsertPickedName(const std::string& text) {
     if (m_currentRow == 0 || m_currentRow > VisibleRows()) return;
     UpdateData(true);
     Slot& s = m_slot[static_cast<size_t>(m_currentRow - 1)];
-    if (m_kind == 3 && StartsWithNonZeroDigit(text)) {
+    if (IsCode(m_kind, SetKind::Edge) && StartsWithNonZeroDigit(text)) {
         // An element side arrives as 4 x element + side.
         const int code = ParseInt(text);
         s.text = std::to_string((code - 1) / 4);

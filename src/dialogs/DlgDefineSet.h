@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dialogs/GridPage.h"
+#include "model/ModelCodes.h"
 #include "model/SetTable.h"
 
 class DlgDefineSets;
@@ -64,7 +65,7 @@ protected:
     void WriteToModel() override;
     int HighlightKind() const override { return m_kind; }
     std::string SlotHighlightText(int slot) const override;
-    bool ColumnShown(int column) const override { return column != 4 || m_kind == 3; }
+    bool ColumnShown(int column) const override { return column != 4 || IsCode(m_kind, SetKind::Edge); }
     std::vector<int> CurrentRowButtons() const override { return {IDC_INSERT_ROW, IDC_DELETE_ROW}; }
     void CloseGrid(int result) override;
 

@@ -22,7 +22,7 @@ struct EdgeWords {
 const EdgeWords& WordsOf(int kind) {
     static const EdgeWords words[2] = {{"Edge Loads", "Load", " Loads "},
                                        {"Edge Stiffnesses", "Stiff.", " Stiffness "}};
-    return words[kind == 2 ? 1 : 0];
+    return words[IsCode(kind, EdgeKind::Stiffness) ? 1 : 0];
 }
 
 bool BeginsWithNumber(const std::string& text) { return !text.empty() && text[0] >= '1' && text[0] <= '9'; }
@@ -30,7 +30,8 @@ bool BeginsWithNumber(const std::string& text) { return !text.empty() && text[0]
 }  // namespace
 
 DlgEdgeActions::DlgEdgeActions(DocHost* doc, ViewHost* view, int kind)
-    : ActionGrid(kTemplateId, doc, view, kRows, 7), m_kind(kind == 2 ? 2 : 1), m_slot(kRows) {}
+    : ActionGrid(kTemplateId, doc, view, kRows, 7),
+      m_kind(CodeNumber(IsCode(kind, EdgeKind::Stiffness) ? EdgeKind::Stiffness : EdgeKind::Load)), m_slot(kRows) {}
 
 DlgEdgeActions::~DlgEdgeActions() = default;
 
@@ -71,7 +72,7 @@ bool DlgEdgeActions::DestroyWindow() {
 }
 
 void DlgEdgeActions::Reopen(int kind) {
-    m_kind = kind == 2 ? 2 : 1;
+    m_kind = CodeNumber(IsCode(kind, EdgeKind::Stiffness) ? EdgeKind::Stiffness : EdgeKind::Load);
     m_reload = true;
     LoadFromModel();
 }
@@ -155,7 +156,7 @@ int DlgEdgeActions::CheckTarget(int slot, const Slot& s) {
     const ModelData* model = Model();
     const bool lookUp = !DeletingSlot(slot) && !(s.target[0] == '0' && slot == m_currentRow);
     const ItemFault fault =
-        lookUp ? FindItemFault(s.target, m_elements, model ? model->GetSetTable(3) : nullptr) : ItemFault{};
+        lookUp ? FindItemFault(s.target, m_elements, model ? model->GetSetTable(SetKind::Edge) : nullptr) : ItemFault{};
     switch (fault.kind) {
         case ItemFault::None: break;
         case ItemFault::Malformed:

@@ -138,7 +138,7 @@ int DlgMaterialDataNew::CheckTarget(int slot, const std::string& text) {
     }
     if (DeletingSlot(slot) || (text[0] == '0' && slot == m_currentRow)) return 0;
     const ModelData* model = Model();
-    const ItemFault fault = FindItemFault(text, m_elements, model ? model->GetSetTable(2) : nullptr);
+    const ItemFault fault = FindItemFault(text, m_elements, model ? model->GetSetTable(SetKind::Element) : nullptr);
     switch (fault.kind) {
         case ItemFault::None: return 0;
         case ItemFault::Malformed:

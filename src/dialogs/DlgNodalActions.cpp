@@ -31,8 +31,9 @@ const DlgNodalActions::Words& DlgNodalActions::WordsOf(int kind) {
 }
 
 DlgNodalActions::DlgNodalActions(DocHost* doc, ViewHost* view, int kind)
-    : ActionGrid(kTemplateId, doc, view, kRows, 1 + kDofs), m_kind(std::clamp(kind, 1, 5)), m_target(kRows, " "),
-      m_value(kRows, std::array<double, kDofs>{}), m_flag(kRows, std::array<int, kDofs>{}) {
+    : ActionGrid(kTemplateId, doc, view, kRows, 1 + kDofs),
+      m_kind(std::clamp(kind, CodeNumber(NodalKind::Constraint), CodeNumber(NodalKind::DistributedStiffness))),
+      m_target(kRows, " "), m_value(kRows, std::array<double, kDofs>{}), m_flag(kRows, std::array<int, kDofs>{}) {
     for (int dof = 1; dof <= kDofs; ++dof)
         OnNotifyRange(ui::Notify::Clicked, CheckId(1, dof), CheckId(kRows, dof),
                       [this, dof](ui::Notification& n) { OnBnClickedConstraint(n.id - CheckId(1, dof) + 1, dof); });
@@ -78,13 +79,13 @@ bool DlgNodalActions::DestroyWindow() {
 }
 
 void DlgNodalActions::Reopen(int kind) {
-    m_kind = std::clamp(kind, 1, 5);
+    m_kind = std::clamp(kind, CodeNumber(NodalKind::Constraint), CodeNumber(NodalKind::DistributedStiffness));
     m_reload = true;
     LoadFromModel();
 }
 
 void DlgNodalActions::LoadFromModel() {
-    if (m_view) m_view->SetHighlightState(OnNodes() ? 1 : 2, "0");
+    if (m_view) m_view->SetHighlightState(CodeNumber(OnNodes() ? PickKind::Node : PickKind::Element), "0");
     m_table = std::make_unique<NodalActionTable>(m_kind);
     const ModelData* model = Model();
     if (const NodalActionTable* source = model ? model->GetNodalActionTable(m_kind) : nullptr)
@@ -103,7 +104,7 @@ void DlgNodalActions::LoadFromModel() {
 bool DlgNodalActions::DofFourFree() const {
     const ModelData* model = Model();
     const ElementTable* elements = model ? model->GetElementTable() : nullptr;
-    return !elements || elements->GetNodesPerElement() == 4;
+    return !elements || IsCode(elements->GetNodesPerElement(), ElementKind::Linear4);
 }
 
 int DlgNodalActions::ValueCount() const { return m_table ? std::clamp(m_table->GetValuesPerRow(), 0, kDofs) : kDofs; }
@@ -189,7 +190,8 @@ int DlgNodalActions::CheckSlot(int slot) {
     }
     if (DeletingSlot(slot) || (text[0] == '0' && slot == m_currentRow)) return 0;
     const ModelData* model = Model();
-    const ItemFault fault = FindItemFault(text, m_numbers, model ? model->GetSetTable(OnNodes() ? 1 : 2) : nullptr);
+    const ItemFault fault = FindItemFault(
+        text, m_numbers, model ? model->GetSetTable(OnNodes() ? SetKind::Node : SetKind::Element) : nullptr);
     switch (fault.kind) {
         case ItemFault::None: return 0;
         case ItemFault::Malformed:
@@ -265,7 +267,7 @@ void DlgNodalActions::OnBnClickedAddRow() {
     RowTemplate(m_table->GetCount() - 1, values, flags);
     // A first specified displacement holds the rotation about the
     // deflection axis.
-    if (m_table->GetCount() == 0 && m_kind == 1) flags[3] = 1;
+    if (m_table->GetCount() == 0 && IsCode(m_kind, NodalKind::Constraint)) flags[3] = CodeNumber(ActionFlag::On);
     m_table->AddNodalActionRow("0", values, flags);
     m_table->CountRows();
     m_table->RebuildIndex();

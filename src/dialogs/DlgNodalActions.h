@@ -13,6 +13,7 @@
 
 #include "dialogs/ActionGrid.h"
 #include "model/DataTable.h"
+#include "model/ModelCodes.h"
 
 class DlgNodalActions : public ActionGrid {
 public:
@@ -75,13 +76,13 @@ protected:
     bool DiffersFromModel() const override;
     void WriteToModel() override;
     void SortWorkingCopy() override;
-    int HighlightKind() const override { return OnNodes() ? 1 : 2; }
+    int HighlightKind() const override { return CodeNumber(OnNodes() ? PickKind::Node : PickKind::Element); }
     std::string SlotHighlightText(int slot) const override { return m_target[static_cast<size_t>(slot - 1)]; }
     bool CellEnabled(int slot, int column) const override;
     void CloseGrid(int result) override;
 
 private:
-    bool OnNodes() const { return m_kind <= 3; }
+    bool OnNodes() const { return TargetOf(*ModelCode<NodalKind>(m_kind)) == SetKind::Node; }
     // The model's elements have 4 nodes: only then is dof 4 (rotation about
     // the deflection axis) free.
     bool DofFourFree() const;

@@ -297,7 +297,8 @@ int GridPage::RefuseNamedNumber(int kind, int number, const char* change) {
     const std::vector<std::string> users = model->NumberUsers(kind, number);
     if (users.empty()) return 0;
     std::string text =
-        Format(" %s Number %d can not be %s \n it is named in:", kind == 1 ? "Node" : "Element", number, change);
+        Format(" %s Number %d can not be %s \n it is named in:", IsCode(kind, SetKind::Node) ? "Node" : "Element",
+               number, change);
     for (const std::string& user : users) text += "\n   " + user;
     RowMessage(text);
     return 1;

@@ -323,12 +323,12 @@ NewTables MakeNewTables(const ModelData& model, const LocalGridMesh& mesh, const
     NewTables t;
     t.nodes = NewNodeTable(model, mesh);
     t.elements = NewElementTable(model, mesh, plan);
-    t.sets[0] = RewriteSets(model.GetSetTable(1), Ref::Node, renumbering);
+    t.sets[0] = RewriteSets(model.GetSetTable(SetKind::Node), Ref::Node, renumbering);
     for (int k = 1; k <= 3; ++k)
         t.nodal[static_cast<std::size_t>(k - 1)] = RewriteNodal(model.GetNodalActionTable(k), Ref::Node, renumbering);
     if (plan.elementsRenumbered) {
-        t.sets[1] = RewriteSets(model.GetSetTable(2), Ref::Element, renumbering);
-        t.sets[2] = RewriteSets(model.GetSetTable(3), Ref::Edge, renumbering);
+        t.sets[1] = RewriteSets(model.GetSetTable(SetKind::Element), Ref::Element, renumbering);
+        t.sets[2] = RewriteSets(model.GetSetTable(SetKind::Edge), Ref::Edge, renumbering);
         for (int k = 4; k <= 5; ++k)
             t.nodal[static_cast<std::size_t>(k - 1)] =
                 RewriteNodal(model.GetNodalActionTable(k), Ref::Element, renumbering);
@@ -343,8 +343,8 @@ NewTables MakeNewTables(const ModelData& model, const LocalGridMesh& mesh, const
 }  // namespace
 
 int IntegrationOrderFor(int nodesPerElement, int order) {
-    if (nodesPerElement == 4) return order == 3 ? 2 : order;
-    if (nodesPerElement == 8) return order == 1 ? 2 : order;
+    if (IsCode(nodesPerElement, ElementKind::Linear4)) return order == 3 ? 2 : order;
+    if (IsCode(nodesPerElement, ElementKind::Quad8)) return order == 1 ? 2 : order;
     return order < 3 ? 3 : order;
 }
 

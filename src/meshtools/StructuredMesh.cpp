@@ -73,19 +73,19 @@ struct MeshPlan {
 bool MakePlan(const ModelData& m, MeshPlan& plan) {
     plan.kind = m.gridOption;
     plan.nodesPerElement = m.nodesPerElement;
-    if (plan.nodesPerElement != 4 && plan.nodesPerElement != 8 && plan.nodesPerElement != 9) return false;
-    if (plan.kind == 0 || plan.kind == 1) {
+    if (!ModelCode<ElementKind>(plan.nodesPerElement)) return false;
+    if (IsCode(plan.kind, GridOption::Circle) || IsCode(plan.kind, GridOption::Equal)) {
         const Span y{m.divisions1, m.slabLength};
         if (!UsableSpan(y)) return false;
         Span z{m.divisions2, m.slabWidth};
-        if (plan.kind == 0) z = y;  // a disc: the diameter both ways
+        if (IsCode(plan.kind, GridOption::Circle)) z = y;  // a disc: the diameter both ways
         if (z.divisions < 1) z.divisions = y.divisions;
         if (!(std::isfinite(z.length) && z.length > 0.0)) z.length = y.length;
         plan.ySpans = {y};
         plan.zSpans = {z};
-    } else if (plan.kind == 2) {
-        plan.ySpans = GridSpans(m.GetGridTable(1));
-        plan.zSpans = GridSpans(m.GetGridTable(2));
+    } else if (IsCode(plan.kind, GridOption::GridLines)) {
+        plan.ySpans = GridSpans(m.GetGridTable(CodeNumber(GridDirection::X)));
+        plan.zSpans = GridSpans(m.GetGridTable(CodeNumber(GridDirection::Y)));
         if (plan.ySpans.empty()) return false;
         if (plan.zSpans.empty()) plan.zSpans = plan.ySpans;
     } else {
@@ -103,13 +103,13 @@ bool MakePlan(const ModelData& m, MeshPlan& plan) {
 // Corner rows hold every node line of y; a middle row of a 9-node mesh
 // holds them all too, one of an 8-node mesh only the division lines.
 std::unique_ptr<NodeTable> MakeNodes(const MeshPlan& plan) {
-    const int sub = plan.nodesPerElement == 4 ? 1 : 2;
+    const int sub = IsCode(plan.nodesPerElement, ElementKind::Linear4) ? 1 : 2;
     const std::vector<double> ys = NodeLines(plan.ySpans, -plan.lx / 2.0, 1.0, sub);
     const std::vector<double> zs = NodeLines(plan.zSpans, plan.ly / 2.0, -1.0, sub);
     auto nodes = std::make_unique<NodeTable>();
     int number = 0;
     for (std::size_t r = 0; r < zs.size(); ++r) {
-        const bool middleOf8 = plan.nodesPerElement == 8 && r % 2 == 1;
+        const bool middleOf8 = IsCode(plan.nodesPerElement, ElementKind::Quad8) && r % 2 == 1;
         for (std::size_t k = 0; k < ys.size(); ++k) {
             if (middleOf8 && k % 2 == 1) continue;
             double y = ys[k], z = zs[r];
@@ -191,7 +191,7 @@ void MapSquareToRound(double y, double z, double& yOut, double& zOut, double lx,
     (void)ly;  // a disc: Ly = Lx
     yOut = y;
     zOut = z;
-    if (kindPlusOne != 1) return;
+    if (!IsCode(kindPlusOne - 1, GridOption::Circle)) return;
     const double radius = lx / 2.0;
     const bool zDominant = std::fabs(y) < std::fabs(z);
     const double f = zDominant ? z : y;

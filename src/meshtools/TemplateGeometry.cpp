@@ -454,7 +454,9 @@ namespace {
 // Largest dimension the remedies look at, in metres.
 constexpr double kLargestRemedy = 1e6;
 
-GeometryBuilder BuilderOf(int kind) { return kind == 2 ? CircularGeometry : OctagonGeometry; }
+GeometryBuilder BuilderOf(int kind) {
+    return IsCode(kind, TemplateKind::Circular) ? CircularGeometry : OctagonGeometry;
+}
 
 Fault FaultOf(GeometryBuilder build, const TemplateValues& t) {
     Geometry g;
@@ -463,13 +465,13 @@ Fault FaultOf(GeometryBuilder build, const TemplateValues& t) {
 
 const char* DimensionName(int kind, int k) {
     static const char* const names[2][3] = {{"L1", "L2", "D"}, {"R1", "R2", "R3"}};
-    return names[kind == 2 ? 1 : 0][k];
+    return names[IsCode(kind, TemplateKind::Circular) ? 1 : 0][k];
 }
 
 // Below this a dimension keeps the template's shape when the others stay:
 // the radii keep their order, the pedestal stays inside the inner square.
 double DimensionLimit(int kind, const TemplateValues& t, int k) {
-    if (kind == 2) return k < 2 ? t.dims[k + 1] : kLargestRemedy;
+    if (IsCode(kind, TemplateKind::Circular)) return k < 2 ? t.dims[k + 1] : kLargestRemedy;
     return k == 2 ? t.dims[0] : kLargestRemedy;
 }
 
@@ -508,7 +510,7 @@ std::string UnsuitableSizeMessage(const ModelData& model) {
     const GeometryBuilder build = BuilderOf(kind);
     const Fault fault = FaultOf(build, t);
     char text[320];
-    if (kind == 2 && fault == Fault::Dimension0) {
+    if (IsCode(kind, TemplateKind::Circular) && fault == Fault::Dimension0) {
         // A radius R1 so small that the nodes round it would fuse.
         const double u = EvenUp((kPi * t.dims[1] / 2.0) / t.size);
         std::snprintf(text, sizeof text,

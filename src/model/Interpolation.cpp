@@ -7,16 +7,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/ModelCodes.h"
 #include "model/ModelData.h"
 
 void ShapeFunctions(double xi, double eta, int kind, double* n) {
     const double a = xi, b = eta;
-    if (kind == 4) {
+    if (IsCode(kind, ElementKind::Linear4)) {
         n[0] = (1 - a) * (1 - b) / 4;
         n[1] = (1 + a) * (1 - b) / 4;
         n[2] = (1 + a) * (1 + b) / 4;
         n[3] = (1 - a) * (1 + b) / 4;
-    } else if (kind == 8) {
+    } else if (IsCode(kind, ElementKind::Quad8)) {
         n[0] = -(1 - a) * (1 - b) * (1 + a + b) / 4;
         n[1] = -(1 + a) * (1 - b) * (1 - a + b) / 4;
         n[2] = -(1 + a) * (1 + b) * (1 - a - b) / 4;
@@ -40,12 +41,12 @@ void ShapeFunctions(double xi, double eta, int kind, double* n) {
 
 void ShapeFunctionsDXi(double xi, double eta, int kind, double* d) {
     const double a = xi, b = eta;
-    if (kind == 4) {
+    if (IsCode(kind, ElementKind::Linear4)) {
         d[0] = -(1 - b) / 4;
         d[1] = (1 - b) / 4;
         d[2] = (1 + b) / 4;
         d[3] = -(1 + b) / 4;
-    } else if (kind == 8) {
+    } else if (IsCode(kind, ElementKind::Quad8)) {
         d[0] = (1 - b) * (2 * a + b) / 4;
         d[1] = (1 - b) * (2 * a - b) / 4;
         d[2] = (1 + b) * (2 * a + b) / 4;
@@ -69,12 +70,12 @@ void ShapeFunctionsDXi(double xi, double eta, int kind, double* d) {
 
 void ShapeFunctionsDEta(double xi, double eta, int kind, double* d) {
     const double a = xi, b = eta;
-    if (kind == 4) {
+    if (IsCode(kind, ElementKind::Linear4)) {
         d[0] = -(1 - a) / 4;
         d[1] = -(1 + a) / 4;
         d[2] = (1 + a) / 4;
         d[3] = (1 - a) / 4;
-    } else if (kind == 8) {
+    } else if (IsCode(kind, ElementKind::Quad8)) {
         d[0] = (1 - a) * (a + 2 * b) / 4;
         d[1] = (1 + a) * (2 * b - a) / 4;
         d[2] = (1 + a) * (a + 2 * b) / 4;
@@ -115,7 +116,10 @@ double DotProduct(int count, const double* weights, const double* values) {
 
 namespace {
 
-int NodeCountOfKind(int kind) { return kind == 4 ? 4 : kind == 8 ? 8 : 9; }
+int NodeCountOfKind(int kind) {
+    return IsCode(kind, ElementKind::Linear4) || IsCode(kind, ElementKind::Quad8) ? kind
+                                                                                  : CodeNumber(ElementKind::Quad9);
+}
 
 double FieldAt(int kind, int direction, double fixed, double t, const double* values) {
     double n[9];
@@ -161,12 +165,12 @@ int FindEdgeLevelCrossings(int kind, int direction, double fixed, const double* 
     t1 = t2 = 0.0;
     std::vector<double> ends{FieldAt(kind, direction, fixed, -1.0, values),
                              FieldAt(kind, direction, fixed, 1.0, values)};
-    if (kind != 4) ends.push_back(FieldAt(kind, direction, fixed, 0.0, values));
+    if (!IsCode(kind, ElementKind::Linear4)) ends.push_back(FieldAt(kind, direction, fixed, 0.0, values));
     const bool anyAbove = std::any_of(ends.begin(), ends.end(), [&](double v) { return v >= level; });
     const bool anyBelow = std::any_of(ends.begin(), ends.end(), [&](double v) { return v <= level; });
     if (!anyAbove || !anyBelow) return -1;
     if (std::all_of(ends.begin(), ends.end(), [&](double v) { return v == ends[0]; })) return 0;
-    if (kind == 4) {
+    if (IsCode(kind, ElementKind::Linear4)) {
         t1 = 0.0;
         return FindContourCrossing(kind, direction, fixed, values, level, t1) ? 1 : -1;
     }

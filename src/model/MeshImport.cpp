@@ -156,7 +156,7 @@ bool ModelData::ComputeBoundaryNodalLoads(int, int elements, int nodesPerElem, s
                                           const std::vector<double>& y, const std::vector<double>& z,
                                           const std::vector<std::vector<int>>& elementNodes) const {
     if (elements <= 0 || setElements.size() < 2) return false;
-    const double R = templateKind == 1 ? planDims1[2] / 2.0 : planDims2[0];
+    const double R = IsCode(templateKind, TemplateKind::Octagon) ? planDims1[2] / 2.0 : planDims2[0];
     if (!(R > 0.0)) return false;
 
     struct Edge {
@@ -564,7 +564,7 @@ int ModelData::ImportMeshFile(const std::string& fileName, int mode, std::vector
     BoundaryLoads loads;
     loads.nodes.assign(static_cast<std::size_t>(mesh.N), 0);
     loads.values.assign(static_cast<std::size_t>(mesh.N), {0.0, 0.0, 0.0});
-    if ((templateKind == 1 || templateKind == 2) &&
+    if ((IsCode(templateKind, TemplateKind::Octagon) || IsCode(templateKind, TemplateKind::Circular)) &&
         (std::fabs(templateLoads[0]) > 0 || std::fabs(templateLoads[1]) > 0 || std::fabs(templateLoads[2]) > 0))
         if (!ComputeBoundaryNodalLoads(mesh.N, mesh.E, mesh.P, loads.nodes, loads.values, sets.nodes, sets.elements,
                                        mesh.ys, mesh.zs, mesh.elementNodes))
@@ -572,7 +572,7 @@ int ModelData::ImportMeshFile(const std::string& fileName, int mode, std::vector
 
     // Nine-node elements grow from eight-node ones; a mesh of four-node
     // elements has no mid-side nodes to complete them and stays as it is.
-    if (templateElementOption == 2 && mesh.P == 8) {
+    if (IsCode(templateElementOption, TemplateElement::Quad9) && IsCode(mesh.P, ElementKind::Quad8)) {
         AddElementCentreNodes(mesh.nodeNumbers, mesh.xs, mesh.ys, mesh.zs, mesh.elementNumbers, mesh.elementNodes,
                               sets.elements, sets.nodes);
         mesh.P = 9;

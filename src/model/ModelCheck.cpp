@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "model/Interpolation.h"
+#include "model/ModelCodes.h"
 #include "model/ModelData.h"
 
 namespace {
@@ -45,7 +46,7 @@ std::string ElementGeometryFault(int kind, const double* y, const double* z, con
         // shape an element around a straight corner: the Jacobian at the
         // integration points decides.
         const double tolerance = 1e-10 * scale;
-        if (kind == 4 ? !(cross > tolerance) : !(cross >= -tolerance))
+        if (IsCode(kind, ElementKind::Linear4) ? !(cross > tolerance) : !(cross >= -tolerance))
             return "corner angle of 180 degrees or more at node " + std::to_string(ids[i]);
     }
     double dxi[9], deta[9];
@@ -203,8 +204,9 @@ void ModelData::CheckModel(const std::string& path, bool& error) {
 
     // Under a soil model the solver derives the nodal soil stiffnesses and
     // the solver input carries no nodal stiffness rows.
-    const NodalActionTable* nodalStiffness = GetNodalActionTable(3);
-    if ((soilModel == 1 || soilModel == 2) && nodalStiffness && nodalStiffness->GetHead())
+    const NodalActionTable* nodalStiffness = GetNodalActionTable(CodeNumber(NodalKind::Stiffness));
+    if ((IsCode(soilModel, SoilKind::Mindlin) || IsCode(soilModel, SoilKind::Vlasov)) && nodalStiffness &&
+        nodalStiffness->GetHead())
         out << "   Warning:\n"
             << "       Nodal stiffnesses are ignored under the soil model; the soil model gives the nodal "
                "stiffnesses\n";

@@ -11,7 +11,20 @@
 //                         DISTRIBUTED_LOAD, DISTRIBUTED_STIFFNESS
 //   SoilKind       0      springs only (Winkler), 1 Mindlin, 2 Vlasov
 //   ElementKind    4 8 9  nodes per element: LINEAR4, QUAD8, QUAD9
-//   SetKind        1..3   node sets, element sets, edge sets
+//   SetKind        1..3   node sets, element sets, edge sets; also what a
+//                         nodal table expands onto (1 nodes, 2 elements)
+//   EdgeKind       1 2    EDGE_LOAD, EDGE_STIFFNESS
+//   PointKind      1 2    CONCENTRATED_LOAD, CONCENTRATED_STIFFNESS (the
+//                         total concentrated stiffness is a stiffness too)
+//   TemplateKind   0..2   no template, octagonal, circular foundation
+//   TemplateElement 0..2  the template's elements: 4, 8 or 9 nodes
+//   PickKind       0..4   what the view highlights: nothing, nodes,
+//                         elements, element sides, a point
+//   ContourStyle   0..2   filled contours, contour lines, both
+//   GridDirection  1 2    the grid-line tables of the X and the Y direction
+//   GridOption     0..2   the structured mesh: a circular slab, a rectangle of
+//                         equal spacing, a rectangle on the grid-line tables
+//   NodeListKind   1 2    a node text as a list of numbers, as a node-set name
 
 #include <optional>
 
@@ -31,11 +44,41 @@ enum class ElementKind : int { Linear4 = 4, Quad8 = 8, Quad9 = 9 };
 
 enum class SetKind : int { Node = 1, Element = 2, Edge = 3 };
 
+enum class EdgeKind : int { Load = 1, Stiffness = 2 };
+
+enum class PointKind : int { Load = 1, Stiffness = 2 };
+
+enum class TemplateKind : int { NoTemplate = 0, Octagon = 1, Circular = 2 };
+
+enum class TemplateElement : int { Linear4 = 0, Quad8 = 1, Quad9 = 2 };
+
+enum class PickKind : int { Nothing = 0, Node = 1, Element = 2, Side = 3, Point = 4 };
+
+enum class ContourStyle : int { Filled = 0, Lines = 1, Both = 2 };
+
+enum class GridDirection : int { X = 1, Y = 2 };
+
+enum class GridOption : int { Circle = 0, Equal = 1, GridLines = 2 };
+
+enum class NodeListKind : int { Numbers = 1, SetName = 2 };
+
+// What the rows of a nodal table name: nodes, or elements for the
+// distributed loads and stiffnesses.
+constexpr SetKind TargetOf(NodalKind kind) {
+    return kind == NodalKind::DistributedLoad || kind == NodalKind::DistributedStiffness ? SetKind::Element
+                                                                                         : SetKind::Node;
+}
+
 // The number of a code in the file and the solver input.
 template <class Code>
 constexpr int CodeNumber(Code code) {
     return static_cast<int>(code);
 }
+
+// A flag of a nodal row as the model takes it wherever it reads one: every
+// number but off acts, and acts as on (the solver input writes it as on,
+// the restraint code that holds the degree of freedom).
+constexpr bool Acts(int flag) { return flag != CodeNumber(ActionFlag::Off); }
 
 namespace modelcodes {
 
@@ -62,8 +105,26 @@ template <>
 struct Values<SetKind> {
     static constexpr SetKind all[] = {SetKind::Node, SetKind::Element, SetKind::Edge};
 };
+template <>
+struct Values<EdgeKind> {
+    static constexpr EdgeKind all[] = {EdgeKind::Load, EdgeKind::Stiffness};
+};
+template <>
+struct Values<PointKind> {
+    static constexpr PointKind all[] = {PointKind::Load, PointKind::Stiffness};
+};
+template <>
+struct Values<TemplateKind> {
+    static constexpr TemplateKind all[] = {TemplateKind::NoTemplate, TemplateKind::Octagon, TemplateKind::Circular};
+};
 
 }  // namespace modelcodes
+
+// True where the number is that code's number.
+template <class Code>
+constexpr bool IsCode(int number, Code code) {
+    return number == CodeNumber(code);
+}
 
 // The code of that number; none for a number that is no value of the type.
 template <class Code>

@@ -102,8 +102,8 @@ void ModelData::CreateMissingTables() {
     elementTable->RebuildIndex();
     // The per-node and per-element working tables: one reset row per node
     // (element), kept when the count still fits.
-    PrepareExpandedTable(1);
-    PrepareExpandedTable(2);
+    PrepareExpandedTable(SetKind::Node);
+    PrepareExpandedTable(SetKind::Element);
 
     make(cutLineTable);
 }
@@ -121,8 +121,8 @@ void ModelData::SetTemplateParameters(const TemplateParameters& parameters) {
     templateKind = p.kind;
     templateElementOption = p.elementOption;
     templateIntegration = p.integrationRule;
-    if (p.kind == 1) planDims1 = p.planDims;
-    if (p.kind == 2) planDims2 = p.planDims;
+    if (IsCode(p.kind, TemplateKind::Octagon)) planDims1 = p.planDims;
+    if (IsCode(p.kind, TemplateKind::Circular)) planDims2 = p.planDims;
     templateAngle = p.angle;
     sectionDims = p.sectionDims;
     templateLoads = p.loads;
@@ -179,8 +179,8 @@ EquivalentLoadInput ModelData::GetEquivalentLoadParameters() const {
 
 TemplateParameters ModelData::GetTemplateParameters() const {
     TemplateParameters p{templateKind, templateElementOption, templateIntegration};
-    if (templateKind == 1) p.planDims = planDims1;
-    if (templateKind == 2) p.planDims = planDims2;
+    if (IsCode(templateKind, TemplateKind::Octagon)) p.planDims = planDims1;
+    if (IsCode(templateKind, TemplateKind::Circular)) p.planDims = planDims2;
     p.angle = templateAngle;
     p.sectionDims = sectionDims;
     p.loads = templateLoads;
@@ -244,7 +244,9 @@ int RowOfNumber(const std::vector<int>& lookup, int number) {
 
 }  // namespace
 
-NodeTable* ModelData::GetGridTable(int k) const { return k == 1 ? gridTables[0].get() : gridTables[1].get(); }
+NodeTable* ModelData::GetGridTable(int k) const {
+    return IsCode(k, GridDirection::X) ? gridTables[0].get() : gridTables[1].get();
+}
 
 NodalActionTable* ModelData::GetNodalActionTable(int k) const { return TableAt(nodalTables, k); }
 

@@ -19,6 +19,7 @@
 
 #include "model/DataTable.h"
 #include "model/EquivalentLoad.h"
+#include "model/ModelCodes.h"
 #include "model/ModelLists.h"
 #include "model/ModelParameters.h"
 #include "model/ResultStep.h"
@@ -107,6 +108,13 @@ public:
     EdgeActionTable* GetEdgeActionTable(int k) const;
     // 1 NODESET, 2 ELEMENTSET, 3 EDGESET, else null.
     SetTable* GetSetTable(int k) const;
+    // The same tables by their codes.
+    NodalActionTable* GetNodalActionTable(NodalKind k) const { return GetNodalActionTable(CodeNumber(k)); }
+    ConcentratedActionTable* GetConcentratedActionTable(PointKind k) const {
+        return GetConcentratedActionTable(CodeNumber(k));
+    }
+    EdgeActionTable* GetEdgeActionTable(EdgeKind k) const { return GetEdgeActionTable(CodeNumber(k)); }
+    SetTable* GetSetTable(SetKind k) const { return GetSetTable(CodeNumber(k)); }
     std::string GetTitle() const { return title; }
     std::string GetVersion() const { return version; }
     double GetDeformationFactor() const { return deformationFactor; }
@@ -354,14 +362,25 @@ public:
     // Applies every row of `table` to the working table of the kind; returns
     // the number of touched rows, and with `reset` resets the table afterwards.
     int ExpandNodalTable(int kind, const NodalActionTable* table, bool reset);
+    // The same by the kind of the rows: SetKind::Node or SetKind::Element.
+    void PrepareExpandedTable(SetKind kind) { PrepareExpandedTable(CodeNumber(kind)); }
+    void ResetExpandedTable(SetKind kind) { ResetExpandedTable(CodeNumber(kind)); }
+    int ExpandNodalTable(SetKind kind, const NodalActionTable* table, bool reset) {
+        return ExpandNodalTable(CodeNumber(kind), table, reset);
+    }
+    // The working table of that kind.
+    NodalActionTable* ExpandedTable(SetKind kind) const {
+        return kind == SetKind::Node ? perNodeTable.get() : kind == SetKind::Element ? perElementTable.get() : nullptr;
+    }
     void ApplyActionToRow(int kind, int position, const std::vector<double>& values, const std::vector<int>& flags);
     void ApplyActionToSet(int kind, const std::string& name, const std::vector<double>& values,
                           const std::vector<int>& flags);
     // Number of rows ExpandEdgeTable will append for `table` (kind 3).
-    int CountEdgeExpansion(const EdgeActionTable* table, int kind = 3) const;
-    int CountEdgeSetExpansion(const std::string& name, int kind = 3) const;
+    int CountEdgeExpansion(const EdgeActionTable* table, int kind = CodeNumber(SetKind::Edge)) const;
+    int CountEdgeSetExpansion(const std::string& name, int kind = CodeNumber(SetKind::Edge)) const;
     // Appends one row per element side named by every row of `table`.
-    void ExpandEdgeTable(EdgeActionTable& target, const EdgeActionTable* table, int kind = 3) const;
+    void ExpandEdgeTable(EdgeActionTable& target, const EdgeActionTable* table,
+                         int kind = CodeNumber(SetKind::Edge)) const;
     void ExpandEdgeSet(EdgeActionTable& target, int kind, const std::string& name, const std::array<double, 3>& values,
                        int side, int dof) const;
     // Node numbers carrying a nonlinear spring and the 1-based position of
@@ -489,13 +508,13 @@ public:
     // kind 1 constraints (written with their flags), 2 nodal loads, 3 nodal
     // stiffnesses (per-node table), 4 distributed loads, 5 distributed
     // stiffnesses (per-element table).
-    void WriteNumericNodalKind(int kind, const NodalActionTable* table, std::ostream& out);
+    void WriteNumericNodalKind(NodalKind kind, const NodalActionTable* table, std::ostream& out);
     void WriteNumericEdgeKind(const EdgeActionTable* table, std::ostream& out) const;
     void WriteNumericPatternPoints(std::ostream& out) const;
     void WriteNumericElementTable(std::ostream& out) const;
     void WriteNumericNodeTable(std::ostream& out) const;
     void WriteNumericMaterialTable(std::ostream& out) const;
-    void WriteNumericNodalTable(int kind, const NodalActionTable& expanded, std::ostream& out) const;
+    void WriteNumericNodalTable(NodalKind kind, const NodalActionTable& expanded, std::ostream& out) const;
     void WriteNumericConcentratedTable(const ConcentratedActionTable* table, std::ostream& out) const;
     void WriteNumericEdgeTable(const EdgeActionTable& table, std::ostream& out) const;
     void WriteNumericCutLines(std::ostream& out) const;

@@ -49,9 +49,9 @@ int EdgeFlagAt(const std::vector<int>& flags, int row, int side) {
 // Working tables
 
 void ModelData::PrepareExpandedTable(int kind) {
-    if (kind != 1 && kind != 2) return;
-    std::unique_ptr<NodalActionTable>& table = kind == 1 ? perNodeTable : perElementTable;
-    const int rows = kind == 1 ? GetNodeCount() : GetElementCount();
+    if (!IsCode(kind, SetKind::Node) && !IsCode(kind, SetKind::Element)) return;
+    std::unique_ptr<NodalActionTable>& table = IsCode(kind, SetKind::Node) ? perNodeTable : perElementTable;
+    const int rows = IsCode(kind, SetKind::Node) ? GetNodeCount() : GetElementCount();
     if (table) {
         table->CountRows();
         table->RebuildIndex();
@@ -67,13 +67,13 @@ void ModelData::PrepareExpandedTable(int kind) {
     for (int i = 0; i < rows; ++i) table->AddNodalActionRow("0", zeros, noFlags);
     table->CountRows();
     table->RebuildIndex();
-    (kind == 1 ? perNodeTouched : perElementTouched) = 0;
+    (IsCode(kind, SetKind::Node) ? perNodeTouched : perElementTouched) = 0;
 }
 
 void ModelData::ResetExpandedTable(int kind) {
-    if (kind != 1 && kind != 2) return;
-    NodalActionTable* table = kind == 1 ? perNodeTable.get() : perElementTable.get();
-    (kind == 1 ? perNodeTouched : perElementTouched) = 0;
+    if (!IsCode(kind, SetKind::Node) && !IsCode(kind, SetKind::Element)) return;
+    NodalActionTable* table = IsCode(kind, SetKind::Node) ? perNodeTable.get() : perElementTable.get();
+    (IsCode(kind, SetKind::Node) ? perNodeTouched : perElementTouched) = 0;
     if (!table) return;
     for (NodalRow* r = table->GetHead(); r; r = r->next) {
         r->target.assign(1, '0');
@@ -84,28 +84,30 @@ void ModelData::ResetExpandedTable(int kind) {
 
 void ModelData::ApplyActionToRow(int kind, int position, const std::vector<double>& values,
                                  const std::vector<int>& flags) {
-    NodalActionTable* table = kind == 1 ? perNodeTable.get() : kind == 2 ? perElementTable.get() : nullptr;
+    NodalActionTable* table = IsCode(kind, SetKind::Node)      ? perNodeTable.get()
+                              : IsCode(kind, SetKind::Element) ? perElementTable.get()
+                                                               : nullptr;
     if (!table) return;
     NodalRow* row = table->RowOrNull(position);
     if (!row) return;
     int number = 0;
-    if (kind == 1) {
+    if (IsCode(kind, SetKind::Node)) {
         const NodeRow* n = nodeTable ? nodeTable->RowOrNull(position) : nullptr;
         number = n ? n->id : 0;
     } else {
         const ElementRow* e = elementTable ? elementTable->RowOrNull(position) : nullptr;
         number = e ? e->id : 0;
     }
-    if (row->target == "0") ++(kind == 1 ? perNodeTouched : perElementTouched);
+    if (row->target == "0") ++(IsCode(kind, SetKind::Node) ? perNodeTouched : perElementTouched);
     row->target = std::to_string(number);
     if (row->flags.size() < 6) row->flags.resize(6, 0);
     if (row->values.size() < 6) row->values.resize(6, 0.0);
     for (std::size_t j = 0; j < 6; ++j) {
-        // A component acts where its flag is not off (the model check
-        // refuses every flag other than off and on before a run).
-        const int flag = j < flags.size() ? flags[j] : CodeNumber(ActionFlag::Off);
-        if (flag == CodeNumber(ActionFlag::Off)) continue;
-        row->flags[j] = flag;
+        // A component acts where its flag is not off, as the grid, the
+        // symbols and the in-plane check take it, and then it is on (the
+        // model check refuses every flag other than off and on before a run).
+        if (!Acts(j < flags.size() ? flags[j] : CodeNumber(ActionFlag::Off))) continue;
+        row->flags[j] = CodeNumber(ActionFlag::On);
         row->values[j] = j < values.size() ? values[j] : 0.0;
     }
 }
@@ -120,13 +122,15 @@ struct SetApplier {
     std::vector<std::string> path;
 
     int Position(int number) const {
-        return kind == 1 ? model.NodeRowOfNumber(number) : model.ElementRowOfNumber(number);
+        return IsCode(kind, SetKind::Node) ? model.NodeRowOfNumber(number) : model.ElementRowOfNumber(number);
     }
-    int Limit() const { return static_cast<int>(kind == 1 ? model.nodeLookup.size() : model.elementLookup.size()); }
+    int Limit() const {
+        return static_cast<int>(IsCode(kind, SetKind::Node) ? model.nodeLookup.size() : model.elementLookup.size());
+    }
 
     void Apply(const std::string& name) {
         if (name == "ALL") {
-            const int rows = kind == 1 ? model.GetNodeCount() : model.GetElementCount();
+            const int rows = IsCode(kind, SetKind::Node) ? model.GetNodeCount() : model.GetElementCount();
             for (int i = 0; i < rows; ++i) model.ApplyActionToRow(kind, i, values, flags);
             return;
         }
@@ -149,13 +153,13 @@ struct SetApplier {
 
 void ModelData::ApplyActionToSet(int kind, const std::string& name, const std::vector<double>& values,
                                  const std::vector<int>& flags) {
-    if (kind != 1 && kind != 2) return;
+    if (!IsCode(kind, SetKind::Node) && !IsCode(kind, SetKind::Element)) return;
     SetApplier applier{*this, kind, values, flags, {}};
     applier.Apply(name);
 }
 
 int ModelData::ExpandNodalTable(int kind, const NodalActionTable* table, bool reset) {
-    if (kind != 1 && kind != 2) return 0;
+    if (!IsCode(kind, SetKind::Node) && !IsCode(kind, SetKind::Element)) return 0;
     if (table) {
         for (const NodalRow* row = table->GetHead(); row; row = row->next) {
             const std::vector<double> values = SixValues(row);
@@ -163,13 +167,13 @@ int ModelData::ExpandNodalTable(int kind, const NodalActionTable* table, bool re
             ForEachTargetItem(
                 row->target,
                 [&](int number) {
-                    const int p = kind == 1 ? NodeRowOfNumber(number) : ElementRowOfNumber(number);
+                    const int p = IsCode(kind, SetKind::Node) ? NodeRowOfNumber(number) : ElementRowOfNumber(number);
                     if (p >= 0) ApplyActionToRow(kind, p, values, flags);
                 },
                 [&](const std::string& name) { ApplyActionToSet(kind, name, values, flags); });
         }
     }
-    const int touched = kind == 1 ? perNodeTouched : perElementTouched;
+    const int touched = IsCode(kind, SetKind::Node) ? perNodeTouched : perElementTouched;
     if (reset) ResetExpandedTable(kind);
     return touched;
 }
@@ -198,7 +202,7 @@ struct EdgeWalker {
             return;
         }
         if (OnPath(path, name)) return;
-        const SetRow* set = FindSetRow(model.GetSetTable(3), name);
+        const SetRow* set = FindSetRow(model.GetSetTable(CodeNumber(SetKind::Edge)), name);
         if (!set) return;
         path.push_back(name);
         WalkSetMembers(
@@ -273,7 +277,8 @@ void ModelData::CollectNonlinearNodes(std::vector<int>& nodes, std::vector<int>&
                 spring = position;
                 break;
             }
-        for (int n : SetNodeList(a->nodeText, a->setSelector ? 2 : 1)) {
+        for (int n :
+             SetNodeList(a->nodeText, CodeNumber(a->setSelector ? NodeListKind::SetName : NodeListKind::Numbers))) {
             if (NodeRowOfNumber(n) < 0 || !seen.insert(n).second) continue;
             nodes.push_back(n);
             springs.push_back(spring);
@@ -313,13 +318,13 @@ bool InSet(const ModelData& model, int id, const std::string& name, int kind, st
     if (!set || !set->members) return false;
     // Members above the id (edge sets: elements past id / 4 + 1) cannot
     // match, so the walk stops there.
-    const int limit = kind == 3 ? std::max(id, 0) / 4 + 1 : id;
+    const int limit = IsCode(kind, SetKind::Edge) ? std::max(id, 0) / 4 + 1 : id;
     path.push_back(name);
     bool found = false;
     WalkSetMembers(
         set->members.get(), limit,
         [&](int v, int side) {
-            const long long value = kind == 3 ? 4LL * (v - 1) + side : v;
+            const long long value = IsCode(kind, SetKind::Edge) ? 4LL * (v - 1) + side : v;
             if (value == id) found = true;
         },
         [&](const std::string& nested) {
@@ -365,7 +370,8 @@ int ModelData::ElementOfNode(int node) const {
 }
 
 ConcentratedActionTable* ModelData::GetTotalConcentratedTable(int kind) const {
-    return kind == 1 || kind == 2 ? totalConcentratedStiffness.get() : nullptr;
+    return IsCode(kind, PointKind::Load) || IsCode(kind, PointKind::Stiffness) ? totalConcentratedStiffness.get()
+                                                                               : nullptr;
 }
 
 void ModelData::ResetCutLines() {

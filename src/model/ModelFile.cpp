@@ -244,8 +244,8 @@ void WriteListBlocks(const ModelData& m, std::ostream& out) {
 
 void WriteTemplateBlock(const ModelData& m, std::ostream& out) {
     out << "MODEL_PROFILE_DATA\n" << m.templateKind << '\n';
-    if (m.templateKind != 1 && m.templateKind != 2) return;
-    const std::array<double, 3>& plan = m.templateKind == 1 ? m.planDims1 : m.planDims2;
+    if (!IsCode(m.templateKind, TemplateKind::Octagon) && !IsCode(m.templateKind, TemplateKind::Circular)) return;
+    const std::array<double, 3>& plan = IsCode(m.templateKind, TemplateKind::Octagon) ? m.planDims1 : m.planDims2;
     out << m.templateElementOption << "  " << m.templateIntegration << '\n'
         << FormatReal(plan[0]) << "  " << FormatReal(plan[1]) << "  " << FormatReal(plan[2]) << "  "
         << FormatReal(m.templateAngle) << ' ' << FormatReal(m.sectionDims[0]) << "  " << FormatReal(m.sectionDims[1])
@@ -262,7 +262,8 @@ void ReadTemplateBlock(ModelData& m, std::istream& in) {
     int kind = 0;
     if (!ReadInt(in, kind)) return;
     m.templateKind = kind;
-    if (kind != 1 && kind != 2) return;
+    const std::optional<TemplateKind> code = ModelCode<TemplateKind>(kind);
+    if (code != TemplateKind::Octagon && code != TemplateKind::Circular) return;
     int option = 0, rule = 0;
     std::array<double, 17> dims{};
     std::array<double, 13> loads{};
@@ -273,7 +274,7 @@ void ReadTemplateBlock(ModelData& m, std::istream& in) {
         return;
     m.templateElementOption = option;
     m.templateIntegration = rule;
-    std::array<double, 3>& plan = kind == 1 ? m.planDims1 : m.planDims2;
+    std::array<double, 3>& plan = code == TemplateKind::Octagon ? m.planDims1 : m.planDims2;
     plan = {dims[0], dims[1], dims[2]};
     m.templateAngle = dims[3];
     m.sectionDims = {dims[4], dims[5], dims[6]};

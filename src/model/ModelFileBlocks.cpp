@@ -214,7 +214,7 @@ int WriteSetListBlock(const SetMemberList* members, std::ostream& out, const std
         for (const SetMemberRow* m = members->GetHead(); m; m = m->next) {
             if (!WordOk(out, m->first)) return 1;
             out << "*\t" << m->first << '\t' << m->final << '\t' << m->increment;
-            if (setKind == 3) out << '\t' << m->side;
+            if (IsCode(setKind, SetKind::Edge)) out << '\t' << m->side;
             out << '\n';
         }
     }
@@ -403,7 +403,7 @@ int ReadSetListBlock(SetMemberList& members, std::istream& in, const std::string
         int increment = 0;
         int side = 1;
         if (!ReadWord(in, first) || !ReadInt(in, final) || !ReadInt(in, increment)) return false;
-        if (setKind == 3 && !ReadInt(in, side)) return false;
+        if (IsCode(setKind, SetKind::Edge) && !ReadInt(in, side)) return false;
         members.AddSetMemberRow(first, final, increment, side);
         return true;
     });

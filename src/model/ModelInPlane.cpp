@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/ModelCodes.h"
 #include "model/ModelData.h"
 
 namespace {
@@ -97,23 +98,23 @@ std::string ModelData::FreeInPlaneMotion() {
     if (!nodes || !elements || nodes->GetCount() == 0) return {};
 
     // Loads in the plane.
-    PrepareExpandedTable(1);
-    PrepareExpandedTable(2);
+    PrepareExpandedTable(SetKind::Node);
+    PrepareExpandedTable(SetKind::Element);
     bool loads = false;
-    for (int kind : {2, 4}) {
-        const int target = kind == 2 ? 1 : 2;
+    for (NodalKind kind : {NodalKind::Load, NodalKind::DistributedLoad}) {
+        const SetKind target = TargetOf(kind);
         ExpandNodalTable(target, GetNodalActionTable(kind), false);
-        const NodalActionTable* expanded = target == 1 ? perNodeTable.get() : perElementTable.get();
+        const NodalActionTable* expanded = ExpandedTable(target);
         for (const NodalRow* r = expanded ? expanded->GetHead() : nullptr; r && !loads; r = r->next)
             loads = r->target != "0" && ActsInPlane(r->values);
         ResetExpandedTable(target);
     }
-    const ConcentratedActionTable* pointLoads = GetConcentratedActionTable(1);
+    const ConcentratedActionTable* pointLoads = GetConcentratedActionTable(PointKind::Load);
     for (const ConcentratedRow* r = pointLoads ? pointLoads->GetHead() : nullptr; r && !loads; r = r->next)
         loads = ActsInPlane(r->values);
     for (int i = 0; i < GetEquivLoadPointCount() && !loads; ++i)
         loads = GetEquivLoadFy(i) != 0.0 || GetEquivLoadFz(i) != 0.0;
-    const EdgeActionTable* edgeLoads = GetEdgeActionTable(1);
+    const EdgeActionTable* edgeLoads = GetEdgeActionTable(EdgeKind::Load);
     for (const EdgeRow* r = edgeLoads ? edgeLoads->GetHead() : nullptr; r && !loads; r = r->next)
         loads = r->dof >= 2 && r->dof <= 4 && (r->values[0] != 0.0 || r->values[1] != 0.0 || r->values[2] != 0.0);
     if (!loads) return {};
@@ -137,20 +138,23 @@ std::string ModelData::FreeInPlaneMotion() {
     };
     // Constraints by their check boxes; nodal springs (dropped under a soil
     // model) and distributed springs by their values.
-    const std::pair<int, bool> nodal[] = {{1, true}, {3, soilModel == 0}, {5, true}};
+    const std::pair<NodalKind, bool> nodal[] = {{NodalKind::Constraint, true},
+                                                {NodalKind::Stiffness, IsCode(soilModel, SoilKind::Winkler)},
+                                                {NodalKind::DistributedStiffness, true}};
     for (const auto& [kind, counts] : nodal) {
         if (!counts) continue;
-        const int target = kind == 5 ? 2 : 1;
+        const SetKind target = TargetOf(kind);
         ExpandNodalTable(target, GetNodalActionTable(kind), false);
-        const NodalActionTable* expanded = target == 1 ? perNodeTable.get() : perElementTable.get();
+        const NodalActionTable* expanded = ExpandedTable(target);
         int row = 0;
         for (const NodalRow* r = expanded ? expanded->GetHead() : nullptr; r; r = r->next, ++row) {
             if (r->target == "0") continue;
             for (int freedom = 1; freedom <= 3; ++freedom) {
                 const std::size_t j = static_cast<std::size_t>(freedom);
-                const bool acts = kind == 1 ? j < r->flags.size() && r->flags[j] != 0 : NonZero(r->values, j);
+                const bool acts =
+                    kind == NodalKind::Constraint ? j < r->flags.size() && Acts(r->flags[j]) : NonZero(r->values, j);
                 if (!acts) continue;
-                if (target == 1)
+                if (target == SetKind::Node)
                     holdNode(row, freedom);
                 else
                     holdElement(row, freedom);
@@ -158,20 +162,21 @@ std::string ModelData::FreeInPlaneMotion() {
         }
         ResetExpandedTable(target);
     }
-    for (const ConcentratedActionTable* table : {GetConcentratedActionTable(2), GetTotalConcentratedTable(1)})
+    for (const ConcentratedActionTable* table : {GetConcentratedActionTable(PointKind::Stiffness),
+                                                 GetTotalConcentratedTable(CodeNumber(PointKind::Stiffness))})
         for (const ConcentratedRow* r = table ? table->GetHead() : nullptr; r; r = r->next)
             for (int freedom = 1; freedom <= 3; ++freedom)
                 if (NonZero(r->values, static_cast<std::size_t>(freedom)) && r->coordinates.size() >= 3)
                     hold.Add(freedom, r->coordinates[1], r->coordinates[2]);
     // (Edge sets such as "ALL" walk the side flags of the mesh.)
     EdgeActionTable edges;
-    const EdgeActionTable* edgeSprings = GetEdgeActionTable(2);
+    const EdgeActionTable* edgeSprings = GetEdgeActionTable(EdgeKind::Stiffness);
     const std::size_t flagCount = static_cast<std::size_t>(GetElementCount()) * 4;
     if (edgeSprings && edgeSprings->GetHead() && edgeFlags.size() != flagCount) {
         edgeFlags.assign(flagCount, 0);
         BuildEdgeFlags();
     }
-    ExpandEdgeTable(edges, edgeSprings, 3);
+    ExpandEdgeTable(edges, edgeSprings);
     for (const EdgeRow* r = edges.GetHead(); r; r = r->next) {
         if (r->dof < 2 || r->dof > 4 || (r->values[0] == 0.0 && r->values[1] == 0.0 && r->values[2] == 0.0)) continue;
         const int element = ElementRowOfNumber(std::atoi(r->target.c_str()));

@@ -11,12 +11,18 @@
 
 namespace {
 
-const char* SetTableName(int kind) { return kind == 1 ? "Node set" : kind == 2 ? "Element set" : "Edge set"; }
+const char* SetTableName(int kind) {
+    return IsCode(kind, SetKind::Node) ? "Node set" : IsCode(kind, SetKind::Element) ? "Element set" : "Edge set";
+}
 
-const char* SetKeyword(int kind) { return kind == 1 ? "NODESET_DATA" : kind == 2 ? "ELEMENTSET_DATA" : "EDGESET_DATA"; }
+const char* SetKeyword(int kind) {
+    return IsCode(kind, SetKind::Node)      ? "NODESET_DATA"
+           : IsCode(kind, SetKind::Element) ? "ELEMENTSET_DATA"
+                                            : "EDGESET_DATA";
+}
 
 // Node sets hold nodes; element and edge sets elements.
-const char* NumberNoun(int setKind) { return setKind == 1 ? "node" : "element"; }
+const char* NumberNoun(int setKind) { return IsCode(setKind, SetKind::Node) ? "node" : "element"; }
 
 // At most this many missing numbers of one member row are named.
 constexpr std::size_t kMissingShown = 10;
@@ -31,18 +37,18 @@ std::string MissingText(int setKind, const std::vector<std::string>& missing) {
 }
 
 std::string MalformedText(int setKind, const std::string& item) {
-    return "\"" + item + "\" is not " + (setKind == 1 ? "a node" : "an element") +
+    return "\"" + item + "\" is not " + (IsCode(setKind, SetKind::Node) ? "a node" : "an element") +
            " number: a number item is digits only";
 }
 
 }  // namespace
 
 bool ModelData::NumberExists(int setKind, int number) const {
-    return setKind == 1 ? NodeRowOfNumber(number) >= 0 : ElementRowOfNumber(number) >= 0;
+    return IsCode(setKind, SetKind::Node) ? NodeRowOfNumber(number) >= 0 : ElementRowOfNumber(number) >= 0;
 }
 
 int ModelData::NumberLimit(int setKind) const {
-    return static_cast<int>(setKind == 1 ? nodeLookup.size() : elementLookup.size());
+    return static_cast<int>(IsCode(setKind, SetKind::Node) ? nodeLookup.size() : elementLookup.size());
 }
 
 std::vector<std::string> ModelData::ItemFaults() const {
@@ -52,7 +58,8 @@ std::vector<std::string> ModelData::ItemFaults() const {
             if (setwalk::IsMalformedNumberItem(item))
                 faults.push_back(std::string(r.table) + " (" + r.keyword + ") row " + std::to_string(r.row) + ": " +
                                  MalformedText(r.setKind, item));
-    for (int kind = 1; kind <= 3; ++kind) {
+    for (SetKind code : modelcodes::Values<SetKind>::all) {
+        const int kind = CodeNumber(code);
         const SetTable* sets = GetSetTable(kind);
         int row = 0;
         for (const SetRow* s = sets ? sets->GetHead() : nullptr; s; s = s->next) {
@@ -151,10 +158,11 @@ std::vector<std::string> ModelData::NumberUsers(int kind, int number) const {
         return false;
     };
     // Node targets name nodes; element and edge targets elements.
-    const auto ofKind = [kind](int setKind) { return kind == 1 ? setKind == 1 : setKind != 1; };
+    const auto ofKind = [kind](int setKind) { return IsCode(kind, SetKind::Node) == IsCode(setKind, SetKind::Node); };
     for (const TargetRow& r : TargetRows())
         if (ofKind(r.setKind) && names(r.text)) users.push_back(std::string(r.table) + " row " + std::to_string(r.row));
-    for (int setKind = 1; setKind <= 3; ++setKind) {
+    for (SetKind code : modelcodes::Values<SetKind>::all) {
+        const int setKind = CodeNumber(code);
         if (!ofKind(setKind)) continue;
         const SetTable* sets = GetSetTable(setKind);
         for (const SetRow* s = sets ? sets->GetHead() : nullptr; s; s = s->next) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "model/ModelCodes.h"
 #include "model/ModelData.h"
 #include "model/SetWalk.h"
 
@@ -99,7 +100,7 @@ void CollectNodeSet(const ModelData& model, const std::string& name, int limit, 
         for (const NodeRow* r = nodes ? nodes->GetHead() : nullptr; r; r = r->next) out.push_back(r->id);
         return;
     }
-    const SetTable* sets = model.GetSetTable(1);
+    const SetTable* sets = model.GetSetTable(SetKind::Node);
     if (!sets || !FirstVisit(met, name)) return;
     for (const SetRow* set = sets->GetHead(); set; set = set->next) {
         if (set->name != name || !set->members) continue;
@@ -294,9 +295,9 @@ std::string ModelData::JoinNumbers(const std::vector<int>& numbers) {
 std::vector<int> ModelData::SetNodeList(const std::string& text, int kind) const {
     // Numbers beyond the largest node number name no node: ranges stop there.
     const int limit = nodeTable ? nodeTable->MaxNodeId() : 0;
-    if (kind == 1) return ParseIdList(text, limit);
+    if (IsCode(kind, NodeListKind::Numbers)) return ParseIdList(text, limit);
     std::vector<int> out;
-    if (kind != 2) return out;
+    if (!IsCode(kind, NodeListKind::SetName)) return out;
     std::vector<std::string> met;
     CollectNodeSet(*this, text, limit, met, out);
     return out;
@@ -313,7 +314,7 @@ void ModelData::AssignMaterialToSetImpl(const std::string& text, int material, s
         for (ElementRow* r = elementTable->GetHead(); r; r = r->next) r->material = material;
         return;
     }
-    const SetRow* set = setwalk::FindSetRow(GetSetTable(2), text);
+    const SetRow* set = setwalk::FindSetRow(GetSetTable(SetKind::Element), text);
     if (!set || !FirstVisit(met, text) || !set->members) return;
 
     // Element rows by number (the first row of a number wins).

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "model/MaterialTable.h"
+#include "model/ModelCodes.h"
 #include "model/ModelData.h"
 #include "model/ModelFileText.h"
 #include "model/SetWalk.h"
@@ -21,16 +22,16 @@ struct NodalTableName {
 // Nodal tables 1..5: constraints, loads and stiffnesses act on nodes, the
 // distributed ones on elements.
 const NodalTableName kNodalTables[5] = {
-    {"Nodal Constraints", "NODAL_CONSTRAINT_DATA", 1},
-    {"Nodal Loads", "NODAL_LOAD_DATA", 1},
-    {"Nodal Stiffness", "NODAL_STIFFNESS_DATA", 1},
-    {"Distributed Loads", "DISTRIBUTED_LOAD_DATA", 2},
-    {"Distributed Stiffness", "DISTRIBUTED_STIFFNESS_DATA", 2},
+    {"Nodal Constraints", "NODAL_CONSTRAINT_DATA", CodeNumber(SetKind::Node)},
+    {"Nodal Loads", "NODAL_LOAD_DATA", CodeNumber(SetKind::Node)},
+    {"Nodal Stiffness", "NODAL_STIFFNESS_DATA", CodeNumber(SetKind::Node)},
+    {"Distributed Loads", "DISTRIBUTED_LOAD_DATA", CodeNumber(SetKind::Element)},
+    {"Distributed Stiffness", "DISTRIBUTED_STIFFNESS_DATA", CodeNumber(SetKind::Element)},
 };
 
 const NodalTableName kEdgeTables[2] = {
-    {"Edge Loads", "EDGE_LOAD_DATA", 3},
-    {"Edge Stiffness", "EDGE_STIFFNESS_DATA", 3},
+    {"Edge Loads", "EDGE_LOAD_DATA", CodeNumber(SetKind::Edge)},
+    {"Edge Stiffness", "EDGE_STIFFNESS_DATA", CodeNumber(SetKind::Edge)},
 };
 
 const char* const kGroupTable = "Nonlinear Nodal Stiffness";
@@ -69,9 +70,11 @@ bool RenameItems(std::string& text, const std::string& from, const std::string& 
     return true;
 }
 
-const char* SetNoun(int kind) { return kind == 1 ? "node set" : kind == 2 ? "element set" : "edge set"; }
+const char* SetNoun(int kind) {
+    return IsCode(kind, SetKind::Node) ? "node set" : IsCode(kind, SetKind::Element) ? "element set" : "edge set";
+}
 
-const char* ItemNoun(int kind) { return kind == 1 ? "node" : "element"; }
+const char* ItemNoun(int kind) { return IsCode(kind, SetKind::Node) ? "node" : "element"; }
 
 }  // namespace
 
@@ -88,17 +91,20 @@ std::vector<ModelData::TargetRow> ModelData::TargetRows() const {
         int row = 0;
         if (const EdgeActionTable* t = GetEdgeActionTable(k))
             for (const EdgeRow* r = t->GetHead(); r; r = r->next)
-                rows.push_back({kEdgeTables[k - 1].table, kEdgeTables[k - 1].keyword, ++row, 3, r->target});
+                rows.push_back({kEdgeTables[k - 1].table, kEdgeTables[k - 1].keyword, ++row, CodeNumber(SetKind::Edge),
+                                r->target});
     }
     int row = 0;
     if (materialTable)
         for (const MaterialRow* m = materialTable->GetHead(); m; m = m->next)
-            rows.push_back({"Material Properties", "MATERIAL_DATA", ++row, 2, m->element});
+            rows.push_back({"Material Properties", "MATERIAL_DATA", ++row, CodeNumber(SetKind::Element), m->element});
     row = 0;
     for (const NonlinearAction* a = nonlinearActions; a; a = a->next) {
         ++row;
         // A node list holds numbers only; a set name is the whole text.
-        if (a->setSelector) rows.push_back({kGroupTable, "NONLINEAR_NODAL_STIFFNESS_DATA", row, 1, a->nodeText});
+        if (a->setSelector)
+            rows.push_back(
+                {kGroupTable, "NONLINEAR_NODAL_STIFFNESS_DATA", row, CodeNumber(SetKind::Node), a->nodeText});
     }
     return rows;
 }
@@ -131,13 +137,13 @@ std::vector<std::string> ModelData::RenameSetInTargets(int kind, const std::stri
             for (NodalRow* r = t->GetHead(); r; r = r->next)
                 note(RenameItems(r->target, from, to), kNodalTables[k - 1].table);
     for (int k = 1; k <= 2; ++k)
-        if (EdgeActionTable* t = GetEdgeActionTable(k); t && kind == 3)
+        if (EdgeActionTable* t = GetEdgeActionTable(k); t && IsCode(kind, SetKind::Edge))
             for (EdgeRow* r = t->GetHead(); r; r = r->next)
                 note(RenameItems(r->target, from, to), kEdgeTables[k - 1].table);
-    if (materialTable && kind == 2)
+    if (materialTable && IsCode(kind, SetKind::Element))
         for (MaterialRow* m = materialTable->GetHead(); m; m = m->next)
             note(RenameItems(m->element, from, to), "Material Properties");
-    if (kind == 1)
+    if (IsCode(kind, SetKind::Node))
         for (NonlinearAction* a = nonlinearActions; a; a = a->next)
             if (a->setSelector && a->nodeText == from) {
                 a->nodeText = to;
@@ -154,7 +160,7 @@ std::vector<std::string> ModelData::RenameSetInTargets(int kind, const std::stri
 bool ModelData::CheckTargets(std::ostream& out) const {
     bool error = false;
     auto exists = [this](int kind, int number) {
-        return kind == 1 ? NodeRowOfNumber(number) >= 0 : ElementRowOfNumber(number) >= 0;
+        return IsCode(kind, SetKind::Node) ? NodeRowOfNumber(number) >= 0 : ElementRowOfNumber(number) >= 0;
     };
     auto report = [&](const TargetRow& r, const std::string& what) {
         out << "    Error:\n"
@@ -169,8 +175,8 @@ bool ModelData::CheckTargets(std::ostream& out) const {
             if (setwalk::IsMalformedNumberItem(item)) continue;  // one of ItemFaults
             if (setwalk::IsNumberItem(item)) {
                 const int number = ParseInt(item);
-                if (!exists(r.setKind == 1 ? 1 : 2, number))
-                    report(r, "no " + std::string(ItemNoun(r.setKind == 1 ? 1 : 2)) + " " + item + " in the model");
+                if (!exists(r.setKind, number))
+                    report(r, "no " + std::string(ItemNoun(r.setKind)) + " " + item + " in the model");
             } else if (item != "ALL" && !setwalk::FindSetRow(GetSetTable(r.setKind), item)) {
                 report(r, "no " + std::string(SetNoun(r.setKind)) + " named \"" + item + "\"");
             }
@@ -182,9 +188,10 @@ bool ModelData::CheckTargets(std::ostream& out) const {
     for (const NonlinearAction* a = nonlinearActions; a; a = a->next) {
         ++row;
         if (a->setSelector || a->nodes.empty()) continue;
-        const TargetRow r{kGroupTable, "NONLINEAR_NODAL_STIFFNESS_DATA", row, 1, a->nodeText};
+        const TargetRow r{kGroupTable, "NONLINEAR_NODAL_STIFFNESS_DATA", row, CodeNumber(SetKind::Node), a->nodeText};
         for (const std::string& item : Items(a->nodeText))
-            if (item.find(':') == std::string::npos && (!IsNumberText(item) || !exists(1, ParseInt(item))))
+            if (item.find(':') == std::string::npos &&
+                (!IsNumberText(item) || !exists(CodeNumber(SetKind::Node), ParseInt(item))))
                 report(r, "no node " + item + " in the model");
     }
     return error;
@@ -202,7 +209,8 @@ std::string ModelData::UnwritableText() const {
         if (!p.empty()) return p;
     }
     static const char* const kSetTables[3] = {"Node Set", "Element Set", "Edge Set"};
-    for (int kind = 1; kind <= 3; ++kind) {
+    for (SetKind code : modelcodes::Values<SetKind>::all) {
+        const int kind = CodeNumber(code);
         const SetTable* sets = GetSetTable(kind);
         int row = 0;
         for (const SetRow* s = sets ? sets->GetHead() : nullptr; s; s = s->next) {

@@ -61,7 +61,7 @@ SetMemberList* ModelData::FindSetTable(int kind, const std::string& name) const 
 }
 
 double ModelData::SumTableColumn(int direction) const {
-    const NodeTable* t = GetGridTable(direction == 1 ? 1 : 2);
+    const NodeTable* t = GetGridTable(direction);
     double sum = 0.0;
     if (t)
         for (const NodeRow* r = t->GetHead(); r; r = r->next) sum += r->x;
@@ -69,7 +69,7 @@ double ModelData::SumTableColumn(int direction) const {
 }
 
 int ModelData::SumTableCounts(int direction) const {
-    const NodeTable* t = GetGridTable(direction == 1 ? 1 : 2);
+    const NodeTable* t = GetGridTable(direction);
     int sum = 0;
     if (t)
         for (const NodeRow* r = t->GetHead(); r; r = r->next) sum += r->id;
@@ -152,7 +152,9 @@ void ModelData::SetContourRange(int step, int column) {
 
 void ModelData::EdgeLoadShape(double* weights, double value1, double value2, double value3, int, int side,
                               int style) const {
-    const int count = GetNodesPerElement() == 4 ? 4 : GetNodesPerElement() == 8 ? 8 : 9;
+    const int kind = GetNodesPerElement();
+    const int count =
+        IsCode(kind, ElementKind::Linear4) || IsCode(kind, ElementKind::Quad8) ? kind : CodeNumber(ElementKind::Quad9);
     std::fill(weights, weights + count, 0.0);
     if (side < 1 || side > 4) return;
     weights[side - 1] = value1;

@@ -1,11 +1,13 @@
 // Resolution of the nonlinear nodal actions to node numbers and coordinates.
 
+#include "model/ModelCodes.h"
 #include "model/ModelData.h"
 
 void ModelData::ResolveNonlinearActions() {
     for (NonlinearAction* a = nonlinearActions; a; a = a->next) {
         // A node-set name when the selector says so, else a node list.
-        const std::vector<int> numbers = SetNodeList(a->nodeText, a->setSelector ? 2 : 1);
+        const std::vector<int> numbers =
+            SetNodeList(a->nodeText, CodeNumber(a->setSelector ? NodeListKind::SetName : NodeListKind::Numbers));
         a->nodes.clear();
         a->nodeY.clear();
         a->nodeZ.clear();

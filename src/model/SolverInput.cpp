@@ -93,14 +93,14 @@ void ModelData::WriteNumericMaterialTable(std::ostream& out) const {
     }
 }
 
-void ModelData::WriteNumericNodalTable(int kind, const NodalActionTable& expanded, std::ostream& out) const {
+void ModelData::WriteNumericNodalTable(NodalKind kind, const NodalActionTable& expanded, std::ostream& out) const {
     for (const NodalRow* r = expanded.GetHead(); r; r = r->next) {
         const int number = ParseInt(r->target);
         if (number == 0) continue;
-        const int row = kind <= 3 ? NodeRowOfNumber(number) : ElementRowOfNumber(number);
+        const int row = TargetOf(kind) == SetKind::Node ? NodeRowOfNumber(number) : ElementRowOfNumber(number);
         if (row < 0) continue;
         out << B2 << row + 1 << B2;
-        if (kind == CodeNumber(NodalKind::Constraint))
+        if (kind == NodalKind::Constraint)
             for (std::size_t j = 0; j < 6; ++j) out << B1 << (j < r->flags.size() ? r->flags[j] : 0) << B1;
         for (std::size_t j = 0; j < 6; ++j) out << B2 << At(r->values, j);
         out << '\n';
@@ -150,10 +150,10 @@ void ModelData::WriteNumericPatternPoints(std::ostream& out) const {
 // ---------------------------------------------------------------------------
 // Expanded kinds
 
-void ModelData::WriteNumericNodalKind(int kind, const NodalActionTable* table, std::ostream& out) {
-    const int target = kind <= 3 ? 1 : 2;
+void ModelData::WriteNumericNodalKind(NodalKind kind, const NodalActionTable* table, std::ostream& out) {
+    const SetKind target = TargetOf(kind);
     ExpandNodalTable(target, table, false);
-    NodalActionTable* expanded = target == 1 ? perNodeTable.get() : perElementTable.get();
+    NodalActionTable* expanded = ExpandedTable(target);
     if (expanded) {
         expanded->SetModel(this);
         WriteNumericNodalTable(kind, *expanded, out);
@@ -163,7 +163,7 @@ void ModelData::WriteNumericNodalKind(int kind, const NodalActionTable* table, s
 
 void ModelData::WriteNumericEdgeKind(const EdgeActionTable* table, std::ostream& out) const {
     EdgeActionTable temp;
-    ExpandEdgeTable(temp, table, 3);
+    ExpandEdgeTable(temp, table, CodeNumber(SetKind::Edge));
     temp.CountRows();
     temp.RebuildIndex();
     WriteNumericEdgeTable(temp, out);
@@ -195,13 +195,13 @@ int ModelData::WriteSolverInput(const std::string& path, std::string* refusal) {
         BuildEdgeFlags();
     }
 
-    PrepareExpandedTable(1);
-    PrepareExpandedTable(2);
+    PrepareExpandedTable(SetKind::Node);
+    PrepareExpandedTable(SetKind::Element);
 
-    solverConstraints = std::make_unique<NodalActionTable>(1);
+    solverConstraints = std::make_unique<NodalActionTable>(CodeNumber(NodalKind::Constraint));
     solverConstraints->SetModel(this);
-    if (const NodalActionTable* c = GetNodalActionTable(1)) solverConstraints->CopyFrom(*c);
-    solverConstraints->SetKindCode(1);
+    if (const NodalActionTable* c = GetNodalActionTable(NodalKind::Constraint)) solverConstraints->CopyFrom(*c);
+    solverConstraints->SetKindCode(CodeNumber(NodalKind::Constraint));
     solverConstraints->SetModel(this);
 
     // A soil model gives every node its soil stiffness in the solver, which
@@ -215,18 +215,19 @@ int ModelData::WriteSolverInput(const std::string& path, std::string* refusal) {
     const int nnode = elementTable->GetNodesPerElement();
     const int ngaus = elementTable->GetIntegrationOrder1();
     const int ngaus2 = elementTable->GetIntegrationOrder2();
-    const int nvfix = ExpandNodalTable(1, solverConstraints.get(), true);
-    const int nnlod = ExpandNodalTable(1, GetNodalActionTable(2), true);
-    const int nnsti = nodalStiffness ? ExpandNodalTable(1, GetNodalActionTable(3), true) : 0;
-    const int ndlod = ExpandNodalTable(2, GetNodalActionTable(4), true);
-    const int ndsti = ExpandNodalTable(2, GetNodalActionTable(5), true);
+    const int nvfix = ExpandNodalTable(SetKind::Node, solverConstraints.get(), true);
+    const int nnlod = ExpandNodalTable(SetKind::Node, GetNodalActionTable(NodalKind::Load), true);
+    const int nnsti =
+        nodalStiffness ? ExpandNodalTable(SetKind::Node, GetNodalActionTable(NodalKind::Stiffness), true) : 0;
+    const int ndlod = ExpandNodalTable(SetKind::Element, GetNodalActionTable(NodalKind::DistributedLoad), true);
+    const int ndsti = ExpandNodalTable(SetKind::Element, GetNodalActionTable(NodalKind::DistributedStiffness), true);
     const int nclod = concentratedLoads->CountRows() + patternCount;
     concentratedLoads->RebuildIndex();
     const int ncsti = concentratedStiffness->CountRows();
     concentratedStiffness->RebuildIndex();
-    const int nvedge = soilModel == 2 ? FreeEdgeCount(*this) : 0;
-    const int nedlod = CountEdgeExpansion(edgeLoads.get(), 3);
-    const int nedsti = CountEdgeExpansion(edgeStiffness.get(), 3);
+    const int nvedge = IsCode(soilModel, SoilKind::Vlasov) ? FreeEdgeCount(*this) : 0;
+    const int nedlod = CountEdgeExpansion(edgeLoads.get(), CodeNumber(SetKind::Edge));
+    const int nedsti = CountEdgeExpansion(edgeStiffness.get(), CodeNumber(SetKind::Edge));
     const int nctsti = totalConcentratedStiffness->CountRows();
     totalConcentratedStiffness->RebuildIndex();
     if (cutLineTable) {
@@ -260,12 +261,15 @@ int ModelData::WriteSolverInput(const std::string& path, std::string* refusal) {
     // Records 7 to 17: elements, nodes, constraints, materials, actions.
     WriteNumericElementTable(out);
     WriteNumericNodeTable(out);
-    if (nvfix > 0) WriteNumericNodalKind(1, solverConstraints.get(), out);
+    if (nvfix > 0) WriteNumericNodalKind(NodalKind::Constraint, solverConstraints.get(), out);
     WriteNumericMaterialTable(out);
-    if (nnlod > 0) WriteNumericNodalKind(2, GetNodalActionTable(2), out);
-    if (nnsti > 0) WriteNumericNodalKind(3, GetNodalActionTable(3), out);
-    if (ndlod > 0) WriteNumericNodalKind(4, GetNodalActionTable(4), out);
-    if (ndsti > 0) WriteNumericNodalKind(5, GetNodalActionTable(5), out);
+    if (nnlod > 0) WriteNumericNodalKind(NodalKind::Load, GetNodalActionTable(NodalKind::Load), out);
+    if (nnsti > 0) WriteNumericNodalKind(NodalKind::Stiffness, GetNodalActionTable(NodalKind::Stiffness), out);
+    if (ndlod > 0)
+        WriteNumericNodalKind(NodalKind::DistributedLoad, GetNodalActionTable(NodalKind::DistributedLoad), out);
+    if (ndsti > 0)
+        WriteNumericNodalKind(NodalKind::DistributedStiffness, GetNodalActionTable(NodalKind::DistributedStiffness),
+                              out);
     if (nvedge > 0) {
         int pos = 1;
         for (const ElementRow* e = elementTable->GetHead(); e && pos <= nelem; e = e->next, ++pos)

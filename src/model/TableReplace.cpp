@@ -3,6 +3,7 @@
 // otherwise the model gets a new table holding a full copy. The modified
 // flag rises only when something changed (never for grid lines).
 
+#include "model/ModelCodes.h"
 #include "model/ModelData.h"
 
 namespace {
@@ -73,7 +74,7 @@ void ModelData::ReplaceElementTable(const ElementTable& copy) {
 }
 
 void ModelData::ReplaceGridLineTable(int kind, const NodeTable& copy) {
-    if (kind != 1 && kind != 2) return;
+    if (!IsCode(kind, GridDirection::X) && !IsCode(kind, GridDirection::Y)) return;
     ReplaceTable(gridTables[static_cast<std::size_t>(kind - 1)], copy, this, true, &NodeTable::CompareNodeTable,
                  &NodeTable::CopyNodeRowValues, &NodeTable::CopyNodeTable);
 }
@@ -92,7 +93,7 @@ void ModelData::ReplaceSetMembers(int kind, const std::string& name, const SetMe
     }
     SetChanged();
     // Material rows that name the set now reach other elements.
-    if (kind == 2) AssignMaterialsToElements();
+    if (IsCode(kind, SetKind::Element)) AssignMaterialsToElements();
 }
 
 void ModelData::ReplaceMaterialTable(const MaterialTable& copy) {

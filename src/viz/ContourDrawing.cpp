@@ -450,12 +450,12 @@ void DrawContourLines(const ModelData& model, int deformed, int step, int contou
         double values[9];
         nodes.ColumnValues(column, step, values);
         auto setColor = [&](double level) {
-            if (contourStyle == 2)
+            if (IsCode(contourStyle, ContourStyle::Both))
                 SetColor(127, 127, 127);
             else
                 RampColor3(level, range);
         };
-        if (nodes.Kind() == 4) {
+        if (IsCode(nodes.Kind(), ElementKind::Linear4)) {
             // Bilinear sides: crossings on the sides are exact and the
             // curves between them are traced.
             const double lowest = *std::min_element(values, values + nodes.Count());

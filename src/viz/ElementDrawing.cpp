@@ -163,7 +163,7 @@ void DrawCornerEdges(const ElementNodes& nodes, int side) {
 }
 
 void DrawSides(const ModelData& model, int boundaryOnly, int deformed, int step, int dashed, int showThickness) {
-    const bool named = model.drawPickKind == 3;
+    const bool named = IsCode(model.drawPickKind, PickKind::Side);
     SetColor(64, 64, 64);
     if (named) {
         glInitNames();
@@ -189,7 +189,7 @@ void DrawSides(const ModelData& model, int boundaryOnly, int deformed, int step,
 void DrawElementsForPick(const ModelData& model, int boundaryOnly, int deformed, int step, int dashed, int faces,
                          int showThickness) {
     if (faces == 1) {
-        const bool named = model.drawPickKind == 2;
+        const bool named = IsCode(model.drawPickKind, PickKind::Element);
         SetColor(255, 192, 203);
         if (named) {
             glInitNames();
@@ -204,7 +204,7 @@ void DrawElementsForPick(const ModelData& model, int boundaryOnly, int deformed,
 
 void DrawDeformedElements(const ModelData& model, int deformed, int step, int element, int showThickness) {
     const ElementNodes nodes(model, element, deformed, step);
-    if (nodes.Complete()) DrawFace(model, nodes, showThickness, model.drawPickKind == 2);
+    if (nodes.Complete()) DrawFace(model, nodes, showThickness, IsCode(model.drawPickKind, PickKind::Element));
 }
 
 void DrawElementFace(const ModelData& model, int deformed, int step, int element, int showThickness) {
@@ -231,7 +231,7 @@ void DrawElementSideNumber(const ModelData& model, int deformed, int step, int e
 void DrawNodesForPick(const ModelData& model, int deformed, int step) {
     const NodeTable* table = model.GetNodeTable();
     if (!table) return;
-    const bool named = model.drawPickKind == 1;
+    const bool named = IsCode(model.drawPickKind, PickKind::Node);
     SetColor(255, 0, 0);
     if (named) {
         glInitNames();

@@ -3,13 +3,15 @@
 #include <cmath>
 
 #include "model/Interpolation.h"
+#include "model/ModelCodes.h"
 #include "platform/gl/GlIncludes.h"
 
 namespace viz {
 
 int ElementNodeCount(const ModelData& model) {
     const int kind = model.GetNodesPerElement();
-    return kind == 4 ? 4 : kind == 8 ? 8 : 9;
+    return IsCode(kind, ElementKind::Linear4) || IsCode(kind, ElementKind::Quad8) ? kind
+                                                                                  : CodeNumber(ElementKind::Quad9);
 }
 
 ElementNodes::ElementNodes(const ModelData& model, int element, int deformed, int step)

@@ -19,13 +19,14 @@ bool IsZeroText(const std::string& text) { return text == "0"; }
 // Elements, contours and the undeformed outline (scene steps 1 to 4).
 void DrawMeshAndResults(const ModelData& model, const DisplayOptions& o) {
     const int elementStep = o.showDeformed ? o.step : 0;
-    const bool filled = o.contourColumn != 0 && o.contourStyle != 1;
+    const bool filled = o.contourColumn != 0 && !IsCode(o.contourStyle, ContourStyle::Lines);
     const int faces = filled ? 0 : o.solidFaces;
     DrawElementsForPick(model, o.boundaryOnly, o.showDeformed, elementStep, 0, faces, o.showThickness);
 
     if (o.contourColumn != 0) {
-        if (o.contourStyle != 1) DrawFilledContours(model, o.showDeformed, o.step, o.contourColumn);
-        if (o.contourStyle != 0) {
+        if (!IsCode(o.contourStyle, ContourStyle::Lines))
+            DrawFilledContours(model, o.showDeformed, o.step, o.contourColumn);
+        if (!IsCode(o.contourStyle, ContourStyle::Filled)) {
             glDisable(GL_DEPTH_TEST);
             DrawContourLines(model, o.showDeformed, o.step, o.contourColumn, o.contourStyle);
             glEnable(GL_DEPTH_TEST);
@@ -53,19 +54,19 @@ void Translucent(Draw draw) {
 
 // The set of the set definition dialog (scene step 7).
 void DrawDefinedSet(const ModelData& model, const DisplayOptions& o) {
-    if (o.setKind == 0 || IsZeroText(o.setText)) return;
+    if (!ModelCode<SetKind>(o.setKind) || IsZeroText(o.setText)) return;
     switch (o.setKind) {
-        case 1:
+        case CodeNumber(SetKind::Node):
             SetColor(128, 128, 0);
             DrawNodeSet(model, o.showDeformed, o.step, o.setText, 8.0f);
             break;
-        case 2:
+        case CodeNumber(SetKind::Element):
             Translucent([&] {
                 // (0, 128, 128)
                 DrawElementSet(model, o.showDeformed, o.step, o.setText, o.showThickness, 0x808000, 0.75f);
             });
             break;
-        case 3:
+        case CodeNumber(SetKind::Edge):
             SetColor(128, 0, 128);
             DrawEdgeSet(model, o.showDeformed, o.step, o.setText, o.showThickness, 3);
             break;
@@ -108,23 +109,23 @@ void DrawSelectionScene(ModelData& model, const DisplayOptions& display, int kin
     model.symbolScale = display.symbolScale;
     model.drawPickKind = kind;
     const int d = display.showDeformed, s = display.step;
-    if (kind != 0 && !IsZeroText(text)) {
+    if (!IsCode(kind, PickKind::Nothing) && !IsZeroText(text)) {
         switch (kind) {
-            case 2:
+            case CodeNumber(PickKind::Element):
                 Translucent([&] {
                     // (125,125,125) or (0,255,255)
                     DrawElementSet(model, d, s, text, display.showThickness, picked ? 0x7D7D7D : 0xFFFF00, 0.75f);
                 });
                 break;
-            case 1:
-            case 4:
+            case CodeNumber(PickKind::Node):
+            case CodeNumber(PickKind::Point):
                 if (picked)
                     SetColor(100, 100, 100);
                 else
                     SetColor(255, 255, 0);
                 DrawNodeSet(model, d, s, text, 10.0f);
                 break;
-            case 3:
+            case CodeNumber(PickKind::Side):
                 if (picked)
                     SetColor(100, 100, 100);
                 else

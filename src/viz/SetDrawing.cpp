@@ -26,7 +26,7 @@ double FieldNumber(const std::string& text, std::size_t at) {
 
 void DrawNodeSet(const ModelData& model, int deformed, int step, const std::string& text, float pointSize) {
     if (text.empty()) return;
-    if (model.drawPickKind == 4) {
+    if (IsCode(model.drawPickKind, PickKind::Point)) {
         DrawPoint(FieldNumber(text, 0), FieldNumber(text, 20), FieldNumber(text, 40), pointSize);
         return;
     }

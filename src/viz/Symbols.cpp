@@ -254,13 +254,13 @@ void DrawSixComponentSymbols(int type, float x, float y, float z, float unit, co
 
 void DrawNodalTableSymbols(const ModelData& model, int kind, int deformed, int step, int style) {
     const NodalActionTable* table = model.GetNodalActionTable(kind);
-    if (!table || kind < 1 || kind > 3) return;
+    if (!table || TargetOf(*ModelCode<NodalKind>(kind)) != SetKind::Node) return;
     SetColor(0, 128, 0);
     const float u = static_cast<float>(UnitOf(model));
     for (const NodalRow* row = table->GetHead(); row; row = row->next) {
         double values[6] = {};
         for (std::size_t j = 0; j < 6; ++j) {
-            if (kind == 1)
+            if (IsCode(kind, NodalKind::Constraint))
                 values[j] = j < row->flags.size() ? row->flags[j] : 0;
             else
                 values[j] = j < row->values.size() ? row->values[j] : 0.0;
@@ -278,7 +278,8 @@ void DrawNodalActions(const ModelData& model, int, int deformed, int step, int) 
     SetColor(0, 128, 0);
     const double u = UnitOf(model);
     for (const NonlinearAction* a = model.FirstNonlinearAction(); a; a = a->next) {
-        for (int number : model.SetNodeList(a->nodeText, a->setSelector ? 2 : 1)) {
+        for (int number : model.SetNodeList(
+                 a->nodeText, CodeNumber(a->setSelector ? NodeListKind::SetName : NodeListKind::Numbers))) {
             const int node = model.NodeRowOfNumber(number);
             if (node < 0) continue;
             double x, y, z;
@@ -338,19 +339,19 @@ void DrawPointTable(const ModelData& model, const ConcentratedActionTable* table
 }  // namespace
 
 void DrawConcentratedTable(const ModelData& model, int kind, int deformed, int step, int style) {
-    if (kind != 1 && kind != 2) return;
+    if (!ModelCode<PointKind>(kind)) return;
     SetColor(0, 128, 0);
     DrawPointTable(model, model.GetConcentratedActionTable(kind), kind + 1, deformed, step, style);
 }
 
 void DrawTotalConcentratedStiffness(const ModelData& model, int, int deformed, int step, int style) {
     SetColor(0, 255, 0);
-    DrawPointTable(model, model.GetTotalConcentratedTable(2), 3, deformed, step, style);
+    DrawPointTable(model, model.GetTotalConcentratedTable(CodeNumber(PointKind::Stiffness)), 3, deformed, step, style);
 }
 
 void DrawNodalTable(const ModelData& model, int kind, int deformed, int step, int style) {
     const NodalActionTable* table = model.GetNodalActionTable(kind);
-    if (!table || (kind != 4 && kind != 5)) return;
+    if (!table || TargetOf(*ModelCode<NodalKind>(kind)) != SetKind::Element) return;
     SetColor(0, 255, 0);
     for (const NodalRow* row = table->GetHead(); row; row = row->next) {
         ItemWalk(model, ItemWalk::kElements, [&](int element, int) {
@@ -360,7 +361,8 @@ void DrawNodalTable(const ModelData& model, int kind, int deformed, int step, in
                 const double value = row->values[i];
                 if (std::fabs(value) <= kSymbolThreshold) continue;
                 SetColor(0, 255, 10 * static_cast<int>(i));
-                DistributedComponent(model, nodes, kind == 4, static_cast<int>(i), value, deformed, step, style);
+                DistributedComponent(model, nodes, IsCode(kind, NodalKind::DistributedLoad), static_cast<int>(i), value,
+                                     deformed, step, style);
             }
         }).Text(row->target);
     }
@@ -372,7 +374,7 @@ void DrawEdgeTable(const ModelData& model, int kind, int deformed, int step, int
     SetColor(0, 255, 0);
     for (const EdgeRow* row = table->GetHead(); row; row = row->next) {
         ItemWalk(model, ItemWalk::kSides, [&](int element, int side) {
-            EdgeSide(model, *row, kind == 1, element, side, deformed, step, style);
+            EdgeSide(model, *row, IsCode(kind, EdgeKind::Load), element, side, deformed, step, style);
         }).EdgeRowText(row->target, row->side);
     }
 }

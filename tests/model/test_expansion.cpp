@@ -107,7 +107,7 @@ TEST(Expansion, LaterRowsOverwriteOnlyTheComponentsTheyFlag) {
     EXPECT_EQ(m.ExpandNodalTable(1, &t, false), 2);
     const int row = m.NodeRowOfNumber(4);
     EXPECT_EQ(m.perNodeTable->GetFlag(row, 0), 1);
-    EXPECT_EQ(m.perNodeTable->GetFlag(row, 1), 2);
+    EXPECT_EQ(m.perNodeTable->GetFlag(row, 1), 1);  // a flag that acts acts as on
     EXPECT_EQ(m.perNodeTable->GetFlag(row, 2), 0);
     EXPECT_EQ(m.perNodeTable->GetValue(row, 0), 11.0);
     EXPECT_EQ(m.perNodeTable->GetValue(row, 1), 22.0);

@@ -132,6 +132,25 @@ TEST(SolverInput, WriterLeavesWorkingTablesResetAndAFreshConstraintCopy) {
     EXPECT_NE(m.solverConstraints.get(), m.GetNodalActionTable(1));
 }
 
+// The model draws, checks in plane and expands every constraint flag but 0
+// as held; the solver holds a degree of freedom only under code 1 (code 2
+// solves it freely). A flag written past the model check is held there too.
+TEST(SolverInput, ConstraintFlagsThatActAreHeldInTheSolverInput) {
+    ModelData m;
+    ASSERT_EQ(ReadModelText(m, std::string("V4.1\n") + kTinyMesh +
+                                   "NODAL_CONSTRAINT_DATA\n"
+                                   "*\t1\t 2  0 -1  0  0  1 \t0.5\t0\t0.25\t0\t0\t0\n"
+                                   "*\t3\t 0  9  0  0  0  0 \t0\t0.75\t0\t0\t0\t0\n"
+                                   "END_NODAL_CONSTRAINT_DATA\nEND_DATA\n"),
+              0);
+    Scratch dir;
+    ASSERT_EQ(m.WriteSolverInput(dir.File("m.sin")), 0);
+    const std::vector<std::string> lines = Lines(ReadAll(dir.File("m.sin")));
+    const std::vector<std::string> restraints(lines.begin() + 10, lines.begin() + 12);
+    EXPECT_EQ(restraints, (std::vector<std::string>{"  1   1  0  1  0  0  1   0.5  0  0.25  0  0  0",
+                                                    "  3   0  1  0  0  0  0   0  0.75  0  0  0  0"}));
+}
+
 TEST(SolverInput, FileThatCannotBeCreatedIsReported) {
     ModelData m;
     ASSERT_EQ(ReadModelText(m, std::string("V4.1\n") + kTinyMesh + "END_DATA\n"), 0);

@@ -201,6 +201,14 @@ TEST(Check2, DiagnosesOfMeshAndRestraints) {
          }),
          {{23, 1}},
          {}},
+        // Codes other than 1 and 2 leave the variable free in the solution, so
+        // such a record restrains nothing, whatever their sign.
+        {"restraint of codes that hold nothing",
+         with([](Mesh& m) {
+             m.restraints = {"  1   3  0  0  0  0  0   0  0  0  0  0  0", "  3   0  0  0 -1  0  0   0  0  0  0  0  0"};
+         }),
+         {{23, 2}},
+         {}},
     };
     for (const auto& c : cases) {
         const Outcome o = run(c.mesh.text());

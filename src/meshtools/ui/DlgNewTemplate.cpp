@@ -185,7 +185,7 @@ bool DlgNewTemplate::CheckValues() {
                 return Refuse("Number of divisions in X-direction must be greater than 0", IDC_DIVISIONS1);
             break;
         case 2: {
-            const NodeTable* grid = model_ ? model_->GetGridTable(1) : nullptr;
+            const NodeTable* grid = model_ ? model_->GetGridTable(CodeNumber(GridDirection::X)) : nullptr;
             if (!grid || grid->GetCount() == 0)
                 return Refuse("At least Grid in the X-direction must be defined", IDC_GRID_Y);
             break;

@@ -36,7 +36,7 @@ ui::DialogTemplate DlgRefine::BuildTemplate() const {
 
 bool DlgRefine::OnInitDialog() {
     ui::Dialog::OnInitDialog();
-    if (templateKind_ != 0) {
+    if (!IsCode(templateKind_, TemplateKind::NoTemplate)) {
         GetDlgItem(IDC_CAPTION)->ShowWindow(false);
         GetDlgItem(IDC_SECOND)->ShowWindow(false);
         GetDlgItem(IDC_SECOND_LABEL)->ShowWindow(false);
@@ -66,8 +66,9 @@ void DlgRefine::OnOK() {
 
 bool DlgRefine::CheckInput() {
     UpdateData(true);
-    if (templateKind_ == 0) return CheckDivisions();
-    if (templateKind_ == 1 || templateKind_ == 2) return CheckTypicalSize();
+    if (IsCode(templateKind_, TemplateKind::NoTemplate)) return CheckDivisions();
+    if (IsCode(templateKind_, TemplateKind::Octagon) || IsCode(templateKind_, TemplateKind::Circular))
+        return CheckTypicalSize();
     return true;
 }
 

@@ -29,6 +29,7 @@
 #include "platform/fio/fio.h"
 #include "solver/frontal/equation_store.h"
 #include "solver/frontal/front.h"
+#include "solver/input/restraint_codes.h"
 #include "solver/run/state.h"
 #include "solver/run/stop.h"
 
@@ -158,7 +159,7 @@ void reduce_loads(const char* data, int rows, Front& fr, const double* support_f
         const double b = fr.loads[s];
         fr.loads[s] = 0;
         bvals[eq++] = b;
-        const double c = row.h->code == 1 ? support_forces[row.h->var] : b / row.h->pivot;
+        const double c = holds(row.h->code) ? support_forces[row.h->var] : b / row.h->pivot;
         if (c != 0.0) cblas_daxpy(row.h->count, -c, row.val, 1, fr.loads.data() + row.h->first, 1);
         p += row_bytes(row.h->count);
     }
@@ -178,7 +179,7 @@ void back_substitute(const char* data, int rows, Front& fr, double* disp, double
         const double b = bvals[--eq];
         const double sum = cblas_ddot(row.h->count, row.val, 1, fr.sol.data() + row.h->first, 1);
         const int s = row.h->slot, v = row.h->var;
-        if (row.h->code == 1) {
+        if (holds(row.h->code)) {
             const double g = support_forces[v];
             fr.sol[s] = g;
             const double res = b - (sum + row.h->pivot * g);
@@ -188,7 +189,7 @@ void back_substitute(const char* data, int rows, Front& fr, double* disp, double
             const double x = (b - sum) / row.h->pivot;
             fr.sol[s] = x;
             disp[v] = x;
-            if (row.h->code == 2) support_forces[v] = support_forces[v] * x;
+            if (reports(row.h->code)) support_forces[v] = support_forces[v] * x;
         }
     }
 }
@@ -464,7 +465,7 @@ private:
         }
         pivot_[m] = piv;
         // A prescribed variable reduces nothing: its terms go to the loads.
-        if (codes_[v] == 1) return;
+        if (holds(codes_[v])) return;
         if (!(piv > 0.0)) s_.store.positive_definite = false;
         const double* bp = B + static_cast<std::size_t>(p) * k;
         for (int l = p + 1; l < k; ++l) {
@@ -517,9 +518,9 @@ private:
         const double b = fr_.loads[s];
         fr_.loads[s] = 0;
         bvals_.push_back(b);
-        const double c = code == 1 ? pb_.support_forces[v] : b / piv;
+        const double c = holds(code) ? pb_.support_forces[v] : b / piv;
         if (c != 0.0 && count > 0) cblas_daxpy(count, -c, row + first, 1, loads + first, 1);
-        if (code == 1) {
+        if (holds(code)) {
             std::fill(row, row + g.n, 0.0);  // it updates nothing
             pivot_[m] = 0.0;
         } else {
@@ -816,9 +817,9 @@ private:
             for (int k = 0; k < nevab_; ++k) f[variable(e, k)] += el[k];
         }
         for (std::size_t v = 0; v < ntotv_; ++v)
-            if (codes_[v] == 1) x[v] = pb_.support_forces[v];
+            if (holds(codes_[v])) x[v] = pb_.support_forces[v];
         multiply(x.data(), q.data());
-        for (std::size_t v = 0; v < ntotv_; ++v) r[v] = codes_[v] == 1 ? 0.0 : f[v] - q[v];
+        for (std::size_t v = 0; v < ntotv_; ++v) r[v] = holds(codes_[v]) ? 0.0 : f[v] - q[v];
         precondition(r.data(), w_.z.data());
         // The stored equations are positive definite, so r.z is the square
         // of a norm of the residual: zero only for a solved system.
@@ -835,7 +836,7 @@ private:
         std::vector<double>&x = w_.x, &r = w_.r, &p = w_.p, &q = w_.q;
         multiply(p.data(), q.data());
         for (std::size_t v = 0; v < ntotv_; ++v)
-            if (codes_[v] == 1) q[v] = 0.0;
+            if (holds(codes_[v])) q[v] = 0.0;
         const double pq = dot(p, q);
         if (!(pq > 0.0) || !std::isfinite(pq)) return false;
         const double alpha = rz / pq;
@@ -858,13 +859,13 @@ private:
         multiply(x.data(), w_.q.data());
         double unbalance = 0.0;
         for (std::size_t v = 0; v < ntotv_; ++v)
-            if (codes_[v] != 1) unbalance += (f[v] - q[v]) * (f[v] - q[v]);
+            if (!holds(codes_[v])) unbalance += (f[v] - q[v]) * (f[v] - q[v]);
         if (!(unbalance <= kResidualCheck * kResidualCheck * first_residual_)) return false;
         for (std::size_t v = 0; v < ntotv_; ++v) {
             pb_.displacement_increment[v] = x[v];
-            if (codes_[v] == 1)
+            if (holds(codes_[v]))
                 pb_.support_forces[v] = q[v] - f[v];
-            else if (codes_[v] == 2)
+            else if (reports(codes_[v]))
                 pb_.support_forces[v] *= x[v];
         }
         return true;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "solver/frontal/element_order.h"
+#include "solver/input/restraint_codes.h"
 #include "solver/soils/mindlin.h"
 #include "solver/soils/vlasov.h"
 
@@ -184,10 +185,10 @@ void check2(RunState& st, int& status) {
     for (int i = 1; i <= st.nvfix && i <= static_cast<int>(st.fixnod.size()); ++i) {
         const int p = st.fixnod(i);
         if (p < 1 || p > st.npoin) ++count[22];
-        bool positive = false;
+        bool restrained = false;
         for (int k = 1; k <= 6 && k <= static_cast<int>(st.fixcod.dim1()); ++k)
-            positive = positive || st.fixcod(k, i) > 0;
-        if (!positive) ++count[23];
+            restrained = restrained || restrains(st.fixcod(k, i));
+        if (!restrained) ++count[23];
         if (!seen.insert(p).second) ++count[24];
     }
 

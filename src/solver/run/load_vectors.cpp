@@ -7,6 +7,7 @@
 
 #include "solver/elements/element_matrices.h"
 #include "solver/elements/interpolation.h"
+#include "solver/input/restraint_codes.h"
 
 namespace parvane {
 namespace {
@@ -202,7 +203,7 @@ void write_step_listing(RunState& st) {
         for (int c = 1; c <= 6; ++c) marks[static_cast<std::size_t>(p - 1) * 6 + c - 1] = st.fixcod(c, r);
     }
     bool any = false;
-    for (int m : marks) any = any || m > 0;
+    for (int m : marks) any = any || restrains(m);
     if (!any) {
         fio::Writer(u, kUnitListing).end().lit(" ").lit("No output of reactions at fixed boundary");
         return;
@@ -227,7 +228,7 @@ void write_step_listing(RunState& st) {
         .lit("Moment Z");
     for (int i = 1; i <= st.npoin; ++i) {
         bool marked = false;
-        for (int c = 0; c < 6; ++c) marked = marked || marks[static_cast<std::size_t>(i - 1) * 6 + c] > 0;
+        for (int c = 0; c < 6; ++c) marked = marked || restrains(marks[static_cast<std::size_t>(i - 1) * 6 + c]);
         if (!marked) continue;
         fio::Writer(u, kUnitListing)
             .i(st.node_ids(i), 10)

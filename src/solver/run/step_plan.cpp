@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "solver/input/restraint_codes.h"
 #include "solver/results/stresses.h"
 #include "solver/run/run_files.h"
 
@@ -89,7 +90,7 @@ double step_listing_bytes(const RunState& st, double steps) {
         const int p = st.fixnod(r);
         if (p < 1 || p > st.npoin) continue;
         for (int c = 1; c <= 6 && c <= static_cast<int>(st.fixcod.dim1()); ++c)
-            if (st.fixcod(c, r) > 0) supported[static_cast<std::size_t>(p)] = 1;
+            if (restrains(st.fixcod(c, r))) supported[static_cast<std::size_t>(p)] = 1;
     }
     const double reactions = static_cast<double>(std::count(supported.begin(), supported.end(), 1));
     // An element's number line and a line of 178 characters per Gauss point.

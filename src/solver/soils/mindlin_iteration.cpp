@@ -9,6 +9,7 @@
 
 #include "solver/elements/interpolation.h"
 #include "solver/elements/springs.h"
+#include "solver/input/restraint_codes.h"
 #include "solver/run/load_vectors.h"
 #include "solver/run/run_files.h"
 #include "solver/run/state.h"
@@ -293,7 +294,7 @@ double bearing_area(RunState& st, int el, const std::vector<double>& distance) {
 // listing and the message file say so and what to change; true then.
 bool resultant_beyond_slab(RunState& st, const SoilWeights& w) {
     for (int i = 1; i <= st.nvfix; ++i)
-        if (st.fixcod(1, i) != 0) return false;
+        if (holds(st.fixcod(1, i))) return false;
     auto y = [&](int p) { return st.coord(2, p); };
     auto z = [&](int p) { return st.coord(3, p); };
     double force = 0, fy = 0, fz = 0;

@@ -230,10 +230,10 @@ double CCurvePlot::SeriesMin(const std::vector<double>& values, int count) {
     return m;
 }
 
-void CCurvePlot::DrawMarker(int kind, int x, int y, ui::Painter& p) const {
-    if (kind == 1) {
+void CCurvePlot::DrawMarker(MarkerShape shape, int x, int y, ui::Painter& p) const {
+    if (shape == MarkerShape::Rectangle) {
         p.Rectangle(x - 4, y - 4, x + 4, y + 4);
-    } else if (kind == 2) {
+    } else if (shape == MarkerShape::Circle) {
         p.SetBrush(m_lineColor);
         p.Ellipse(x - 4, y - 4, x + 4, y + 4);
         p.SetNoBrush();
@@ -295,8 +295,8 @@ void CCurvePlot::DrawFullChart(ui::Painter& p) const {
             const int x2 = px(m_x[u + 1]), y2 = py(m_y[u + 1]);
             Segment(p, x1, y1, x2, y2);
             if (m_marker) {
-                DrawMarker(2, x1, y1, p);
-                if (u == n - 2) DrawMarker(2, x2, y2, p);
+                DrawMarker(MarkerShape::Circle, x1, y1, p);
+                if (u == n - 2) DrawMarker(MarkerShape::Circle, x2, y2, p);
             }
         }
     }

@@ -43,9 +43,10 @@ public:
     static double SeriesMax(const std::vector<double>& values, int count);
     static double SeriesMin(const std::vector<double>& values, int count);
 
-    // A 9 x 9 marker centred on (x, y): kind 1 a rectangle with the current
-    // pen and brush, kind 2 a circle filled with the line colour.
-    void DrawMarker(int kind, int x, int y, ui::Painter& p) const;
+    // A 9 x 9 marker centred on (x, y): a rectangle with the current pen and
+    // brush, or a circle filled with the line colour.
+    enum class MarkerShape { Rectangle = 1, Circle = 2 };
+    void DrawMarker(MarkerShape shape, int x, int y, ui::Painter& p) const;
 
     // ui::Drawable: the erase fills light grey; the paint fills white and
     // draws the chart of the plot mode.

@@ -42,6 +42,7 @@ public:
 
     // 1: coordinates only; 2: coordinates and the result value. With kind 2
     // and lists not filled yet, fills them (results arrived since opening).
+    enum class Shown : int { Coordinates = 1, Results = 2 };
     void SetKind(int kind);
     void RefreshValues() override;
 
