@@ -221,10 +221,10 @@ bool octagon_input(double size, const fs::path& dir, const fs::path& sin, bool l
     if (WriteOctagonTemplate(model, geometry.string(), lists) != TemplateWrite::Written) return false;
     if (tessaro::runTessaro(geometry.string()) != 0) return false;
     if (model.ImportMeshFile((dir / "temp.fem").string(), 1, lists.regionNames, lists.regionIds, lists.setNames,
-                             lists.setRegions, lists.setHeights) == 0)
+                             lists.setRegions, lists.setHeights) != "")
         return false;
     const fs::path program = dir / "program.sin";
-    if (model.WriteSolverInput(program.string()) != 0) return false;
+    if (!model.PrepareSolverInput().empty() || model.WriteSolverInput(program.string()) != 0) return false;
     // The program's input: title, soil kind, counts, two control lines, then
     // the elements and the nodes, both by position.
     std::ifstream in(program);

@@ -264,12 +264,13 @@ bool SaveModel(ModelData& model, const std::string& path, RunHost& host, std::st
     return true;
 }
 
-// Writes the numeric input of the solver; a failure is reported with the
-// system's reason.
+// Prepares and writes the numeric input of the solver; a failure is
+// reported with the refused item or the system's reason.
 bool WriteInput(ModelData& model, const std::string& sin, RunHost& host, std::string& reason) {
+    const std::string refusal = model.PrepareSolverInput();
     errno = 0;
-    if (model.WriteSolverInput(sin) == 0) return true;
-    reason = SystemReason(errno);
+    if (refusal.empty() && model.WriteSolverInput(sin) == 0) return true;
+    reason = refusal.empty() ? SystemReason(errno) : refusal;
     host.Message(
         "Can not write the solver input file\n" + sin + "\nPlease Check." + (reason.empty() ? "" : "\n" + reason),
         RunIcon::Stop);
