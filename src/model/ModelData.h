@@ -217,7 +217,7 @@ public:
     // Numeric solver input and model check.
     // Builds what the solver-input writer reads: the node and element index,
     // every missing table, each element's material from the material rows,
-    // the side flags (when their count is not four an element), the counts
+    // the side flags (when there are not four for each element), the counts
     // and indexes of the tables, a fresh copy of the constraints, and the
     // rows of the five nodal kinds resolved to nodes and elements (the
     // per-node and per-element working tables left reset). Returns "" when
