@@ -50,6 +50,7 @@
 #include "Tessaro_DLL/model/RunDriver.h"
 #include "meshtools/TemplateGeometry.h"
 #include "model/ModelData.h"
+#include "solver/api/parvane.h"
 #include "solver/run/driver.h"
 #include "solver/frontal/frontal.h"
 #include "solver/soils/mindlin.h"
@@ -133,7 +134,7 @@ long peak_rss_mb() {
 }
 
 // One size, in the calling (child) process: prints its line.
-int run_size(int n, int (*itorve)(int)) {
+int run_size(int n, parvane::AnalysisEntry itorve) {
     Folder f(n);
     const std::string text = mat_input(n, 20.0, 0.8, 50.0, 20000.0);
     std::ofstream(f.dir / "mat.sin") << text;
@@ -142,7 +143,7 @@ int run_size(int n, int (*itorve)(int)) {
     const fs::path home = fs::current_path();
     fs::current_path(f.dir);
     const auto t0 = std::chrono::steady_clock::now();
-    const int status = itorve(2);
+    const int status = itorve(parvane::kModeAnalysis);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::ifstream in(f.dir / "mat.sou");
     const std::string listing((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -226,10 +227,10 @@ bool octagon_input(double size, const fs::path& dir, const fs::path& sin, bool l
     if (WriteOctagonTemplate(model, geometry.string(), lists) != TemplateWrite::Written) return false;
     if (tessaro::runTessaro(geometry.string()) != 0) return false;
     if (model.ImportMeshFile((dir / "temp.fem").string(), 1, lists.regionNames, lists.regionIds, lists.setNames,
-                             lists.setRegions, lists.setHeights) == 0)
+                             lists.setRegions, lists.setHeights) != "")
         return false;
     const fs::path program = dir / "program.sin";
-    if (model.WriteSolverInput(program.string()) != 0) return false;
+    if (!model.PrepareSolverInput().empty() || model.WriteSolverInput(program.string()) != 0) return false;
     // The program's input: title, soil kind, counts, two control lines, then
     // the elements and the nodes, both by position.
     std::ifstream in(program);
@@ -382,7 +383,7 @@ int main(int argc, char** argv) {
                     std::fprintf(stderr, "cannot load %s: %s\n", lib.c_str(), dlerror());
                     return 1;
                 }
-                auto itorve = reinterpret_cast<int (*)(int)>(dlsym(h, "ITORVE"));
+                auto itorve = reinterpret_cast<parvane::AnalysisEntry>(dlsym(h, parvane::kAnalysisEntryName));
                 if (itorve == nullptr) {
                     std::fprintf(stderr, "ITORVE not found\n");
                     return 1;

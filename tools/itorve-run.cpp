@@ -13,6 +13,8 @@
 #include <fstream>
 #include <string>
 
+#include "solver/api/parvane.h"
+
 int main(int argc, char** argv) {
     const std::string usage =
         "usage: itorve-run INPUT.sin\n"
@@ -51,13 +53,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "itorve-run: can not load %s: %s\n", library.c_str(), ::dlerror());
         return 2;
     }
-    auto entry = reinterpret_cast<int (*)(int)>(::dlsym(handle, "ITORVE"));
+    auto entry = reinterpret_cast<parvane::AnalysisEntry>(::dlsym(handle, parvane::kAnalysisEntryName));
     if (!entry || ::chdir(path.parent_path().c_str()) != 0) {
         std::fprintf(stderr, "itorve-run: no ITORVE in %s or no folder %s\n", library.c_str(),
                      path.parent_path().c_str());
         return 2;
     }
-    const int status = entry(2);
+    const int status = entry(parvane::kModeAnalysis);
     ::dlclose(handle);
     std::printf("Status: %d\n", status);
     return status == 0 ? 0 : 1;

@@ -25,11 +25,12 @@ bool MeshInFolder(ModelData& model, const ScratchFolder& folder, const TemplateM
     const std::string input = folder.File("temp.i");
     TemplateLists lists;
     if (mesher && !mesher(model, input, folder.File("temp.rgd"), lists)) return false;
-    const bool imported =
-        mesher && model.ImportMeshFile(MesherOutputName(input, ".fem"), 1, lists.regionNames, lists.regionIds,
-                                       lists.setNames, lists.setRegions, lists.setHeights) != 0;
-    if (!imported) {
-        host.Message("Error reading file temp.fem ", MesherIcon::Exclamation);
+    const std::string refused =
+        !mesher ? "no mesher for this template"
+                : model.ImportMeshFile(MesherOutputName(input, ".fem"), 1, lists.regionNames, lists.regionIds,
+                                       lists.setNames, lists.setRegions, lists.setHeights);
+    if (!refused.empty()) {
+        host.Message("Error reading file temp.fem \n" + refused, MesherIcon::Exclamation);
         return false;
     }
     TimeStepping stepping = model.GetTimeSteppingParameters();

@@ -238,15 +238,27 @@ bool ModelData::ComputeBoundaryNodalLoads(int, int elements, int nodesPerElem, s
 // ---------------------------------------------------------------------------
 // Reading the mesh file
 
-bool ReadMeshFile(const std::string& fileName, bool binary, MeshFileContents& mesh) {
+namespace {
+
+std::string Of(int k, int count) { return std::to_string(k) + " of " + std::to_string(count); }
+
+}  // namespace
+
+std::string ReadMeshFile(const std::string& fileName, bool binary, MeshFileContents& mesh) {
     mesh = MeshFileContents{};
     const long long size = RegularFileSize(fileName);
     std::ifstream file(fileName, binary ? std::ios::in | std::ios::binary : std::ios::in);
     MeshReader read(file, binary);
     int N = 0, E = 0, P = 0;
-    if (size < 0 || !file || !read.Int(N) || !read.Int(E) || !read.Int(P) || (P != 4 && P != 8) ||
-        !CountsFit(size, binary, N, E, P))
-        return false;
+    if (size < 0 || !file) return "no mesh file " + fileName + " to read";
+    if (!read.Int(N) || !read.Int(E) || !read.Int(P))
+        return "the counts of nodes, elements and nodes per element cannot be read";
+    if (P != 4 && P != 8) return "nodes per element " + std::to_string(P) + ": neither 4 nor 8";
+    if (N <= 0 || E <= 0)
+        return std::to_string(N) + " nodes and " + std::to_string(E) + " elements: a mesh needs at least one of each";
+    if (!CountsFit(size, binary, N, E, P))
+        return std::to_string(N) + " nodes and " + std::to_string(E) + " elements of " + std::to_string(P) +
+               " nodes do not fit in the file's " + std::to_string(size) + " bytes";
     mesh.nodesPerElement = P;
 
     // Nodes, elements and side codes.
@@ -255,7 +267,8 @@ bool ReadMeshFile(const std::string& fileName, bool binary, MeshFileContents& me
     mesh.y.resize(static_cast<std::size_t>(N));
     for (int i = 0; i < N; ++i) {
         const std::size_t k = static_cast<std::size_t>(i);
-        if (!read.Int(mesh.nodeNumbers[k]) || !read.Real(mesh.x[k]) || !read.Real(mesh.y[k])) return false;
+        if (!read.Int(mesh.nodeNumbers[k]) || !read.Real(mesh.x[k]) || !read.Real(mesh.y[k]))
+            return "node " + Of(i + 1, N) + ": its number or a coordinate is missing or not a number";
     }
     mesh.elementNumbers.resize(static_cast<std::size_t>(E));
     mesh.elementRegions.resize(static_cast<std::size_t>(E));
@@ -265,10 +278,14 @@ bool ReadMeshFile(const std::string& fileName, bool binary, MeshFileContents& me
         int skipped = 0;
         if (!read.Int(mesh.elementNumbers[k]) || !read.Int(skipped) || !read.Int(mesh.elementRegions[k]) ||
             !read.Int(skipped))
-            return false;
+            return "element " + Of(e + 1, E) + ": its number or region is missing or not a whole number";
         std::vector<int> nodes(static_cast<std::size_t>(P));
-        for (int& node : nodes)
-            if (!read.Int(node) || node < 1 || node > N) return false;
+        for (int& node : nodes) {
+            if (!read.Int(node)) return "element " + Of(e + 1, E) + ": a node is missing or not a whole number";
+            if (node < 1 || node > N)
+                return "element " + Of(e + 1, E) + ": node " + std::to_string(node) + " outside 1 to " +
+                       std::to_string(N);
+        }
         if (!binary && P == 8) {
             // Corner, mid-side, corner, ... in the text form.
             std::vector<int> ordered(8);
@@ -283,11 +300,11 @@ bool ReadMeshFile(const std::string& fileName, bool binary, MeshFileContents& me
     mesh.sides.resize(static_cast<std::size_t>(E));
     for (int e = 0; e < E; ++e) {
         int skipped = 0;
-        if (!read.Int(skipped) || !read.Int(skipped)) return false;
-        for (int& code : mesh.sides[static_cast<std::size_t>(e)])
-            if (!read.Int(code)) return false;
+        bool read_all = read.Int(skipped) && read.Int(skipped);
+        for (int& code : mesh.sides[static_cast<std::size_t>(e)]) read_all = read_all && read.Int(code);
+        if (!read_all) return "side codes of element " + Of(e + 1, E) + ": missing or not whole numbers";
     }
-    return true;
+    return {};
 }
 
 // ---------------------------------------------------------------------------
@@ -362,18 +379,20 @@ struct TemplateSets {
     std::vector<int> materials;
 };
 
-// False when a template region has no elements: a part of the foundation
-// that the mesher left unmeshed.
-bool GatherTemplateSets(const ImportedMesh& m, const std::vector<std::string>& regionNames,
-                        const std::vector<int>& regionIds, std::vector<std::vector<int>>& setRegions,
-                        std::size_t setCount, TemplateSets& sets) {
+// Refused (the region named) when a template region has no elements: a part
+// of the foundation that the mesher left unmeshed; "" when gathered.
+std::string GatherTemplateSets(const ImportedMesh& m, const std::vector<std::string>& regionNames,
+                               const std::vector<int>& regionIds, std::vector<std::vector<int>>& setRegions,
+                               std::size_t setCount, TemplateSets& sets) {
     const std::size_t regionCount = std::min(regionNames.size(), regionIds.size());
     std::vector<std::vector<int>> regionElements(regionCount);
     for (std::size_t r = 0; r < regionCount; ++r)
         for (int e = 0; e < m.E; ++e)
             if (m.elementRegions[static_cast<std::size_t>(e)] == regionIds[r]) regionElements[r].push_back(e + 1);
-    for (const std::vector<int>& elements : regionElements)
-        if (elements.empty()) return false;
+    for (std::size_t r = 0; r < regionCount; ++r)
+        if (regionElements[r].empty())
+            return "template region " + regionNames[r] + " (" + std::to_string(regionIds[r]) +
+                   ") has no elements in the mesh";
     setRegions.resize(setCount);
     sets.elements.assign(setCount, {});
     for (std::size_t s = 0; s < setCount; ++s)
@@ -386,7 +405,7 @@ bool GatherTemplateSets(const ImportedMesh& m, const std::vector<std::string>& r
         for (int e : sets.elements[s]) sets.materials[static_cast<std::size_t>(e - 1)] = static_cast<int>(s) + 1;
     sets.nodes.assign(setCount, {});
     for (std::size_t s = 0; s < setCount; ++s) sets.nodes[s] = NodesOfElements(sets.elements[s], m.elementNodes);
-    return true;
+    return {};
 }
 
 // The nodal loads of the template's boundary load, per node.
@@ -546,20 +565,23 @@ void SetImportDefaults(ModelData& model) {
 
 }  // namespace
 
-int ModelData::ImportMeshFile(const std::string& fileName, int mode, std::vector<std::string> regionNames,
-                              std::vector<int> regionIds, std::vector<std::string> setNames,
-                              std::vector<std::vector<int>> setRegions, const std::vector<double>& setThicknesses) {
+std::string ModelData::ImportMeshFile(const std::string& fileName, int mode, std::vector<std::string> regionNames,
+                                      std::vector<int> regionIds, std::vector<std::string> setNames,
+                                      std::vector<std::vector<int>> setRegions,
+                                      const std::vector<double>& setThicknesses) {
     MeshFileContents contents;
-    if (!ReadMeshFile(fileName, mode != 2, contents)) {
+    if (std::string refused = ReadMeshFile(fileName, mode != 2, contents); !refused.empty()) {
         if (contents.nodesPerElement == 0) redrawFlag = 1;
-        return 0;
+        return refused;
     }
     ImportedMesh mesh = TakeMesh(contents);
     const std::vector<int> boundary = BoundaryNodesAndMidSides(mesh);
     CentreAndMirror(mesh);
 
     TemplateSets sets;
-    if (!GatherTemplateSets(mesh, regionNames, regionIds, setRegions, setNames.size(), sets)) return 0;
+    if (std::string refused = GatherTemplateSets(mesh, regionNames, regionIds, setRegions, setNames.size(), sets);
+        !refused.empty())
+        return refused;
 
     BoundaryLoads loads;
     loads.nodes.assign(static_cast<std::size_t>(mesh.N), 0);
@@ -568,7 +590,7 @@ int ModelData::ImportMeshFile(const std::string& fileName, int mode, std::vector
         (std::fabs(templateLoads[0]) > 0 || std::fabs(templateLoads[1]) > 0 || std::fabs(templateLoads[2]) > 0))
         if (!ComputeBoundaryNodalLoads(mesh.N, mesh.E, mesh.P, loads.nodes, loads.values, sets.nodes, sets.elements,
                                        mesh.ys, mesh.zs, mesh.elementNodes))
-            return 0;  // loads that cannot be placed fail the import
+            return "the template's loads cannot be placed on the round boundary of its second set";
 
     // Nine-node elements grow from eight-node ones; a mesh of four-node
     // elements has no mid-side nodes to complete them and stays as it is.
@@ -589,5 +611,5 @@ int ModelData::ImportMeshFile(const std::string& fileName, int mode, std::vector
     CreateMissingTables();
     RebuildNodeIndex();
     SetChanged();
-    return read ? 1 : 0;
+    return read ? std::string() : "the mesh's keyword text " + textName + " cannot be read back";
 }

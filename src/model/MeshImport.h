@@ -32,6 +32,8 @@ struct MeshFileContents {
 };
 
 // Reads the mesh file, binary (little-endian int32 and IEEE doubles) or
-// text (white-space separated). False when the file cannot be read, its
-// counts do not fit its size or a number is missing or out of range.
-bool ReadMeshFile(const std::string& fileName, bool binary, MeshFileContents& mesh);
+// text (white-space separated). Returns "" when read, otherwise why not:
+// the file cannot be read, its counts do not fit its size, or a number is
+// missing or out of range (naming the node or element, "element 3 of 40:
+// node 99 outside 1 to 61").
+std::string ReadMeshFile(const std::string& fileName, bool binary, MeshFileContents& mesh);

@@ -27,6 +27,7 @@ void ModelData::Clear() {
     elementTable.reset();
     for (auto& t : nodalTables) t.reset();
     solverConstraints.reset();
+    solverInput = SolverInputRecords{};
     concentratedLoads.reset();
     concentratedStiffness.reset();
     totalConcentratedStiffness.reset();

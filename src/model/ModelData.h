@@ -216,9 +216,21 @@ public:
     int WriteModelFile(const std::string& path);
     std::string ReadFirstLine(const std::string& path);
     // Numeric solver input and model check.
-    // Refuses (1, no file written, the first of ItemFaults in `refusal`) a
-    // model whose targets or sets a run cannot take.
-    int WriteSolverInput(const std::string& path, std::string* refusal = nullptr);
+    // Builds what the solver-input writer reads: the node and element index,
+    // every missing table, each element's material from the material rows,
+    // the side flags (when there are not four for each element), the counts
+    // and indexes of the tables, a fresh copy of the constraints, and the
+    // rows of the five nodal kinds resolved to nodes and elements (the
+    // per-node and per-element working tables left reset). Returns "" when
+    // prepared. A model whose targets or sets a run cannot take is refused
+    // with the first of ItemFaults, only its index rebuilt, and cannot be
+    // written.
+    std::string PrepareSolverInput();
+    // Writes the numeric input of the model as PrepareSolverInput left it,
+    // changing nothing. Non-zero when the file cannot be written (errno then
+    // says why) or the model was not prepared (or has gained or lost elements
+    // since).
+    int WriteSolverInput(const std::string& path) const;
     void CheckModel(const std::string& path, bool& error);
     // One row of an action, support, spring, material or stiffness-group
     // table that names its target: the table as the user knows it and as the
@@ -485,11 +497,13 @@ public:
     // ---- Mesh import (MeshImport.cpp) ---------------------------------------
     // Reads the mesher's output (mode 1 binary, 2 text) into the model with
     // its template sets, materials, loads, soil values and cut lines; writes
-    // and reads back the keyword text "<name less 3 characters>txt". 1 on
-    // success, 0 on failure.
-    int ImportMeshFile(const std::string& fileName, int mode, std::vector<std::string> regionNames,
-                       std::vector<int> regionIds, std::vector<std::string> setNames,
-                       std::vector<std::vector<int>> setRegions, const std::vector<double>& setThicknesses);
+    // and reads back the keyword text "<name less 3 characters>txt". Returns
+    // "" when imported, otherwise why not: the mesh file's fault (see
+    // ReadMeshFile), a template region without elements, loads that cannot
+    // be placed, or a keyword text that cannot be read back.
+    std::string ImportMeshFile(const std::string& fileName, int mode, std::vector<std::string> regionNames,
+                               std::vector<int> regionIds, std::vector<std::string> setNames,
+                               std::vector<std::vector<int>> setRegions, const std::vector<double>& setThicknesses);
     // Template loads as nodal loads on the round boundary of the second set.
     // False when they cannot be placed: fewer than two sets, no ring radius,
     // no side of the second set on the ring, or a moment about an axis with
@@ -505,16 +519,37 @@ public:
     int perElementTouched = 0;  // touched rows of the per-element working table
 
     // ---- Numeric solver input writers (SolverInput.cpp) ----------------------
-    // kind 1 constraints (written with their flags), 2 nodal loads, 3 nodal
-    // stiffnesses (per-node table), 4 distributed loads, 5 distributed
-    // stiffnesses (per-element table).
-    void WriteNumericNodalKind(NodalKind kind, const NodalActionTable* table, std::ostream& out);
+    // A row of a nodal kind as the solver reads it: the 1-based row position
+    // of its node or element, the six flags and the six values.
+    struct SolverNodalRow {
+        int row;
+        std::array<int, 6> flags;
+        std::array<double, 6> values;
+    };
+    // A nodal kind resolved: the rows its expansion touched (the count the
+    // solver reads) and the rows written.
+    struct SolverNodalKind {
+        int touched = 0;
+        std::vector<SolverNodalRow> rows;
+    };
+    // What PrepareSolverInput resolved for the writer: kinds 1 constraints
+    // (written with their flags), 2 nodal loads, 3 nodal stiffnesses (per
+    // node), 4 distributed loads, 5 distributed stiffnesses (per element),
+    // and the element count they were resolved for.
+    struct SolverInputRecords {
+        bool prepared = false;
+        int elements = 0;
+        std::array<SolverNodalKind, 5> kinds;
+    };
+    // Expands `table` of the kind into its working table, takes the rows the
+    // solver reads and resets the working table.
+    SolverNodalKind ExpandSolverNodalKind(NodalKind kind, const NodalActionTable* table);
     void WriteNumericEdgeKind(const EdgeActionTable* table, std::ostream& out) const;
     void WriteNumericPatternPoints(std::ostream& out) const;
     void WriteNumericElementTable(std::ostream& out) const;
     void WriteNumericNodeTable(std::ostream& out) const;
     void WriteNumericMaterialTable(std::ostream& out) const;
-    void WriteNumericNodalTable(NodalKind kind, const NodalActionTable& expanded, std::ostream& out) const;
+    void WriteNumericNodalTable(NodalKind kind, const std::vector<SolverNodalRow>& rows, std::ostream& out) const;
     void WriteNumericConcentratedTable(const ConcentratedActionTable* table, std::ostream& out) const;
     void WriteNumericEdgeTable(const EdgeActionTable& table, std::ostream& out) const;
     void WriteNumericCutLines(std::ostream& out) const;
@@ -594,6 +629,7 @@ public:
     // DISTRIBUTED_STIFFNESS.
     std::array<std::unique_ptr<NodalActionTable>, 5> nodalTables;
     std::unique_ptr<NodalActionTable> solverConstraints;
+    SolverInputRecords solverInput;  // see PrepareSolverInput
     std::unique_ptr<ConcentratedActionTable> concentratedLoads;
     std::unique_ptr<ConcentratedActionTable> concentratedStiffness;
     std::unique_ptr<ConcentratedActionTable> totalConcentratedStiffness;

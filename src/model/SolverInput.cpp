@@ -93,16 +93,13 @@ void ModelData::WriteNumericMaterialTable(std::ostream& out) const {
     }
 }
 
-void ModelData::WriteNumericNodalTable(NodalKind kind, const NodalActionTable& expanded, std::ostream& out) const {
-    for (const NodalRow* r = expanded.GetHead(); r; r = r->next) {
-        const int number = ParseInt(r->target);
-        if (number == 0) continue;
-        const int row = TargetOf(kind) == SetKind::Node ? NodeRowOfNumber(number) : ElementRowOfNumber(number);
-        if (row < 0) continue;
-        out << B2 << row + 1 << B2;
+void ModelData::WriteNumericNodalTable(NodalKind kind, const std::vector<SolverNodalRow>& rows,
+                                       std::ostream& out) const {
+    for (const SolverNodalRow& r : rows) {
+        out << B2 << r.row << B2;
         if (kind == NodalKind::Constraint)
-            for (std::size_t j = 0; j < 6; ++j) out << B1 << (j < r->flags.size() ? r->flags[j] : 0) << B1;
-        for (std::size_t j = 0; j < 6; ++j) out << B2 << At(r->values, j);
+            for (int flag : r.flags) out << B1 << flag << B1;
+        for (double value : r.values) out << B2 << value;
         out << '\n';
     }
 }
@@ -150,15 +147,28 @@ void ModelData::WriteNumericPatternPoints(std::ostream& out) const {
 // ---------------------------------------------------------------------------
 // Expanded kinds
 
-void ModelData::WriteNumericNodalKind(NodalKind kind, const NodalActionTable* table, std::ostream& out) {
+ModelData::SolverNodalKind ModelData::ExpandSolverNodalKind(NodalKind kind, const NodalActionTable* table) {
     const SetKind target = TargetOf(kind);
-    ExpandNodalTable(target, table, false);
+    SolverNodalKind result;
+    result.touched = ExpandNodalTable(target, table, false);
     NodalActionTable* expanded = ExpandedTable(target);
-    if (expanded) {
+    if (expanded && result.touched > 0) {
         expanded->SetModel(this);
-        WriteNumericNodalTable(kind, *expanded, out);
+        for (const NodalRow* r = expanded->GetHead(); r; r = r->next) {
+            const int number = ParseInt(r->target);
+            if (number == 0) continue;
+            const int row = target == SetKind::Node ? NodeRowOfNumber(number) : ElementRowOfNumber(number);
+            if (row < 0) continue;
+            SolverNodalRow written{row + 1, {}, {}};
+            for (std::size_t j = 0; j < 6; ++j) {
+                written.flags[j] = j < r->flags.size() ? r->flags[j] : 0;
+                written.values[j] = At(r->values, j);
+            }
+            result.rows.push_back(written);
+        }
     }
     ResetExpandedTable(target);
+    return result;
 }
 
 void ModelData::WriteNumericEdgeKind(const EdgeActionTable* table, std::ostream& out) const {
@@ -172,17 +182,12 @@ void ModelData::WriteNumericEdgeKind(const EdgeActionTable* table, std::ostream&
 // ---------------------------------------------------------------------------
 // The whole file
 
-int ModelData::WriteSolverInput(const std::string& path, std::string* refusal) {
+std::string ModelData::PrepareSolverInput() {
+    solverInput = SolverInputRecords{};
     // An item read by its leading digits, or a member naming nothing, would
     // put a load where it was not meant or drop it without a word.
     RebuildNodeIndex();
-    if (const std::vector<std::string> faults = ItemFaults(); !faults.empty()) {
-        if (refusal) *refusal = faults.front();
-        return 1;
-    }
-    std::ofstream out(path, std::ios::out | std::ios::trunc);
-    if (!out) return 1;
-    out.imbue(std::locale(std::locale::classic(), new ExactRealPut));
+    if (const std::vector<std::string> faults = ItemFaults(); !faults.empty()) return faults.front();
 
     CreateMissingTables();
     RebuildNodeIndex();
@@ -204,36 +209,64 @@ int ModelData::WriteSolverInput(const std::string& path, std::string* refusal) {
     solverConstraints->SetKindCode(CodeNumber(NodalKind::Constraint));
     solverConstraints->SetModel(this);
 
-    // A soil model gives every node its soil stiffness in the solver, which
-    // then reads no nodal stiffness records.
-    const bool nodalStiffness = soilModel == CodeNumber(SoilKind::Winkler);
-
-    const int npoin = GetNodeCount();
-    const int nelem = GetElementCount();
-    const int nmats = materialTable ? materialTable->CountRows() : 0;
-    if (materialTable) materialTable->RebuildIndex();
-    const int nnode = elementTable->GetNodesPerElement();
-    const int ngaus = elementTable->GetIntegrationOrder1();
-    const int ngaus2 = elementTable->GetIntegrationOrder2();
-    const int nvfix = ExpandNodalTable(SetKind::Node, solverConstraints.get(), true);
-    const int nnlod = ExpandNodalTable(SetKind::Node, GetNodalActionTable(NodalKind::Load), true);
-    const int nnsti =
-        nodalStiffness ? ExpandNodalTable(SetKind::Node, GetNodalActionTable(NodalKind::Stiffness), true) : 0;
-    const int ndlod = ExpandNodalTable(SetKind::Element, GetNodalActionTable(NodalKind::DistributedLoad), true);
-    const int ndsti = ExpandNodalTable(SetKind::Element, GetNodalActionTable(NodalKind::DistributedStiffness), true);
-    const int nclod = concentratedLoads->CountRows() + patternCount;
-    concentratedLoads->RebuildIndex();
-    const int ncsti = concentratedStiffness->CountRows();
-    concentratedStiffness->RebuildIndex();
-    const int nvedge = IsCode(soilModel, SoilKind::Vlasov) ? FreeEdgeCount(*this) : 0;
-    const int nedlod = CountEdgeExpansion(edgeLoads.get(), CodeNumber(SetKind::Edge));
-    const int nedsti = CountEdgeExpansion(edgeStiffness.get(), CodeNumber(SetKind::Edge));
-    const int nctsti = totalConcentratedStiffness->CountRows();
-    totalConcentratedStiffness->RebuildIndex();
+    // The tables the writer counts and indexes.
+    if (materialTable) {
+        materialTable->CountRows();
+        materialTable->RebuildIndex();
+    }
+    for (ConcentratedActionTable* t :
+         {concentratedLoads.get(), concentratedStiffness.get(), totalConcentratedStiffness.get()}) {
+        t->CountRows();
+        t->RebuildIndex();
+    }
     if (cutLineTable) {
         cutLineTable->CountRows();
         cutLineTable->RebuildIndex();
     }
+
+    // The rows of the five nodal kinds, each resolved to the nodes or
+    // elements it reaches. A soil model gives every node its soil stiffness
+    // in the solver, which then reads no nodal stiffness records.
+    const bool nodalStiffness = soilModel == CodeNumber(SoilKind::Winkler);
+    solverInput.elements = GetElementCount();
+    solverInput.kinds[0] = ExpandSolverNodalKind(NodalKind::Constraint, solverConstraints.get());
+    solverInput.kinds[1] = ExpandSolverNodalKind(NodalKind::Load, GetNodalActionTable(NodalKind::Load));
+    if (nodalStiffness)
+        solverInput.kinds[2] = ExpandSolverNodalKind(NodalKind::Stiffness, GetNodalActionTable(NodalKind::Stiffness));
+    solverInput.kinds[3] =
+        ExpandSolverNodalKind(NodalKind::DistributedLoad, GetNodalActionTable(NodalKind::DistributedLoad));
+    solverInput.kinds[4] =
+        ExpandSolverNodalKind(NodalKind::DistributedStiffness, GetNodalActionTable(NodalKind::DistributedStiffness));
+    solverInput.prepared = true;
+    return {};
+}
+
+int ModelData::WriteSolverInput(const std::string& path) const {
+    // Without its preparation (or after elements came or went since) the
+    // expanded rows and side flags would not be this model's.
+    if (!solverInput.prepared || solverInput.elements != GetElementCount() || !elementTable) return 1;
+    std::ofstream out(path, std::ios::out | std::ios::trunc);
+    if (!out) return 1;
+    out.imbue(std::locale(std::locale::classic(), new ExactRealPut));
+
+    const std::array<SolverNodalKind, 5>& kinds = solverInput.kinds;
+    const int npoin = GetNodeCount();
+    const int nelem = GetElementCount();
+    const int nmats = materialTable ? materialTable->GetCount() : 0;
+    const int nnode = elementTable->GetNodesPerElement();
+    const int ngaus = elementTable->GetIntegrationOrder1();
+    const int ngaus2 = elementTable->GetIntegrationOrder2();
+    const int nvfix = kinds[0].touched;
+    const int nnlod = kinds[1].touched;
+    const int nnsti = kinds[2].touched;
+    const int ndlod = kinds[3].touched;
+    const int ndsti = kinds[4].touched;
+    const int nclod = concentratedLoads->GetCount() + patternCount;
+    const int ncsti = concentratedStiffness->GetCount();
+    const int nvedge = IsCode(soilModel, SoilKind::Vlasov) ? FreeEdgeCount(*this) : 0;
+    const int nedlod = CountEdgeExpansion(edgeLoads.get(), CodeNumber(SetKind::Edge));
+    const int nedsti = CountEdgeExpansion(edgeStiffness.get(), CodeNumber(SetKind::Edge));
+    const int nctsti = totalConcentratedStiffness->GetCount();
 
     const int nprof = NonlinearSpringCount();
     std::vector<int> nonlinearNodes, nonlinearSprings_;
@@ -261,15 +294,12 @@ int ModelData::WriteSolverInput(const std::string& path, std::string* refusal) {
     // Records 7 to 17: elements, nodes, constraints, materials, actions.
     WriteNumericElementTable(out);
     WriteNumericNodeTable(out);
-    if (nvfix > 0) WriteNumericNodalKind(NodalKind::Constraint, solverConstraints.get(), out);
+    if (nvfix > 0) WriteNumericNodalTable(NodalKind::Constraint, kinds[0].rows, out);
     WriteNumericMaterialTable(out);
-    if (nnlod > 0) WriteNumericNodalKind(NodalKind::Load, GetNodalActionTable(NodalKind::Load), out);
-    if (nnsti > 0) WriteNumericNodalKind(NodalKind::Stiffness, GetNodalActionTable(NodalKind::Stiffness), out);
-    if (ndlod > 0)
-        WriteNumericNodalKind(NodalKind::DistributedLoad, GetNodalActionTable(NodalKind::DistributedLoad), out);
-    if (ndsti > 0)
-        WriteNumericNodalKind(NodalKind::DistributedStiffness, GetNodalActionTable(NodalKind::DistributedStiffness),
-                              out);
+    if (nnlod > 0) WriteNumericNodalTable(NodalKind::Load, kinds[1].rows, out);
+    if (nnsti > 0) WriteNumericNodalTable(NodalKind::Stiffness, kinds[2].rows, out);
+    if (ndlod > 0) WriteNumericNodalTable(NodalKind::DistributedLoad, kinds[3].rows, out);
+    if (ndsti > 0) WriteNumericNodalTable(NodalKind::DistributedStiffness, kinds[4].rows, out);
     if (nvedge > 0) {
         int pos = 1;
         for (const ElementRow* e = elementTable->GetHead(); e && pos <= nelem; e = e->next, ++pos)

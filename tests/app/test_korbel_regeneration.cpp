@@ -161,7 +161,8 @@ TEST_F(RegenerationTest, AFailedImportKeepsTheModel) {
     view.RefineMesh(0, 0, 2.0);
     ASSERT_FALSE(driver.MessageBoxes().empty());
     const auto& box = driver.MessageBoxes().back();
-    EXPECT_EQ(box.text, "Error reading file temp.fem ");
+    EXPECT_EQ(box.text,
+              "Error reading file temp.fem \nthe counts of nodes, elements and nodes per element cannot be read");
     EXPECT_EQ(box.icon, ui::Icon::Exclamation);
     EXPECT_EQ(doc.GetModelData(), before);
     EXPECT_EQ(doc.GetModelData()->GetNodeCount(), nodes);

@@ -25,6 +25,7 @@
 #include "platform/ui/Commands.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/HeadlessTest.h"
+#include "solver/api/parvane.h"
 
 using namespace korbeltest;
 using bridgetest::Lines;
@@ -59,8 +60,6 @@ SolverCall g_solver;
 bool g_waitForStop = false;
 std::atomic<bool> g_solverWaiting{false};
 std::atomic<bool> g_stopAsked{false};
-// The solver's status of a run its stop request ended.
-constexpr int kStoppedStatus = 14;
 
 }  // namespace
 
@@ -91,7 +90,7 @@ extern "C" __attribute__((visibility("default"))) int BrennixTestSolverCall(int 
         while (!g_stopAsked && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         g_solverWaiting = false;
-        if (g_stopAsked) return kStoppedStatus;
+        if (g_stopAsked) return parvane::kStatusStopped;
     }
     return mode == 2 ? s.status : -1;
 }
@@ -302,7 +301,7 @@ TEST_F(KorbelRun, CancelOnTheProgressWindowStopsTheRunAndMarksItsStepsUnfinished
     EXPECT_TRUE(g_stopAsked);
     const RunOutcome& run = doc.LastRunOutcome();
     EXPECT_TRUE(run.cancelled);
-    EXPECT_EQ(run.solverStatus, kStoppedStatus);
+    EXPECT_EQ(run.solverStatus, parvane::kStatusStopped);
     EXPECT_EQ(RunStatusText(run), "Analysis cancelled: not a finished run (see the message file)");
     EXPECT_EQ(CSplashWindow::Title(), "Analysis Cancelled...");
     EXPECT_FALSE(CSplashWindow::CancelOffered());

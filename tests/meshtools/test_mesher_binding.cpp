@@ -128,13 +128,13 @@ TEST_F(MesherBindingTest, ImportRefusesAMeshWithAnEmptyTemplateRegion) {
     lists.regionIds.push_back(117);
     EXPECT_EQ(model.ImportMeshFile(tmp.File("temp.fem"), 1, lists.regionNames, lists.regionIds, lists.setNames,
                                    lists.setRegions, lists.setHeights),
-              0);
+              "template region Region_17 (117) has no elements in the mesh");
     EXPECT_EQ(model.GetNodeCount(), 0);
     lists.regionNames.pop_back();
     lists.regionIds.pop_back();
     EXPECT_EQ(model.ImportMeshFile(tmp.File("temp.fem"), 1, lists.regionNames, lists.regionIds, lists.setNames,
                                    lists.setRegions, lists.setHeights),
-              1);
+              "");
     EXPECT_EQ(model.GetElementCount(), 16);
 }
 

@@ -83,6 +83,7 @@ TEST(MaterialResolution, SolverInputTakesTheMaterialRowsOverTheStoredIndex) {
         ModelData m;
         ASSERT_EQ(ReadModelText(m, c.text), 0) << c.name;
         Scratch dir;
+        ASSERT_EQ(m.PrepareSolverInput(), "") << c.name;
         ASSERT_EQ(m.WriteSolverInput(dir.File("m.sin")), 0) << c.name;
         EXPECT_EQ(Materials(m), c.materials) << c.name;
     }

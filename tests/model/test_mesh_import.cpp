@@ -30,10 +30,11 @@ void PrepareCircularTemplate(ModelData& m, int elementOption, double P) {
     m.typicalElementSize = 1.0;
 }
 
-int Import(ModelData& m, const Scratch& dir, const std::string& fixture, int mode,
-           std::vector<std::string> setNames = {"Inner", "Outer"},
-           std::vector<std::vector<int>> setRegions = {{0, 10}, {0, 20}},
-           std::vector<double> thicknesses = {0.5, 0.75}) {
+// "" when imported, otherwise why not.
+std::string Import(ModelData& m, const Scratch& dir, const std::string& fixture, int mode,
+                   std::vector<std::string> setNames = {"Inner", "Outer"},
+                   std::vector<std::vector<int>> setRegions = {{0, 10}, {0, 20}},
+                   std::vector<double> thicknesses = {0.5, 0.75}) {
     const std::string path = dir.File("temp.fem");
     std::filesystem::copy_file(Fixture("mesh/" + fixture), path, std::filesystem::copy_options::overwrite_existing);
     return m.ImportMeshFile(path, mode, {"R10", "R20"}, {10, 20}, setNames, setRegions, thicknesses);
@@ -55,8 +56,8 @@ TEST(MeshImport, BinaryAndTextFormsGiveTheSameModel) {
     Scratch da, db;
     PrepareCircularTemplate(a, 1, 100.0);
     PrepareCircularTemplate(b, 1, 100.0);
-    ASSERT_EQ(Import(a, da, "ring_quad8.fem", 1), 1);
-    ASSERT_EQ(Import(b, db, "ring_quad8_text.fem", 2), 1);
+    ASSERT_EQ(Import(a, da, "ring_quad8.fem", 1), "");
+    ASSERT_EQ(Import(b, db, "ring_quad8_text.fem", 2), "");
     EXPECT_FALSE(a.nodeTable->CompareNodeTable(*b.nodeTable));
     EXPECT_FALSE(a.elementTable->CompareElementTable(*b.elementTable));
     EXPECT_FALSE(a.materialTable->CompareMaterialTable(*b.materialTable));
@@ -71,7 +72,7 @@ TEST(MeshImport, TemplateMeshBecomesACompleteModel) {
     Scratch dir;
     PrepareCircularTemplate(m, 1, 100.0);
     m.ClearChanged();
-    ASSERT_EQ(Import(m, dir, "ring_quad8.fem", 1), 1);
+    ASSERT_EQ(Import(m, dir, "ring_quad8.fem", 1), "");
     EXPECT_TRUE(m.IsChanged());
     EXPECT_EQ(m.redrawFlag, 1);
 
@@ -161,7 +162,7 @@ TEST(MeshImport, TemplateOptionsChangeMaterialsLoadsAndElementKind) {
         ModelData m;
         Scratch dir;
         PrepareCircularTemplate(m, 2, 0.0);
-        ASSERT_EQ(Import(m, dir, "ring_quad8.fem", 1), 1);
+        ASSERT_EQ(Import(m, dir, "ring_quad8.fem", 1), "");
         EXPECT_EQ(m.GetNodeCount(), 25);
         EXPECT_EQ(m.elementTable->GetNodesPerElement(), 9);
         for (int e = 0; e < 4; ++e) EXPECT_EQ(m.elementTable->GetNodeNumber(e, 8), 22 + e);
@@ -182,7 +183,7 @@ TEST(MeshImport, TemplateOptionsChangeMaterialsLoadsAndElementKind) {
                  "4  1  4  \n1  0  0\n2  1  0\n3  1  1\n4  0  1\n"
                  "      1  0  10  4         1         2         3         4\n"
                  "      1   4   -1  -1  -1  -1\n 0   0\n 0 \n");
-        ASSERT_EQ(m.ImportMeshFile(dir.File("temp.fem"), 2, {"R10"}, {10}, {"Only"}, {{0, 10}}, {0.5}), 1);
+        ASSERT_EQ(m.ImportMeshFile(dir.File("temp.fem"), 2, {"R10"}, {10}, {"Only"}, {{0, 10}}, {0.5}), "");
         EXPECT_EQ(m.GetNodeCount(), 4);
         EXPECT_EQ(m.elementTable->GetNodesPerElement(), 4);
         ASSERT_EQ(m.GetElementCount(), 1);
@@ -194,7 +195,7 @@ TEST(MeshImport, TemplateOptionsChangeMaterialsLoadsAndElementKind) {
         ModelData m;
         Scratch dir;
         PrepareCircularTemplate(m, 1, 0.0);
-        ASSERT_EQ(Import(m, dir, "ring_quad8.fem", 1, {"Only"}, {{0, 10, 0, 20}}, {}), 1);
+        ASSERT_EQ(Import(m, dir, "ring_quad8.fem", 1, {"Only"}, {{0, 10, 0, 20}}, {}), "");
         ASSERT_EQ(m.materialTable->GetCount(), 1);
         EXPECT_EQ(m.materialTable->GetMaterialRowTextAt(0), "ALL");
         EXPECT_EQ(m.materialTable->GetMaterialNu(0), 0.3);
@@ -222,7 +223,8 @@ TEST(MeshImport, TemplateLoadsThatCannotBePlacedFailTheImport) {
         PrepareCircularTemplate(m, 1, 0.0);
         m.planDims2 = {c.radius, 0.0, 0.0};
         m.templateLoads = c.loads;
-        EXPECT_EQ(Import(m, dir, "ring_quad8.fem", 1, c.sets, c.regions), 0);
+        EXPECT_EQ(Import(m, dir, "ring_quad8.fem", 1, c.sets, c.regions),
+                  "the template's loads cannot be placed on the round boundary of its second set");
         EXPECT_EQ(m.GetElementCount(), 0);
     }
     // A moment about an axis with no ring side beyond it.
@@ -247,21 +249,31 @@ TEST(MeshImport, TemplateLoadsThatCannotBePlacedFailTheImport) {
                                             ry, rz, {{1, 2, 3, 4}}));
 }
 
-TEST(MeshImport, UnreadableMeshesLeaveTheModelAsItWas) {
+// A mesh file the import cannot take is refused with the reason, naming
+// the node or element where there is one, and the model stays as it was.
+TEST(MeshImport, UnreadableMeshesAreRefusedWithTheirReasonAndLeaveTheModelAsItWas) {
     const std::string good = ReadAll(Fixture("mesh/ring_quad8_text.fem"));
     struct Case {
         std::string what;
         std::string text;
         int redraw;
+        std::string reason;
     };
     const Case cases[] = {
-        {"six nodes per element", "21 4 6\n" + good.substr(good.find('\n') + 1), 1},
-        {"counts beyond the file", "2000000000 2000000000 8\n1 0 0\n", 1},
-        {"no elements", "21 0 8\n" + good.substr(good.find('\n') + 1), 1},
-        {"ends in the side codes", good.substr(0, good.rfind("1 -1")), 0},
+        {"six nodes per element", "21 4 6\n" + good.substr(good.find('\n') + 1), 1,
+         "nodes per element 6: neither 4 nor 8"},
+        {"counts beyond the file", "2000000000 2000000000 8\n1 0 0\n", 1,
+         "2000000000 nodes and 2000000000 elements of 8 nodes do not fit in the file's 30 bytes"},
+        {"no elements", "21 0 8\n" + good.substr(good.find('\n') + 1), 1,
+         "21 nodes and 0 elements: a mesh needs at least one of each"},
+        {"ends in the side codes", good.substr(0, good.rfind("1 -1")), 0,
+         "side codes of element 4 of 4: missing or not whole numbers"},
         {"node number beyond the nodes",
-         good.substr(0, good.find("1 0 10 8 1 ")) + "1 0 10 8 1 99" + good.substr(good.find("1 0 10 8 1 ") + 12), 0},
-        {"empty file", "", 1},
+         good.substr(0, good.find("1 0 10 8 1 ")) + "1 0 10 8 1 99" + good.substr(good.find("1 0 10 8 1 ") + 12), 0,
+         "element 1 of 4: node 998 outside 1 to 21"},
+        {"a coordinate that is no number", "21 4 8\n1 0 0\n2 2 x\n" + good.substr(good.find("\n3 ") + 1), 0,
+         "node 2 of 21: its number or a coordinate is missing or not a number"},
+        {"empty file", "", 1, "the counts of nodes, elements and nodes per element cannot be read"},
     };
     for (const Case& c : cases) {
         ModelData m;
@@ -270,7 +282,8 @@ TEST(MeshImport, UnreadableMeshesLeaveTheModelAsItWas) {
         Scratch dir;
         WriteAll(dir.File("temp.fem"), c.text);
         EXPECT_EQ(
-            m.ImportMeshFile(dir.File("temp.fem"), 2, {"R10", "R20"}, {10, 20}, {"A", "B"}, {{0, 10}, {0, 20}}, {}), 0)
+            m.ImportMeshFile(dir.File("temp.fem"), 2, {"R10", "R20"}, {10, 20}, {"A", "B"}, {{0, 10}, {0, 20}}, {}),
+            c.reason)
             << c.what;
         EXPECT_EQ(m.redrawFlag, c.redraw) << c.what;
         EXPECT_EQ(m.GetNodeCount(), 0) << c.what;

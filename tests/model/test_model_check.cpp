@@ -383,9 +383,9 @@ TEST(ModelCheck, ItemsAreTakenWholeAndSetMembersNameWhatExists) {
         const std::string text = ReadAll(dir.File("m.sms"));
         EXPECT_TRUE(error) << c.name << "\n" << text;
         EXPECT_NE(text.find(std::string("    Error:\n      ") + c.line), std::string::npos) << c.name << "\n" << text;
-        std::string refusal;
-        EXPECT_EQ(m.WriteSolverInput(dir.File("m.sin"), &refusal), 1) << c.name;
+        const std::string refusal = m.PrepareSolverInput();
         EXPECT_EQ(refusal.rfind(c.line, 0), 0u) << c.name << ": " << refusal;
+        EXPECT_NE(m.WriteSolverInput(dir.File("m.sin")), 0) << c.name;
         EXPECT_FALSE(std::filesystem::exists(dir.File("m.sin"))) << c.name;
     }
 }

@@ -1,8 +1,10 @@
 // Numeric solver input: the exact record layout for fixture models, the soil
-// records, the state the writer leaves in the model and write failures.
+// records, the state the preparation leaves in the model, a writer that
+// changes nothing, and write failures.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 
 #include "test_solver_input_support.h"
@@ -31,6 +33,13 @@ const char* const kTinyMesh =
     "MATERIAL_DATA\n*\tALL\t0\t3e+07\t2e+08\t0.2\t0.5\nEND_MATERIAL_DATA\n"
     "ELEMENT_DATA\n\tLINEAR4\tNORMAL_INTEGRATION\n*\t1\t1\t1\t2\t3\t4\nEND_ELEMENT_DATA\n";
 
+// Prepares the model and writes its input; non-zero when refused or not
+// written.
+int PrepareAndWrite(ModelData& m, const std::string& path) {
+    if (!m.PrepareSolverInput().empty()) return 1;
+    return m.WriteSolverInput(path);
+}
+
 }  // namespace
 
 TEST(SolverInput, FixtureModelsGiveTheRecordLayoutByteForByte) {
@@ -50,7 +59,7 @@ TEST(SolverInput, FixtureModelsGiveTheRecordLayoutByteForByte) {
         ASSERT_EQ(m.ReadModelFile(Fixture(c.model), true), 0) << c.model;
         if (c.pattern) SetTwoPatternPoints(m);
         Scratch dir;
-        ASSERT_EQ(m.WriteSolverInput(dir.File("m.sin")), 0) << c.model;
+        ASSERT_EQ(PrepareAndWrite(m, dir.File("m.sin")), 0) << c.model;
         EXPECT_EQ(ReadAll(dir.File("m.sin")), ReadAll(Fixture(c.expected))) << c.model;
     }
 }
@@ -73,7 +82,7 @@ TEST(SolverInput, SoilKindDecidesTheSoilRecordAndTheFreeEdgeCount) {
         ModelData m;
         ASSERT_EQ(ReadModelText(m, "V4.1\n" + c.soilBlock + kTinyMesh + "END_DATA\n"), 0);
         Scratch dir;
-        ASSERT_EQ(m.WriteSolverInput(dir.File("m.sin")), 0);
+        ASSERT_EQ(PrepareAndWrite(m, dir.File("m.sin")), 0);
         const std::vector<std::string> lines = Lines(ReadAll(dir.File("m.sin")));
         ASSERT_GE(lines.size(), 4u);
         EXPECT_EQ(lines[1], c.soilLine);
@@ -99,7 +108,7 @@ TEST(SolverInput, EmptyTablesStillWriteTheCutLineHeaderAndTheEndLine) {
     ModelData m;
     ASSERT_EQ(ReadModelText(m, std::string("V4.1\n") + kTinyMesh + "END_DATA\n"), 0);
     Scratch dir;
-    ASSERT_EQ(m.WriteSolverInput(dir.File("m.sin")), 0);
+    ASSERT_EQ(PrepareAndWrite(m, dir.File("m.sin")), 0);
     const std::string text = ReadAll(dir.File("m.sin"));
     // Elements, nodes, one material, then straight to the cut-line header.
     const std::string tail = " 1\t1  3e+07  0.2  0.5\n0 1\t5\n\n";
@@ -108,12 +117,12 @@ TEST(SolverInput, EmptyTablesStillWriteTheCutLineHeaderAndTheEndLine) {
     EXPECT_NE(text.find("4  1  1  4  2  2  0  0  0  0  0  0  0  0  0  0  0  0  \n0  0  0\n"), std::string::npos);
 }
 
-TEST(SolverInput, WriterLeavesWorkingTablesResetAndAFreshConstraintCopy) {
+TEST(SolverInput, PreparationLeavesWorkingTablesResetAndAFreshConstraintCopy) {
     ModelData m;
     ASSERT_EQ(m.ReadModelFile(Fixture("sin/gaps.slb"), true), 0);
     Scratch dir;
-    ASSERT_EQ(m.WriteSolverInput(dir.File("a.sin")), 0);
-    ASSERT_EQ(m.WriteSolverInput(dir.File("b.sin")), 0);
+    ASSERT_EQ(PrepareAndWrite(m, dir.File("a.sin")), 0);
+    ASSERT_EQ(PrepareAndWrite(m, dir.File("b.sin")), 0);
     EXPECT_EQ(ReadAll(dir.File("a.sin")), ReadAll(dir.File("b.sin")));
 
     for (const NodalActionTable* t : {m.perNodeTable.get(), m.perElementTable.get()}) {
@@ -155,6 +164,57 @@ TEST(SolverInput, FileThatCannotBeCreatedIsReported) {
     ModelData m;
     ASSERT_EQ(ReadModelText(m, std::string("V4.1\n") + kTinyMesh + "END_DATA\n"), 0);
     Scratch dir;
+    ASSERT_EQ(m.PrepareSolverInput(), "");
     EXPECT_NE(m.WriteSolverInput(dir.File("missing/folder/m.sin")), 0);
     EXPECT_NE(m.WriteSolverInput(dir.Path()), 0);  // a folder, not a file
+}
+
+// The writer reads the prepared model and changes nothing in it: through a
+// const model it writes the same file every time, the fixture's exact
+// records, and the model saves afterwards as it saved before; its working
+// and constraint tables are the ones the preparation left.
+TEST(SolverInput, WriterChangesNothingInThePreparedModel) {
+    ModelData m;
+    ASSERT_EQ(m.ReadModelFile(Fixture("sin/gaps.slb"), true), 0);
+    SetTwoPatternPoints(m);
+    ASSERT_EQ(m.PrepareSolverInput(), "");
+    Scratch dir;
+    ASSERT_EQ(m.WriteModelFile(dir.File("before.slb")), 0);
+    const NodalActionTable* constraints = m.solverConstraints.get();
+    const NodalActionTable* perNode = m.perNodeTable.get();
+    const std::vector<int> edgeFlags = m.edgeFlags;
+
+    const ModelData& prepared = m;
+    ASSERT_EQ(prepared.WriteSolverInput(dir.File("a.sin")), 0);
+    ASSERT_EQ(prepared.WriteSolverInput(dir.File("b.sin")), 0);
+    EXPECT_EQ(ReadAll(dir.File("a.sin")), ReadAll(Fixture("sin/gaps.sin")));
+    EXPECT_EQ(ReadAll(dir.File("b.sin")), ReadAll(dir.File("a.sin")));
+
+    ASSERT_EQ(m.WriteModelFile(dir.File("after.slb")), 0);
+    EXPECT_EQ(ReadAll(dir.File("after.slb")), ReadAll(dir.File("before.slb")));
+    EXPECT_EQ(m.solverConstraints.get(), constraints);
+    EXPECT_EQ(m.perNodeTable.get(), perNode);
+    EXPECT_EQ(m.edgeFlags, edgeFlags);
+    EXPECT_EQ(m.perNodeTouched, 0);
+}
+
+// A model that was not prepared, or was cleared since its preparation, is
+// not written: the rows and side flags would not be its own.
+TEST(SolverInput, AModelNotPreparedForItIsNotWritten) {
+    Scratch dir;
+    {
+        ModelData m;
+        ASSERT_EQ(m.ReadModelFile(Fixture("sin/gaps.slb"), true), 0);
+        EXPECT_NE(m.WriteSolverInput(dir.File("unprepared.sin")), 0);
+        EXPECT_FALSE(std::filesystem::exists(dir.File("unprepared.sin")));
+    }
+    {
+        ModelData m;
+        ASSERT_EQ(ReadModelText(m, std::string("V4.1\n") + kTinyMesh + "END_DATA\n"), 0);
+        ASSERT_EQ(m.PrepareSolverInput(), "");
+        m.Clear();
+        m.CreateMissingTables();
+        EXPECT_NE(m.WriteSolverInput(dir.File("cleared.sin")), 0);
+        EXPECT_FALSE(std::filesystem::exists(dir.File("cleared.sin")));
+    }
 }

@@ -88,7 +88,7 @@ TEST(TemplatePipeline, GeneratedFoundationMeshIsAnalysedToFiniteResults) {
         const TemplateLists lists = ListsOf(c.kind, D1, D2, D3);
         ASSERT_EQ(model.ImportMeshFile(dir.File("temp.fem"), 1, lists.regionNames, lists.regionIds, lists.setNames,
                                        lists.setRegions, lists.setHeights),
-                  1);
+                  "");
         model.SetSoilModel(2);
         ASSERT_GT(model.GetElementCount(), c.mappedElements);
         ASSERT_EQ(model.GetElementTable()->GetNodesPerElement(), c.nodesPerElement);

@@ -58,7 +58,7 @@ TEST(Analysis, ExportRunsTheAnalysisAndLeavesTheRunFiles) {
     const std::string lib = std::string(BRENNIX_BIN_DIR) + "/Parvane_DLL.so";
     void* h = dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(h, nullptr) << dlerror();
-    auto itorve = reinterpret_cast<int (*)(int)>(dlsym(h, "ITORVE"));
+    auto itorve = reinterpret_cast<parvane::AnalysisEntry>(dlsym(h, parvane::kAnalysisEntryName));
     ASSERT_NE(itorve, nullptr);
 
     RunFolder f("export");
@@ -394,8 +394,8 @@ TEST(Analysis, AStopRequestEndsTheRunAfterTheStepsDoneSoFar) {
     const std::string lib = std::string(BRENNIX_BIN_DIR) + "/Parvane_DLL.so";
     void* h = dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(h, nullptr) << dlerror();
-    auto itorve = reinterpret_cast<int (*)(int)>(dlsym(h, "ITORVE"));
-    auto stop = reinterpret_cast<void (*)()>(dlsym(h, "ITORVE_STOP"));
+    auto itorve = reinterpret_cast<parvane::AnalysisEntry>(dlsym(h, parvane::kAnalysisEntryName));
+    auto stop = reinterpret_cast<parvane::StopEntry>(dlsym(h, parvane::kStopEntryName));
     ASSERT_TRUE(itorve && stop);
     stop();
     f.enter();

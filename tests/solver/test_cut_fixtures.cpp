@@ -10,12 +10,11 @@
 #include <vector>
 
 #include "model/ModelData.h"
+#include "solver/api/parvane.h"
 #include "test_cut_mesh.h"
 #include "test_input_support.h"
 
 namespace {
-
-using ItorveFn = int (*)(int);
 
 struct Case {
     const char* fixture;
@@ -32,7 +31,7 @@ int count_of(const std::string& text, const std::string& what) {
 TEST(CutFixtures, WholeRunsThroughTheExport) {
     void* lib = dlopen(BRENNIX_BIN_DIR "/Parvane_DLL.so", RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(lib, nullptr) << dlerror();
-    auto itorve = reinterpret_cast<ItorveFn>(dlsym(lib, "ITORVE"));
+    auto itorve = reinterpret_cast<parvane::AnalysisEntry>(dlsym(lib, parvane::kAnalysisEntryName));
     ASSERT_NE(itorve, nullptr);
 
     const Case cases[] = {{"mindlin_mat.sin", {19, 13, -1, 0}, "iter =    3"},

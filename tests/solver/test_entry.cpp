@@ -15,9 +15,12 @@
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "solver/api/parvane.h"
+#include "solver/run/entry.h"
 #include "test_input_support.h"
 
 namespace {
@@ -25,15 +28,13 @@ namespace {
 using namespace solver_test;
 namespace fs = std::filesystem;
 
-using ItorveFn = int (*)(int);
-
 const char* const kLibrary = BRENNIX_BIN_DIR "/Parvane_DLL.so";
 
 class Library {
 public:
     Library() {
         handle_ = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-        if (handle_) fn_ = reinterpret_cast<ItorveFn>(dlsym(handle_, "ITORVE"));
+        if (handle_) fn_ = reinterpret_cast<parvane::AnalysisEntry>(dlsym(handle_, parvane::kAnalysisEntryName));
     }
     ~Library() {
         if (handle_) dlclose(handle_);
@@ -46,7 +47,7 @@ public:
 
 private:
     void* handle_ = nullptr;
-    ItorveFn fn_ = nullptr;
+    parvane::AnalysisEntry fn_ = nullptr;
 };
 
 // A clamped strip of two elements with a load at its free end.
@@ -356,6 +357,47 @@ TEST(Itorve, TooLittleAddressSpaceEndsTheRunWithTheMemoryStatus) {
             << c.what << "\n"
             << msg;
         for (const char* f : {"fort2", "fort3", "fort4"}) EXPECT_FALSE(fs::exists(dir.file(f))) << c.what << f;
+    }
+}
+
+// What an analysis throws ends the run with a status: memory with its own,
+// any other exception with the run-file status and a line on the message
+// file that names it (a length or logic error is no missing file).
+TEST(Itorve, AnExceptionEndsTheRunWithAStatusAndOtherThanMemoryIsNamed) {
+    struct Case {
+        const char* what;
+        void (*analysis)(parvane::RunState&, int&);
+        int status;
+        const char* line;  // "" when no line names the exception
+    };
+    const Case cases[] = {
+        {"length error", [](parvane::RunState&, int&) { throw std::length_error("vector::reserve"); },
+         parvane::kStatusRunFiles, "error: the analysis ended on the exception std::length_error: vector::reserve"},
+        {"logic error", [](parvane::RunState&, int&) { throw std::logic_error("front not empty"); },
+         parvane::kStatusRunFiles, "error: the analysis ended on the exception std::logic_error: front not empty"},
+        {"not an exception class", [](parvane::RunState&, int&) { throw 3; }, parvane::kStatusRunFiles,
+         "error: the analysis ended on the exception an exception of unknown type"},
+        {"memory", [](parvane::RunState&, int&) { throw std::bad_alloc(); }, parvane::kStatusAlloc, ""},
+        {"status set before",
+         [](parvane::RunState&, int& status) {
+             status = parvane::kStatusPivot;
+             throw std::runtime_error("late");
+         },
+         parvane::kStatusPivot, "error: the analysis ended on the exception std::runtime_error: late"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir("exception");
+        auto st = std::make_unique<parvane::RunState>();
+        ASSERT_EQ(st->units.open(parvane::kUnitMessages, dir.file("m.sms"), fio::OpenStatus::Unknown), fio::kOk);
+        EXPECT_EQ(parvane::run_guarded(*st, c.analysis), c.status) << c.what;
+        const std::string msg = read_text(dir.file("m.sms"));
+        EXPECT_NE(msg.find("Analysis terminated"), std::string::npos) << c.what << "\n" << msg;
+        EXPECT_EQ(msg.find("error: the analysis ended on the exception") != std::string::npos, *c.line != '\0')
+            << c.what << "\n"
+            << msg;
+        if (*c.line) {
+            EXPECT_NE(msg.find(c.line), std::string::npos) << c.what << "\n" << msg;
+        }
     }
 }
 

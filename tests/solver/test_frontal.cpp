@@ -321,9 +321,6 @@ TEST_F(FrontalTest, AgreesWithDenseSolution) {
         EXPECT_EQ(solver.last_stats().equations, 6LL * m.npoin);
         if (c.budget == 40000) {
             EXPECT_GT(solver.last_stats().spilled_bytes, 0u);
-        }
-        if (c.budget == 40000) {
-            EXPECT_GT(solver.last_stats().spilled_bytes, 0u);
             EXPECT_GT(solver.last_stats().stored_bytes, 0u);
         }
 

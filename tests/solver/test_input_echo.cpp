@@ -314,13 +314,12 @@ TEST(RunState, FixedValuesAndReset) {
     EXPECT_EQ(st.ntotv, 42);
     EXPECT_EQ(st.ngsq, 9);
     EXPECT_EQ(st.ngrid, 5);
-    EXPECT_EQ(st.numeric_constants, (std::array<double, 10>{0, 1, 2, 3, 4, 5, 6, 8, 0.5, 0.25}));
     int status = 0;
     parvane::allocate_work_arrays(st, status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(st.soil_stiffness.size(), 7u);
     for (double v : st.soil_stiffness.vec()) EXPECT_EQ(v, 0.0);
-    EXPECT_EQ(st.estiff.size(), 48u * 48u * 0u);
+    EXPECT_EQ(st.estiff.size(), 0u);  // no elements (nelem 0), no element matrices
     EXPECT_EQ(st.disp_vectors.size(), 84u);
 
     ASSERT_EQ(st.units.open(parvane::kUnitListing, dir.file("x.sou"), fio::OpenStatus::Unknown), fio::kOk);

@@ -26,6 +26,7 @@
 #include "app/run/RunMessages.h"
 #include "model/ModelData.h"
 #include "model/ModelFile.h"
+#include "solver/api/parvane.h"
 
 namespace {
 
@@ -93,17 +94,11 @@ extern "C" void OnRunInterrupt(int sig) {
     ::_exit(128 + sig);
 }
 
-// The solver's status of a run that its stop export ended.
-constexpr int kSolverStopped = 14;
-
-using SolverEntry = int (*)(int);
-using SolverStop = void (*)();
-
 // Calls ITORVE(2) on a thread of its own while this thread keeps the
 // progress display alive through the host. Once the host reports a cancel,
 // the stop export is called at every poll until the analysis returns (a
 // request made before the analysis began is cleared by its start).
-int CallSolver(SolverEntry entry, SolverStop stop, RunHost& host, bool& cancelAsked) {
+int CallSolver(parvane::AnalysisEntry entry, parvane::StopEntry stop, RunHost& host, bool& cancelAsked) {
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
@@ -111,14 +106,14 @@ int CallSolver(SolverEntry entry, SolverStop stop, RunHost& host, bool& cancelAs
     std::thread worker;
     try {
         worker = std::thread([&] {
-            const int result = entry(2);
+            const int result = entry(parvane::kModeAnalysis);
             std::lock_guard<std::mutex> hold(mutex);
             status = result;
             done = true;
             ended.notify_one();
         });
     } catch (const std::system_error&) {
-        return entry(2);  // no thread to be had: the call blocks as it is
+        return entry(parvane::kModeAnalysis);  // no thread to be had: the call blocks as it is
     }
     std::unique_lock<std::mutex> hold(mutex);
     while (!done) {
@@ -269,12 +264,13 @@ bool SaveModel(ModelData& model, const std::string& path, RunHost& host, std::st
     return true;
 }
 
-// Writes the numeric input of the solver; a failure is reported with the
-// system's reason.
+// Prepares and writes the numeric input of the solver; a failure is
+// reported with the refused item or the system's reason.
 bool WriteInput(ModelData& model, const std::string& sin, RunHost& host, std::string& reason) {
+    const std::string refusal = model.PrepareSolverInput();
     errno = 0;
-    if (model.WriteSolverInput(sin) == 0) return true;
-    reason = SystemReason(errno);
+    if (refusal.empty() && model.WriteSolverInput(sin) == 0) return true;
+    reason = refusal.empty() ? SystemReason(errno) : refusal;
     host.Message(
         "Can not write the solver input file\n" + sin + "\nPlease Check." + (reason.empty() ? "" : "\n" + reason),
         RunIcon::Stop);
@@ -344,8 +340,8 @@ void CallSolverLibrary(ModelData& model, const RunFiles& files, const std::strin
         return;
     }
     outcome.libraryLoaded = true;
-    auto entry = reinterpret_cast<SolverEntry>(::dlsym(handle, "ITORVE"));
-    auto stop = reinterpret_cast<SolverStop>(::dlsym(handle, "ITORVE_STOP"));
+    auto entry = reinterpret_cast<parvane::AnalysisEntry>(::dlsym(handle, parvane::kAnalysisEntryName));
+    auto stop = reinterpret_cast<parvane::StopEntry>(::dlsym(handle, parvane::kStopEntryName));
     if (!entry) {
         host.Message("Can not find function in Library\nPlease Check.", RunIcon::Stop);
         ::dlclose(handle);
@@ -362,7 +358,7 @@ void CallSolverLibrary(ModelData& model, const RunFiles& files, const std::strin
     host.OfferCancel(false);
     // Only a run that the stop ended is cancelled: one that finished first
     // stands as it ended.
-    outcome.cancelled = cancelAsked && outcome.solverStatus == kSolverStopped;
+    outcome.cancelled = cancelAsked && outcome.solverStatus == parvane::kStatusStopped;
     if (outcome.cancelled) MarkRunUnfinished("cancelled");
     g_solverActive = 0;
     outcome.solverCalled = true;

@@ -2,7 +2,7 @@
 // rows as columns, for the least-squares fits of the section cuts.
 #pragma once
 
-#include "solver/run/status.h"
+#include "solver/api/parvane.h"
 
 namespace parvane {
 

@@ -131,7 +131,7 @@ void load_element_coordinates(RunState& st, int e) {
 
 namespace {
 
-// 14. The springs of element e into K1 and set A.  The spring routines
+// The springs of element e into K1 and set A.  The spring routines
 // evaluate shape functions and Jacobians of their own: the integration-point
 // coordinates of the record are kept.  False when a spring ends the pass.
 bool add_spring_terms(RunState& st, int e, double edge_constant, LoopBuffers& b, int& status) {
@@ -161,7 +161,7 @@ bool add_spring_terms(RunState& st, int e, double edge_constant, LoopBuffers& b,
     return true;
 }
 
-// 16. The record of element e for the stress recovery on unit 3.  Without it
+// The record of element e for the stress recovery on unit kUnitFort3.  Without it
 // the element's stresses could not be recovered: a failed write ends the
 // pass with the run-file status.
 bool write_element_record(RunState& st, int e, const LoopBuffers& b, int& status) {
@@ -253,7 +253,7 @@ void place_element(RunState& st, const ElementKind& kind, ElementState& el) {
         for (int c = 0; c < 3; ++c) el.centre[c] += centre_n[a - 1] * sc.pcoord(c + 1, a);
 }
 
-// 4. Empty element buffers; the rigidities of the element's material.
+// Empty element buffers; the rigidities of the element's material.
 void start_element(RunState& st, LoopBuffers& b, ElementState& el) {
     clear(b.bending);
     clear(b.shear);
@@ -306,7 +306,7 @@ bool integrate_first_rule(RunState& st, const ElementKind& kind, LoopBuffers& b,
     return true;
 }
 
-// 8. Second rule: transverse shear and the soil's area terms.
+// Second rule: transverse shear and the soil's area terms.
 bool integrate_second_rule(RunState& st, const ElementKind& kind, LoopBuffers& b, ElementState& el, int& status) {
     return for_each_integration_point(st, el.e, 2, status, [&](const IntegrationPoint& p) {
         const double dv = p.dv();
@@ -393,7 +393,7 @@ void assemble_element(const ElementKind& kind, LoopBuffers& b, const ElementStat
     to_global_frame(b.k2, b.work, kind.nevab);
 }
 
-// 13. The element vectors reduced by the matrices times the total displacement.
+// The element vectors reduced by the matrices times the total displacement.
 void reduce_element_vectors(RunState& st, const ElementKind& kind, const LoopBuffers& b, int e) {
     double u[54];
     for (int a = 1; a <= kind.nnode; ++a) {
@@ -414,7 +414,7 @@ void reduce_element_vectors(RunState& st, const ElementKind& kind, const LoopBuf
     }
 }
 
-// 15. The element matrix for the frontal solution: its upper triangle.
+// The element matrix for the frontal solution: its upper triangle.
 void keep_element_matrix(RunState& st, const ElementKind& kind, const LoopBuffers& b, int e) {
     double* k = st.estiff.element(e);
     for (int c = 1; c <= kind.nevab; ++c) {
@@ -505,10 +505,10 @@ void form_element_matrices(RunState& st, int& status) {
         assemble_element(kind, b, el);
         reduce_element_vectors(st, kind, b, e);
         if (!kind.vlasov) keep_plate_diagonal(st, kind, b, e);
-        // 14. Springs, into K1 and set A.
+        // Springs, into K1 and set A.
         if (!add_spring_terms(st, e, kind.edge_constant, b, status)) return;
         keep_element_matrix(st, kind, b, e);
-        // 16. The element record for the stress recovery.
+        // The element record for the stress recovery.
         if (!write_element_record(st, e, b, status)) return;
     }
     st.plate_matrices_kept = !kind.vlasov && !st.plate_diagonal.empty();

@@ -1,12 +1,10 @@
-// Stage "elements": takes the mesh, materials, springs and current
-// displacements of the run state and gives each element's matrix and load
-// vectors for the frontal solution and its record (unit 3) for the results
-// stage. Shape functions, strain matrices and rigidities are in the headers
-// beside this one.
-//
-// The element loop of the solver: plate element matrices in the element
-// frame, turned to the global frame, with the element's springs, and the
-// per-element records for the stress recovery.
+// Stage "elements", the element loop of the solver: takes the mesh,
+// materials, springs and current displacements of the run state and gives
+// each element's matrix (formed in the element frame, turned to the global
+// frame, with the element's springs) and load vectors for the frontal
+// solution, and its record (unit kUnitFort3) for the stress recovery of the
+// results stage. Shape functions, strain matrices and rigidities are in the
+// headers beside this one.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +13,7 @@ namespace parvane {
 
 struct RunState;
 
-// Sizes of the per-element record written to unit 3 (values of 8 bytes).
+// Sizes of the per-element record written to unit kUnitFort3 (values of 8 bytes).
 inline constexpr std::size_t kRecordBending = 5 * 27 * 9;   // D_b B at the first rule's points
 inline constexpr std::size_t kRecordShear = 5 * 27 * 9;     // D_s B at the second rule's points
 inline constexpr std::size_t kRecordMembrane = 3 * 18 * 9;  // D_m B at the first rule's points
@@ -43,12 +41,13 @@ inline RecordItems record_items(int ngaus, int ngaus2) {
 //   displacement (disp_vectors column 1 plus disp_step); the springs put minus
 //   their forces into set A;
 // - st.element_areas(e);
-// - one record per element on unit 3 (items of record_items(); item 5 for
-//   4-node elements only).
-// A positive status (zero or negative Jacobian: 2) ends the pass at once; a
-// nonlinear spring whose displacement lies outside its profile sets status 1
-// and writes the termination lines to the message file; a record that cannot
-// be written to unit 3 gives a line on the listing and status 7.
+// - one record per element on unit kUnitFort3 (items of record_items();
+//   item 5 for 4-node elements only).
+// A positive status (kStatusJacobian: a zero or negative Jacobian) ends the
+// pass at once; a nonlinear spring whose displacement lies outside its
+// profile sets kStatusSpringCurve and writes the termination lines to the
+// message file; a record that cannot be written to unit kUnitFort3 gives a
+// line on the listing and kStatusRunFiles.
 // After the pass the nodal-spring and nonlinear node lists are unmarked.
 // Under the Vlasov soil model (isoil 2) the area terms k N^T N and
 // 2t (Ny^T Ny + Nz^T Nz), with st.vlasov_k and st.vlasov_2t, enter set A's

@@ -31,7 +31,7 @@ void membrane_rigidity(RunState& st, int m);
 // Rejects material values that make the rigidities meaningless: thickness or
 // Young's modulus not above 0, Poisson's ratio not inside (-1, 1). Each bad
 // material gives one line on the listing and the message file; the status
-// becomes 5 (rejected input). Leaves the status alone when all are valid.
+// becomes kStatusInput. Leaves the status alone when all are valid.
 void check_material_values(RunState& st, int& status);
 
 }  // namespace parvane

@@ -23,7 +23,7 @@
 // Couplings that are exactly zero are skipped.
 //
 // Eliminated equations stay in memory up to a budget and go to the scratch
-// unit 2 beyond it.  They are the factor a FrontalSolver keeps: a later call
+// unit kUnitFort2 beyond it.  They are the factor a FrontalSolver keeps: a later call
 // may solve other loads with it.  The caller says so (solve_with_factor), or
 // the solver finds that the element matrices, the connectivity and the
 // restraints are those of the factor (solve: the element matrices are
@@ -96,15 +96,16 @@ struct FrontalState;
 // factorization, the working arrays of its refinements, the figures of its
 // calls and its settings.  Solvers share nothing: each run holds its own.
 //
-// Every call takes `units` with the listing (6), the message file (8) and
-// the equation scratch file (2); units that are not open are skipped (the
-// equation file then stays in memory whatever the budget).  Each returns
+// Every call takes `units` with the listing (kUnitListing), the message file
+// (kUnitMessages) and the equation scratch file (kUnitFort2); units that are
+// not open are skipped (the equation file then stays in memory whatever the
+// budget).  Each returns
 // the status: 0 solved, kStatusPivot a zero pivot (for a bending freedom,
 // one below 1e-12 of the largest diagonal term assembled into its
 // equation: the system is singular to working precision), a front
 // overflow, a bad node number or element order, or stored equations that
 // could not be read back; kStatusAlloc working storage could not be
-// reserved; kStatusStopped a stop request (status.h).
+// reserved; kStatusStopped a stop request (solver/api/parvane.h).
 class FrontalSolver {
 public:
     FrontalSolver();
@@ -131,7 +132,7 @@ public:
     const FrontalStats& factorization_stats() const;
 
     // Bytes of eliminated equations kept in memory before the rest goes to
-    // unit 2 (1 GiB unless set).
+    // unit kUnitFort2 (1 GiB unless set).
     void set_memory_budget(std::size_t bytes);
     std::size_t memory_budget() const;
     // Share of an elimination's operations that a refinement may cost before

@@ -17,7 +17,7 @@ namespace parvane {
 // The 26 captions of the step results file, separated by single blanks.
 extern const char* const kStepResultCaptions;
 
-// Reads the nelem element records from unit 3 (standing at the first record
+// Reads the nelem element records from unit kUnitFort3 (standing at the first record
 // of the latest element pass) and, from disp_vectors column 1:
 // - st.gauss_stresses(1..8, k, e): membrane stresses, My, Mz, Myz, Qy, Qz at
 //   point k of element e (first rule, first local coordinate slowest);
@@ -26,7 +26,7 @@ extern const char* const kStepResultCaptions;
 //   the top and bottom fibre stresses in rows 9..14;
 // - st.node_weights(p): the number of elements that gave a value to p.
 // Writes the listing tables and appends the step block (with the file header
-// when istep is 1) to unit 7, taking columns 7..12 from st.nodal_reactions,
+// when istep is 1) to unit kUnitResults, taking columns 7..12 from st.nodal_reactions,
 // the soil pressure from st.nodal_soil_results and the soil spring force from
 // st.soil_reactions and st.nonlinear_forces.
 // A value of the step that is not finite (a displacement or reaction at a

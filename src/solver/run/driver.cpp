@@ -115,7 +115,6 @@ int start(RunState& st, int status) {
     status = 0;
     check_step_plan(st, status);
     if (status > 0) return status;
-    st.icase = st.ncase;
     clear(st.disp_vectors);
     clear(st.disp_iter);
     clear(st.disp_step);

@@ -69,25 +69,11 @@ void set_fixed_values(RunState& st) {
     st.ntotv = product(6, st.npoin);
     st.nstrp = 5;
     st.nstrm = 3;
-    st.nevm = product(2, st.nnode);
-    st.nevp = product(3, st.nnode);
-    st.nevd = product(3, st.nnode);
-    st.nevq = product(4, st.nnode);
-    st.nvlas3 = 3;
-    st.nvlev = product(3, st.nnode);
-    st.nevx = product(3, st.nnode);
-    st.nsh2 = 2;
-    st.nst1 = 1;
     st.ngsq = product(st.ngaus, st.ngaus);
-    st.ndof_membrane = 2;
-    st.ndof_plate = 3;
-    st.ndof_drilling = 1;
     if (st.isoil == 1 || st.isoil == 2) st.nnsti = st.npoin;
-    st.numeric_constants = {0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 8.0, 0.5, 0.25};
     st.ngrid = 5;
     st.nlsq1 = 5;
     st.nlsq2 = 120;
-    st.nlsq3 = 20;
 }
 
 void release_work_arrays(RunState& st) {

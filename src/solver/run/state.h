@@ -2,13 +2,13 @@
 //
 // Everything the solver routines share lives in one `RunState`, created for
 // an ITORVE(2) call and destroyed at its end: the control values read from
-// the head of the numeric input, the fixed dimensions, soil values, numeric
-// constants, cut control, file names and title, the open units, the frontal
-// solver with its stored equations, the Mindlin soil's kept influences, the
-// work arrays, the shape, Gauss and element-loop blocks of the element being
-// formed, and the driver's figures and converged-step call.  Nothing is kept
-// between runs; `reset()` gives a state as new (the frontal solver, the
-// Mindlin soil and the converged-step call keep their settings).
+// the head of the numeric input, the fixed dimensions, soil values, cut
+// control, file names and title, the open units, the frontal solver with its
+// stored equations, the Mindlin soil's kept influences, the work arrays, the
+// shape, Gauss and element-loop blocks of the element being formed, and the
+// driver's figures and converged-step call.  Nothing is kept between runs;
+// `reset()` gives a state as new (the frontal solver, the Mindlin soil and
+// the converged-step call keep their settings).
 //
 // Arrays are stored column by column (first index fastest) and indexed from
 // 1 through FArray::operator(), as the routines address them:
@@ -28,7 +28,7 @@
 
 #include "platform/fio/fio.h"
 #include "solver/frontal/frontal.h"
-#include "solver/run/status.h"
+#include "solver/api/parvane.h"
 
 namespace parvane {
 
@@ -256,7 +256,6 @@ struct RunData {
     int nstre = 8;  // stress values per integration point
     int ntype = 0;
     int ncase = 1;
-    int icase = 0;           // copy of ncase made at the start of the step loop
     int nevab = 0;           // 6 * nnode
     int ntotv = 0;           // 6 * npoin
     int istep = 0;           // step counter, 1 for the first step
@@ -271,21 +270,7 @@ struct RunData {
     // Element dimension values.
     int nstrp = 5;  // rows of the plate rigidity (three bending, two shear)
     int nstrm = 3;  // membrane rows
-    int nevm = 0;   // 2 * nnode
-    int nevp = 0;   // 3 * nnode
-    int nevd = 0;   // 3 * nnode
-    int nevq = 0;   // 4 * nnode
-    int nvlas3 = 3;
-    int nvlev = 0;  // 3 * nnode
-    int nevx = 0;   // 3 * nnode
-    int nsh2 = 2;
-    int nst1 = 1;
-    int ngsq = 0;  // ngaus * ngaus
-
-    // Local freedom counts of the element frame: membrane, plate, drilling.
-    int ndof_membrane = 2;
-    int ndof_plate = 3;
-    int ndof_drilling = 1;
+    int ngsq = 0;   // ngaus * ngaus
 
     // --- soil values (head record 3) ------------------------------------------
     double esoil = 0.0;                                       // Young's modulus (Mindlin) / at the top (Vlasov)
@@ -298,16 +283,12 @@ struct RunData {
     double vlasov_2t = 0.0;                                   // shear layer 2t from gamma
     std::array<std::array<int, 2>, 4> vlasov_corner_table{};  // (node, element), 0 when free
 
-    // --- numeric_constants: 0, 1, 2, 3, 4, 5, 6, 8, 0.5, 0.25 -------------------
-    std::array<double, 10> numeric_constants{};
-
     // --- cut_control ----------------------------------------------------------------
     int ncut = 0;                   // number of cut lines
     int icutm = 0;                  // 1 least squares, 2 interpolation
     int ngrid = 5;                  // points per direction of the local search grid / per stretch
     int nlsq1 = 5;                  // fitted cut quantities
     int nlsq2 = 120;                // node-list capacity of the cut fit
-    int nlsq3 = 20;                 // patch capacity (grows as needed)
     std::array<double, 4> cutpt{};  // start y, end y, start z, end z
 
     // --- file_names and title ---------------------------------------------------

@@ -4,7 +4,7 @@
 // assembles; a run that sees it ends with kStatusStopped.
 #pragma once
 
-#include "solver/run/status.h"
+#include "solver/api/parvane.h"
 
 namespace parvane {
 
