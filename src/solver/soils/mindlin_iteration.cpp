@@ -423,7 +423,10 @@ void mindlin_update(RunState& st, bool& converged, int& status) {
         counted += counts(p) ? 1 : 0;
     }
     std::vector<double> x(in.size()), fresh(in.size()), next;
-    bool positive = last.switched.empty() && !in.empty();
+    // A contact zone that changed starts the history afresh from this
+    // iterate, so that the mixing resumes at the next update.
+    if (!last.switched.empty()) st.mindlin->history.clear();
+    bool positive = !in.empty();
     for (std::size_t k = 0; k < in.size(); ++k) {
         x[k] = st.soil_stiffness(in[k]);
         fresh[k] = st.soil_stiffness_new(in[k]);
