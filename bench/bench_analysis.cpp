@@ -333,8 +333,9 @@ bool on_springs(const fs::path& sin) {
 // L2 17 m, D 14 m, element size 1 m, 8-node elements, depths 1.5, 5.0
 // and 3.5 m, vertical load 600 and the moment 5040 on the pedestal ring):
 // meshed and imported as the template's meshing does it (with its iteration
-// limit), on its own springs (isoil 0) or on the half-space soil 150 / 0.3
-// with initial stiffness 200 (isoil 1), written as the numeric input `sin`.
+// limit), on the half-space soil 150 / 0.3 with initial stiffness 200
+// (isoil 1) or on Winkler springs of the same start (isoil 0, on_springs),
+// written as the numeric input `sin`.
 // False when a stage fails.
 bool template_input(const fs::path& sin, int isoil) {
     ModelData model;
@@ -342,8 +343,7 @@ bool template_input(const fs::path& sin, int isoil) {
     QuietHost host;
     const TemplateMesher mesher = [](const ModelData& m, const std::string& geometry, const std::string&,
                                      TemplateLists& lists) {
-        return WriteOctagonTemplate(m, geometry, lists) == TemplateWrite::Written &&
-               tessaro::runTessaro(geometry) == 0;
+        return WriteOctagonTemplate(m, geometry, lists) == TemplateWrite::Written && tessaro::runTessaro(geometry) == 0;
     };
     if (!MeshAndImportTemplate(model, mesher, host)) return false;
     model.SetSoilModel(1);
