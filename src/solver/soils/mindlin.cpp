@@ -42,7 +42,7 @@ double influence(double a, double b, double p, double e, const Constants& k) {
 }
 
 // Iterates of the soil iteration that the acceleration combines.
-constexpr std::size_t kAndersonDepth = 6;
+constexpr std::size_t kAndersonDepth = 5;
 // Values per kept iterate at least: a history long against the values fits
 // their residuals instead of predicting them (a slab of a few corners
 // stalls).
