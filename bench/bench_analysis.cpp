@@ -18,14 +18,17 @@
 //   soil (the Winkler and Mindlin mats follow --mindlin-size);
 // - the 0.5 m octagon under a load whose resultant lies 0.6 of the way to
 //   its edge (--only lifting), on Winkler springs and on Mindlin soil, where
-//   part of the slab lifts off.
+//   part of the slab lifts off;
+// - the octagonal foundation template as the program makes it (8-node
+//   elements of 1 m, 7,423 nodes) under its vertical load and the moment
+//   5040 (--only template), on its own springs and on Mindlin soil.
 // Per case: nodes, front, iterations, wall time, the seconds of the
 // eliminations (and of the solutions refined through stored equations
 // instead), the operations of one factorization (a figure that does not
 // depend on the load of the machine), the seconds of the soil updates, peak
 // resident size.
 //
-//   bench_analysis [--large] [--only mats|octagon|lifting|winkler|mindlin|vlasov] [--threads N] [--mindlin-size n]
+//   bench_analysis [--large] [--only mats|octagon|lifting|template|winkler|mindlin|vlasov] [--threads N] [--mindlin-size n]
 //                  [element divisions ...]   (default 18 36 70; --large adds 182)
 // --threads sets the threads of the Mindlin settlement sum (default: every
 // core); --mindlin-size the divisions of the Mindlin mat (default 70; 115
@@ -48,7 +51,9 @@
 #include <vector>
 
 #include "Tessaro_DLL/model/RunDriver.h"
+#include "meshtools/MesherBinding.h"
 #include "meshtools/TemplateGeometry.h"
+#include "meshtools/TemplateMeshing.h"
 #include "model/ModelData.h"
 #include "solver/api/parvane.h"
 #include "solver/run/driver.h"
@@ -262,6 +267,100 @@ bool octagon_input(double size, const fs::path& dir, const fs::path& sin, bool l
     return true;
 }
 
+// The mesher's messages go to the error stream; its questions are answered
+// yes.
+class QuietHost : public MesherHost {
+public:
+    void Message(const std::string& text, MesherIcon) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+    bool Ask(const std::string&) override { return true; }
+};
+
+// The numeric input `sin` of a mesh on the half-space soil turned into the
+// same mesh on Winkler springs: soil kind 0, and on every element springs of
+// the modulus the half-space run starts from (its initial stiffness spread
+// over the slab's area), on the deflection and the in-plane freedoms.
+bool on_springs(const fs::path& sin) {
+    std::vector<std::string> lines;
+    {
+        std::ifstream in(sin);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+    }
+    if (lines.size() < 6 || std::atoi(lines[1].c_str()) != 1) return false;
+    double k0 = 0;
+    std::istringstream(lines[2]) >> k0 >> k0 >> k0;
+    std::istringstream head(lines[3]);
+    std::vector<int> counts;
+    for (int c = 0; head >> c;) counts.push_back(c);
+    if (counts.size() < 11 || counts[3] < 4) return false;
+    const int np = counts[0], ne = counts[1], nmats = counts[2], nnode = counts[3];
+    const std::size_t elements = 6, nodes = elements + ne;
+    if (lines.size() < nodes + np) return false;
+    std::vector<std::array<double, 2>> xy(static_cast<size_t>(np));
+    for (int p = 0; p < np; ++p) {
+        std::istringstream l(lines[nodes + p]);
+        double number = 0, id = 0, x = 0;
+        l >> number >> id >> x >> xy[static_cast<size_t>(p)][0] >> xy[static_cast<size_t>(p)][1];
+    }
+    double area = 0;
+    for (int e = 0; e < ne; ++e) {
+        std::istringstream l(lines[elements + e]);
+        int number = 0, id = 0, material = 0, c[4] = {};
+        l >> number >> id >> material >> c[0] >> c[1] >> c[2] >> c[3];
+        for (int a = 0; a < 4; ++a) {
+            const auto& p = xy[static_cast<size_t>(c[a] - 1)];
+            const auto& q = xy[static_cast<size_t>(c[(a + 1) % 4] - 1)];
+            area += 0.5 * (p[0] * q[1] - q[0] * p[1]);
+        }
+    }
+    const double k = k0 * np / std::fabs(area);
+    // Springs follow the elements, nodes, restraints, materials, nodal
+    // loads and springs, and distributed loads.
+    const std::size_t at = nodes + np + counts[6] + nmats + counts[7] + counts[8] + counts[9];
+    if (counts[10] != 0 || nnode < 4 || at > lines.size()) return false;
+    std::vector<std::string> springs;
+    for (int e = 1; e <= ne; ++e) {
+        std::ostringstream l;
+        l.precision(12);
+        l << "  " << e << "    " << k << "  " << k << "  " << k << "  0  0  0";
+        springs.push_back(l.str());
+    }
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), springs.begin(), springs.end());
+    counts[10] = ne;
+    std::ostringstream c;
+    for (int v : counts) c << v << "  ";
+    lines[3] = c.str();
+    lines[1] = "0";
+    lines.erase(lines.begin() + 2);
+    std::ofstream out(sin);
+    for (const std::string& line : lines) out << line << "\n";
+    return static_cast<bool>(out);
+}
+
+// The program's octagonal foundation template as a user makes it (L1 21 m,
+// L2 17 m, D 14 m, element size 1 m, 8-node elements, depths 1.5, 5.0
+// and 3.5 m, vertical load 600 and the moment 5040 on the pedestal ring):
+// meshed and imported as the template's meshing does it (with its iteration
+// limit), on the half-space soil 150 / 0.3 with initial stiffness 200
+// (isoil 1) or on Winkler springs of the same start (isoil 0, on_springs),
+// written as the numeric input `sin`.
+// False when a stage fails.
+bool template_input(const fs::path& sin, int isoil) {
+    ModelData model;
+    model.SetTemplateParameters(1, 1, 1, 21.0, 17.0, 14.0, 0.0, 1.5, 5.0, 3.5, 600.0, 0.0, 5040.0, 1.0);
+    QuietHost host;
+    const TemplateMesher mesher = [](const ModelData& m, const std::string& geometry, const std::string&,
+                                     TemplateLists& lists) {
+        return WriteOctagonTemplate(m, geometry, lists) == TemplateWrite::Written && tessaro::runTessaro(geometry) == 0;
+    };
+    if (!MeshAndImportTemplate(model, mesher, host)) return false;
+    model.SetSoilModel(1);
+    model.SetSoilValue(0, 150.0);
+    model.SetSoilValue(2, 0.3);
+    model.SetSoilValue(3, 200.0);
+    if (model.WriteSolverInput(sin.string()) != 0) return false;
+    return isoil == 1 || on_springs(sin);
+}
+
 // A square mat of divs x divs 4-node elements of side `size`, numbered row by
 // row, as numeric input on the octagon's springs and load.
 std::string square_input(int divs, double size) {
@@ -402,6 +501,7 @@ int main(int argc, char** argv) {
         int isoil;
         int divs = 0;          // divisions of a square 4-node mat
         bool lifting = false;  // an octagon under the lifting load of mesh_input
+        bool made = false;     // the octagonal template of template_input
     };
     std::vector<Extra> extras;
     if (wanted("octagon")) {
@@ -414,6 +514,10 @@ int main(int argc, char** argv) {
         extras.push_back({"lifting", "octagon 0.5 m M Winkler", 0.5, 0, 0, true});
         extras.push_back({"lifting", "octagon 0.5 m M Mindlin", 0.5, 1, 0, true});
     }
+    if (wanted("template")) {
+        extras.push_back({"template", "octagon template M Winkler", 0, 0, 0, false, true});
+        extras.push_back({"template", "octagon template M Mindlin", 0, 1, 0, false, true});
+    }
     if (wanted("winkler")) extras.push_back({"winkler", "mat " + std::to_string(mindlin_size) + " Winkler", 0, 0});
     if (wanted("mindlin")) extras.push_back({"mindlin", "mat " + std::to_string(mindlin_size) + " Mindlin", 0, 1});
     if (wanted("vlasov")) extras.push_back({"vlasov", "mat 70 Vlasov", 0, 2});
@@ -421,9 +525,12 @@ int main(int argc, char** argv) {
     std::printf("%-24s %8s %8s %6s %10s %10s %8s %10s %10s %7s\n", "case", "nodes", "front", "iter.", "wall s",
                 "elim. s", "Gflop", "soil s", "peak MB", "status");
     for (const Extra& x : extras) {
-        Folder f(std::string(x.kind) + std::to_string(static_cast<int>(x.size * 100)) + "_" + std::to_string(x.divs));
+        Folder f(std::string(x.kind) + std::to_string(static_cast<int>(x.size * 100)) + "_" + std::to_string(x.divs) +
+                 "_" + std::to_string(x.isoil));
         bool made = true;
-        if (x.divs > 0) {
+        if (x.made) {
+            made = in_child([&] { return template_input(f.dir / "mat.sin", x.isoil) ? 0 : 1; });
+        } else if (x.divs > 0) {
             std::ofstream(f.dir / "mat.sin") << square_input(x.divs, x.size);
         } else if (x.size > 0) {
             // Meshed in a process of its own, so that the analysis' peak is its own.

@@ -869,15 +869,16 @@ struct MindlinRun {
 };
 
 // A square plate of n x n 4-node elements under a uniform load on the
-// Mindlin soil, free to deflect only across its plane.
-SinModel mindlin_square(double side, int n, int maxiter) {
+// Mindlin soil, free to deflect only across its plane (or, not `held`, free
+// in its plane too, where nothing holds it).
+SinModel mindlin_square(double side, int n, int maxiter, bool held = true) {
     SinModel m = square_plate(side, n, 4);
     m.isoil = 1;
     m.soil = {30000.0, 0.3, 2000.0};
     m.materials = {{3.0e7, 0.2, 1.0}};
     for (size_t e = 1; e <= m.elements.size(); ++e)
         m.distributed_loads.push_back({static_cast<int>(e), {10.0, 0, 0, 0, 0, 0}});
-    for (size_t p = 1; p <= m.nodes.size(); ++p)
+    for (size_t p = 1; p <= m.nodes.size() && held; ++p)
         m.restraints.push_back({static_cast<int>(p), {0, 1, 1, 1, 0, 0}, {0, 0, 0, 0, 0, 0}});
     m.maxiter = maxiter;
     m.toler = 1e-4;
@@ -885,10 +886,10 @@ SinModel mindlin_square(double side, int n, int maxiter) {
     return m;
 }
 
-MindlinRun mindlin_plate(bool accelerate, int maxiter, double refinement_share = -1.0) {
+MindlinRun mindlin_plate(bool accelerate, int maxiter, double refinement_share = -1.0, bool held = true) {
     // (accelerate false gives the plain scheme whose answer the test pins)
-    RunFolder f(std::string("mindlinfast") + (accelerate ? "1" : "0"));
-    f.write_input(mindlin_square(8.0, 8, maxiter));
+    RunFolder f(std::string("mindlinfast") + (accelerate ? "1" : "0") + (held ? "" : "free"));
+    f.write_input(mindlin_square(8.0, 8, maxiter, held));
     Seen seen;
     MindlinRun r;
     parvane::RunFigures figures;
@@ -920,6 +921,28 @@ TEST(Analysis, TheMindlinSoilIterationIsAccelerated) {
 TEST(Analysis, SoilIterationsSolvedThroughStoredEquationsGiveTheEliminatedAnswer) {
     const MindlinRun eliminated = mindlin_plate(true, 50, 0.0);
     const MindlinRun refined = mindlin_plate(true, 50, 1e9);
+    ASSERT_EQ(eliminated.status, 0);
+    ASSERT_EQ(refined.status, 0);
+    EXPECT_EQ(eliminated.refined, 0);
+    EXPECT_EQ(refined.refined, refined.iterations - 1);
+    EXPECT_EQ(refined.iterations, eliminated.iterations);
+    ASSERT_EQ(refined.deflection.size(), eliminated.deflection.size());
+    double worst = 0, largest = 0;
+    for (std::size_t i = 0; i < refined.deflection.size(); ++i) {
+        worst = std::max(worst, std::fabs(refined.deflection[i] - eliminated.deflection[i]));
+        largest = std::max(largest, std::fabs(eliminated.deflection[i]));
+    }
+    EXPECT_LE(worst, 1e-9 * largest);
+}
+
+// A slab that nothing holds in its plane (as the foundation templates make
+// it): the elimination meets the in-plane movement as pivots of round-off
+// size, which say nothing of the bending freedoms the soil changes.  The
+// later soil iterations are still solved through the stored equations, to
+// the answer that eliminating every iteration gives.
+TEST(Analysis, SoilIterationsOfASlabFreeInItsPlaneAreSolvedThroughStoredEquations) {
+    const MindlinRun eliminated = mindlin_plate(true, 50, 0.0, false);
+    const MindlinRun refined = mindlin_plate(true, 50, 1e9, false);
     ASSERT_EQ(eliminated.status, 0);
     ASSERT_EQ(refined.status, 0);
     EXPECT_EQ(eliminated.refined, 0);

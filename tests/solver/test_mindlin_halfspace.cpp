@@ -702,4 +702,49 @@ TEST(MindlinHalfSpace, LiftedShareOfAnEccentricRigidCircleMeetsTheTensionlessHal
     EXPECT_NEAR(wy / yy, tilt, 0.2 * tilt);
 }
 
+// The column-loaded slab within the iteration limit a model starts with
+// (50): the 4-node run stands on the soil it settles by a Boussinesq sum of
+// our own (each node's reaction spread over its own panel of the slab),
+// and the 8- and 9-node runs on the same corner grid, whose corners lift
+// off the soil, agree with it at the centre and the corner.
+TEST(MindlinHalfSpace, ColumnLoadedSlabsSettleWithinTheDefaultIterationLimit) {
+    const int n = 10, limit = 50;
+    const double h = 10.0 / n, e = 3.0e4, nu = 0.3;
+    double w_centre = 0, w_corner = 0;
+    for (int nnode : {4, 8, 9}) {
+        SCOPED_TRACE(nnode);
+        SinModel m = column_slab(n, nnode, 3000.0);
+        m.maxiter = limit;
+        const Outcome o = analyse(m, "limit" + std::to_string(nnode));
+        ASSERT_EQ(o.status, 0) << o.messages.substr(o.messages.size() > 3000 ? o.messages.size() - 3000 : 0);
+        EXPECT_LE(o.iterations, limit);
+        const double centre = o.deflection[static_cast<std::size_t>(node_at(m, 5.0, -5.0) - 1)],
+                     corner = o.deflection[static_cast<std::size_t>(node_at(m, 0.0, 0.0) - 1)];
+        if (nnode != 4) {
+            EXPECT_NEAR(centre, w_centre, 0.03 * w_centre);
+            EXPECT_NEAR(corner, w_corner, 0.03 * w_corner);
+            continue;
+        }
+        w_centre = centre;
+        w_corner = corner;
+        double largest = 0;
+        for (double w : o.deflection) largest = std::max(largest, std::fabs(w));
+        for (std::size_t i = 0; i < m.nodes.size(); ++i) {
+            double s = 0;
+            for (std::size_t j = 0; j < m.nodes.size(); ++j) {
+                const double y = m.nodes[j][1], z = m.nodes[j][2];
+                const double y0 = std::max(0.0, y - h / 2), y1 = std::min(10.0, y + h / 2);
+                const double z0 = std::max(-10.0, z - h / 2), z1 = std::min(0.0, z + h / 2);
+                s += -o.reaction[j] / ((y1 - y0) * (z1 - z0)) *
+                     rectangle_settlement(m.nodes[i][1], m.nodes[i][2], y0, y1, z0, z1, e, nu);
+            }
+            if (o.reaction[i] != 0.0) {
+                EXPECT_NEAR(o.deflection[i], s, 2e-3 * largest) << "node " << i + 1;
+            } else {
+                EXPECT_LE(o.deflection[i], s + 2e-3 * largest) << "lifted node " << i + 1;
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -64,6 +64,11 @@ double pivot_floor(int v, double diagonal) {
     const bool bending = component == 0 || component == 4 || component == 5;
     return bending ? kPivotRatio * diagonal : 0.0;
 }
+// A pivot of a freedom without a floor that stands this close to zero
+// against its diagonal term is round-off of a freedom nothing holds (the
+// in-plane movement of a slab without in-plane restraint): a preconditioner
+// made of it still serves the other freedoms.
+constexpr double kRoundOffPivot = 1e-9;
 // Working arrays of the refinement (class Refinement), kept from one call to
 // the next: a soil iteration calls it with the same sizes again and again,
 // and fresh memory is slow to touch.  `entering` follows the stored
@@ -466,7 +471,7 @@ private:
         pivot_[m] = piv;
         // A prescribed variable reduces nothing: its terms go to the loads.
         if (holds(codes_[v])) return;
-        if (!(piv > 0.0)) s_.store.positive_definite = false;
+        if (!(piv > 0.0) && !(std::fabs(piv) <= kRoundOffPivot * fr_.diag[s])) s_.store.positive_definite = false;
         const double* bp = B + static_cast<std::size_t>(p) * k;
         for (int l = p + 1; l < k; ++l) {
             double* bl = B + static_cast<std::size_t>(l) * k;

@@ -42,7 +42,11 @@ double influence(double a, double b, double p, double e, const Constants& k) {
 }
 
 // Iterates of the soil iteration that the acceleration combines.
-constexpr std::size_t kAndersonDepth = 3;
+constexpr std::size_t kAndersonDepth = 5;
+// Values per kept iterate at least: a history long against the values fits
+// their residuals instead of predicting them (a slab of a few corners
+// stalls).
+constexpr std::size_t kValuesPerIterate = 3;
 
 // How far (in the logarithm) a value mixed in logarithms may stray from its
 // plain update.
@@ -100,7 +104,8 @@ void anderson_mix(AndersonHistory& h, const std::vector<double>& x, const std::v
     for (std::size_t i = 0; i < n; ++i) f[i] = fresh[i] - x[i];
     h.iterates.push_back(x);
     h.residuals.push_back(f);
-    if (h.iterates.size() > kAndersonDepth + 1) {
+    const std::size_t depth = std::min(kAndersonDepth, std::max<std::size_t>(1, n / kValuesPerIterate));
+    while (h.iterates.size() > depth + 1) {
         h.iterates.erase(h.iterates.begin());
         h.residuals.erase(h.residuals.begin());
     }

@@ -494,9 +494,11 @@ void next_values(RunState& st, const SoilWeights& w) {
         counted += counts(w, p) ? 1 : 0;
     }
     std::vector<double> x(in.size()), fresh(in.size()), next;
-    // The mixture needs a contact zone that stood and values positive and
-    // finite on both sides of the step.
-    bool mixable = st.mindlin->last.switched.empty() && !in.empty();
+    // The mixture needs values positive and finite on both sides of the
+    // step. A contact zone that changed starts the history afresh from this
+    // iterate, so that the mixing resumes at the next update.
+    if (!st.mindlin->last.switched.empty()) st.mindlin->history.clear();
+    bool mixable = !in.empty();
     for (std::size_t k = 0; k < in.size(); ++k) {
         x[k] = st.soil_stiffness(in[k]);
         fresh[k] = st.soil_stiffness_new(in[k]);
