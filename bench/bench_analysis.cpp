@@ -346,7 +346,13 @@ bool on_springs(const fs::path& sin) {
 // False when a stage fails.
 bool template_input(const fs::path& sin, int isoil) {
     ModelData model;
-    model.SetTemplateParameters(1, 1, 1, 21.0, 17.0, 14.0, 0.0, 1.5, 5.0, 3.5, 600.0, 0.0, 5040.0, 1.0);
+    model.SetTemplateParameters({.kind = 1,
+                                 .elementOption = 1,
+                                 .integrationRule = 1,
+                                 .planDims = {21.0, 17.0, 14.0},
+                                 .sectionDims = {1.5, 5.0, 3.5},
+                                 .loads = {600.0, 0.0, 5040.0},
+                                 .elementSize = 1.0});
     QuietHost host;
     const TemplateMesher mesher = [](const ModelData& m, const std::string& geometry, const std::string&,
                                      TemplateLists& lists) {
@@ -357,7 +363,7 @@ bool template_input(const fs::path& sin, int isoil) {
     model.SetSoilValue(0, 150.0);
     model.SetSoilValue(2, 0.3);
     model.SetSoilValue(3, 200.0);
-    if (model.WriteSolverInput(sin.string()) != 0) return false;
+    if (!model.PrepareSolverInput().empty() || model.WriteSolverInput(sin.string()) != 0) return false;
     return isoil == 1 || on_springs(sin);
 }
 
