@@ -392,9 +392,9 @@ namespace {
 int partnerFaceCode(int code)
 {
     switch (code) {
-        case -7: return -6;
-        case -8: return -9;
-        case -9: return -8;
+        case side_code::kInterfaceSecond: return side_code::kInterfaceFirst;
+        case side_code::kSlitFirst: return side_code::kSlitSecond;
+        case side_code::kSlitSecond: return side_code::kSlitFirst;
         default: return 0;
     }
 }
@@ -404,7 +404,7 @@ int partnerFaceCode(int code)
 bool hasPartnerFace(const RegionRecord& region, std::size_t s)
 {
     const int code = region.sides[s].neighbourCode;
-    const bool first = code == -8;
+    const bool first = code == side_code::kSlitFirst;
     const SideSegment& a = region.sides[s].segments.front();
     for (const RegionSide& other : region.sides) {
         if (other.neighbourCode != partnerFaceCode(code) || other.segments.empty()) continue;

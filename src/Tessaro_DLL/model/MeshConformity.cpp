@@ -153,7 +153,8 @@ private:
     {
         if (in_.neighbours.size() <= static_cast<std::size_t>(s.element)) return false;
         const int entry = in_.neighbours[s.element].n[1 + s.k];
-        return entry == -3 || entry == -6 || entry == -7 || entry > static_cast<int>(in_.elements.size());
+        return entry == side_code::kUnjoined || entry == side_code::kInterfaceFirst ||
+               entry == side_code::kInterfaceSecond || entry > static_cast<int>(in_.elements.size());
     }
 
     bool ownNode(const Side& s, int node) const

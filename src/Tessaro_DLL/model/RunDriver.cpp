@@ -118,7 +118,7 @@ bool discretizeFreeRegion(RunContext& ctx, RegionRecord& region, int number, std
         bool firstIsInterface = false;
         if (i == 0) {
             const int last = lastUnpairedSideCode(region);
-            if (last == -9 || last == -7) {
+            if (last == side_code::kSlitSecond || last == side_code::kInterfaceSecond) {
                 firstIsInterface = true;
                 pointA = penultimateSideStartPoint(region, ctx.points);
             }
@@ -144,7 +144,7 @@ bool meshFreeRegion(RunContext& ctx, RegionRecord& region, int number, std::ostr
     std::vector<BoundarySegment> segments;
     if (!discretizeFreeRegion(ctx, region, number, nodes, segments, log)) return false;
     mergeCoincidentNodes(nodes, segments);
-    const bool quadrilateral = region.scheme == -31;
+    const bool quadrilateral = region.scheme == Scheme::FreeQuads;
     ctx.quadrilateralFlag = quadrilateral;
     const FreeRegionTarget target{number,
                                   ctx.points,
@@ -174,7 +174,7 @@ bool meshMappedRegion(RunContext& ctx, RegionRecord& region, int number, std::os
     std::string error;
     if (!checkMappedGridEdges(grid, error)) return fail(log, where + error);
     if (!fillMappedGrid(region, grid, error)) return fail(log, where + error);
-    if (region.scheme == 11) {
+    if (region.scheme == Scheme::MappedQuads) {
         emitMappedQuads(region, region.imax, region.jmax, region.elemGroup, region.objIndex, ctx.lists);
         collectBoundarySides(region, 4);
         adjustMappedQuads(region);
@@ -196,7 +196,8 @@ bool runModel(RunContext& ctx, std::istream& in, std::ostream& log, const std::s
     int entityCount = 0;
     if (!readGeometryEntities(reader, ctx.lists, ctx.points, ctx.outputFormat, entityCount))
         return fail(log, reader.error());
-    if (ctx.outputFormat != 0 && ctx.outputFormat != 1) return fail(log, "wrong output format");
+    if (ctx.outputFormat != output_format::kBinary && ctx.outputFormat != output_format::kText)
+        return fail(log, "wrong output format");
 
     int unused = 0;
     reader.skipLine();
@@ -214,7 +215,8 @@ bool runModel(RunContext& ctx, std::istream& in, std::ostream& log, const std::s
     reader.readInt(ctx.interfaceFlag, "INTERFACE FLAG");
     reader.readInt(ctx.elementShape, "ELEMENT SHAPE");
     if (!reader.ok()) return fail(log, reader.error());
-    if (ctx.interfaceFlag != 34 && ctx.interfaceFlag != 68) return fail(log, "wrong interface flag");
+    if (ctx.interfaceFlag != interface_flag::kCorners && ctx.interfaceFlag != interface_flag::kMidSides)
+        return fail(log, "wrong interface flag");
     if (regionCount == 0)
         return fail(log, "the number of regions is 0: there is nothing to mesh; give at least one region");
     if (!readRegions(reader, regionCount, ctx.elementShape, ctx.points, ctx.lists)) return fail(log, reader.error());
@@ -238,11 +240,11 @@ bool runModel(RunContext& ctx, std::istream& in, std::ostream& log, const std::s
     pairBeamFaces(ctx.quadrilateralFlag, mesh);
     int nodeCount = static_cast<int>(mesh.nodes.size());
     const int elementCount = static_cast<int>(mesh.elements.size());
-    if (ctx.interfaceFlag == 68) {
-        if (ctx.elementShape == 1)
+    if (ctx.interfaceFlag == interface_flag::kMidSides) {
+        if (ctx.elementShape == element_shape::kQuadrilaterals)
             addQuadMidsideNodes(mesh.nodes, mesh.elements, mesh.neighbours, nodeCount, elementCount,
                                 ctx.lists.entities);
-        else if (ctx.elementShape == 0)
+        else if (ctx.elementShape == element_shape::kTriangles)
             addTriangleMidsideNodes(mesh.nodes, mesh.elements, mesh.neighbours, nodeCount, elementCount,
                                     ctx.lists.entities);
     }

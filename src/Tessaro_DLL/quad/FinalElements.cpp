@@ -16,8 +16,6 @@ namespace tessaro {
 
 namespace {
 
-bool isSlitCode(int code) { return code == -8 || code == -9; }
-
 // The new lists of the split mesh, filled before they replace the region's.
 struct SplitMesh {
     std::vector<MeshNode> nodes;
