@@ -558,14 +558,12 @@ std::string UnsuitableSizeMessage(const ModelData& model) {
     return text;
 }
 
-bool MeshCircularTemplate(const ModelData& model, const std::string& fileName, const std::string& secondName,
-                          TemplateLists& lists, const std::string& programFolder, MesherHost& host) {
-    (void)secondName;
+bool MeshCircularTemplate(const ModelData& model, const std::string& fileName, TemplateLists& lists,
+                          const std::string& programFolder, MesherHost& host) {
     return MeshTemplate(model, CircularGeometry, fileName, lists, programFolder, host);
 }
 
-bool MeshOctagonTemplate(const ModelData& model, const std::string& fileName, const std::string& secondName,
-                         TemplateLists& lists, const std::string& programFolder, MesherHost& host) {
-    (void)secondName;
+bool MeshOctagonTemplate(const ModelData& model, const std::string& fileName, TemplateLists& lists,
+                         const std::string& programFolder, MesherHost& host) {
     return MeshTemplate(model, OctagonGeometry, fileName, lists, programFolder, host);
 }

@@ -78,12 +78,11 @@ TemplateWrite WriteOctagonTemplate(const ModelData& model, const std::string& fi
 // template's shape, the size with the value that would suit.
 std::string UnsuitableSizeMessage(const ModelData& model);
 
-// Write the geometry (the second name is not used: the mesher makes no such
-// file) and run the mesh generator on it (RunMesher) with the library of
-// `programFolder`. A size that does not suit the template or a file that
-// cannot be written is reported to the host (stop icon) and the mesher is not
-// run. True when the mesher made a mesh beside `fileName` (".fem").
-bool MeshCircularTemplate(const ModelData& model, const std::string& fileName, const std::string& secondName,
-                          TemplateLists& lists, const std::string& programFolder, MesherHost& host);
-bool MeshOctagonTemplate(const ModelData& model, const std::string& fileName, const std::string& secondName,
-                         TemplateLists& lists, const std::string& programFolder, MesherHost& host);
+// Write the geometry and run the mesh generator on it (RunMesher) with the
+// library of `programFolder`. A size that does not suit the template or a
+// file that cannot be written is reported to the host (stop icon) and the
+// mesher is not run. True when the mesher made a mesh beside `fileName` (".fem").
+bool MeshCircularTemplate(const ModelData& model, const std::string& fileName, TemplateLists& lists,
+                          const std::string& programFolder, MesherHost& host);
+bool MeshOctagonTemplate(const ModelData& model, const std::string& fileName, TemplateLists& lists,
+                         const std::string& programFolder, MesherHost& host);
