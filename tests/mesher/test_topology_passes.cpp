@@ -862,7 +862,8 @@ TEST(QuadChainWholeRuns, FalseFromAPassEndsTheChainBeforeTheCompaction) {
     std::vector<BoundarySegment> segments = {{1, 1, 2, -2}, {2, 2, 3, -2}, {3, 3, 1, -2}};
     r.boundarySides = {{1, 0, -2}, {1, 1, -2}, {1, 2, -2}};
     std::ostringstream log;
-    EXPECT_FALSE(optimizeQuadMesh(r, segments, kOffset, log));
+    QuadChainFigures figures;
+    EXPECT_FALSE(optimizeQuadMesh(r, segments, kOffset, figures, log));
     EXPECT_EQ(log.str(), "Error: element name is ZERO for element 1\n");
     EXPECT_EQ(r.topoNodes[0].status, -1);  // not renumbered: the compaction did not run
 }

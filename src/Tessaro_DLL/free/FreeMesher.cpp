@@ -689,7 +689,7 @@ bool finishQuadRegion(RegionRecord& region, QuadBoundary& boundary, const FreeRe
     // Room for the nodes and elements the passes add (a few per cent).
     reserveLarge(region.topoElements, region.triangles.size() + region.triangles.size() / 8);
     reserveLarge(region.topoNodes, region.nodes.size() + region.nodes.size() / 8);
-    if (!optimizeQuadMesh(region, coarseSegments, codeOffset, log)) return false;
+    if (!optimizeQuadMesh(region, coarseSegments, codeOffset, target.quadFigures, log)) return false;
     connectInterfaceFaces(region, coarseSegments, 1);
     assignSideCodesFromSegments(region, 1, coarseSegments);
     makeBoundaryNumbersConsecutive(region, coarseSegments, 1);

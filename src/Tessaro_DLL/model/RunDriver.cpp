@@ -23,6 +23,7 @@
 #include "Tessaro_DLL/model/MeshConformity.h"
 #include "Tessaro_DLL/model/Records.h"
 #include "Tessaro_DLL/model/SharedSides.h"
+#include "Tessaro_DLL/quad/QuadConversion.h"
 #include "Tessaro_DLL/structure/BeamVertices.h"
 #include "Tessaro_DLL/structure/StructureLines.h"
 #include "Tessaro_DLL/structure/StructureSides.h"
@@ -44,6 +45,7 @@ struct RunContext {
     int interfaceFlag = 0;
     int elementShape = 0;
     bool quadrilateralFlag = true;
+    QuadChainFigures quadFigures;
 };
 
 // Passes the log through to its file and notes whether any line began
@@ -152,7 +154,8 @@ bool meshFreeRegion(RunContext& ctx, RegionRecord& region, int number, std::ostr
                                   ctx.lists.structureElements,
                                   ctx.boundaryPointIndex,
                                   ctx.mesh.vertexList,
-                                  ctx.lists.regions};
+                                  ctx.lists.regions,
+                                  ctx.quadFigures};
     if (!meshRegion(region, nodes, segments, target, quadrilateral, log)) return false;
     releaseRegionMesh(region);
     return true;
@@ -288,6 +291,13 @@ std::string logFileName(const std::string& inputName) { return runFileName(input
 
 int runTessaro(const std::string& inputName) noexcept
 {
+    QuadChainFigures unused;
+    return runTessaro(inputName, unused);
+}
+
+int runTessaro(const std::string& inputName, QuadChainFigures& quadFigures) noexcept
+{
+    quadFigures = {};
     try {
         if (inputName.size() < 2) return 1;
         const std::string meshName = meshFileName(inputName);
@@ -308,6 +318,7 @@ int runTessaro(const std::string& inputName) noexcept
         try {
             RunContext ctx;
             result = runModel(ctx, in, log, meshName) ? 0 : 1;
+            quadFigures = ctx.quadFigures;
         } catch (const std::bad_alloc&) {
             log << "Error: out of memory" << std::endl;
             result = 1;
