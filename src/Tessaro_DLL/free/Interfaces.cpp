@@ -256,7 +256,7 @@ void slitPartners(const RegionRecord& region, std::vector<int>& p9, std::vector<
     }
 }
 
-// Step 4: the elements on the two faces name each other; each node of the
+// The elements on the two faces name each other; each node of the
 // second face takes over the elements and neighbours of its partner.
 void joinFaceElements(const FaceModel& model, const std::vector<int>& p9)
 {
@@ -284,7 +284,7 @@ void joinFaceElements(const FaceModel& model, const std::vector<int>& p9)
     }
 }
 
-// Step 5: corners and neighbour lists name the partner instead of the
+// Corners and neighbour lists name the partner instead of the
 // merged node.
 void replaceMergedNodes(const FaceModel& model, const std::vector<int>& p9, const std::vector<int>& p8)
 {
@@ -397,7 +397,7 @@ void renumberAdjacency(const FaceModel& model, const NodeRenumbering& names)
     records.resize(static_cast<std::size_t>(kept));
 }
 
-// Step 6: the surviving nodes are numbered from 1 in their old order; every
+// The surviving nodes are numbered from 1 in their old order; every
 // list that names nodes follows, and the segments lose the slit faces.
 void renumberAfterMerge(const FaceModel& model, std::vector<BoundarySegment>& segments, const std::vector<int>& p9,
                         const std::vector<int>& p8)

@@ -46,7 +46,7 @@ double direction(double dx, double dy)
 
 bool isElementReference(int entry, int codeOffset) { return entry != 0 && std::abs(entry) <= codeOffset; }
 
-// Step 5: element e and its partner p across side b become quadrilateral e.
+// Element e and its partner p across side b become quadrilateral e.
 bool mergePair(RegionRecord& region, int e, int p, int b, int codeOffset)
 {
     TopoElement& E = topoElement(region, e);

@@ -38,7 +38,7 @@ double quadElementQuality(const RegionRecord& region, TopoElement element);
 
 bool vectorContains(int value, const std::vector<int>& values);
 
-// Steps 1 and 2: one TopoElement per triangle, one TopoNode per node.
+// One TopoElement per triangle, one TopoNode per node.
 void buildTopologyModel(RegionRecord& region, int nb, int codeOffset);
 std::vector<BoundaryNodeAngle> buildBoundaryAngles(const RegionRecord& region,
                                                    const std::vector<BoundarySegment>& segments, int nb);
