@@ -354,8 +354,7 @@ bool template_input(const fs::path& sin, int isoil) {
                                  .loads = {600.0, 0.0, 5040.0},
                                  .elementSize = 1.0});
     QuietHost host;
-    const TemplateMesher mesher = [](const ModelData& m, const std::string& geometry, const std::string&,
-                                     TemplateLists& lists) {
+    const TemplateMesher mesher = [](const ModelData& m, const std::string& geometry, TemplateLists& lists) {
         return WriteOctagonTemplate(m, geometry, lists) == TemplateWrite::Written && tessaro::runTessaro(geometry) == 0;
     };
     if (!MeshAndImportTemplate(model, mesher, host)) return false;

@@ -405,10 +405,10 @@ bool runCase(const char* title, const std::string& geometry, const std::set<long
     const fs::path dir = workFolder();
     const fs::path input = dir / "temp.i";
     std::ofstream(input) << geometry;
-    tessaro::quadChainFigures() = {};
+    tessaro::QuadChainFigures chain;
     const auto start = std::chrono::steady_clock::now();
     const std::clock_t cpuStart = std::clock();
-    const int result = tessaro::runTessaro(input.string());
+    const int result = tessaro::runTessaro(input.string(), chain);
     const double cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%s\n", title);
@@ -426,7 +426,6 @@ bool runCase(const char* title, const std::string& geometry, const std::set<long
         std::printf(", smallest angle %.2f deg\n", f.smallestAngle);
     else
         std::printf(", %.3f s per 5,000 quadrilaterals\n", seconds * 5000.0 / f.all.elements);
-    const tessaro::QuadChainFigures& chain = tessaro::quadChainFigures();
     if (chain.interiorNodes > 0)
         std::printf("  before the final split: %ld triangles left, %.1f %% of %ld interior nodes hold four elements\n",
                     chain.triangles, 100.0 * chain.fourElementNodes / chain.interiorNodes, chain.interiorNodes);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Tessaro_DLL/Tessaro.h"
 #include "app/run/AnalysisRun.h"
 #include "meshtools/MesherBinding.h"
 
@@ -41,7 +42,7 @@ int Outcome(const std::string& input, int result) {
     for (const std::string& line : problems)
         if (line.find("Error: out of memory") != std::string::npos)
             std::fprintf(stderr, "%s\n", MemoryShortfall(input).c_str());
-    if (result != 0 || !problems.empty()) return 1;
+    if (result != tessaro::kMeshWritten || !problems.empty()) return 1;
     if (MeshFileElementCount(MesherOutputName(input, ".fem")) <= 0) {
         std::fprintf(stderr, "Mesh generation failed: the mesh has no elements\n");
         return 1;
@@ -67,10 +68,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Can not load %s: %s\n", library.c_str(), dlerror());
         return 2;
     }
-    using Entry = int (*)(const std::string&);
-    auto entry = reinterpret_cast<Entry>(dlsym(handle, "Tessaro_entry1"));
+    auto entry = reinterpret_cast<tessaro::Entry>(dlsym(handle, tessaro::kEntryName));
     if (!entry) {
-        std::fprintf(stderr, "Can not find Tessaro_entry1 in %s\n", library.c_str());
+        std::fprintf(stderr, "Can not find %s in %s\n", tessaro::kEntryName, library.c_str());
         dlclose(handle);
         return 2;
     }

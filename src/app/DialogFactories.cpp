@@ -157,9 +157,8 @@ void RegisterProgramDialogs() {
         ModelData* model = r.doc.GetModelData();
         return model ? RunModalDialog<DlgTemplateOctagon>(model, r.kind) : ui::IDCANCEL;
     };
-    f.meshTemplate = [](const ModelData& model, const std::string& geometry, const std::string& second,
-                        TemplateLists& lists) {
+    f.meshTemplate = [](const ModelData& model, const std::string& geometry, TemplateLists& lists) {
         UiMesherHost host;
-        return LibraryTemplateMesher(ui::ProgramFolder(), host)(model, geometry, second, lists);
+        return LibraryTemplateMesher(ui::ProgramFolder(), host)(model, geometry, lists);
     };
 }

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <map>
 
-namespace {
+#include "Tessaro_DLL/Tessaro.h"
 
-using MesherEntry = int (*)(const std::string&);
+namespace {
 
 // One handle per library path for the whole process: a library is loaded
 // the first time it is asked for and stays loaded, so a second meshing uses
@@ -76,7 +76,7 @@ bool RunMesher(const std::string& inputName, const std::string& programFolder, M
         host.Message("Can not load Executable Library\n" + library + "\nPlease Check.", MesherIcon::Stop);
         return false;
     }
-    auto entry = reinterpret_cast<MesherEntry>(dlsym(handle, "Tessaro_entry1"));
+    auto entry = reinterpret_cast<tessaro::Entry>(dlsym(handle, tessaro::kEntryName));
     if (!entry) {
         host.Message("Can not find function in Library\nPlease Check.", MesherIcon::Stop);
         return false;
@@ -87,7 +87,7 @@ bool RunMesher(const std::string& inputName, const std::string& programFolder, M
     std::remove(meshName.c_str());
     const int result = entry(inputName);
     const std::vector<std::string> problems = MesherLogProblems(logName);
-    if (result != 0 || !problems.empty() || MeshFileElementCount(meshName) <= 0) {
+    if (result != tessaro::kMeshWritten || !problems.empty() || MeshFileElementCount(meshName) <= 0) {
         std::remove(meshName.c_str());
         host.Message(FailureText(problems), MesherIcon::Stop);
         return false;

@@ -7,13 +7,16 @@
 //
 // A region is bounded by straight sides (two key points) or arc sides (an
 // arc entity), each one segment with its division count and a neighbour
-// code: -2 on the outer boundary of the foundation, 2 inside. Mapped regions
+// code: -2 on the outer boundary of the foundation, 2 inside (the names in
+// tessaro::side_code of Tessaro_DLL/Tessaro.h). Mapped regions
 // are meshed as a structured grid of IMAX x JMAX points, free regions by the
 // free quadrilateral mesher.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "Tessaro_DLL/Tessaro.h"
 
 class ModelData;
 class MesherHost;
@@ -28,11 +31,6 @@ struct TemplateLists {
     std::vector<double> setHeights;            // per set: its slab height
 };
 
-constexpr int kNeighbourInside = 2;
-constexpr int kNeighbourBoundary = -2;
-// Scheme codes of the mesh generator.
-constexpr int kSchemeMapped = 11;
-constexpr int kSchemeFree = -31;
 // The mesh generator takes at most this many divisions on one side.
 constexpr long long kMaxTemplateDivisions = 1000000;
 
@@ -41,7 +39,7 @@ struct TemplateSide {
     int first = 0;   // first point, or the arc's entity number
     int second = 0;  // second point (straight sides)
     int divisions = 0;
-    int code = kNeighbourInside;
+    int code = tessaro::side_code::kNeighbourRegion;
 };
 
 struct TemplateRegion {
@@ -80,12 +78,11 @@ TemplateWrite WriteOctagonTemplate(const ModelData& model, const std::string& fi
 // template's shape, the size with the value that would suit.
 std::string UnsuitableSizeMessage(const ModelData& model);
 
-// Write the geometry (the second name is not used: the mesher makes no such
-// file) and run the mesh generator on it (RunMesher) with the library of
-// `programFolder`. A size that does not suit the template or a file that
-// cannot be written is reported to the host (stop icon) and the mesher is not
-// run. True when the mesher made a mesh beside `fileName` (".fem").
-bool MeshCircularTemplate(const ModelData& model, const std::string& fileName, const std::string& secondName,
-                          TemplateLists& lists, const std::string& programFolder, MesherHost& host);
-bool MeshOctagonTemplate(const ModelData& model, const std::string& fileName, const std::string& secondName,
-                         TemplateLists& lists, const std::string& programFolder, MesherHost& host);
+// Write the geometry and run the mesh generator on it (RunMesher) with the
+// library of `programFolder`. A size that does not suit the template or a
+// file that cannot be written is reported to the host (stop icon) and the
+// mesher is not run. True when the mesher made a mesh beside `fileName` (".fem").
+bool MeshCircularTemplate(const ModelData& model, const std::string& fileName, TemplateLists& lists,
+                          const std::string& programFolder, MesherHost& host);
+bool MeshOctagonTemplate(const ModelData& model, const std::string& fileName, TemplateLists& lists,
+                         const std::string& programFolder, MesherHost& host);

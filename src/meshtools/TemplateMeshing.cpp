@@ -24,7 +24,7 @@ bool MeshInFolder(ModelData& model, const ScratchFolder& folder, const TemplateM
     }
     const std::string input = folder.File("temp.i");
     TemplateLists lists;
-    if (mesher && !mesher(model, input, folder.File("temp.rgd"), lists)) return false;
+    if (mesher && !mesher(model, input, lists)) return false;
     const std::string refused =
         !mesher ? "no mesher for this template"
                 : model.ImportMeshFile(MesherOutputName(input, ".fem"), 1, lists.regionNames, lists.regionIds,
@@ -44,11 +44,10 @@ bool MeshInFolder(ModelData& model, const ScratchFolder& folder, const TemplateM
 }  // namespace
 
 TemplateMesher LibraryTemplateMesher(const std::string& programFolder, MesherHost& host) {
-    return [programFolder, &host](const ModelData& model, const std::string& geometry, const std::string& second,
-                                  TemplateLists& lists) {
+    return [programFolder, &host](const ModelData& model, const std::string& geometry, TemplateLists& lists) {
         switch (model.GetTemplateKind()) {
-            case 1: return MeshOctagonTemplate(model, geometry, second, lists, programFolder, host);
-            case 2: return MeshCircularTemplate(model, geometry, second, lists, programFolder, host);
+            case 1: return MeshOctagonTemplate(model, geometry, lists, programFolder, host);
+            case 2: return MeshCircularTemplate(model, geometry, lists, programFolder, host);
             default: return false;
         }
     };

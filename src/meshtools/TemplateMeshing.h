@@ -12,11 +12,11 @@ class MesherHost;
 struct TemplateLists;
 
 // The meshing step of a template: writes the geometry of the model's
-// template to `geometryFile` (and `secondFile`), runs the mesh generator on
-// it, which writes its mesh beside the geometry (".fem"), and fills the
-// lists. False when no mesh was made; the step has then told its host why.
-using TemplateMesher = std::function<bool(const ModelData& model, const std::string& geometryFile,
-                                          const std::string& secondFile, TemplateLists& lists)>;
+// template to `geometryFile`, runs the mesh generator on it, which writes its
+// mesh beside the geometry (".fem"), and fills the lists. False when no mesh
+// was made; the step has then told its host why.
+using TemplateMesher =
+    std::function<bool(const ModelData& model, const std::string& geometryFile, TemplateLists& lists)>;
 
 // The meshing step with the mesher library of `programFolder`.
 TemplateMesher LibraryTemplateMesher(const std::string& programFolder, MesherHost& host);
@@ -31,6 +31,6 @@ constexpr int kHugeModelNodes = 15000;
 // temp.fem " (exclamation icon) when the mesh was made but the import
 // refused it; the model keeps its tables. True when imported.
 bool MeshAndImportTemplate(ModelData& model, const std::string& programFolder, MesherHost& host);
-// The same with another meshing step ("temp.i" and "temp.rgd" of the
-// temporary folder are its files).
+// The same with another meshing step ("temp.i" of the temporary folder is
+// its file).
 bool MeshAndImportTemplate(ModelData& model, const TemplateMesher& mesher, MesherHost& host);

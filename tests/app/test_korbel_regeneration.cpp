@@ -90,16 +90,14 @@ protected:
     // The mesher runs on the canned input in place of the template writer.
     void UseCannedInput(const std::string& name) {
         doc.Factories().meshTemplate = [this, name](const ModelData& model, const std::string& geometry,
-                                                    const std::string& second, TemplateLists& lists) {
+                                                    TemplateLists& lists) {
             asked.push_back({model.typicalElementSize, model.templateElementOption, model.templateIntegration});
             waitCursor.push_back(driver.WaitCursorDepth());
             folders.push_back(ui::DirectoryOfPath(geometry));
             EXPECT_EQ(fs::path(geometry).filename(), "temp.i");
-            EXPECT_EQ(fs::path(second).filename(), "temp.rgd");
             std::string canned = std::string(BRENNIX_TEST_DATA) + "/model/template/" + name;
             if (!fs::exists(canned)) canned = std::string(BRENNIX_TEST_DATA) + "/mesher/" + name;
             fs::copy_file(canned, geometry);
-            WriteAll(second, "");
             EXPECT_EQ(templatetest::RunMesher(geometry), 0);
             const templatetest::TemplateLists made = templatetest::ListsOf(model.GetTemplateKind(), kD1, kD2, kD3);
             lists = {made.regionNames, made.regionIds, made.setNames, made.setRegions, made.setHeights};
@@ -109,8 +107,7 @@ protected:
     // Every scratch folder of the mesher is gone and nothing was left here.
     void ExpectNoScratchFiles() {
         for (const std::string& folder : folders) EXPECT_FALSE(fs::exists(folder)) << folder;
-        for (const char* name : {"temp.i", "temp.rgd", "temp.fem", "temp.msh"})
-            EXPECT_FALSE(fs::exists(dir.File(name))) << name;
+        for (const char* name : {"temp.i", "temp.fem", "temp.msh"}) EXPECT_FALSE(fs::exists(dir.File(name))) << name;
         EXPECT_EQ(ReadAll(dir.File("temp.txt")), "mine");
     }
 
@@ -151,8 +148,7 @@ TEST_F(RegenerationTest, AFailedImportKeepsTheModel) {
     // The mesher refuses an input: no mesh file.
     // The meshing step claims a mesh, but the file is none: the import
     // refuses it.
-    doc.Factories().meshTemplate = [this](const ModelData&, const std::string& geometry, const std::string&,
-                                          TemplateLists&) {
+    doc.Factories().meshTemplate = [this](const ModelData&, const std::string& geometry, TemplateLists&) {
         folders.push_back(ui::DirectoryOfPath(geometry));
         WriteAll(ui::DirectoryOfPath(geometry) + "temp.fem", "not a mesh\n");
         return true;
@@ -186,8 +182,7 @@ TEST_F(RegenerationTest, FailedNewFoundationReopensTheTemplateDialog) {
         return opened == 1 ? ui::IDOK : ui::IDCANCEL;
     };
     // The meshing step fails and says why, as the mesher's binding does.
-    doc.Factories().meshTemplate = [this](const ModelData&, const std::string& geometry, const std::string&,
-                                          TemplateLists&) {
+    doc.Factories().meshTemplate = [this](const ModelData&, const std::string& geometry, TemplateLists&) {
         folders.push_back(ui::DirectoryOfPath(geometry));
         UiMesherHost().Message("Mesh generation failed", MesherIcon::Stop);
         return false;
@@ -223,8 +218,7 @@ TEST_F(RegenerationTest, HugeMeshesAskBeforeTheyAreTaken) {
                                                          .elementSize = 1.1});
             return ui::IDOK;
         };
-        doc.Factories().meshTemplate = [&c](const ModelData&, const std::string& geometry, const std::string&,
-                                            TemplateLists&) {
+        doc.Factories().meshTemplate = [&c](const ModelData&, const std::string& geometry, TemplateLists&) {
             WriteStripMesh(ui::DirectoryOfPath(geometry) + "temp.fem", c.columns, c.loose);
             return true;
         };

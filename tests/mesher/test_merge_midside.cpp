@@ -31,7 +31,7 @@ RegionRecord mappedRectangle(double x0, double y0, double w, double h, int ni, i
     const double xy[4][2] = {{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}, {x0, y0 + h}};
     for (int k = 0; k < 4; ++k) points.push_back(PointRecord{11, 1, base + k + 1, xy[k][0], xy[k][1], 0});
     RegionRecord r;
-    r.scheme = scheme;
+    r.scheme = static_cast<Scheme>(scheme);
     r.elementShape = scheme == 51 ? 0 : 1;
     r.objIndex = obj;
     r.elemGroup = 2;

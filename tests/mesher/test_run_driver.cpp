@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 
 #include "MeshTestSupport.h"
+#include "Tessaro_DLL/Tessaro.h"
 #include "Tessaro_DLL/model/RunDriver.h"
 
 using namespace meshtest;
@@ -238,9 +239,8 @@ TEST(MesherRun, SharedLibraryExportsBothEntryNamesOnly) {
     const std::string library = std::string(BRENNIX_BIN_DIR) + "/Tessaro_DLL.so";
     void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr) << dlerror();
-    using CEntry = int (*)(const std::string&);
     using CppEntry = int (*)(std::string&);
-    auto cEntry = reinterpret_cast<CEntry>(dlsym(handle, "Tessaro_entry1"));
+    auto cEntry = reinterpret_cast<tessaro::Entry>(dlsym(handle, "Tessaro_entry1"));
     auto cppEntry =
         reinterpret_cast<CppEntry>(dlsym(handle, "_Z7TessaroRNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE"));
     ASSERT_NE(cEntry, nullptr);

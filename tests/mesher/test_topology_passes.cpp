@@ -39,6 +39,26 @@ bool sameElements(const RegionRecord& a, const RegionRecord& b) {
     return true;
 }
 
+// The corners of an element as a cycle read from corner `first` on: the
+// same for one element whichever corner a pass stores first; empty when
+// `first` is no corner of it.
+std::vector<int> cycleFrom(const TopoElement& el, int first) {
+    const std::vector<int> corners = cornersOf(el);
+    const auto at = std::find(corners.begin(), corners.end(), first);
+    if (at == corners.end()) return {};
+    std::vector<int> cycle(at, corners.end());
+    cycle.insert(cycle.end(), corners.begin(), at);
+    return cycle;
+}
+
+// The side entry of an element on its side from corner `a` to corner `b`;
+// 0 when it has no such side.
+int entryOnSide(const TopoElement& el, int a, int b) {
+    for (int k = 0; k < el.cornerCount; ++k)
+        if (el.c[k] == a && el.c[(k + 1) % el.cornerCount] == b) return el.nb[k];
+    return 0;
+}
+
 AngleTable straightTable(int nb) {
     AngleTable table(nb);
     for (BoundaryNodeAngle& a : table) a.angle = 180;
@@ -65,17 +85,22 @@ TEST(RemoveValence2Nodes, TwoQuadrilateralsSharingTwoSidesBecomeOne) {
     RegionRecord r = buildTopology(pair);
     std::ostringstream log;
     ASSERT_TRUE(removeValence2Nodes(r, kOffset, "optimization_history.dat", log));
-    EXPECT_EQ(cornersOf(r.topoElements[0]), (std::vector<int>{5, 2, 3, 4}));
+    // One quadrilateral over the four outer nodes, counter-clockwise.
+    EXPECT_EQ(cycleFrom(r.topoElements[0], 2), (std::vector<int>{2, 3, 4, 5}));
     EXPECT_EQ(r.topoElements[1].name, -1);
-    EXPECT_EQ(cornersOf(r.topoElements[1]), (std::vector<int>{5, 2, 3, 4}));
     EXPECT_EQ(r.topoNodes[0].status, -1);
+    EXPECT_EQ(topologyFaults(r, pair.nb, kOffset), "");
     EXPECT_EQ(log.str(), "");
 
     RegionRecord withNeighbours = buildTopology(twoQuadsAroundNode());
     ASSERT_TRUE(removeValence2Nodes(withNeighbours, kOffset, "", log));
     const TopoElement& a = withNeighbours.topoElements[0];
-    EXPECT_EQ(cornersOf(a), (std::vector<int>{4, 1, 2, 3}));
-    EXPECT_EQ(a.nb, (std::array<int, 4>{kNone, -4, 3, kNone}));  // quadrilateral -, triangle +, boundary
+    EXPECT_EQ(cycleFrom(a, 1), (std::vector<int>{1, 2, 3, 4}));
+    // Beyond its sides: quadrilateral 4 (-), triangle 3 (+) and the boundary.
+    EXPECT_EQ(entryOnSide(a, 1, 2), -4);
+    EXPECT_EQ(entryOnSide(a, 2, 3), 3);
+    EXPECT_EQ(entryOnSide(a, 3, 4), kNone);
+    EXPECT_EQ(entryOnSide(a, 4, 1), kNone);
     EXPECT_EQ(withNeighbours.topoNodes[7].status, -8);
     EXPECT_EQ(topologyFaults(withNeighbours, 7, kOffset), "");
 }
@@ -862,7 +887,8 @@ TEST(QuadChainWholeRuns, FalseFromAPassEndsTheChainBeforeTheCompaction) {
     std::vector<BoundarySegment> segments = {{1, 1, 2, -2}, {2, 2, 3, -2}, {3, 3, 1, -2}};
     r.boundarySides = {{1, 0, -2}, {1, 1, -2}, {1, 2, -2}};
     std::ostringstream log;
-    EXPECT_FALSE(optimizeQuadMesh(r, segments, kOffset, log));
+    QuadChainFigures figures;
+    EXPECT_FALSE(optimizeQuadMesh(r, segments, kOffset, figures, log));
     EXPECT_EQ(log.str(), "Error: element name is ZERO for element 1\n");
     EXPECT_EQ(r.topoNodes[0].status, -1);  // not renumbered: the compaction did not run
 }

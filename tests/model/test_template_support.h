@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "Tessaro_DLL/Tessaro.h"
+
 namespace templatetest {
 
 // The lists the template writers hand to the import: one region per object
@@ -53,8 +55,7 @@ inline int RunMesher(const std::string& input) {
         ADD_FAILURE() << "cannot load " << library << ": " << ::dlerror();
         return -1;
     }
-    using Entry = int (*)(const std::string&);
-    auto entry = reinterpret_cast<Entry>(::dlsym(handle, "Tessaro_entry1"));
+    auto entry = reinterpret_cast<tessaro::Entry>(::dlsym(handle, tessaro::kEntryName));
     const int result = entry ? entry(input) : -1;
     EXPECT_NE(entry, nullptr) << "no Tessaro_entry1 in " << library;
     ::dlclose(handle);

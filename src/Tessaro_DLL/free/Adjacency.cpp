@@ -302,7 +302,7 @@ bool flipDegenerateEdges(RegionRecord& region, std::ostream& log)
     for (int t = 1; t <= static_cast<int>(region.triangles.size()); ++t) {
         for (int j = 0; j < 3; ++j) {
             const int n = region.neighbours[t - 1].n[1 + j];
-            if (n == -1) continue;
+            if (n == side_code::kNoNeighbour) continue;
             if (n == 0) {
                 log << "Error: triangle " << t << " has no neighbour record on side " << j << std::endl;
                 return false;

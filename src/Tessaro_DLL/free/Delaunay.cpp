@@ -65,7 +65,9 @@ int walkToPoint(const Triangulation& tri, double x, double y)
     int t = count - 1;
     for (int steps = 0; steps <= count; ++steps) {
         const DelaunayTriangle& tr = tri.triangles[t];
-        int next = -2;
+        // Left as it is when no side has the point on its outer side.
+        constexpr int kHeld = -2;
+        int next = kHeld;
         for (int j = 0; j < 3; ++j) {
             const MeshNode& p = tri.nodeAt(tr.corners[j]);
             const MeshNode& q = tri.nodeAt(tr.corners[(j + 1) % 3]);
@@ -74,7 +76,7 @@ int walkToPoint(const Triangulation& tri, double x, double y)
                 break;
             }
         }
-        if (next == -2) return t;
+        if (next == kHeld) return t;
         if (next <= 0) return -1;
         t = next - 1;
     }

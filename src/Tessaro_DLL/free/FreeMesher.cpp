@@ -221,7 +221,7 @@ std::string lostSegmentProblem(const std::vector<MeshNode>& nodes, const std::ve
     return "a boundary segment is lost in the triangulation";
 }
 
-// Steps 5 to 12: triangulation in the unit square, stored in the region.
+// Triangulation in the unit square, stored in the region.
 // `workTriangles` is the number of work-list triangles, removed ones
 // included.
 bool triangulateRegion(RegionRecord& region, std::vector<MeshNode>& boundaryNodes,
@@ -282,7 +282,7 @@ bool triangulateRegion(RegionRecord& region, std::vector<MeshNode>& boundaryNode
     return true;
 }
 
-// Steps 15 to 17: adjacency and clean-up of the stored triangles.
+// Adjacency and clean-up of the stored triangles.
 bool cleanUpTriangles(RegionRecord& region, int boundaryCount, std::ostream& log)
 {
     if (!initNodeAdjacency(region, boundaryCount, log)) return false;
@@ -294,7 +294,7 @@ bool cleanUpTriangles(RegionRecord& region, int boundaryCount, std::ostream& log
     return true;
 }
 
-// Step 20: one element per triangle, in triangle order.
+// One element per triangle, in triangle order.
 void makeTriangleElements(RegionRecord& region)
 {
     region.elements.assign(region.triangles.size(), MeshElement{});
@@ -310,7 +310,7 @@ void makeTriangleElements(RegionRecord& region)
     }
 }
 
-// Steps 21 and 22: nodes of coded sides are fixed; the codes go into the
+// Nodes of coded sides are fixed; the codes go into the
 // elements' side words.
 void fixCodedSides(RegionRecord& region)
 {
@@ -392,9 +392,9 @@ namespace {
 int partnerFaceCode(int code)
 {
     switch (code) {
-        case -7: return -6;
-        case -8: return -9;
-        case -9: return -8;
+        case side_code::kInterfaceSecond: return side_code::kInterfaceFirst;
+        case side_code::kSlitFirst: return side_code::kSlitSecond;
+        case side_code::kSlitSecond: return side_code::kSlitFirst;
         default: return 0;
     }
 }
@@ -404,7 +404,7 @@ int partnerFaceCode(int code)
 bool hasPartnerFace(const RegionRecord& region, std::size_t s)
 {
     const int code = region.sides[s].neighbourCode;
-    const bool first = code == -8;
+    const bool first = code == side_code::kSlitFirst;
     const SideSegment& a = region.sides[s].segments.front();
     for (const RegionSide& other : region.sides) {
         if (other.neighbourCode != partnerFaceCode(code) || other.segments.empty()) continue;
@@ -464,7 +464,8 @@ bool placeBeamVertices(RegionRecord& region, const FreeRegionTarget& target, boo
     return !regionFailed;
 }
 
-// Triangle mode, steps 15 to 27.
+// Triangle mode: the stored triangles cleaned up, made elements with their
+// side codes and smoothed.
 bool finishTriangleRegion(RegionRecord& region, std::vector<BoundarySegment>& segments, int boundaryCount,
                           int firstStart, const FreeRegionTarget& target, UnitFrame& frame, std::ostream& log)
 {
@@ -669,7 +670,7 @@ std::vector<HalvedSide> halvedSides(const QuadBoundary& boundary)
     return sides;
 }
 
-// Quadrilateral mode, steps 15 to 30: the triangles on the halved boundary
+// Quadrilateral mode: the triangles on the halved boundary
 // become quadrilaterals, are split on the fine boundary and restored onto
 // the input's boundary nodes.
 bool finishQuadRegion(RegionRecord& region, QuadBoundary& boundary, const FreeRegionTarget& target, UnitFrame& frame,
@@ -689,7 +690,7 @@ bool finishQuadRegion(RegionRecord& region, QuadBoundary& boundary, const FreeRe
     // Room for the nodes and elements the passes add (a few per cent).
     reserveLarge(region.topoElements, region.triangles.size() + region.triangles.size() / 8);
     reserveLarge(region.topoNodes, region.nodes.size() + region.nodes.size() / 8);
-    if (!optimizeQuadMesh(region, coarseSegments, codeOffset, log)) return false;
+    if (!optimizeQuadMesh(region, coarseSegments, codeOffset, target.quadFigures, log)) return false;
     connectInterfaceFaces(region, coarseSegments, 1);
     assignSideCodesFromSegments(region, 1, coarseSegments);
     makeBoundaryNumbersConsecutive(region, coarseSegments, 1);

@@ -26,6 +26,8 @@
 
 namespace tessaro {
 
+struct QuadChainFigures;
+
 // Largest node count of one free region (the mapped-grid limit).
 constexpr long long kMaxFreeRegionNodes = 4000000;
 
@@ -38,6 +40,7 @@ struct FreeRegionTarget {
     BoundaryPointIndex& generatedBoundaryPoints;
     const std::vector<MeshNode>& beamVertices;  // structure-element vertices
     const std::deque<RegionRecord>& regions;
+    QuadChainFigures& quadFigures;  // the run's figures of the quadrilateral conversion
 };
 
 // Refuses a region with a slit face (-8, -9) or a second interface face (-7)

@@ -4,14 +4,12 @@
 #include <cmath>
 
 #include "Tessaro_DLL/free/Adjacency.h"
+#include "Tessaro_DLL/model/GeometryReader.h"
 #include "Tessaro_DLL/topology/Topology.h"
 
 namespace tessaro {
 
 namespace {
-
-bool isSlitCode(int code) { return code == -8 || code == -9; }
-
 
 void appendDistinct(std::vector<int>& list, int value)
 {
@@ -47,9 +45,12 @@ void collectFaceJunctionNodes(std::vector<MeshNode>& junctions, const std::vecto
     };
     for (std::size_t k = 0; k + 1 < segments.size(); ++k) {
         const int c1 = segments[k].code, c2 = segments[k + 1].code;
-        if ((c1 == -8 && c2 == -9) || (c1 == -9 && c2 == -8) || (c1 == -6 && c2 == -7)) append(segments[k].end);
+        if ((c1 == side_code::kSlitFirst && c2 == side_code::kSlitSecond) ||
+            (c1 == side_code::kSlitSecond && c2 == side_code::kSlitFirst) ||
+            (c1 == side_code::kInterfaceFirst && c2 == side_code::kInterfaceSecond))
+            append(segments[k].end);
     }
-    if (!segments.empty() && segments.back().code == -9) append(segments.back().end);
+    if (!segments.empty() && segments.back().code == side_code::kSlitSecond) append(segments.back().end);
 }
 
 namespace {
@@ -255,7 +256,7 @@ void slitPartners(const RegionRecord& region, std::vector<int>& p9, std::vector<
     }
 }
 
-// Step 4: the elements on the two faces name each other; each node of the
+// The elements on the two faces name each other; each node of the
 // second face takes over the elements and neighbours of its partner.
 void joinFaceElements(const FaceModel& model, const std::vector<int>& p9)
 {
@@ -283,7 +284,7 @@ void joinFaceElements(const FaceModel& model, const std::vector<int>& p9)
     }
 }
 
-// Step 5: corners and neighbour lists name the partner instead of the
+// Corners and neighbour lists name the partner instead of the
 // merged node.
 void replaceMergedNodes(const FaceModel& model, const std::vector<int>& p9, const std::vector<int>& p8)
 {
@@ -396,7 +397,7 @@ void renumberAdjacency(const FaceModel& model, const NodeRenumbering& names)
     records.resize(static_cast<std::size_t>(kept));
 }
 
-// Step 6: the surviving nodes are numbered from 1 in their old order; every
+// The surviving nodes are numbered from 1 in their old order; every
 // list that names nodes follows, and the segments lose the slit faces.
 void renumberAfterMerge(const FaceModel& model, std::vector<BoundarySegment>& segments, const std::vector<int>& p9,
                         const std::vector<int>& p8)
@@ -450,10 +451,10 @@ bool sideEndPointCoordinates(int end, int side, const RegionRecord& region, cons
 void collectInterfaceSegments(RegionRecord& region, const std::vector<PointRecord>& points,
                               const std::vector<MeshNode>& nodes, const std::vector<BoundarySegment>& segments)
 {
-    if (region.scheme >= 1) return;
+    if (isMappedScheme(region.scheme)) return;
     const int sides = static_cast<int>(region.sides.size());
     for (int s = 0; s < sides; ++s) {
-        if (region.sides[s].neighbourCode != -8) continue;
+        if (region.sides[s].neighbourCode != side_code::kSlitFirst) continue;
         int i1 = -1, i2 = -1;
         sideEndIndices(region, s, points, nodes, i1, i2);
         const int k1 = firstSegmentFrom(segments, i1 + 1), k2 = firstSegmentTo(segments, i2 + 1);
@@ -461,7 +462,7 @@ void collectInterfaceSegments(RegionRecord& region, const std::vector<PointRecor
             region.interfaceFaces2.insert(region.interfaceFaces2.end(), segments.begin() + k1,
                                           segments.begin() + k2 + 1);
         for (int t = 0; t < sides; ++t) {
-            if (region.sides[t].neighbourCode != -9) continue;
+            if (region.sides[t].neighbourCode != side_code::kSlitSecond) continue;
             int j1 = -1, j2 = -1;
             sideEndIndices(region, t, points, nodes, j1, j2);
             const bool meets = (i1 >= 0 && j2 >= 0 && i1 == j2) || (i2 >= 0 && j1 >= 0 && i2 == j1);
@@ -477,15 +478,15 @@ void collectInterfaceSegments(RegionRecord& region, const std::vector<PointRecor
 void pairInterfaceBoundaryNodes(RegionRecord& region, const std::vector<PointRecord>& points,
                                 const std::vector<MeshNode>& nodes, std::ostream& log)
 {
-    if (region.scheme >= 1) return;
+    if (isMappedScheme(region.scheme)) return;
     const int n = static_cast<int>(nodes.size());
     const int sides = static_cast<int>(region.sides.size());
     for (int s = 0; s < sides; ++s) {
-        if (region.sides[s].neighbourCode != -6) continue;
+        if (region.sides[s].neighbourCode != side_code::kInterfaceFirst) continue;
         int i1 = -1, i2 = -1;
         sideEndIndices(region, s, points, nodes, i1, i2);
         for (int t = 0; t < sides; ++t) {
-            if (region.sides[t].neighbourCode != -7) continue;
+            if (region.sides[t].neighbourCode != side_code::kInterfaceSecond) continue;
             int j1 = -1, j2 = -1;
             sideEndIndices(region, t, points, nodes, j1, j2);
             if (i1 < 0 || i2 < 0 || j1 < 0 || j2 < 0 || j1 != i2) continue;
@@ -537,15 +538,16 @@ bool matchRecoveredNodes(RegionRecord& region, bool quadrilateral, std::ostream&
     std::vector<int> a, b;
     for (int i = 0; i < count; ++i) {
         const int p = i == 0 ? count - 1 : i - 1;
-        if (region.codedSides[p].code == -6 && region.codedSides[i].code == -7) {
+        if (region.codedSides[p].code == side_code::kInterfaceFirst &&
+            region.codedSides[i].code == side_code::kInterfaceSecond) {
             a.push_back(p);
             b.push_back(i);
         }
     }
     if (a.size() != b.size()) return false;
     for (std::size_t j = 0; j < a.size(); ++j) {
-        const std::vector<int> c = nodesOfRun(region, b[j], 1, -7, corners);
-        const std::vector<int> d = nodesOfRun(region, a[j], -1, -6, corners);
+        const std::vector<int> c = nodesOfRun(region, b[j], 1, side_code::kInterfaceSecond, corners);
+        const std::vector<int> d = nodesOfRun(region, a[j], -1, side_code::kInterfaceFirst, corners);
         if (c.size() != d.size()) {
             log << "Error: error to match recover nodes" << std::endl;
             return false;

@@ -16,7 +16,7 @@ namespace {
 constexpr int kMaxTrianglesPerNode = 200;
 constexpr double kCrossTolerance = 1e-15;
 
-bool isInterfaceCode(int code) { return code >= -9 && code <= -6; }
+bool isInterfaceCode(int code) { return code >= side_code::kSlitSecond && code <= side_code::kInterfaceFirst; }
 
 void appendDistinct(std::vector<int>& list, int value)
 {

@@ -52,7 +52,8 @@ void assignSideCodesFromSegments(RegionRecord& region, int mode, const std::vect
             if (!near(region.nodes[seg.start - 1], a, 1e-7) || !near(region.nodes[seg.end - 1], b, 1e-7)) continue;
             if (seg.code > 0 || mode != 1) {
                 if (side.element <= static_cast<int>(region.neighbours.size()))
-                    region.neighbours[side.element - 1].n[side.side + 1] = seg.code > 0 ? -2 : seg.code;
+                    region.neighbours[side.element - 1].n[side.side + 1] =
+                        seg.code > 0 ? side_code::kTowardsRegion : seg.code;
             } else {
                 region.topoElements[side.element - 1].nb[side.side] = seg.code;
             }
@@ -86,7 +87,7 @@ void collectSideNodes(const RegionRecord& region, std::vector<int>& nodes, bool 
     nodes.clear();
     std::vector<char> listed(region.nodes.size() + 1, 0);
     for (const BoundarySide& side : region.boundarySides) {
-        if (side.code == -9) continue;
+        if (side.code == side_code::kSlitSecond) continue;
         int first = 0, second = 0;
         sideEndNodes(region, side, corners, first, second);
         for (int node : {first, second}) {
@@ -109,7 +110,9 @@ void copyBackNodeCoordinates(RegionRecord& region, bool quadrilateral)
     const int count = static_cast<int>(region.codedSides.size());
     for (int i = 0; i < count; ++i) {
         const int p = i == 0 ? count - 1 : i - 1;
-        if (region.codedSides[p].code != -7 || region.codedSides[i].code == -7) continue;
+        if (region.codedSides[p].code != side_code::kInterfaceSecond ||
+            region.codedSides[i].code == side_code::kInterfaceSecond)
+            continue;
         int x = 0, y = 0, unused = 0, z = 0;
         sideEndNodes(region, region.codedSides[i], 4, x, y);
         sideEndNodes(region, region.codedSides[(i + 1) % count], 4, unused, z);

@@ -12,7 +12,8 @@ namespace {
 
 bool validCodes(const SegmentEndCodes& c)
 {
-    return (c.first == 11 || c.first == 21 || c.first == 31) && c.second == c.first;
+    return (c.first == entity_code::kPoints || c.first == entity_code::kPoints21 || c.first == entity_code::kArc) &&
+           c.second == c.first;
 }
 
 void logInvalidGeometry(std::ostream& log) { log << "Error: Not a valid geometry definition" << std::endl; }
@@ -217,19 +218,19 @@ bool placeSegmentNodes(const SideSegment& seg, int firstCode, int n, const std::
                        const std::deque<GeometryEntityRecord>& entities, std::vector<Point2>& placed, int& placedCode)
 {
     const std::vector<double> s = gradedParameter(n, seg.cpar, seg.wn);
-    if (firstCode == 31) {
-        placedCode = 31;
+    if (firstCode == entity_code::kArc) {
+        placedCode = entity_code::kArc;
         // The spline through the arc's points meets them but leaves the arc
         // between them (by a hundredth of the radius for three points):
         // nodes between points are placed on the arc itself.
         const GeometryEntityRecord* arc = nullptr;
         for (const GeometryEntityRecord& e : entities)
-            if (e.index == seg.startEntity && e.libCode == 31 && e.pointCount >= 2) arc = &e;
+            if (e.index == seg.startEntity && e.libCode == entity_code::kArc && e.pointCount >= 2) arc = &e;
         if (arc && !nodesOnArcPoints(seg.startPoint, seg.endPoint, s))
             return arcNodes(*arc, seg.startPoint, seg.endPoint, points, s, placed);
         return curveSpline(seg.startEntity, seg.startPoint, seg.endPoint, points, s, placed);
     }
-    placedCode = 11;
+    placedCode = entity_code::kPoints;
     placed = straightNodes(seg.x1, seg.y1, seg.x2, seg.y2, s);
     return true;
 }
@@ -248,10 +249,10 @@ void discretizeMappedSegment(RegionRecord& region, int sideIndex, int segmentInd
         return;
     }
     // The straight path places nothing when the last limit is below the first.
-    const int n = codes.first == 31 ? std::abs(seg.lim2 - seg.lim1) + 1 : seg.lim2 - seg.lim1 + 1;
+    const int n = codes.first == entity_code::kArc ? std::abs(seg.lim2 - seg.lim1) + 1 : seg.lim2 - seg.lim1 + 1;
     if (n <= 0) return;
     std::vector<Point2> nodes;
-    int placedCode = 11;
+    int placedCode = entity_code::kPoints;
     if (!placeSegmentNodes(seg, codes.first, n, points, entities, nodes, placedCode)) {
         logInvalidGeometry(log);
         return;
@@ -300,13 +301,15 @@ void discretizeFreeRegionSide(RegionRecord& region, int sideIndex, int& nodeCoun
         logInvalidGeometry(log);
         return;
     }
-    const bool prevCoded = previousCode == -2 || previousCode == 2;
-    const bool prevSlitEnd = previousCode == -7 || previousCode == -9;
-    if (prevCoded && (sideCode == -6 || sideCode == -8)) {
+    const bool prevCoded = previousCode == side_code::kTowardsRegion || previousCode == side_code::kNeighbourRegion;
+    const bool prevSlitEnd = previousCode == side_code::kInterfaceSecond || previousCode == side_code::kSlitSecond;
+    if (prevCoded && (sideCode == side_code::kInterfaceFirst || sideCode == side_code::kSlitFirst)) {
         interfacePointA.x = seg.x1;
         interfacePointA.y = seg.y1;
     }
-    const bool substitute = (prevSlitEnd && (sideCode == -2 || sideCode == 2)) || firstSideIsInterface;
+    const bool substitute =
+        (prevSlitEnd && (sideCode == side_code::kTowardsRegion || sideCode == side_code::kNeighbourRegion)) ||
+        firstSideIsInterface;
     if (substitute) {
         interfacePointB.x = seg.x1;
         interfacePointB.y = seg.y1;
@@ -315,7 +318,7 @@ void discretizeFreeRegionSide(RegionRecord& region, int sideIndex, int& nodeCoun
     }
     const int n = std::abs(seg.lim2 - seg.lim1) + 1;
     std::vector<Point2> placed;
-    int placedCode = 11;
+    int placedCode = entity_code::kPoints;
     if (!placeSegmentNodes(seg, codes.first, n, points, entities, placed, placedCode)) {
         logInvalidGeometry(log);
         return;
@@ -328,7 +331,7 @@ void discretizeFreeRegionSide(RegionRecord& region, int sideIndex, int& nodeCoun
         generatedBoundaryPoints.push_back(
             PointRecord{placedCode, seg.startEntity, 0, placed[k].first, placed[k].second, region.objIndex});
     }
-    const int code = sideCode <= 0 ? sideCode : -1;
+    const int code = sideCode <= 0 ? sideCode : side_code::kNoNeighbour;
     const int firstSegment = static_cast<int>(segments.size()) + 1;
     for (int k = 0; k + 1 < n; ++k) {
         const int start = nodeCounter + 1 + k;
@@ -345,7 +348,7 @@ bool discretizeStructureElement(StructureElementRecord& element, const std::vect
     const SegmentEndCodes codes = locateSegmentEnds(seg, points);
     const int n = std::abs(seg.lim2 - seg.lim1) + 1;
     std::vector<Point2> placed;
-    int placedCode = 11;
+    int placedCode = entity_code::kPoints;
     if (!validCodes(codes) || !placeSegmentNodes(seg, codes.first, n, points, entities, placed, placedCode)) {
         logInvalidGeometry(log);
         return false;

@@ -14,7 +14,7 @@ int nodeName(int i, int j, int jmax) { return i * jmax + j + 1; }
 
 int regionSideCode(const RegionRecord& region, int index)
 {
-    return index < static_cast<int>(region.sideCodes.size()) ? region.sideCodes[index] : -1;
+    return index < static_cast<int>(region.sideCodes.size()) ? region.sideCodes[index] : side_code::kNoNeighbour;
 }
 
 int entityLibCode(const ModelLists& lists, int index)
@@ -227,7 +227,7 @@ void emitMappedQuads(RegionRecord& region, int imax, int jmax, int elemGroup, in
                 // A side towards another region (positive code) or without a
                 // code (0) is an open side that later regions can join.
                 int code = regionSideCode(region, b.index);
-                if (code >= 0) code = -1;
+                if (code >= 0) code = side_code::kNoNeighbour;
                 nb.n[1 + b.side] = code;
                 const int entity = entityUnderInterval(region, b.index, b.number, b.pos);
                 nb.n[5 + b.side] = entity;
@@ -314,8 +314,8 @@ void emitMappedTriangles(RegionRecord& region, int imax, int jmax, int elemGroup
     std::vector<char> onMinus3(region.nodes.size() + 1, 0), onMinus6(region.nodes.size() + 1, 0);
     for (int index = 0; index < 4; ++index) {
         const int code = regionSideCode(region, index);
-        if (code != -3 && code != -6) continue;
-        std::vector<char>& mark = code == -3 ? onMinus3 : onMinus6;
+        if (code != side_code::kUnjoined && code != side_code::kInterfaceFirst) continue;
+        std::vector<char>& mark = code == side_code::kUnjoined ? onMinus3 : onMinus6;
         if (index <= 1) {
             const int i = index == 0 ? 0 : imax - 1;
             for (int j = 0; j < jmax; ++j) mark[nodeName(i, j, jmax)] = 1;
@@ -396,7 +396,7 @@ void emitMappedTriangles(RegionRecord& region, int imax, int jmax, int elemGroup
                 region.neighbours[t].n[1 + s] = found;
                 region.neighbours[found - 1].n[1 + foundSide] = el.w[0];
             } else {
-                region.neighbours[t].n[1 + s] = -2;
+                region.neighbours[t].n[1 + s] = side_code::kTowardsRegion;
             }
         }
     }
@@ -416,11 +416,11 @@ void emitMappedTriangles(RegionRecord& region, int imax, int jmax, int elemGroup
         }
     }
     for (const std::vector<char>* mark : {&onMinus3, &onMinus6}) {
-        const int code = mark == &onMinus3 ? -3 : -6;
+        const int code = mark == &onMinus3 ? side_code::kUnjoined : side_code::kInterfaceFirst;
         for (std::size_t t = 0; t < region.elements.size(); ++t) {
             const MeshElement& el = region.elements[t];
             for (int s = 0; s < 3; ++s) {
-                if (region.neighbours[t].n[1 + s] != -2) continue;
+                if (region.neighbours[t].n[1 + s] != side_code::kTowardsRegion) continue;
                 if ((*mark)[el.w[1 + s]] && (*mark)[el.w[1 + (s + 1) % 3]]) region.neighbours[t].n[1 + s] = code;
             }
         }

@@ -78,7 +78,7 @@ void addMidsideNodes(bool quadrilateral, std::vector<FemNode>& nodes, std::vecto
             const FemNode& b = nodes[nb - 1];
             double x = 0.5 * (a.x + b.x), y = 0.5 * (a.y + b.y);
             ElementNeighbours& own = neighbours[e];
-            if (own.n[9 + s] == 31) {
+            if (own.n[9 + s] == entity_code::kArc) {
                 if (const GeometryEntityRecord* arc = findEntity(entities, own.n[5 + s]))
                     arcMidpoint(*arc, a.x, a.y, b.x, b.y, x, y);
             }
@@ -93,10 +93,10 @@ void addMidsideNodes(bool quadrilateral, std::vector<FemNode>& nodes, std::vecto
                     if (slot >= 0) {
                         const int k = slot - (quadrilateral ? 4 : 3);
                         elements[index - 1].w[base + k] = id;
-                        neighbours[index - 1].n[1 + k] = -6;
+                        neighbours[index - 1].n[1 + k] = side_code::kInterfaceFirst;
                     }
                 }
-                own.n[1 + s] = -6;
+                own.n[1 + s] = side_code::kInterfaceFirst;
             } else if (quadrilateral) {
                 const int slot = findEdgeSlot(na, nb, elements[other - 1]);
                 if (slot >= 0) elements[other - 1].w[1 + slot] = id;

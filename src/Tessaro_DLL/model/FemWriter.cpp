@@ -16,8 +16,8 @@ namespace tessaro {
 
 int nodesPerElement(int interfaceFlag, int elementShape)
 {
-    if (interfaceFlag == 68) return elementShape == 1 ? 8 : 6;
-    return elementShape == 1 ? 4 : 3;
+    if (interfaceFlag == interface_flag::kMidSides) return elementShape == element_shape::kQuadrilaterals ? 8 : 6;
+    return elementShape == element_shape::kQuadrilaterals ? 4 : 3;
 }
 
 namespace {
@@ -73,7 +73,7 @@ public:
     }
 };
 
-int sideWord(int v) { return v == -7 ? -6 : v; }
+int sideWord(int v) { return v == side_code::kInterfaceSecond ? side_code::kInterfaceFirst : v; }
 
 // Words of a line element in file order: number, kind, fourth value, fifth
 // value, first node, middle node, second node.
@@ -241,18 +241,19 @@ bool writeFemFile(const std::vector<FemNode>& nodes, const std::vector<MeshEleme
                   const std::vector<LineElement>& thirdList, int outputFormat, const std::string& fileName,
                   std::string& error)
 {
-    if (outputFormat != 0 && outputFormat != 1) {
+    if (outputFormat != output_format::kBinary && outputFormat != output_format::kText) {
         error = "wrong output format";
         return false;
     }
     const int npe = nodesPerElement(interfaceFlag, elementShape);
-    std::ofstream out(fileName, outputFormat == 0 ? std::ios::out | std::ios::binary | std::ios::trunc
-                                                  : std::ios::out | std::ios::trunc);
+    std::ofstream out(fileName, outputFormat == output_format::kBinary
+                                    ? std::ios::out | std::ios::binary | std::ios::trunc
+                                    : std::ios::out | std::ios::trunc);
     if (!out) {
         error = "Can not open file " + fileName;
         return false;
     }
-    if (outputFormat == 0)
+    if (outputFormat == output_format::kBinary)
         writeBinaryForm(out, nodes, elements, neighbours, npe, structureNodes, lineElements, thirdList);
     else
         writeTextForm(out, nodes, elements, neighbours, npe, structureNodes, lineElements, thirdList);

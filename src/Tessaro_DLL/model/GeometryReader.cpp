@@ -60,8 +60,8 @@ bool InputReader::readCount(int& value, const char* what)
     return true;
 }
 
-bool isMappedScheme(int scheme) { return scheme == 11 || scheme == 51; }
-bool isFreeScheme(int scheme) { return scheme == -21 || scheme == -31; }
+bool isMappedScheme(Scheme scheme) { return scheme == Scheme::MappedQuads || scheme == Scheme::MappedTriangles; }
+bool isFreeScheme(Scheme scheme) { return scheme == Scheme::FreeTriangles || scheme == Scheme::FreeQuads; }
 
 bool readGeometryEntities(InputReader& reader, ModelLists& lists, std::vector<PointRecord>& points, int& outputFormat,
                           int& entityCount)
@@ -85,7 +85,7 @@ bool readGeometryEntities(InputReader& reader, ModelLists& lists, std::vector<Po
         ent.index = e;
         ent.libCode = code;
         ent.pointCount = n;
-        if (code == 11 || code == 21) {
+        if (code == entity_code::kPoints || code == entity_code::kPoints21) {
             for (int k = 1; k <= n; ++k) {
                 int pn = 0;
                 double x = 0.0, y = 0.0;
@@ -101,7 +101,7 @@ bool readGeometryEntities(InputReader& reader, ModelLists& lists, std::vector<Po
                 ent.xs.push_back(x);
                 ent.ys.push_back(y);
             }
-        } else if (code == 31) {
+        } else if (code == entity_code::kArc) {
             double cx = 0, cy = 0, rx = 0, ry = 0, start = 0, sweep = 0;
             reader.readDouble(cx, "arc centre x");
             reader.readDouble(cy, "arc centre y");
@@ -264,8 +264,9 @@ bool readRegions(InputReader& reader, int regionCount, int elementShape, const s
         reader.readInt(region.objIndex, "Obj. index");
         region.elementShape = elementShape;
         reader.skipLines(2);
-        int nsm = 0;
-        reader.readInt(region.scheme, "SCHEME LIB. CODE");
+        int nsm = 0, scheme = 0;
+        reader.readInt(scheme, "SCHEME LIB. CODE");
+        region.scheme = static_cast<Scheme>(scheme);
         reader.readCount(region.sideCount, "number of sides");
         reader.readInt(nsm, "NSM");
         reader.readInt(region.imax, "IMAX");
@@ -275,16 +276,16 @@ bool readRegions(InputReader& reader, int regionCount, int elementShape, const s
         const bool free = isFreeScheme(region.scheme);
         // A region of another scheme would be left out of the mesh.
         if (!mapped && !free) {
-            reader.fail(where + ": scheme code " + std::to_string(region.scheme) +
+            reader.fail(where + ": scheme code " + std::to_string(scheme) +
                         " is unknown; give 11 or 51 (mapped quadrilaterals or triangles) or -31 or -21 (free "
                         "quadrilaterals or triangles)");
             return false;
         }
         // Triangle schemes need shape 0 and quadrilateral schemes shape 1: any
         // other shape would write elements with the wrong node count.
-        const bool triangleScheme = region.scheme == 51 || region.scheme == -21;
-        if (elementShape != (triangleScheme ? 0 : 1)) {
-            reader.fail(where + ": scheme " + std::to_string(region.scheme) + " does not match ELEMENT SHAPE " +
+        const bool triangleScheme = region.scheme == Scheme::MappedTriangles || region.scheme == Scheme::FreeTriangles;
+        if (elementShape != (triangleScheme ? element_shape::kTriangles : element_shape::kQuadrilaterals)) {
+            reader.fail(where + ": scheme " + std::to_string(scheme) + " does not match ELEMENT SHAPE " +
                         std::to_string(elementShape));
             return false;
         }
@@ -338,7 +339,7 @@ int lastUnpairedSideCode(const RegionRecord& region)
     std::vector<int> codes;
     for (const RegionSide& side : region.sides)
         for (int k = 0; k < side.segmentCount; ++k) codes.push_back(side.neighbourCode);
-    for (int pairCode : {-8, -9}) {
+    for (int pairCode : {side_code::kSlitFirst, side_code::kSlitSecond}) {
         for (std::size_t i = 0; i + 1 < codes.size(); ++i) {
             if (codes[i] == pairCode && codes[i + 1] == pairCode) {
                 codes[i] = 0;

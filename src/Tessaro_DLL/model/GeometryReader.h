@@ -78,7 +78,7 @@ int lastUnpairedSideCode(const RegionRecord& region);
 // (x and y zero when the region has fewer than two sides or no such point).
 MeshNode penultimateSideStartPoint(const RegionRecord& region, const std::vector<PointRecord>& points);
 
-bool isMappedScheme(int scheme);
-bool isFreeScheme(int scheme);
+bool isMappedScheme(Scheme scheme);
+bool isFreeScheme(Scheme scheme);
 
 }  // namespace tessaro

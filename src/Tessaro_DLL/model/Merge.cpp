@@ -36,11 +36,12 @@ int globalCorners(const MeshElement& el) { return el.w[4] == 0 ? 3 : 4; }
 // Sides that are joined to an open side of an earlier region: ordinary ones
 // (-1, -2) with each other, and the two faces of a slit (-8 with -9), which
 // close like an ordinary seam. Interfaces (-6, -7) and -3 stay open.
-bool ordinaryJoin(int code) { return code > -3; }
+bool ordinaryJoin(int code) { return code > side_code::kUnjoined; }
 bool joinable(int code, int openCode)
 {
     if (ordinaryJoin(code)) return ordinaryJoin(openCode);
-    return (code == -8 && openCode == -9) || (code == -9 && openCode == -8);
+    return (code == side_code::kSlitFirst && openCode == side_code::kSlitSecond) ||
+           (code == side_code::kSlitSecond && openCode == side_code::kSlitFirst);
 }
 
 // A coded side looks for an open side when its element's entry and its code
@@ -49,12 +50,15 @@ bool joinable(int code, int openCode)
 // meshed before it as it would be joined by one meshed after it.
 bool seeksPartner(int entry, int code)
 {
-    return ((ordinaryJoin(entry) || entry == -6) && ordinaryJoin(code)) ||
-           (entry == code && (code == -8 || code == -9));
+    return ((ordinaryJoin(entry) || entry == side_code::kInterfaceFirst) && ordinaryJoin(code)) ||
+           (entry == code && isSlitCode(code));
 }
 
 // Nodes of these faces are never fused with coinciding nodes.
-bool keepsOwnNodes(int code) { return code == -3 || code == -6 || code == -7; }
+bool keepsOwnNodes(int code)
+{
+    return code == side_code::kUnjoined || code == side_code::kInterfaceFirst || code == side_code::kInterfaceSecond;
+}
 
 // End nodes (global names) of an open side.
 void openSideEnds(const GlobalMesh& mesh, const BoundarySide& side, int& first, int& second)
@@ -150,7 +154,7 @@ void collectTriangleBoundarySides(RegionRecord& region, const std::vector<Bounda
             if (region.neighbours[e].n[1 + k] >= 0) continue;
             const int a = region.triangles[e].corners[k];
             const int b = region.triangles[e].corners[(k + 1) % 3];
-            int code = -1;
+            int code = side_code::kNoNeighbour;
             for (const BoundarySegment& seg : segments) {
                 if (seg.start == a && seg.end == b) {
                     code = seg.code;
@@ -167,7 +171,7 @@ int structureElementOfInterfaceRun(const RegionRecord& region, int corners,
 {
     std::map<int, int> endCount;
     for (const BoundarySide& side : region.boundarySides) {
-        if (side.code != -8) continue;
+        if (side.code != side_code::kSlitFirst) continue;
         if (side.element < 1 || side.element > static_cast<int>(region.elements.size())) continue;
         const MeshElement& el = region.elements[side.element - 1];
         ++endCount[el.w[1 + side.side]];
@@ -234,7 +238,8 @@ public:
         // 10. Interface sides along the structure element of the -8 run.
         if (s > 0) {
             for (const BoundarySide& side : region_.boundarySides)
-                if (side.code == -8) mesh_.interfaceSides.push_back(BoundarySide{side.element + M_, side.side, s});
+                if (side.code == side_code::kSlitFirst)
+                    mesh_.interfaceSides.push_back(BoundarySide{side.element + M_, side.side, s});
         }
     }
 
@@ -247,7 +252,7 @@ private:
     void findNodesNeverJoined()
     {
         for (const BoundarySide& side : mesh_.openSides) {
-            if (side.code != -3) continue;
+            if (side.code != side_code::kUnjoined) continue;
             int a = 0, b = 0;
             openSideEnds(mesh_, side, a, b);
             minus3Global_.insert(a);
@@ -255,7 +260,7 @@ private:
         }
         for (std::size_t e = 0; e < region_.neighbours.size(); ++e) {
             for (int k = 0; k < c_; ++k) {
-                if (region_.neighbours[e].n[1 + k] != -3) continue;
+                if (region_.neighbours[e].n[1 + k] != side_code::kUnjoined) continue;
                 minus3Region_.insert(corner(static_cast<int>(e) + 1, k));
                 minus3Region_.insert(corner(static_cast<int>(e) + 1, k + 1));
             }
@@ -366,7 +371,7 @@ private:
         std::vector<std::pair<int, int>> pairs;
         for (const BoundarySide& side : coded_) {
             if (side.element <= 0) continue;
-            if (keepsOwnNodes(side.code) || side.code == -2) continue;
+            if (keepsOwnNodes(side.code) || side.code == side_code::kTowardsRegion) continue;
             const int e = side.element - M_;
             for (int end = 0; end < 2; ++end) {
                 const int p = corner(e, side.side + end);

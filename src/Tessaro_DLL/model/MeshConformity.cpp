@@ -153,7 +153,8 @@ private:
     {
         if (in_.neighbours.size() <= static_cast<std::size_t>(s.element)) return false;
         const int entry = in_.neighbours[s.element].n[1 + s.k];
-        return entry == -3 || entry == -6 || entry == -7 || entry > static_cast<int>(in_.elements.size());
+        return entry == side_code::kUnjoined || entry == side_code::kInterfaceFirst ||
+               entry == side_code::kInterfaceSecond || entry > static_cast<int>(in_.elements.size());
     }
 
     bool ownNode(const Side& s, int node) const
@@ -382,7 +383,7 @@ std::string structureAttachmentProblem(const std::vector<FemNode>& nodes,
         std::vector<char> at(se.nodes.size());
         for (std::size_t k = 0; k < se.nodes.size(); ++k) at[k] = mesh.nodeAt(se.nodes[k].x, se.nodes[k].y);
         const std::size_t attached = static_cast<std::size_t>(std::count(at.begin(), at.end(), 1));
-        const bool onSides = se.kind == 2 || !se.regionValues.empty();
+        const bool onSides = se.kind == structure_kind::kAlongSides || !se.regionValues.empty();
         if (attached == se.nodes.size() || (attached == 0 && !onSides)) continue;
         // Where it leaves the mesh nodes: the first loose node after an
         // attached one, else the first loose node.
@@ -398,11 +399,11 @@ std::string structureAttachmentProblem(const std::vector<FemNode>& nodes,
                            ": its nodes meet nodes of the regions' mesh at " + std::to_string(attached) + " of " +
                            std::to_string(se.nodes.size()) + " places";
         const XY a{se.nodes.front().x, se.nodes.front().y}, b{se.nodes.back().x, se.nodes.back().y};
-        const bool straight = se.lines.empty() || se.lines.front().w[8] != 31;
+        const bool straight = se.lines.empty() || se.lines.front().w[8] != entity_code::kArc;
         const int divisions = straight && attached > 0 ? meetingDivisions(mesh, a, b) : 0;
         if (divisions > 0)
             text += "; divide it into " + std::to_string(divisions) + " segments, as the region sides along it are";
-        else if (se.kind == 2)
+        else if (se.kind == structure_kind::kAlongSides)
             text += "; lay it along region sides divided as it is";
         else
             text +=

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "Tessaro_DLL/Tessaro.h"
+
 namespace tessaro {
 
 // A numbered point of a geometric entity (also the layout of the records the
@@ -229,7 +231,7 @@ struct RegionRecord {
     int objIndex = 0;
     int elementShape = 0;
     int elemGroup = 0;
-    int scheme = 0;
+    Scheme scheme{};
     int sideCount = 0;
     std::vector<int> sideCodes;
     std::vector<RegionSide> sides;
@@ -269,6 +271,9 @@ void releaseStructureElement(StructureElementRecord& element);
 void freeModelLists(ModelLists& lists);
 
 // Number of corners of the elements of a region: 3 for shape 0, else 4.
-inline int cornerCount(int elementShape) { return elementShape == 0 ? 3 : 4; }
+inline int cornerCount(int elementShape) { return elementShape == element_shape::kTriangles ? 3 : 4; }
+
+// The two faces of a slit closed after meshing (-8, -9).
+inline bool isSlitCode(int code) { return code == side_code::kSlitFirst || code == side_code::kSlitSecond; }
 
 }  // namespace tessaro

@@ -23,6 +23,7 @@
 #include "Tessaro_DLL/model/MeshConformity.h"
 #include "Tessaro_DLL/model/Records.h"
 #include "Tessaro_DLL/model/SharedSides.h"
+#include "Tessaro_DLL/quad/QuadConversion.h"
 #include "Tessaro_DLL/structure/BeamVertices.h"
 #include "Tessaro_DLL/structure/StructureLines.h"
 #include "Tessaro_DLL/structure/StructureSides.h"
@@ -44,6 +45,7 @@ struct RunContext {
     int interfaceFlag = 0;
     int elementShape = 0;
     bool quadrilateralFlag = true;
+    QuadChainFigures quadFigures;
 };
 
 // Passes the log through to its file and notes whether any line began
@@ -118,7 +120,7 @@ bool discretizeFreeRegion(RunContext& ctx, RegionRecord& region, int number, std
         bool firstIsInterface = false;
         if (i == 0) {
             const int last = lastUnpairedSideCode(region);
-            if (last == -9 || last == -7) {
+            if (last == side_code::kSlitSecond || last == side_code::kInterfaceSecond) {
                 firstIsInterface = true;
                 pointA = penultimateSideStartPoint(region, ctx.points);
             }
@@ -144,7 +146,7 @@ bool meshFreeRegion(RunContext& ctx, RegionRecord& region, int number, std::ostr
     std::vector<BoundarySegment> segments;
     if (!discretizeFreeRegion(ctx, region, number, nodes, segments, log)) return false;
     mergeCoincidentNodes(nodes, segments);
-    const bool quadrilateral = region.scheme == -31;
+    const bool quadrilateral = region.scheme == Scheme::FreeQuads;
     ctx.quadrilateralFlag = quadrilateral;
     const FreeRegionTarget target{number,
                                   ctx.points,
@@ -152,7 +154,8 @@ bool meshFreeRegion(RunContext& ctx, RegionRecord& region, int number, std::ostr
                                   ctx.lists.structureElements,
                                   ctx.boundaryPointIndex,
                                   ctx.mesh.vertexList,
-                                  ctx.lists.regions};
+                                  ctx.lists.regions,
+                                  ctx.quadFigures};
     if (!meshRegion(region, nodes, segments, target, quadrilateral, log)) return false;
     releaseRegionMesh(region);
     return true;
@@ -174,7 +177,7 @@ bool meshMappedRegion(RunContext& ctx, RegionRecord& region, int number, std::os
     std::string error;
     if (!checkMappedGridEdges(grid, error)) return fail(log, where + error);
     if (!fillMappedGrid(region, grid, error)) return fail(log, where + error);
-    if (region.scheme == 11) {
+    if (region.scheme == Scheme::MappedQuads) {
         emitMappedQuads(region, region.imax, region.jmax, region.elemGroup, region.objIndex, ctx.lists);
         collectBoundarySides(region, 4);
         adjustMappedQuads(region);
@@ -196,7 +199,8 @@ bool runModel(RunContext& ctx, std::istream& in, std::ostream& log, const std::s
     int entityCount = 0;
     if (!readGeometryEntities(reader, ctx.lists, ctx.points, ctx.outputFormat, entityCount))
         return fail(log, reader.error());
-    if (ctx.outputFormat != 0 && ctx.outputFormat != 1) return fail(log, "wrong output format");
+    if (ctx.outputFormat != output_format::kBinary && ctx.outputFormat != output_format::kText)
+        return fail(log, "wrong output format");
 
     int unused = 0;
     reader.skipLine();
@@ -214,7 +218,8 @@ bool runModel(RunContext& ctx, std::istream& in, std::ostream& log, const std::s
     reader.readInt(ctx.interfaceFlag, "INTERFACE FLAG");
     reader.readInt(ctx.elementShape, "ELEMENT SHAPE");
     if (!reader.ok()) return fail(log, reader.error());
-    if (ctx.interfaceFlag != 34 && ctx.interfaceFlag != 68) return fail(log, "wrong interface flag");
+    if (ctx.interfaceFlag != interface_flag::kCorners && ctx.interfaceFlag != interface_flag::kMidSides)
+        return fail(log, "wrong interface flag");
     if (regionCount == 0)
         return fail(log, "the number of regions is 0: there is nothing to mesh; give at least one region");
     if (!readRegions(reader, regionCount, ctx.elementShape, ctx.points, ctx.lists)) return fail(log, reader.error());
@@ -238,11 +243,11 @@ bool runModel(RunContext& ctx, std::istream& in, std::ostream& log, const std::s
     pairBeamFaces(ctx.quadrilateralFlag, mesh);
     int nodeCount = static_cast<int>(mesh.nodes.size());
     const int elementCount = static_cast<int>(mesh.elements.size());
-    if (ctx.interfaceFlag == 68) {
-        if (ctx.elementShape == 1)
+    if (ctx.interfaceFlag == interface_flag::kMidSides) {
+        if (ctx.elementShape == element_shape::kQuadrilaterals)
             addQuadMidsideNodes(mesh.nodes, mesh.elements, mesh.neighbours, nodeCount, elementCount,
                                 ctx.lists.entities);
-        else if (ctx.elementShape == 0)
+        else if (ctx.elementShape == element_shape::kTriangles)
             addTriangleMidsideNodes(mesh.nodes, mesh.elements, mesh.neighbours, nodeCount, elementCount,
                                     ctx.lists.entities);
     }
@@ -267,7 +272,7 @@ bool runModel(RunContext& ctx, std::istream& in, std::ostream& log, const std::s
         meshConformityProblem({mesh.nodes, mesh.elements, mesh.neighbours, ctx.firstElementOfRegion});
     if (!crack.empty()) return fail(log, crack);
     const std::string sliver = sliverProblem(mesh.nodes, mesh.elements, ctx.firstElementOfRegion, ctx.lists.regions,
-                                             ctx.elementShape == 1);
+                                             ctx.elementShape == element_shape::kQuadrilaterals);
     if (!sliver.empty()) return fail(log, sliver);
     const std::string detached = structureAttachmentProblem(mesh.nodes, ctx.lists.structureElements);
     if (!detached.empty()) return fail(log, detached);
@@ -291,6 +296,13 @@ std::string logFileName(const std::string& inputName) { return runFileName(input
 
 int runTessaro(const std::string& inputName) noexcept
 {
+    QuadChainFigures unused;
+    return runTessaro(inputName, unused);
+}
+
+int runTessaro(const std::string& inputName, QuadChainFigures& quadFigures) noexcept
+{
+    quadFigures = {};
     try {
         if (inputName.size() < 2) return 1;
         const std::string meshName = meshFileName(inputName);
@@ -311,6 +323,7 @@ int runTessaro(const std::string& inputName) noexcept
         try {
             RunContext ctx;
             result = runModel(ctx, in, log, meshName) ? 0 : 1;
+            quadFigures = ctx.quadFigures;
         } catch (const std::bad_alloc&) {
             log << "Error: out of memory" << std::endl;
             result = 1;

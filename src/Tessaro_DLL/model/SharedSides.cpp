@@ -25,7 +25,7 @@ struct Piece {
     double length() const { return std::hypot(x2 - x1, y2 - y1); }
 };
 
-bool compared(int code) { return code != -3 && code != -8 && code != -9; }
+bool compared(int code) { return code != side_code::kUnjoined && !isSlitCode(code); }
 
 std::vector<Piece> piecesOf(const std::deque<RegionRecord>& regions, const std::vector<PointRecord>& points)
 {
@@ -45,7 +45,8 @@ std::vector<Piece> piecesOf(const std::deque<RegionRecord>& regions, const std::
                 // A segment whose points do not exist is refused when it is placed.
                 if (codes.first == 0 || codes.second == 0) continue;
                 pieces.push_back(Piece{number, side.sideNumber, side.neighbourCode, std::abs(seg.lim2 - seg.lim1),
-                                       seg.x1, seg.y1, seg.x2, seg.y2, codes.first != 31, seg.cpar, seg.wn});
+                                       seg.x1, seg.y1, seg.x2, seg.y2, codes.first != entity_code::kArc, seg.cpar,
+                                       seg.wn});
             }
         }
     }

@@ -16,8 +16,6 @@ namespace tessaro {
 
 namespace {
 
-bool isSlitCode(int code) { return code == -8 || code == -9; }
-
 // The new lists of the split mesh, filled before they replace the region's.
 struct SplitMesh {
     std::vector<MeshNode> nodes;
@@ -36,7 +34,7 @@ struct SplitMesh {
     }
 };
 
-// Step 2: two copies of each boundary node, then the interior nodes.
+// Two copies of each boundary node, then the interior nodes.
 void copyOldNodes(const RegionRecord& region, int nb, SplitMesh& mesh)
 {
     for (std::size_t k = 0; k < region.nodes.size(); ++k) {
@@ -48,7 +46,7 @@ void copyOldNodes(const RegionRecord& region, int nb, SplitMesh& mesh)
 
 int newNodeName(int old, int nb) { return old <= nb ? 2 * old - 1 : nb + old; }
 
-// Step 3b: the midpoint of side i of old element e.
+// The midpoint of side i of old element e.
 bool makeMidpoint(const RegionRecord& region, int nb, int e, int i, SplitMesh& mesh,
                   std::vector<BoundarySide>& retained, std::ostream& log)
 {
@@ -87,7 +85,7 @@ bool makeMidpoint(const RegionRecord& region, int nb, int e, int i, SplitMesh& m
     return true;
 }
 
-// Step 3e: each retained side as its two halves on the new elements.
+// Each retained side as its two halves on the new elements.
 void splitBoundarySides(const SplitRecord& rec, const std::vector<BoundarySide>& retained, SplitMesh& mesh)
 {
     const int n = rec.cornerCount;
@@ -105,7 +103,7 @@ void splitBoundarySides(const SplitRecord& rec, const std::vector<BoundarySide>&
     }
 }
 
-// Step 3: the new nodes and elements of every old element.
+// The new nodes and elements of every old element.
 bool splitAllElements(const RegionRecord& region, int nb, SplitMesh& mesh, std::ostream& log)
 {
     const int oldCount = static_cast<int>(region.topoElements.size());
@@ -144,7 +142,7 @@ bool splitAllElements(const RegionRecord& region, int nb, SplitMesh& mesh, std::
     return true;
 }
 
-// Step 3f: neighbours of the new elements, matched within each patch.
+// Neighbours of the new elements, matched within each patch.
 void linkNewElements(const RegionRecord& region, SplitMesh& mesh)
 {
     reserveLarge(mesh.neighbours, mesh.elements.size());
@@ -179,7 +177,7 @@ void linkNewElements(const RegionRecord& region, SplitMesh& mesh)
     }
 }
 
-// Step 5: one adjacency record per new node.
+// One adjacency record per new node.
 void buildAdjacency(SplitMesh& mesh)
 {
     reserveLarge(mesh.adjacency, mesh.nodes.size());
@@ -188,7 +186,7 @@ void buildAdjacency(SplitMesh& mesh)
     listQuadrilateralsAtNodes(mesh.adjacency, mesh.elements);
 }
 
-// Step 7: the first corners of boundary sides that lie on a reference node.
+// The first corners of boundary sides that lie on a reference node.
 std::vector<int> heldNodes(const SplitMesh& mesh, const std::vector<MeshNode>& referenceNodes)
 {
     std::vector<int> held;

@@ -46,7 +46,7 @@ double direction(double dx, double dy)
 
 bool isElementReference(int entry, int codeOffset) { return entry != 0 && std::abs(entry) <= codeOffset; }
 
-// Step 5: element e and its partner p across side b become quadrilateral e.
+// Element e and its partner p across side b become quadrilateral e.
 bool mergePair(RegionRecord& region, int e, int p, int b, int codeOffset)
 {
     TopoElement& E = topoElement(region, e);
@@ -337,17 +337,10 @@ const std::vector<ChainCall>& quadChainCalls()
     return calls;
 }
 
-QuadChainFigures& quadChainFigures()
-{
-    static QuadChainFigures figures;
-    return figures;
-}
-
 namespace {
 
-void tallyChainFigures(const RegionRecord& region)
+void tallyChainFigures(const RegionRecord& region, QuadChainFigures& figures)
 {
-    QuadChainFigures& figures = quadChainFigures();
     for (const TopoElement& el : region.topoElements)
         if (el.name > 0 && el.cornerCount == 3) ++figures.triangles;
     for (const TopoNode& node : region.topoNodes) {
@@ -359,7 +352,8 @@ void tallyChainFigures(const RegionRecord& region)
 
 }  // namespace
 
-bool optimizeQuadMesh(RegionRecord& region, std::vector<BoundarySegment>& segments, int codeOffset, std::ostream& log)
+bool optimizeQuadMesh(RegionRecord& region, std::vector<BoundarySegment>& segments, int codeOffset,
+                      QuadChainFigures& figures, std::ostream& log)
 {
     const int nb = static_cast<int>(region.boundarySides.size());
     buildTopologyModel(region, nb, codeOffset);
@@ -372,7 +366,7 @@ bool optimizeQuadMesh(RegionRecord& region, std::vector<BoundarySegment>& segmen
         if (!entry.run(inputs)) return false;
         if (entry.call.smoothAfter) smoothNodes(region);
     }
-    tallyChainFigures(region);
+    tallyChainFigures(region, figures);
     smoothNodes(region);
     compactAndRenumber(region, nb, codeOffset);
     return true;

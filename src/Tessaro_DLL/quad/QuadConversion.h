@@ -38,7 +38,7 @@ double quadElementQuality(const RegionRecord& region, TopoElement element);
 
 bool vectorContains(int value, const std::vector<int>& values);
 
-// Steps 1 and 2: one TopoElement per triangle, one TopoNode per node.
+// One TopoElement per triangle, one TopoNode per node.
 void buildTopologyModel(RegionRecord& region, int nb, int codeOffset);
 std::vector<BoundaryNodeAngle> buildBoundaryAngles(const RegionRecord& region,
                                                    const std::vector<BoundarySegment>& segments, int nb);
@@ -46,20 +46,21 @@ std::vector<BoundaryNodeAngle> buildBoundaryAngles(const RegionRecord& region,
 // node= n" when a corner cannot take one more neighbour.
 bool pairTriangles(RegionRecord& region, int codeOffset, std::ostream& log);
 
-// The whole conversion, from the stored triangulation to the compacted
-// model. False when pairing overflows or a pass of the chain fails.
-bool optimizeQuadMesh(RegionRecord& region, std::vector<BoundarySegment>& segments, int codeOffset, std::ostream& log);
-
-// Running totals over the quadrilateral regions converted in this process,
-// taken when the chain has run (before the final split): triangles left,
-// live interior nodes and those held by exactly four elements. Read by the
-// mesher benchmark.
+// Running totals over the quadrilateral regions of one run, taken when the
+// chain has run (before the final split): triangles left, live interior
+// nodes and those held by exactly four elements. Read by the mesher
+// benchmark.
 struct QuadChainFigures {
     long triangles = 0;
     long interiorNodes = 0;
     long fourElementNodes = 0;
 };
-QuadChainFigures& quadChainFigures();
+
+// The whole conversion, from the stored triangulation to the compacted
+// model, adding the region to `figures`. False when pairing overflows or a
+// pass of the chain fails.
+bool optimizeQuadMesh(RegionRecord& region, std::vector<BoundarySegment>& segments, int codeOffset,
+                      QuadChainFigures& figures, std::ostream& log);
 
 // Name and position of the chain's calls, for listing and tests.
 struct ChainCall {

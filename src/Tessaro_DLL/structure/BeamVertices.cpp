@@ -11,7 +11,7 @@ namespace {
 
 constexpr double kVertexTolerance = 1e-8;
 constexpr double kFaceTolerance = 1e-5;
-constexpr int kBeamFace = -6;
+constexpr int kBeamFace = side_code::kInterfaceFirst;
 
 bool contains(const std::vector<int>& list, int value)
 {

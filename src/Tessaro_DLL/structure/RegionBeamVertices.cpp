@@ -10,7 +10,7 @@ namespace tessaro {
 namespace {
 
 constexpr double kCoincide = 1e-8;
-constexpr int kBeamFace = -6;
+constexpr int kBeamFace = side_code::kInterfaceFirst;
 
 bool coincide(double xa, double ya, double xb, double yb) { return std::hypot(xa - xb, ya - yb) < kCoincide; }
 
@@ -57,7 +57,7 @@ void selectForBeams(const RegionRecord& region, const MeshNode& q, const std::de
     std::vector<int> names;
     for (const StructureElementRecord& se : structures) {
         const SideSegment* seg = beamSegment(se);
-        if (se.kind != 1 || seg == nullptr) continue;
+        if (se.kind != structure_kind::kOwnNodes || seg == nullptr) continue;
         if (startsAt(*seg, q.x, q.y) && std::find(names.begin(), names.end(), se.id) == names.end())
             names.push_back(se.id);
         if (endsAt(*seg, q.x, q.y) && std::find(names.begin(), names.end(), se.id) == names.end())
@@ -82,7 +82,7 @@ int regionsMeetingAt(const MeshNode& q, const std::deque<StructureElementRecord>
     double fx = 0.0, fy = 0.0;
     for (const StructureElementRecord& se : structures) {
         const SideSegment* seg = beamSegment(se);
-        if (se.kind != 1 || seg == nullptr) continue;
+        if (se.kind != structure_kind::kOwnNodes || seg == nullptr) continue;
         const bool s = startsAt(*seg, q.x, q.y), e = endsAt(*seg, q.x, q.y);
         if (s == e) continue;
         hasFar = true;
@@ -223,7 +223,7 @@ void refillCodedSides(RegionRecord& region)
 {
     region.codedSides.clear();
     for (const BoundarySide& side : region.boundarySides)
-        if (side.code < 0 && side.code != -8 && side.code != -9) region.codedSides.push_back(side);
+        if (side.code < 0 && !isSlitCode(side.code)) region.codedSides.push_back(side);
 }
 
 // Quadrilateral split: the element before the corner's side keeps A, e

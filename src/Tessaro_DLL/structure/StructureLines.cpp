@@ -112,9 +112,9 @@ void insertStructureElementLines(int meshNodeCount, bool quadrilateral, Structur
                                  const std::vector<MeshElement>& elements, const std::vector<FemNode>& nodes,
                                  const std::vector<BoundarySide>& interfaceSides, const StructureElementRecord& element)
 {
-    if (element.kind == 1)
+    if (element.kind == structure_kind::kOwnNodes)
         insertOwnLines(meshNodeCount, out, element);
-    else if (element.kind == 2)
+    else if (element.kind == structure_kind::kAlongSides)
         insertSideLines(quadrilateral, out, elements, nodes, interfaceSides, element);
 }
 
@@ -130,7 +130,7 @@ void addLineMidNodes(int meshNodeCount, const std::deque<GeometryEntityRecord>& 
         const FemNode* b = nodeOf(line.w[3]);
         if (a == nullptr || b == nullptr) continue;
         double x = 0.5 * (a->x + b->x), y = 0.5 * (a->y + b->y);
-        if (line.w[8] == 31)
+        if (line.w[8] == entity_code::kArc)
             for (const GeometryEntityRecord& entity : entities)
                 if (entity.index == line.w[7]) {
                     arcMidpoint(entity, a->x, a->y, b->x, b->y, x, y);
