@@ -153,6 +153,7 @@ TEST(SolverInput, ConstraintFlagsThatActAreHeldInTheSolverInput) {
                                    "END_NODAL_CONSTRAINT_DATA\nEND_DATA\n"),
               0);
     Scratch dir;
+    ASSERT_EQ(m.PrepareSolverInput(), "");
     ASSERT_EQ(m.WriteSolverInput(dir.File("m.sin")), 0);
     const std::vector<std::string> lines = Lines(ReadAll(dir.File("m.sin")));
     const std::vector<std::string> restraints(lines.begin() + 10, lines.begin() + 12);
