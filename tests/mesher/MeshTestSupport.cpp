@@ -61,6 +61,33 @@ std::string geometryText(const GeometrySpec& g) {
     return os.str();
 }
 
+GeometrySpec freeRegions(std::vector<std::pair<double, double>> points,
+                         const std::vector<std::vector<std::array<int, 4>>>& regions,
+                         const std::vector<std::array<int, 4>>& beams, bool quadrilateral) {
+    GeometrySpec g;
+    g.shape = quadrilateral ? 1 : 0;
+    g.points = std::move(points);
+    int obj = 101;
+    for (const std::vector<std::array<int, 4>>& sides : regions) {
+        RegionSpec r;
+        r.scheme = quadrilateral ? -31 : -21;
+        r.obj = obj++;
+        for (std::size_t k = 0; k < sides.size(); ++k)
+            r.sides.push_back(SideSpec{
+                static_cast<int>(k) + 1, sides[k][3], {segmentOf(sides[k][2], 1, sides[k][0], 1, sides[k][1])}});
+        g.regions.push_back(r);
+    }
+    int id = 1;
+    for (const std::array<int, 4>& b : beams) {
+        StructSpec s;
+        s.id = id++;
+        s.kind = b[3] == 0 ? 1 : b[3];
+        s.seg = segmentOf(b[2], 1, b[0], 1, b[1]);
+        g.structs.push_back(s);
+    }
+    return g;
+}
+
 RegionSpec rectangleRegion(GeometrySpec& g, double x0, double y0, double w, double h, int ni, int nj,
                            const int codes[4], int scheme, int obj, bool clockwise) {
     const int base = static_cast<int>(g.points.size());

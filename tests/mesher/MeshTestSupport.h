@@ -69,6 +69,13 @@ struct GeometrySpec {
 
 std::string geometryText(const GeometrySpec& g);
 
+// Free regions over numbered points, each side one segment given as {from
+// point, to point, divisions, code}, and beams {from, to, divisions, kind}
+// (kind 0 read as 1); region objects are numbered from 101.
+GeometrySpec freeRegions(std::vector<std::pair<double, double>> points,
+                         const std::vector<std::vector<std::array<int, 4>>>& regions,
+                         const std::vector<std::array<int, 4>>& beams, bool quadrilateral);
+
 // Adds the four corners of an axis-parallel rectangle to the point list and
 // returns a mapped region over it with `ni` x `nj` cells; codes are those of
 // sides 1 (left), 2 (right), 3 (bottom), 4 (top). `clockwise` lists the

@@ -817,24 +817,6 @@ namespace {
 
 using SideRow = std::array<int, 4>;  // from point, to point, divisions, code
 
-// Free regions over numbered points, each side one segment.
-std::string regionsText(const Polygon& points, const std::vector<std::vector<SideRow>>& regions, bool quadrilateral) {
-    GeometrySpec g;
-    g.shape = quadrilateral ? 1 : 0;
-    g.points = points;
-    int obj = 101;
-    for (const std::vector<SideRow>& sides : regions) {
-        RegionSpec r;
-        r.scheme = quadrilateral ? -31 : -21;
-        r.obj = obj++;
-        for (std::size_t k = 0; k < sides.size(); ++k)
-            r.sides.push_back(SideSpec{
-                static_cast<int>(k) + 1, sides[k][3], {segmentOf(sides[k][2], 1, sides[k][0], 1, sides[k][1])}});
-        g.regions.push_back(r);
-    }
-    return geometryText(g);
-}
-
 // The smallest scaled Jacobian of the mesh's corners: the sine of the
 // corner, for triangles over the sine of 60 degrees.
 double smallestScaledJacobian(const FemMesh& mesh) {
@@ -912,13 +894,13 @@ struct SliverCase {
 // corners' sines stay at 0.05 or above.
 void expectNoSliver(const SliverCase& c) {
     HoleNearSide input = c.input;
-    ToolRun run = runTool("sliver", regionsText(input.points, input.regions, c.quadrilateral));
+    ToolRun run = runTool("sliver", geometryText(freeRegions(input.points, input.regions, {}, c.quadrilateral)));
     if (*c.refusal) {
         ASSERT_EQ(run.status, 1) << c.name << "\n" << run.log;
         EXPECT_FALSE(run.meshWritten) << c.name;
         EXPECT_NE(run.log.find(c.refusal), std::string::npos) << c.name << "\n" << run.log;
         ASSERT_TRUE(applySideCounts(run.log, input.regions)) << c.name << "\n" << run.log;
-        run = runTool("remedied", regionsText(input.points, input.regions, c.quadrilateral));
+        run = runTool("remedied", geometryText(freeRegions(input.points, input.regions, {}, c.quadrilateral)));
     }
     ASSERT_EQ(run.status, 0) << c.name << "\n" << run.log;
     EXPECT_EQ(validateMesh(run.mesh), std::vector<std::string>{}) << c.name;

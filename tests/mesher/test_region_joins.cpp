@@ -20,31 +20,6 @@ namespace {
 using Side = std::array<int, 4>;  // from point, to point, divisions, code
 using Beam = std::array<int, 4>;  // from point, to point, divisions, kind (0: 1)
 
-GeometrySpec geometryOf(std::vector<std::pair<double, double>> points, std::vector<std::vector<Side>> regions,
-                        std::vector<Beam> beams, bool quadrilateral) {
-    GeometrySpec g;
-    g.shape = quadrilateral ? 1 : 0;
-    g.points = std::move(points);
-    int obj = 101;
-    for (const std::vector<Side>& sides : regions) {
-        RegionSpec r;
-        r.scheme = quadrilateral ? -31 : -21;
-        r.obj = obj++;
-        for (std::size_t k = 0; k < sides.size(); ++k)
-            r.sides.push_back(SideSpec{
-                static_cast<int>(k) + 1, sides[k][3], {segmentOf(sides[k][2], 1, sides[k][0], 1, sides[k][1])}});
-        g.regions.push_back(r);
-    }
-    int id = 1;
-    for (const Beam& b : beams) {
-        StructSpec s;
-        s.id = id++;
-        s.kind = b[3] == 0 ? 1 : b[3];
-        s.seg = segmentOf(b[2], 1, b[0], 1, b[1]);
-        g.structs.push_back(s);
-    }
-    return g;
-}
 
 // The square 0-10 (points 1-4) and beside it the square 10-20 (2, 5, 6, 3).
 const std::vector<std::pair<double, double>> kTwoSquares = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {20, 0}, {20, 10}};
@@ -127,7 +102,8 @@ void meshEachCase(bool quadrilateral) {
     {
         for (const Case& c : cases) {
             const std::string name = std::string(c.name) + (quadrilateral ? ", quadrilaterals" : ", triangles");
-            const ToolRun run = runTool("joins", geometryText(geometryOf(c.points, c.regions, c.beams, quadrilateral)));
+            const ToolRun run =
+                runTool("joins", geometryText(freeRegions(c.points, c.regions, c.beams, quadrilateral)));
             if (*c.refusal) {
                 EXPECT_EQ(run.status, 1) << name;
                 EXPECT_FALSE(run.meshWritten) << name;
