@@ -28,6 +28,18 @@ namespace fs = std::filesystem;
 // Circular foundation R1 3.5, R2 5, R3 14 with 4 nodes at element size 1.1.
 constexpr double kD1 = 1.5, kD2 = 5.0, kD3 = 3.5;
 
+// The template values the tests' dialogs store: a small foundation of 4-node
+// elements of 1.1 m under the vertical load `p`.
+TemplateParameters SmallCircle(int kind, double p) {
+    return {.kind = kind,
+            .elementOption = 0,
+            .integrationRule = 1,
+            .planDims = {3.5, 5.0, 14.0},
+            .sectionDims = {kD1, kD2, kD3},
+            .loads = {p, 0.0, 0.0},
+            .elementSize = 1.1};
+}
+
 // Counts the documents' updates.
 class CountingView : public CKorbelView {
 public:
@@ -68,13 +80,7 @@ protected:
         WriteAll(dir.File("temp.txt"), "mine");
         doc.Factories() = DocDialogFactories{};
         doc.Factories().octagonTemplate = [](const DocDialogRequest& r) {
-            r.doc.GetModelData()->SetTemplateParameters({.kind = r.kind,
-                                                         .elementOption = 0,
-                                                         .integrationRule = 1,
-                                                         .planDims = {3.5, 5.0, 14.0},
-                                                         .sectionDims = {kD1, kD2, kD3},
-                                                         .loads = {600.0, 0.0, 0.0},
-                                                         .elementSize = 1.1});
+            r.doc.GetModelData()->SetTemplateParameters(SmallCircle(r.kind, 600.0));
             return ui::IDOK;
         };
         UseCannedInput("circular-default-q4.i");
@@ -172,13 +178,7 @@ TEST_F(RegenerationTest, FailedNewFoundationReopensTheTemplateDialog) {
     int opened = 0;
     doc.Factories().octagonTemplate = [&opened](const DocDialogRequest& r) {
         ++opened;
-        r.doc.GetModelData()->SetTemplateParameters({.kind = r.kind,
-                                                     .elementOption = 0,
-                                                     .integrationRule = 1,
-                                                     .planDims = {3.5, 5.0, 14.0},
-                                                     .sectionDims = {kD1, kD2, kD3},
-                                                     .loads = {600.0, 0.0, 0.0},
-                                                     .elementSize = 1.1});
+        r.doc.GetModelData()->SetTemplateParameters(SmallCircle(r.kind, 600.0));
         return opened == 1 ? ui::IDOK : ui::IDCANCEL;
     };
     // The meshing step fails and says why, as the mesher's binding does.
@@ -209,13 +209,7 @@ TEST_F(RegenerationTest, HugeMeshesAskBeforeTheyAreTaken) {
         view.updates = 0;
         // Without template loads: the strip has no ring for them.
         doc.Factories().octagonTemplate = [](const DocDialogRequest& r) {
-            r.doc.GetModelData()->SetTemplateParameters({.kind = r.kind,
-                                                         .elementOption = 0,
-                                                         .integrationRule = 1,
-                                                         .planDims = {3.5, 5.0, 14.0},
-                                                         .sectionDims = {kD1, kD2, kD3},
-                                                         .loads = {0.0, 0.0, 0.0},
-                                                         .elementSize = 1.1});
+            r.doc.GetModelData()->SetTemplateParameters(SmallCircle(r.kind, 0.0));
             return ui::IDOK;
         };
         doc.Factories().meshTemplate = [&c](const ModelData&, const std::string& geometry, TemplateLists&) {

@@ -48,22 +48,25 @@ std::string F(double v) {
     return text;
 }
 
+// The load each test starts from.
+const EquivalentLoadInput kStartLoad{.fx = -100,
+                                     .mx = 7,
+                                     .x = 1.5,
+                                     .y = 5,
+                                     .z = 3,
+                                     .radius1 = 2,
+                                     .points1 = 4,
+                                     .radius2 = 3,
+                                     .points2 = 6,
+                                     .angle2 = 15};
+
 class EquivLoadDialogTest : public ui::HeadlessTest {
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         doc.model = &model;
         // Fx -100 at (0, 5, 3): one ring of radius 2 with 4 points from the y axis.
-        model.SetEquivLoadParameters({.fx = -100,
-                                      .mx = 7,
-                                      .x = 1.5,
-                                      .y = 5,
-                                      .z = 3,
-                                      .radius1 = 2,
-                                      .points1 = 4,
-                                      .radius2 = 3,
-                                      .points2 = 6,
-                                      .angle2 = 15});
+        model.SetEquivLoadParameters(kStartLoad);
         model.ClearChanged();
     }
 
@@ -259,16 +262,7 @@ TEST_F(EquivLoadDialogTest, BadFieldStopsApplyAndOkWithTheFocusOnIt) {
         });
         ASSERT_EQ(driver.MessageBoxes().size(), 2u) << c.name;
         EXPECT_EQ(driver.MessageBoxes()[0].text, c.prompt) << c.name;
-        model.SetEquivLoadParameters({.fx = -100,
-                                      .mx = 7,
-                                      .x = 1.5,
-                                      .y = 5,
-                                      .z = 3,
-                                      .radius1 = 2,
-                                      .points1 = 4,
-                                      .radius2 = 3,
-                                      .points2 = 6,
-                                      .angle2 = 15});
+        model.SetEquivLoadParameters(kStartLoad);
         model.ClearChanged();
     }
 }
