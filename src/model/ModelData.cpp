@@ -196,7 +196,10 @@ void ModelData::GetMeshParameters(int& option, double& length, double& width, in
     width = slabWidth;
     div1 = divisions1;
     div2 = divisions2;
-    elementType = nodesPerElement == 4 ? 0 : nodesPerElement == 8 ? 1 : 2;
+    const TemplateElement type = nodesPerElement == 4   ? TemplateElement::Linear4
+                                 : nodesPerElement == 8 ? TemplateElement::Quad8
+                                                        : TemplateElement::Quad9;
+    elementType = CodeNumber(type);
 }
 
 TimeStepping ModelData::GetTimeSteppingParameters() const {

@@ -746,6 +746,26 @@ TEST(Analysis, StepResultsBeyondTheRoomForThemAreRefused) {
             << sms;
         EXPECT_EQ(f.text("model.sds").find("STEP"), std::string::npos);
     }
+    {
+        // A limit of a few kB is said in kB, not rounded to "0.0 MB".
+        RunFolder f("littleroom");
+        m.tend = 10000.0;
+        f.write_input(m);
+        struct rlimit saved {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        struct rlimit small = saved;
+        small.rlim_cur = 20000;
+        if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < small.rlim_cur) GTEST_SKIP() << "file-size limit";
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const int status = run(f);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        EXPECT_EQ(status, parvane::kStatusRunFiles);
+        const std::string sms = f.text("model.sms");
+        EXPECT_NE(sms.find("need about 66.9 MB, but " + f.file("model.sds").string() + " has room for 20.0 kB"),
+                  std::string::npos)
+            << sms;
+        EXPECT_EQ(sms.find("0.0 MB"), std::string::npos) << sms;
+    }
 }
 
 // Counts that size the tables per element are checked before anything is

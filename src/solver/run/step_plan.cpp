@@ -29,9 +29,16 @@ std::string value(double v) {
     return text;
 }
 
+// A file size as a reader takes it in: MB, or kB and bytes where a tenth of
+// a MB would round a small size to nothing.
 std::string megabytes(double bytes) {
     char text[48];
-    std::snprintf(text, sizeof text, "%.1f MB", bytes / 1e6);
+    if (bytes >= 1e5)
+        std::snprintf(text, sizeof text, "%.1f MB", bytes / 1e6);
+    else if (bytes >= 1e3)
+        std::snprintf(text, sizeof text, "%.1f kB", bytes / 1e3);
+    else
+        std::snprintf(text, sizeof text, "%.0f bytes", bytes);
     return text;
 }
 
