@@ -724,47 +724,36 @@ TEST(Analysis, StepResultsBeyondTheRoomForThemAreRefused) {
                                std::string("END_STEP_DATA\n").size();
         EXPECT_EQ(seen.estimate, written);
     }
-    {
-        // 10000 steps of 21 nodes take about 66.9 MB; a file-size limit of
-        // 1 MB leaves room for less.
-        RunFolder f("noroom");
+    // 10000 steps of 21 nodes take about 66.9 MB; a file-size limit of 1 MB
+    // or of 20 kB leaves room for less, said in a unit that does not round
+    // it to nothing.
+    struct Limit {
+        const char* folder;
+        rlim_t bytes;
+        const char* room;
+    };
+    for (const Limit& c : {Limit{"noroom", 1000000, "1.0 MB"}, Limit{"littleroom", 20000, "20.0 kB"}}) {
+        SCOPED_TRACE(c.folder);
+        RunFolder f(c.folder);
         m.tend = 10000.0;
         f.write_input(m);
         struct rlimit saved {};
         ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
         struct rlimit small = saved;
-        small.rlim_cur = 1000000;
+        small.rlim_cur = c.bytes;
         if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < small.rlim_cur) GTEST_SKIP() << "file-size limit";
         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
         const int status = run(f);
         ::setrlimit(RLIMIT_FSIZE, &saved);
         EXPECT_EQ(status, parvane::kStatusRunFiles);
         const std::string sms = f.text("model.sms");
-        EXPECT_NE(sms.find("error, the step results of 10000 steps of 21 nodes need about 66.9 MB, but " +
-                           f.file("model.sds").string() + " has room for 1.0 MB (the file-size limit of the run)"),
-                  std::string::npos)
-            << sms;
-        EXPECT_EQ(f.text("model.sds").find("STEP"), std::string::npos);
-    }
-    {
-        // A limit of a few kB is said in kB, not rounded to "0.0 MB".
-        RunFolder f("littleroom");
-        m.tend = 10000.0;
-        f.write_input(m);
-        struct rlimit saved {};
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-        struct rlimit small = saved;
-        small.rlim_cur = 20000;
-        if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < small.rlim_cur) GTEST_SKIP() << "file-size limit";
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-        const int status = run(f);
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        EXPECT_EQ(status, parvane::kStatusRunFiles);
-        const std::string sms = f.text("model.sms");
-        EXPECT_NE(sms.find("need about 66.9 MB, but " + f.file("model.sds").string() + " has room for 20.0 kB"),
-                  std::string::npos)
+        EXPECT_NE(
+            sms.find("error, the step results of 10000 steps of 21 nodes need about 66.9 MB, but " +
+                     f.file("model.sds").string() + " has room for " + c.room + " (the file-size limit of the run)"),
+            std::string::npos)
             << sms;
         EXPECT_EQ(sms.find("0.0 MB"), std::string::npos) << sms;
+        EXPECT_EQ(f.text("model.sds").find("STEP"), std::string::npos);
     }
 }
 
@@ -937,44 +926,28 @@ TEST(Analysis, TheMindlinSoilIterationIsAccelerated) {
 
 // Solving the later soil iterations through the equations of an earlier
 // elimination (refinement) leaves the answer as eliminating every iteration
-// gives it, within rounding, and the iterations as they were.
+// gives it, within rounding, and the iterations as they were.  Also for a
+// slab that nothing holds in its plane (as the foundation templates make it):
+// the elimination meets the in-plane movement as pivots of round-off size,
+// which say nothing of the bending freedoms the soil changes.
 TEST(Analysis, SoilIterationsSolvedThroughStoredEquationsGiveTheEliminatedAnswer) {
-    const MindlinRun eliminated = mindlin_plate(true, 50, 0.0);
-    const MindlinRun refined = mindlin_plate(true, 50, 1e9);
-    ASSERT_EQ(eliminated.status, 0);
-    ASSERT_EQ(refined.status, 0);
-    EXPECT_EQ(eliminated.refined, 0);
-    EXPECT_EQ(refined.refined, refined.iterations - 1);
-    EXPECT_EQ(refined.iterations, eliminated.iterations);
-    ASSERT_EQ(refined.deflection.size(), eliminated.deflection.size());
-    double worst = 0, largest = 0;
-    for (std::size_t i = 0; i < refined.deflection.size(); ++i) {
-        worst = std::max(worst, std::fabs(refined.deflection[i] - eliminated.deflection[i]));
-        largest = std::max(largest, std::fabs(eliminated.deflection[i]));
+    for (bool heldInPlane : {true, false}) {
+        SCOPED_TRACE(heldInPlane ? "held in its plane" : "free in its plane");
+        const MindlinRun eliminated = mindlin_plate(true, 50, 0.0, heldInPlane);
+        const MindlinRun refined = mindlin_plate(true, 50, 1e9, heldInPlane);
+        ASSERT_EQ(eliminated.status, 0);
+        ASSERT_EQ(refined.status, 0);
+        EXPECT_EQ(eliminated.refined, 0);
+        EXPECT_EQ(refined.refined, refined.iterations - 1);
+        EXPECT_EQ(refined.iterations, eliminated.iterations);
+        ASSERT_EQ(refined.deflection.size(), eliminated.deflection.size());
+        double worst = 0, largest = 0;
+        for (std::size_t i = 0; i < refined.deflection.size(); ++i) {
+            worst = std::max(worst, std::fabs(refined.deflection[i] - eliminated.deflection[i]));
+            largest = std::max(largest, std::fabs(eliminated.deflection[i]));
+        }
+        EXPECT_LE(worst, 1e-9 * largest);
     }
-    EXPECT_LE(worst, 1e-9 * largest);
-}
-
-// A slab that nothing holds in its plane (as the foundation templates make
-// it): the elimination meets the in-plane movement as pivots of round-off
-// size, which say nothing of the bending freedoms the soil changes.  The
-// later soil iterations are still solved through the stored equations, to
-// the answer that eliminating every iteration gives.
-TEST(Analysis, SoilIterationsOfASlabFreeInItsPlaneAreSolvedThroughStoredEquations) {
-    const MindlinRun eliminated = mindlin_plate(true, 50, 0.0, false);
-    const MindlinRun refined = mindlin_plate(true, 50, 1e9, false);
-    ASSERT_EQ(eliminated.status, 0);
-    ASSERT_EQ(refined.status, 0);
-    EXPECT_EQ(eliminated.refined, 0);
-    EXPECT_EQ(refined.refined, refined.iterations - 1);
-    EXPECT_EQ(refined.iterations, eliminated.iterations);
-    ASSERT_EQ(refined.deflection.size(), eliminated.deflection.size());
-    double worst = 0, largest = 0;
-    for (std::size_t i = 0; i < refined.deflection.size(); ++i) {
-        worst = std::max(worst, std::fabs(refined.deflection[i] - eliminated.deflection[i]));
-        largest = std::max(largest, std::fabs(eliminated.deflection[i]));
-    }
-    EXPECT_LE(worst, 1e-9 * largest);
 }
 
 // A rigid 10 x 10 m slab on a linear soil under 1300 at the middle of one
