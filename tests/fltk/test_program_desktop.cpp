@@ -431,8 +431,10 @@ TEST_F(ProgramDesktop, RotateByDraggingAndPickAnElementForTheMaterialGrid) {
     // The element below and left of the centre, clear of the grid that
     // opens centred over the program, is not marked before the click and
     // is after it.
+    // (The view may still be catching up with the grid that just opened:
+    // the check waits for the picture to show the element unmarked.)
     const int px = cx - frame->w / 8, py = cy + frame->h * 3 / 8;
-    EXPECT_FALSE(IsHighlighted(ShotOf(*frame).At(px, py)));
+    EXPECT_TRUE(WaitUntil([&] { return !IsHighlighted(ShotOf(*frame).At(px, py)); }));
     // A busy display may drop a menu key: without a highlight after the
     // click the selection mode is off, and it is chosen again.
     Shot picked;
