@@ -116,6 +116,10 @@ double DotProduct(int count, const double* weights, const double* values) {
 
 namespace {
 
+// How far, relative to the element's extent, a point may stand outside an
+// element and still count as on its outline.
+constexpr double kOnOutline = 1.0e-9;
+
 int NodeCountOfKind(int kind) {
     return IsCode(kind, ElementKind::Linear4) || IsCode(kind, ElementKind::Quad8) ? kind
                                                                                   : CodeNumber(ElementKind::Quad9);
@@ -259,10 +263,13 @@ int ModelData::LocateElementAtPoint(double x, double y, double z, double& xi, do
             nz[k] = node->z;
         }
         if (!complete) continue;
+        // A point on the element's outline (a node, a side) lies on it up to
+        // the rounding of its coordinates and of the inverse map.
         const auto outside = [count](const double* c, double v) {
             const double lo = *std::min_element(c, c + count);
             const double hi = *std::max_element(c, c + count);
-            return v < lo || v > hi;
+            const double slack = kOnOutline * std::max({hi - lo, std::fabs(lo), std::fabs(hi)});
+            return v < lo - slack || v > hi + slack;
         };
         if (outside(nx, x) || outside(ny, y) || outside(nz, z)) continue;
 
@@ -292,9 +299,10 @@ int ModelData::LocateElementAtPoint(double x, double y, double z, double& xi, do
                 const double relA = std::fabs(oldA) > 1e-10 ? dXi / oldA : dXi;
                 const double relB = std::fabs(oldB) > 1e-10 ? dEta / oldB : dEta;
                 if (std::fabs(relA) < 1e-10 && std::fabs(relB) < 1e-10) {
-                    if (a >= -1.0 && a <= 1.0 && b >= -1.0 && b <= 1.0) {
-                        xi = a;
-                        eta = b;
+                    const double edge = 1.0 + kOnOutline;
+                    if (a >= -edge && a <= edge && b >= -edge && b <= edge) {
+                        xi = std::clamp(a, -1.0, 1.0);
+                        eta = std::clamp(b, -1.0, 1.0);
                         return e;
                     }
                     break;

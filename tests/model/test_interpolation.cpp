@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <sstream>
+#include <vector>
 
 #include "model/Interpolation.h"
 #include "test_solver_input_support.h"
@@ -198,4 +201,46 @@ TEST(PointLocation, FirstElementOnASharedSideAndLocalCoordinates) {
     m.ElementPointOnSide(x, y, z, 0, 1, 1, 1, 0.0, 0, 0.0);
     EXPECT_DOUBLE_EQ(y, 4.3);
     EXPECT_DOUBLE_EQ(z, 1.0);
+}
+
+TEST(PointLocation, EveryNodeOfCurvedElementsLiesInAnElement) {
+    // A ring of 8-node sectors whose nodes lie on circles: at a node on a
+    // curved side the inverse map lands on the outline only up to rounding,
+    // and a load placed on such a node must still be found on the slab.
+    const int sectors = 16;
+    const double inner = 3.75, outer = 5.0, pi = std::acos(-1.0);
+    std::ostringstream text;
+    text.precision(17);
+    text << "V4.1\nNODE_DATA\n";
+    int number = 0;
+    std::vector<std::array<double, 2>> points;
+    auto node = [&](double r, double angle) {
+        points.push_back({r * std::cos(angle), r * std::sin(angle)});
+        text << "*\t" << ++number << "\t0\t" << points.back()[0] << "\t" << points.back()[1] << "\n";
+        return number;
+    };
+    std::vector<std::array<int, 8>> elements;
+    for (int s = 0; s < sectors; ++s) {
+        const double a0 = 2 * pi * s / sectors, a1 = 2 * pi * (s + 1) / sectors, am = 0.5 * (a0 + a1);
+        const double rm = 0.5 * (inner + outer);
+        elements.push_back({node(inner, a0), node(outer, a0), node(outer, a1), node(inner, a1), node(rm, a0),
+                            node(outer, am), node(rm, a1), node(inner, am)});
+    }
+    text << "END_NODE_DATA\nELEMENT_DATA\n\tQUAD8\tNORMAL_INTEGRATION\n";
+    for (std::size_t e = 0; e < elements.size(); ++e) {
+        text << "*\t" << e + 1 << "\t1";
+        for (int n : elements[e]) text << "\t" << n;
+        text << "\n";
+    }
+    text << "END_ELEMENT_DATA\nEND_DATA\n";
+    ModelData m;
+    ASSERT_EQ(ReadModelText(m, text.str()), 0);
+    int lost = 0;
+    for (const auto& p : points) {
+        double xi = 5, eta = 5;
+        if (m.LocateElementAtPoint(0, p[0], p[1], xi, eta) < 0) ++lost;
+        EXPECT_LE(std::fabs(xi), 1.0);
+        EXPECT_LE(std::fabs(eta), 1.0);
+    }
+    EXPECT_EQ(lost, 0) << "of " << points.size() << " nodes";
 }
