@@ -75,6 +75,7 @@ constexpr double kRoundOffPivot = 1e-9;
 // equations and is rebuilt after every new elimination.
 struct RefinementWork {
     std::vector<double> f, x, r, z, p, q, held, bvals;
+    std::vector<double> start_product;  // K x of the start, where the steps stay among the bending freedoms
     std::vector<std::pair<int, std::size_t>> entering;  // (slot, variable), variables by first place
     std::vector<std::size_t> entering_start;            // per place in the order; empty: to be built
     // The stored rows in elimination order, all of them and those of the
@@ -800,17 +801,21 @@ constexpr double kRefinementTolerance = 1e-12;
 // first one: a guard against a run gone wrong, far above what the tolerance
 // leaves (the norms differ, and the recomputation has its own rounding).
 constexpr double kResidualCheck = 1e-6;
-// The steps may cost at most a share of the elimination that made the
-// stored equations (kRefinementShare unless set), counted in operations; a
-// run that would cost more stops and eliminates anew.  An operation of a
+// The steps still needed (at the mean rate so far, with the check at the
+// end) may cost at most a share of the elimination that made the stored
+// equations (kRefinementShare unless set), counted in operations, and all
+// steps together twice that; a run that would cost more stops and
+// eliminates anew.  The steps taken are spent either way: they do not count
+// against continuing.  An operation of a
 // step counts kStepWeight times: a step streams the stored equations from
 // memory once forward and once back, where the elimination works on the
 // front in cache.  Counting operations instead of timing them keeps the
 // choice, and so the last bits of the results, independent of the machine
 // and its load.
 constexpr double kStepWeight = 8.0;
-// Rows between a row of the back-substitution and the one whose first
-// memory line is fetched meanwhile.
+// Rows between a row of a pass through the stored equations and the one
+// whose first memory line is fetched meanwhile: the rows of the bending
+// freedoms lie apart, and the back-substitution reads them backwards.
 constexpr std::size_t kRowsAhead = 2;
 
 // Solution of new element matrices by conjugate gradients, preconditioned by
@@ -855,7 +860,7 @@ public:
             const double rate = std::pow(reached, 1.0 / steps);
             if (!(rate < 1.0)) return false;
             const double still = std::ceil(std::log(kRefinementTolerance / reached) / std::log(rate));
-            if ((steps + 1 + still) * step > budget) return false;
+            if ((1 + still) * step > budget || (steps + 1 + still) * step > 2.0 * budget) return false;
             const double beta = next / rz;
             for (std::size_t v = 0; v < ntotv_; ++v) w_.p[v] = w_.z[v] + beta * w_.p[v];
             rz = next;
@@ -880,6 +885,7 @@ private:
         multiply(x.data(), q.data());
         for (std::size_t v = 0; v < ntotv_; ++v) r[v] = holds(codes_[v]) ? 0.0 : f[v] - q[v];
         bending_only_ = bending_apart(r);
+        if (bending_only_) w_.start_product = q;
         precondition(r.data(), w_.z.data());
         // The stored equations are positive definite, so r.z is the square
         // of a norm of the residual: zero only for a solved system.
@@ -917,9 +923,18 @@ private:
     // displacements, and the support forces as an elimination gives them:
     // the unbalance of a prescribed variable's equation, a code-2 value
     // times the displacement.
+    // Where the steps stayed among the bending freedoms, K x is K x0 of the
+    // start and the product of the bending parts with the steps' sum.
     bool finish() {
         const std::vector<double>&f = w_.f, &x = w_.x, &q = w_.q;
-        multiply(x.data(), w_.q.data());
+        if (bending_only_) {
+            std::vector<double>& moved = w_.p;
+            for (std::size_t v = 0; v < ntotv_; ++v) moved[v] = holds(codes_[v]) ? 0.0 : x[v];
+            multiply_bending(moved.data(), w_.q.data());
+            for (std::size_t v = 0; v < ntotv_; ++v) w_.q[v] += w_.start_product[v];
+        } else {
+            multiply(x.data(), w_.q.data());
+        }
         double unbalance = 0.0;
         for (std::size_t v = 0; v < ntotv_; ++v)
             if (!holds(codes_[v])) unbalance += (f[v] - q[v]) * (f[v] - q[v]);
@@ -953,12 +968,14 @@ private:
         w_.bending_var.resize(static_cast<std::size_t>(nelem) * n);
         double* kb = w_.bending_matrices.data();
         std::uint32_t* var = w_.bending_var.data();
+        bool bent[54];
+        for (int k = 0; k < nevab_; ++k) bent[k] = bending(k);
         for (int e = 0; e < nelem; ++e) {
             const double* kc = pb_.element_stiffness + static_cast<std::size_t>(e) * packed;
             for (int j = 0; j < nevab_; kc += ++j) {
-                const bool bj = bending(j);
+                const bool bj = bent[j];
                 for (int l = 0; l < j; ++l)
-                    if (bending(l) != bj) {
+                    if (bent[l] != bj) {
                         if (kc[l] != 0.0) return false;
                     } else if (bj) {
                         *kb++ = kc[l];
@@ -1090,11 +1107,13 @@ private:
         for (int i = 0; i < s_.store.nelem; ++i) {
             for (std::size_t a = w_.entering_start[i]; a < w_.entering_start[i + 1]; ++a)
                 fr_.loads[w_.entering[a].first] += r[w_.entering[a].second];
-            for (std::size_t k = start[i]; k < start[i + 1]; ++k) reduce_row(rows[k], fr_, w_.held.data(), w_.bvals, eq);
+            for (std::size_t k = start[i]; k < start[i + 1]; ++k) {
+                if (k + kRowsAhead < rows.size()) __builtin_prefetch(rows[k + kRowsAhead]);
+                reduce_row(rows[k], fr_, w_.held.data(), w_.bvals, eq);
+            }
         }
         std::fill(fr_.sol.begin(), fr_.sol.end(), 0.0);
         for (std::size_t k = rows.size(); k-- > 0;) {
-            // The rows ahead are read backwards: their first lines are asked for early.
             if (k >= kRowsAhead) __builtin_prefetch(rows[k - kRowsAhead]);
             substitute_row(rows[k], fr_, z, w_.held.data(), w_.bvals, eq);
         }

@@ -140,8 +140,9 @@ public:
     // unit kUnitFort2 (1 GiB unless set).
     void set_memory_budget(std::size_t bytes);
     std::size_t memory_budget() const;
-    // Share of an elimination's operations that a refinement may cost before
-    // it gives up; a negative share restores the default.
+    // Share of an elimination's operations that the steps a refinement still
+    // needs may cost before it gives up (all its steps: twice that); a
+    // negative share restores the default.
     void set_refinement_share(double share);
 
     // Forgets the kept equations and frees the working arrays (end of a

@@ -194,6 +194,7 @@ int solve_correction(RunState& st, const StepVectors& v) {
     st.figures.solve_seconds += seconds_since(solve_start);
     st.figures.elimination_seconds += st.frontal.last_stats().elimination_seconds;
     const FrontalStats& stats = st.frontal.last_stats();
+    st.figures.stored_bytes = st.frontal.factorization_stats().stored_bytes;
     if (stats.refinement_steps > 0) {
         ++st.figures.refined_solutions;
         st.figures.refinement_steps += stats.refinement_steps;

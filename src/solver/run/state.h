@@ -426,6 +426,7 @@ struct RunFigures {
     int refined_solutions = 0;       // solutions by refinement through stored equations
     int refinement_steps = 0;        // their conjugate-gradient steps
     std::size_t refinement_pass_bytes = 0;  // stored bytes one pass of the last of them read
+    std::size_t stored_bytes = 0;           // bytes of equations the last elimination kept in memory
     double soil_seconds = 0;
 };
 
