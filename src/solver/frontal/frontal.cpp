@@ -366,7 +366,10 @@ private:
         for (int m = 0; m < ks; ++m) factor_pivot(m);
         for (Group& g : groups_) reduce_group(g);
         open_block();
-        for (int m = 0; m < ks; ++m) keep_row(m);
+        // Group after group (each in its elimination order): the rows of one
+        // slot region lie together, for the passes that read one region's.
+        for (Group& g : groups_)
+            for (int m : g.order) keep_row(m);
         for (Group& g : groups_) update_front(g);
         for (int s : pending_) {
             in_block_[s] = 0;
