@@ -431,9 +431,9 @@ TEST_F(FrontalTest, SoilChangesOfAFlatPlateAreRefinedThroughTheBendingEquations)
         const char* name;
         int nnode;
         Coupling coupling;
-        bool in_plane_load;    // loads on the in-plane and drilling freedoms too
-        double in_plane_value; // prescribed in-plane displacement of the last node
-        bool couple_after;     // the new matrices couple a bending and an in-plane freedom
+        bool in_plane_load;     // loads on the in-plane and drilling freedoms too
+        double in_plane_value;  // prescribed in-plane displacement of the last node
+        bool couple_after;      // the new matrices couple a bending and an in-plane freedom
         bool bending_only;
     };
     const Change changes[] = {

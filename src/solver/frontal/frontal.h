@@ -87,9 +87,10 @@ struct FrontalStats {
     double elimination_flops = 0;  // floating-point operations of the elimination
     double elimination_seconds = 0;
     double total_seconds = 0;
-    bool reused = false;                // the stored equations of the previous call were reused
-    int refinement_steps = 0;           // conjugate-gradient steps, when the stored equations preconditioned them
-    std::size_t refinement_pass_bytes = 0;  // bytes of stored equations each pass of such a step read
+    bool reused = false;       // the stored equations of the previous call were reused
+    int refinement_steps = 0;  // conjugate-gradient steps, when the stored equations preconditioned them
+    // Bytes of stored equations each pass of such a step read.
+    std::size_t refinement_pass_bytes = 0;
     std::size_t stored_bytes = 0;       // bytes of eliminated equations kept in memory
     std::size_t spilled_bytes = 0;      // bytes written to the equation scratch unit
     long long zero_pivot_variable = 0;  // variable (from 1) whose pivot counted as zero, 0 = none

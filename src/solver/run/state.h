@@ -425,8 +425,10 @@ struct RunFigures {
     double elimination_seconds = 0;  // with the refinement steps of solutions that eliminated nothing
     int refined_solutions = 0;       // solutions by refinement through stored equations
     int refinement_steps = 0;        // their conjugate-gradient steps
-    std::size_t refinement_pass_bytes = 0;  // stored bytes one pass of the last of them read
-    std::size_t stored_bytes = 0;           // bytes of equations the last elimination kept in memory
+    // Stored bytes one pass of the last of them read, and bytes of equations
+    // the last elimination kept in memory.
+    std::size_t refinement_pass_bytes = 0;
+    std::size_t stored_bytes = 0;
     double soil_seconds = 0;
 };
 
