@@ -420,8 +420,11 @@ int run_case(const char* name, const Folder& f, int threads) {
                 peak_rss_mb(), status);
     if (fs_.spilled_bytes > 0) std::printf("   (equations spilled to the scratch unit)");
     if (r.refined_solutions > 0)
-        std::printf("   (%d of %d solutions by refinement through stored equations)", r.refined_solutions,
-                    r.iterations);
+        std::printf(
+            "   (%d of %d solutions by refinement through stored equations, %d steps, %.0f of %.0f MB "
+            "of equations per pass)",
+            r.refined_solutions, r.iterations, r.refinement_steps, r.refinement_pass_bytes * 1e-6,
+            fs_.stored_bytes * 1e-6);
     if (m.updates > 0 && m.clusters > 0)
         std::printf("   (settlement sums %.3f s, far field from %d clusters, %.0f near influences per corner node)",
                     m.settlement_seconds, m.clusters, static_cast<double>(m.near_pairs) / npoin);

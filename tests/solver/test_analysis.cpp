@@ -875,6 +875,7 @@ struct MindlinRun {
     double mean = 0;
     std::vector<double> deflection;
     int refined = 0;
+    std::size_t pass_bytes = 0, stored_bytes = 0;  // of a refinement pass; of the stored equations
 };
 
 // A square plate of n x n 4-node elements under a uniform load on the
@@ -909,6 +910,8 @@ MindlinRun mindlin_plate(bool accelerate, int maxiter, double refinement_share =
     for (double w : seen.deflection) r.mean += w / static_cast<double>(seen.deflection.size());
     r.deflection = seen.deflection;
     r.refined = figures.refined_solutions;
+    r.pass_bytes = figures.refinement_pass_bytes;
+    r.stored_bytes = figures.stored_bytes;
     return r;
 }
 
@@ -929,7 +932,8 @@ TEST(Analysis, TheMindlinSoilIterationIsAccelerated) {
 // gives it, within rounding, and the iterations as they were.  Also for a
 // slab that nothing holds in its plane (as the foundation templates make it):
 // the elimination meets the in-plane movement as pivots of round-off size,
-// which say nothing of the bending freedoms the soil changes.
+// which say nothing of the bending freedoms the soil changes.  Either way the
+// refinement steps pass through the equations of the bending freedoms alone.
 TEST(Analysis, SoilIterationsSolvedThroughStoredEquationsGiveTheEliminatedAnswer) {
     for (bool heldInPlane : {true, false}) {
         SCOPED_TRACE(heldInPlane ? "held in its plane" : "free in its plane");
@@ -940,6 +944,8 @@ TEST(Analysis, SoilIterationsSolvedThroughStoredEquationsGiveTheEliminatedAnswer
         EXPECT_EQ(eliminated.refined, 0);
         EXPECT_EQ(refined.refined, refined.iterations - 1);
         EXPECT_EQ(refined.iterations, eliminated.iterations);
+        EXPECT_GT(refined.pass_bytes, 0u);
+        EXPECT_LT(refined.pass_bytes, refined.stored_bytes);
         ASSERT_EQ(refined.deflection.size(), eliminated.deflection.size());
         double worst = 0, largest = 0;
         for (std::size_t i = 0; i < refined.deflection.size(); ++i) {

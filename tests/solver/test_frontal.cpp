@@ -419,6 +419,71 @@ TEST_F(FrontalTest, ChangedMatricesAreSolvedThroughTheStoredEquations) {
     }
 }
 
+// A flat plate whose soil stiffness changed: the bending freedoms are
+// coupled with no other, and where nothing is left to solve among the others
+// (no in-plane load, no in-plane value prescribed) the refinement passes
+// through the stored rows of the bending freedoms alone.  Otherwise, or where
+// the stored equations or the new matrices couple bending with the other
+// freedoms, it passes through all of them.  Every answer is the dense
+// solution of the new matrices.
+TEST_F(FrontalTest, SoilChangesOfAFlatPlateAreRefinedThroughTheBendingEquations) {
+    struct Change {
+        const char* name;
+        int nnode;
+        Coupling coupling;
+        bool in_plane_load;     // loads on the in-plane and drilling freedoms too
+        double in_plane_value;  // prescribed in-plane displacement of the last node
+        bool couple_after;      // the new matrices couple a bending and an in-plane freedom
+        bool bending_only;
+    };
+    const Change changes[] = {
+        {"flat plate, 8-node", 8, Coupling::Plate, false, 0.0, false, true},
+        {"flat plate, 9-node", 9, Coupling::Plate, false, 0.0, false, true},
+        {"membranes with drilling, 4-node", 4, Coupling::PlateWithDrilling, false, 0.0, false, true},
+        {"in-plane loads", 8, Coupling::Plate, true, 0.0, false, false},
+        {"in-plane displacement prescribed", 8, Coupling::Plate, false, 0.03, false, false},
+        {"new matrices couple bending and in-plane", 8, Coupling::Plate, false, 0.0, true, false},
+        {"stored equations couple every freedom", 8, Coupling::All, false, 0.0, false, false},
+    };
+    constexpr bool kBending[6] = {true, false, false, false, true, true};
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        solver.release();
+        Model m = grid(5, 4, c.nnode);
+        restrain(m, 1, {1, 1, 1, 0, 2, 1}, {0.01, 0.0, 0.0, 5.0, 3.0, 0.0});
+        restrain(m, m.npoin, {1, 1, 1, 1, 1, 1}, {0.02, 0.0, c.in_plane_value, 0.0, -0.01, 0.0});
+        fill_random(m, 31, 1.0, c.coupling);
+        const int n = m.nevab();
+        for (int e = 0; e < m.nelem; ++e)
+            for (int k = 0; k < n; ++k)
+                if (!kBending[k % 6] && !c.in_plane_load) m.loads[static_cast<size_t>(e) * n + k] = 0.0;
+        FrontalProblem p = m.problem();
+        ASSERT_EQ(solver.solve(p, &units), 0);
+        const std::size_t stored = solver.last_stats().stored_bytes;
+
+        for (int e = 0; e < m.nelem; ++e)
+            for (int k = 0; k < n; k += 6) m.stiff[static_cast<size_t>(e) * n * n + k * n + k] *= 1.08;
+        if (c.couple_after) m.stiff[static_cast<size_t>(2) * n * n + 1 * n + 0] = 0.01;  // (w, v) of node 1
+        std::fill(m.disp.begin(), m.disp.end(), 0.0);
+        solver.set_refinement_share(1e9);
+        p = m.problem();
+        p.refine = true;
+        ASSERT_EQ(solver.solve(p, &units), 0);
+        solver.set_refinement_share(-1.0);
+        const parvane::FrontalStats stats = solver.last_stats();
+        ASSERT_GT(stats.refinement_steps, 0);
+        if (c.bending_only) {
+            EXPECT_GT(stats.refinement_pass_bytes, 0u);
+            EXPECT_LT(stats.refinement_pass_bytes, stored * 3 / 4);
+        } else {
+            EXPECT_EQ(stats.refinement_pass_bytes, stored);
+        }
+        const Dense d = dense_solve(m);
+        EXPECT_LT(rel_diff(m.disp, d.u), 1e-10);
+        EXPECT_LT(rel_diff(m.support, d.support), 1e-10);
+    }
+}
+
 // Equations that cannot be written to unit 2 (a full disk) end the solution
 // with the file and the cause in the message file; a later call with room
 // solves again.

@@ -75,8 +75,20 @@ constexpr double kRoundOffPivot = 1e-9;
 // equations and is rebuilt after every new elimination.
 struct RefinementWork {
     std::vector<double> f, x, r, z, p, q, held, bvals;
+    std::vector<double> start_product;  // K x of the start, where the steps stay among the bending freedoms
     std::vector<std::pair<int, std::size_t>> entering;  // (slot, variable), variables by first place
     std::vector<std::size_t> entering_start;            // per place in the order; empty: to be built
+    // The stored rows in elimination order, all of them and those of the
+    // bending freedoms, each list with the start of every element's block:
+    // the back-substitution walks them backwards without reading ahead
+    // through the rows for their lengths.
+    std::vector<const char*> rows, bending_rows;
+    std::vector<std::size_t> rows_start, bending_rows_start;
+    std::size_t bending_bytes = 0;  // bytes of the stored rows of bending freedoms
+    // The bending parts of the element matrices of a refinement (upper
+    // triangles by columns) and their variables, element by element.
+    std::vector<double> bending_matrices;
+    std::vector<std::uint32_t> bending_var;
     void release() { *this = RefinementWork{}; }
 };
 
@@ -99,25 +111,44 @@ struct FrontalState {
     FrontalStats factor_stats;  // of the last call that eliminated
     std::size_t budget = kMemoryBudget;
     double refinement_share = kRefinementShare;
+    // The last factorization coupled no bending freedom with a membrane or
+    // drilling freedom: the rows of each kind reference slots of their own kind only.
+    bool bending_apart = false;
 };
 
 namespace {
 
 bool unit_open(fio::Units* u, int unit) { return u != nullptr && u->is_open(unit); }
 
-// Two independent 64-bit hashes of n doubles, word by word: a multiply-rotate
-// mix and FNV-1a over the 64-bit words.
+// Two independent 64-bit hashes of n doubles: a multiply-rotate mix and
+// FNV-1a over the 64-bit words, each in four lanes (word i in lane i mod 4,
+// so that the lanes' chains of multiplications overlap) folded at the end.
 void fingerprint(const double* v, std::size_t n, std::uint64_t out[2]) {
-    std::uint64_t a = 0x9E3779B97F4A7C15ULL ^ n, b = 0xCBF29CE484222325ULL;
-    for (std::size_t i = 0; i < n; ++i) {
-        std::uint64_t w;
-        std::memcpy(&w, v + i, sizeof w);
-        a = (a ^ w) * 0xFF51AFD7ED558CCDULL;
-        a = (a << 31) | (a >> 33);
-        b = (b ^ w) * 0x100000001B3ULL;
+    constexpr int kLanes = 4;
+    std::uint64_t a[kLanes], b[kLanes];
+    for (int k = 0; k < kLanes; ++k) {
+        a[k] = (0x9E3779B97F4A7C15ULL ^ n) + k;
+        b[k] = 0xCBF29CE484222325ULL + k;
     }
-    out[0] = a;
-    out[1] = b;
+    auto mix = [&](int k, const double* at) {
+        std::uint64_t w;
+        std::memcpy(&w, at, sizeof w);
+        a[k] = (a[k] ^ w) * 0xFF51AFD7ED558CCDULL;
+        a[k] = (a[k] << 31) | (a[k] >> 33);
+        b[k] = (b[k] ^ w) * 0x100000001B3ULL;
+    };
+    std::size_t i = 0;
+    for (; i + kLanes <= n; i += kLanes)
+        for (int k = 0; k < kLanes; ++k) mix(k, v + i + k);
+    for (int k = 0; i < n; ++i, ++k) mix(k, v + i);
+    std::uint64_t fa = 0x9E3779B97F4A7C15ULL, fb = 0xCBF29CE484222325ULL;
+    for (int k = 0; k < kLanes; ++k) {
+        fa = (fa ^ a[k]) * 0xFF51AFD7ED558CCDULL;
+        fa = (fa << 31) | (fa >> 33);
+        fb = (fb ^ b[k]) * 0x100000001B3ULL;
+    }
+    out[0] = fa;
+    out[1] = fb;
 }
 
 void write_memory_failure(fio::Units* units) {
@@ -154,19 +185,49 @@ const char* block_rows(EquationStore& store, const EquationStore::Block& blk) {
     throw Failure{kStatusPivot};
 }
 
+// Whether variable v (0-based) is a bending freedom.
+bool bending(int v) { return kRegionOf[v % 6] == 0; }
+
+// Reduces the front loads by one stored row (forward pass of a reuse).
+inline void reduce_row(const char* p, Front& fr, const double* support_forces, std::vector<double>& bvals,
+                       long long& eq) {
+    const RowView row = row_at(p);
+    const int s = row.h->slot;
+    const double b = fr.loads[s];
+    fr.loads[s] = 0;
+    bvals[eq++] = b;
+    const double c = holds(row.h->code) ? support_forces[row.h->var] : b / row.h->pivot;
+    if (c != 0.0) cblas_daxpy(row.h->count, -c, row.val, 1, fr.loads.data() + row.h->first, 1);
+}
+
+// Back-substitutes one stored row.
+inline void substitute_row(const char* p, Front& fr, double* disp, double* support_forces,
+                           const std::vector<double>& bvals, long long& eq) {
+    const RowView row = row_at(p);
+    const double b = bvals[--eq];
+    const double sum = cblas_ddot(row.h->count, row.val, 1, fr.sol.data() + row.h->first, 1);
+    const int s = row.h->slot, v = row.h->var;
+    if (holds(row.h->code)) {
+        const double g = support_forces[v];
+        fr.sol[s] = g;
+        const double res = b - (sum + row.h->pivot * g);
+        support_forces[v] = -res;
+        disp[v] = g;
+    } else {
+        const double x = (b - sum) / row.h->pivot;
+        fr.sol[s] = x;
+        disp[v] = x;
+        if (reports(row.h->code)) support_forces[v] = support_forces[v] * x;
+    }
+}
+
 // Reduces the front loads by the rows of one block (forward pass of a reuse).
 void reduce_loads(const char* data, int rows, Front& fr, const double* support_forces, std::vector<double>& bvals,
                   long long& eq) {
     const char* p = data;
     for (int r = 0; r < rows; ++r) {
-        RowView row = row_at(p);
-        const int s = row.h->slot;
-        const double b = fr.loads[s];
-        fr.loads[s] = 0;
-        bvals[eq++] = b;
-        const double c = holds(row.h->code) ? support_forces[row.h->var] : b / row.h->pivot;
-        if (c != 0.0) cblas_daxpy(row.h->count, -c, row.val, 1, fr.loads.data() + row.h->first, 1);
-        p += row_bytes(row.h->count);
+        reduce_row(p, fr, support_forces, bvals, eq);
+        p += row_bytes(row_at(p).h->count);
     }
 }
 
@@ -179,24 +240,7 @@ void back_substitute(const char* data, int rows, Front& fr, double* disp, double
         offsets.push_back(p);
         p += row_bytes(row_at(p).h->count);
     }
-    for (int r = rows - 1; r >= 0; --r) {
-        RowView row = row_at(offsets[r]);
-        const double b = bvals[--eq];
-        const double sum = cblas_ddot(row.h->count, row.val, 1, fr.sol.data() + row.h->first, 1);
-        const int s = row.h->slot, v = row.h->var;
-        if (holds(row.h->code)) {
-            const double g = support_forces[v];
-            fr.sol[s] = g;
-            const double res = b - (sum + row.h->pivot * g);
-            support_forces[v] = -res;
-            disp[v] = g;
-        } else {
-            const double x = (b - sum) / row.h->pivot;
-            fr.sol[s] = x;
-            disp[v] = x;
-            if (reports(row.h->code)) support_forces[v] = support_forces[v] * x;
-        }
-    }
+    for (int r = rows - 1; r >= 0; --r) substitute_row(offsets[r], fr, disp, support_forces, bvals, eq);
 }
 
 // Fully summed variables wait in the front until this many have gathered;
@@ -249,6 +293,9 @@ public:
         }
         return flops_;
     }
+
+    // No element coupled a bending freedom with a membrane or drilling one.
+    bool bending_apart() const { return (coupling_ & (pair_bit(0, 1) | pair_bit(0, 2))) == 0; }
 
 private:
     int element_at(int i) const { return order_[static_cast<std::size_t>(i)]; }
@@ -319,7 +366,10 @@ private:
         for (int m = 0; m < ks; ++m) factor_pivot(m);
         for (Group& g : groups_) reduce_group(g);
         open_block();
-        for (int m = 0; m < ks; ++m) keep_row(m);
+        // Group after group (each in its elimination order): the rows of one
+        // slot region lie together, for the passes that read one region's.
+        for (Group& g : groups_)
+            for (int m : g.order) keep_row(m);
         for (Group& g : groups_) update_front(g);
         for (int s : pending_) {
             in_block_[s] = 0;
@@ -702,6 +752,7 @@ void renew_store(FrontalState& s, const FrontalProblem& pb, fio::Units* units, c
                  const std::vector<int>& codes, std::vector<int>& order) {
     s.store.clear();
     s.work.entering_start.clear();
+    s.bending_apart = false;
     s.store.units = units;
     s.store.npoin = id.npoin;
     s.store.nelem = id.nelem;
@@ -753,15 +804,22 @@ constexpr double kRefinementTolerance = 1e-12;
 // first one: a guard against a run gone wrong, far above what the tolerance
 // leaves (the norms differ, and the recomputation has its own rounding).
 constexpr double kResidualCheck = 1e-6;
-// The steps may cost at most a share of the elimination that made the
-// stored equations (kRefinementShare unless set), counted in operations; a
-// run that would cost more stops and eliminates anew.  An operation of a
+// The steps still needed (at the mean rate so far, with the check at the
+// end) may cost at most a share of the elimination that made the stored
+// equations (kRefinementShare unless set), counted in operations, and all
+// steps together twice that; a run that would cost more stops and
+// eliminates anew.  The steps taken are spent either way: they do not count
+// against continuing.  An operation of a
 // step counts kStepWeight times: a step streams the stored equations from
 // memory once forward and once back, where the elimination works on the
 // front in cache.  Counting operations instead of timing them keeps the
 // choice, and so the last bits of the results, independent of the machine
 // and its load.
 constexpr double kStepWeight = 8.0;
+// Rows between a row of a pass through the stored equations and the one
+// whose first memory line is fetched meanwhile: the rows of the bending
+// freedoms lie apart, and the back-substitution reads them backwards.
+constexpr std::size_t kRowsAhead = 2;
 
 // Solution of new element matrices by conjugate gradients, preconditioned by
 // the stored equations of earlier ones (the same mesh, order and
@@ -779,6 +837,9 @@ public:
         : s_(s), pb_(pb), fr_(fr), codes_(codes), nnode_(std::max(pb.nnode, 0)), nevab_(6 * nnode_),
           ntotv_(static_cast<std::size_t>(std::max(pb.npoin, 0)) * 6), w_(s_.work) {}
 
+    // Bytes of stored equations one pass through them reads.
+    std::size_t pass_bytes() const { return bending_only_ ? w_.bending_bytes : s_.store.mem_bytes; }
+
     // True when solved: the displacements and support forces are written.
     bool run(int& steps) {
         steps = 0;
@@ -786,8 +847,9 @@ public:
         if (!start(rz)) return false;
         // One step: a pass over the element matrices and one forward and
         // back through the stored equations; the set-up costs one more.
-        const double step = kStepWeight * (2.0 * std::max(pb_.nelem, 0) * nevab_ * nevab_ +
-                                           4.0 * static_cast<double>(s_.store.mem_bytes) / sizeof(double));
+        const double multiplied = bending_only_ ? nevab_ / 2 : nevab_;
+        const double step = kStepWeight * (2.0 * std::max(pb_.nelem, 0) * multiplied * multiplied +
+                                           4.0 * static_cast<double>(pass_bytes()) / sizeof(double));
         const double budget = s_.refinement_share * s_.store.flops;
         const double rz0 = rz, goal = kRefinementTolerance * kRefinementTolerance * rz0;
         while (rz > goal) {
@@ -801,7 +863,7 @@ public:
             const double rate = std::pow(reached, 1.0 / steps);
             if (!(rate < 1.0)) return false;
             const double still = std::ceil(std::log(kRefinementTolerance / reached) / std::log(rate));
-            if ((steps + 1 + still) * step > budget) return false;
+            if ((1 + still) * step > budget || (steps + 1 + still) * step > 2.0 * budget) return false;
             const double beta = next / rz;
             for (std::size_t v = 0; v < ntotv_; ++v) w_.p[v] = w_.z[v] + beta * w_.p[v];
             rz = next;
@@ -825,6 +887,8 @@ private:
             if (holds(codes_[v])) x[v] = pb_.support_forces[v];
         multiply(x.data(), q.data());
         for (std::size_t v = 0; v < ntotv_; ++v) r[v] = holds(codes_[v]) ? 0.0 : f[v] - q[v];
+        bending_only_ = bending_apart(r);
+        if (bending_only_) w_.start_product = q;
         precondition(r.data(), w_.z.data());
         // The stored equations are positive definite, so r.z is the square
         // of a norm of the residual: zero only for a solved system.
@@ -839,7 +903,10 @@ private:
     // shown not to be positive definite.
     bool take_step(double rz, double& next) {
         std::vector<double>&x = w_.x, &r = w_.r, &p = w_.p, &q = w_.q;
-        multiply(p.data(), q.data());
+        if (bending_only_)
+            multiply_bending(p.data(), q.data());
+        else
+            multiply(p.data(), q.data());
         for (std::size_t v = 0; v < ntotv_; ++v)
             if (holds(codes_[v])) q[v] = 0.0;
         const double pq = dot(p, q);
@@ -859,9 +926,18 @@ private:
     // displacements, and the support forces as an elimination gives them:
     // the unbalance of a prescribed variable's equation, a code-2 value
     // times the displacement.
+    // Where the steps stayed among the bending freedoms, K x is K x0 of the
+    // start and the product of the bending parts with the steps' sum.
     bool finish() {
         const std::vector<double>&f = w_.f, &x = w_.x, &q = w_.q;
-        multiply(x.data(), w_.q.data());
+        if (bending_only_) {
+            std::vector<double>& moved = w_.p;
+            for (std::size_t v = 0; v < ntotv_; ++v) moved[v] = holds(codes_[v]) ? 0.0 : x[v];
+            multiply_bending(moved.data(), w_.q.data());
+            for (std::size_t v = 0; v < ntotv_; ++v) w_.q[v] += w_.start_product[v];
+        } else {
+            multiply(x.data(), w_.q.data());
+        }
         double unbalance = 0.0;
         for (std::size_t v = 0; v < ntotv_; ++v)
             if (!holds(codes_[v])) unbalance += (f[v] - q[v]) * (f[v] - q[v]);
@@ -872,6 +948,46 @@ private:
                 pb_.support_forces[v] = q[v] - f[v];
             else if (reports(codes_[v]))
                 pb_.support_forces[v] *= x[v];
+        }
+        return true;
+    }
+
+    // Whether the system splits into the bending freedoms and the others
+    // with nothing left to solve among the others: the stored equations and
+    // the element matrices couple no bending freedom with another (a flat
+    // plate on soil) and the residual r of the others is zero (the start
+    // solves them; soil springs change the bending freedoms alone).  The
+    // steps then stay among the bending freedoms, and the passes through the
+    // stored equations read their rows alone: the other rows would reduce
+    // nothing but zeros.  The bending parts of the element matrices and
+    // their variables are kept for multiply_bending.
+    bool bending_apart(const std::vector<double>& r) {
+        if (!s_.bending_apart) return false;
+        for (std::size_t v = 0; v < ntotv_; ++v)
+            if (!bending(static_cast<int>(v)) && r[v] != 0.0) return false;
+        const int nelem = std::max(pb_.nelem, 0), n = nevab_ / 2;
+        const std::size_t packed = static_cast<std::size_t>(nevab_) * (nevab_ + 1) / 2;
+        w_.bending_matrices.resize(static_cast<std::size_t>(nelem) * n * (n + 1) / 2);
+        w_.bending_var.resize(static_cast<std::size_t>(nelem) * n);
+        double* kb = w_.bending_matrices.data();
+        std::uint32_t* var = w_.bending_var.data();
+        bool bent[54];
+        for (int k = 0; k < nevab_; ++k) bent[k] = bending(k);
+        for (int e = 0; e < nelem; ++e) {
+            const double* kc = pb_.element_stiffness + static_cast<std::size_t>(e) * packed;
+            for (int j = 0; j < nevab_; kc += ++j) {
+                const bool bj = bent[j];
+                for (int l = 0; l < j; ++l)
+                    if (bent[l] != bj) {
+                        if (kc[l] != 0.0) return false;
+                    } else if (bj) {
+                        *kb++ = kc[l];
+                    }
+                if (bj) {
+                    *kb++ = kc[j];
+                    *var++ = static_cast<std::uint32_t>(variable(e, j));
+                }
+            }
         }
         return true;
     }
@@ -899,6 +1015,30 @@ private:
                 w_.entering.push_back({dest[k], v});
             }
             w_.entering_start.push_back(w_.entering.size());
+        }
+        collect_rows();
+    }
+
+    // The stored rows, all and those of the bending freedoms, block by block.
+    void collect_rows() {
+        w_.rows.clear();
+        w_.bending_rows.clear();
+        w_.rows_start.assign(1, 0);
+        w_.bending_rows_start.assign(1, 0);
+        w_.bending_bytes = 0;
+        for (const EquationStore::Block& blk : s_.store.blocks) {
+            const char* p = blk.rows > 0 ? block_rows(s_.store, blk) : nullptr;
+            for (int r = 0; r < blk.rows; ++r) {
+                const RowHeader* h = row_at(p).h;
+                w_.rows.push_back(p);
+                if (bending(h->var)) {
+                    w_.bending_rows.push_back(p);
+                    w_.bending_bytes += row_bytes(h->count);
+                }
+                p += row_bytes(h->count);
+            }
+            w_.rows_start.push_back(w_.rows.size());
+            w_.bending_rows_start.push_back(w_.bending_rows.size());
         }
     }
 
@@ -928,19 +1068,58 @@ private:
         }
     }
 
-    // z = M^-1 r through the stored equations, prescribed variables held at 0.
+    // y = K x at the bending freedoms, from the bending parts of the element
+    // matrices (bending_apart keeps them): x is zero at the others, which K
+    // couples with nothing bending.  The terms are added in the order of
+    // multiply; y stays zero at the other freedoms.
+    void multiply_bending(const double* x, double* y) const {
+        std::fill(y, y + ntotv_, 0.0);
+        const int n = nevab_ / 2;
+        const std::size_t packed = static_cast<std::size_t>(n) * (n + 1) / 2;
+        double xe[27], ye[27];
+        for (int e = 0; e < std::max(pb_.nelem, 0); ++e) {
+            const std::uint32_t* var = w_.bending_var.data() + static_cast<std::size_t>(e) * n;
+            for (int a = 0; a < n; ++a) {
+                xe[a] = x[var[a]];
+                ye[a] = 0.0;
+            }
+            const double* kc = w_.bending_matrices.data() + static_cast<std::size_t>(e) * packed;
+            for (int j = 0; j < n; kc += ++j) {
+                const double xj = xe[j];
+                double across = 0.0;
+                for (int l = 0; l < j; ++l) {
+                    ye[l] += kc[l] * xj;
+                    across += kc[l] * xe[l];
+                }
+                ye[j] += across + kc[j] * xj;
+            }
+            for (int a = 0; a < n; ++a) y[var[a]] += ye[a];
+        }
+    }
+
+    // z = M^-1 r through the stored equations, prescribed variables held at
+    // 0; with bending_only_ through the rows of the bending freedoms alone
+    // (the others of z stay as they are: zero).
     void precondition(const double* r, double* z) {
+        const std::vector<const char*>& rows = bending_only_ ? w_.bending_rows : w_.rows;
+        const std::vector<std::size_t>& start = bending_only_ ? w_.bending_rows_start : w_.rows_start;
         w_.held.assign(ntotv_, 0.0);
         std::fill(fr_.loads.begin(), fr_.loads.end(), 0.0);
-        w_.bvals.assign(static_cast<std::size_t>(s_.store.equations), 0.0);
+        w_.bvals.assign(rows.size(), 0.0);
         long long eq = 0;
         for (int i = 0; i < s_.store.nelem; ++i) {
             for (std::size_t a = w_.entering_start[i]; a < w_.entering_start[i + 1]; ++a)
                 fr_.loads[w_.entering[a].first] += r[w_.entering[a].second];
-            const EquationStore::Block& blk = s_.store.blocks[i];
-            if (blk.rows > 0) reduce_loads(block_rows(s_.store, blk), blk.rows, fr_, w_.held.data(), w_.bvals, eq);
+            for (std::size_t k = start[i]; k < start[i + 1]; ++k) {
+                if (k + kRowsAhead < rows.size()) __builtin_prefetch(rows[k + kRowsAhead]);
+                reduce_row(rows[k], fr_, w_.held.data(), w_.bvals, eq);
+            }
         }
-        back_substitution(s_, fr_, w_.bvals, z, w_.held.data());
+        std::fill(fr_.sol.begin(), fr_.sol.end(), 0.0);
+        for (std::size_t k = rows.size(); k-- > 0;) {
+            if (k >= kRowsAhead) __builtin_prefetch(rows[k - kRowsAhead]);
+            substitute_row(rows[k], fr_, z, w_.held.data(), w_.bvals, eq);
+        }
     }
 
     FrontalState& s_;
@@ -951,6 +1130,7 @@ private:
     const std::size_t ntotv_;
     RefinementWork& w_;
     double first_residual_ = 0.0;  // r.r at the start
+    bool bending_only_ = false;    // the steps stay among the bending freedoms (bending_apart)
 };
 
 // Solves the problem by refinement through the stored equations where they
@@ -962,8 +1142,10 @@ bool solved_by_refinement(FrontalState& s, const FrontalProblem& pb, fio::Units*
         return false;
     const auto t0 = std::chrono::steady_clock::now();
     int steps = 0;
-    if (!Refinement(s, pb, fr, codes).run(steps)) return false;
+    Refinement refinement(s, pb, fr, codes);
+    if (!refinement.run(steps)) return false;
     s.stats.refinement_steps = steps;
+    s.stats.refinement_pass_bytes = refinement.pass_bytes();
     s.stats.elimination_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     return true;
 }
@@ -1092,7 +1274,9 @@ int solve(FrontalState& s, const FrontalProblem& pb, fio::Units* units, Use use)
             s.stats.reused = true;
         } else {
             s.store.positive_definite = true;
-            s.store.flops = Factorization(s, pb, units, fr, codes, bvals, C).run();
+            Factorization factorization(s, pb, units, fr, codes, bvals, C);
+            s.store.flops = factorization.run();
+            s.bending_apart = factorization.bending_apart();
             s.store.front_clear = true;
             if (s.store.spilled_blocks > 0 && !s.store.spill.flush()) spill_failed(units, s.store.spill.path(), errno);
         }

@@ -30,7 +30,11 @@
 // compared by a fingerprint).  When only the element matrices changed, and
 // the caller allows it, the stored equations may serve as the
 // preconditioner of conjugate gradients on the new matrices (a refinement)
-// instead of a new elimination.
+// instead of a new elimination.  Where the stored equations and the new
+// matrices couple the bending freedoms with no other (a flat plate) and the
+// others have nothing left to solve (a soil stiffness changes the bending
+// freedoms alone), the steps of the refinement read the rows of the bending
+// freedoms only.
 #pragma once
 
 #include <cstddef>
@@ -83,8 +87,10 @@ struct FrontalStats {
     double elimination_flops = 0;  // floating-point operations of the elimination
     double elimination_seconds = 0;
     double total_seconds = 0;
-    bool reused = false;                // the stored equations of the previous call were reused
-    int refinement_steps = 0;           // conjugate-gradient steps, when the stored equations preconditioned them
+    bool reused = false;       // the stored equations of the previous call were reused
+    int refinement_steps = 0;  // conjugate-gradient steps, when the stored equations preconditioned them
+    // Bytes of stored equations each pass of such a step read.
+    std::size_t refinement_pass_bytes = 0;
     std::size_t stored_bytes = 0;       // bytes of eliminated equations kept in memory
     std::size_t spilled_bytes = 0;      // bytes written to the equation scratch unit
     long long zero_pivot_variable = 0;  // variable (from 1) whose pivot counted as zero, 0 = none
@@ -135,8 +141,9 @@ public:
     // unit kUnitFort2 (1 GiB unless set).
     void set_memory_budget(std::size_t bytes);
     std::size_t memory_budget() const;
-    // Share of an elimination's operations that a refinement may cost before
-    // it gives up; a negative share restores the default.
+    // Share of an elimination's operations that the steps a refinement still
+    // needs may cost before it gives up (all its steps: twice that); a
+    // negative share restores the default.
     void set_refinement_share(double share);
 
     // Forgets the kept equations and frees the working arrays (end of a

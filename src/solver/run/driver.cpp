@@ -193,7 +193,13 @@ int solve_correction(RunState& st, const StepVectors& v) {
     frontal_solve(st, frontal_call(st), v.element_residuals, st.disp_iter.data(), v.nodal_residuals, status);
     st.figures.solve_seconds += seconds_since(solve_start);
     st.figures.elimination_seconds += st.frontal.last_stats().elimination_seconds;
-    if (st.frontal.last_stats().refinement_steps > 0) ++st.figures.refined_solutions;
+    const FrontalStats& stats = st.frontal.last_stats();
+    st.figures.stored_bytes = st.frontal.factorization_stats().stored_bytes;
+    if (stats.refinement_steps > 0) {
+        ++st.figures.refined_solutions;
+        st.figures.refinement_steps += stats.refinement_steps;
+        st.figures.refinement_pass_bytes = stats.refinement_pass_bytes;
+    }
     ++st.figures.iterations;
     return status == kStatusStopped ? stopped(st) : status;
 }

@@ -424,6 +424,11 @@ struct RunFigures {
     double solve_seconds = 0;
     double elimination_seconds = 0;  // with the refinement steps of solutions that eliminated nothing
     int refined_solutions = 0;       // solutions by refinement through stored equations
+    int refinement_steps = 0;        // their conjugate-gradient steps
+    // Stored bytes one pass of the last of them read, and bytes of equations
+    // the last elimination kept in memory.
+    std::size_t refinement_pass_bytes = 0;
+    std::size_t stored_bytes = 0;
     double soil_seconds = 0;
 };
 
