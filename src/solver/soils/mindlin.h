@@ -253,10 +253,12 @@ void mindlin_store_springs(RunState& st);
 // further by sweeps over the soil alone at the deflection held (reaction
 // over settlement again, a settlement sum each), until one would carry a
 // node's reaction beyond four times or a quarter of its plain update; the
-// history starts afresh whenever the updates begin or stop sweeping, and a
+// history starts afresh whenever the updates begin or stop sweeping; a
 // largest deflection that moves by more than 40 % between two updates of one
-// contact zone stops the sweeps for the increment (the slab answers them
-// instead of standing still).  An element without area writes a line
+// contact zone, or a relative change of the values that grows more than
+// fourfold from one update to the next while the zone moves, stops the
+// sweeps for the increment (the slab answers them instead of standing
+// still).  An element without area writes a line
 // naming it on the listing and the message file and sets status
 // kStatusSoilGeometry.  At the
 // first update of an increment, loads whose resultant lies beyond the slab

@@ -34,11 +34,14 @@ constexpr std::size_t kNamedNodes = 8;
 // or below 1 / kSweepReach of its plain update's; they run while at most
 // kSweepSwitchedShare of the nodes go in or out of contact, and stop for the
 // increment when the largest deflection moves by more than kSweepSwing of
-// itself between two updates of one contact zone.
+// itself between two updates of one contact zone, or the relative change of
+// the values grows by more than kSweepJump from one update to the next while
+// the contact zone moves.
 constexpr int kSoilSweeps = 5;
 constexpr double kSweepReach = 4.0;
 constexpr double kSweepSwitchedShare = 0.01;
 constexpr double kSweepSwing = 0.4;
+constexpr double kSweepJump = 4.0;
 
 // How the nodal values of the iteration meet the plate.  With 4-node
 // elements a node's value is its spring and its reaction is shared equally
@@ -578,14 +581,17 @@ void soil_sweeps(RunState& st, const SoilWeights& w, double side, int& status) {
 // Whether this update sweeps: not at the first of the increment (its values
 // come from the starting stiffness, not from the soil), not once the
 // iteration has settled or its contact zone moves; a largest deflection
-// that swings between two updates of one contact zone stops the sweeps for
-// the increment.  Starting or stopping them changes the update, so the
-// history of the mixing starts afresh.
-bool sweeping(RunState& st, bool converged, double largest_before) {
+// that swings between two updates of one contact zone, or a change of the
+// values that jumps while the zone moves, after an update that swept, stops
+// the sweeps for the increment (the slab or the edge of the contact zone
+// answers them instead of standing still).  Starting or stopping them
+// changes the update, so the history of the mixing starts afresh.
+bool sweeping(RunState& st, bool converged, double largest_before, double change_before) {
     MindlinSoil& soil = *st.mindlin;
     const MindlinLastUpdate& last = soil.last;
     if (soil.swept && last.switched.empty() && std::fabs(last.largest - largest_before) > kSweepSwing * largest_before)
         soil.sweeps = false;
+    if (soil.swept && !last.switched.empty() && last.change > kSweepJump * change_before) soil.sweeps = false;
     const bool sweep = soil.sweeps && !converged && st.iter > 1 &&
                        static_cast<double>(last.switched.size()) <= kSweepSwitchedShare * st.npoin;
     if (sweep != soil.swept) soil.history.clear();
@@ -615,9 +621,9 @@ void mindlin_update(RunState& st, bool& converged, int& status) {
         return;
     }
     if (!half_space_settlements(st, w, force, status)) return;
-    const double largest_before = st.mindlin->last.largest;
+    const double largest_before = st.mindlin->last.largest, change_before = st.mindlin->last.change;
     converged = new_values(st, w, force, side, mean);
-    if (sweeping(st, converged, largest_before)) {
+    if (sweeping(st, converged, largest_before, change_before)) {
         soil_sweeps(st, w, side, status);
         if (status > 0) return;
     }
