@@ -747,4 +747,74 @@ TEST(MindlinHalfSpace, ColumnLoadedSlabsSettleWithinTheDefaultIterationLimit) {
     }
 }
 
+// Stiff slabs on the half-space whose pressure is low over much of their
+// area (the middle of a rigid square under a central load, the far side of
+// an eccentrically loaded rigid disc): there a node's own reaction adds
+// little to its settlement, and updating its spring by reaction over
+// settlement after each plate solution alone brought it along by a small
+// share of its error at a time (20 to 35 plate solutions).  Each case
+// settles within `limit` iterations and against independent answers: the
+// rigid square's centre within the mesh's error of the rigid punch
+// (0.8678 P (1 - nu^2) / (E B)), the 4-node square node by node on the
+// settlement of its own reactions spread over their panels (a Boussinesq
+// sum of our own), and the disc's soil holding the load and its moment
+// without pulling anywhere.
+TEST(MindlinHalfSpace, StiffSlabsWithLowPressureAreasSettleInFewIterations) {
+    const double e = 5.0e4, nu = 0.3, load = 1000.0;
+    struct Case {
+        const char* name;
+        int nnode, n, limit;
+        double eccentricity;  // 0: the rigid square, else the disc of radius 5
+    };
+    const Case cases[] = {
+        {"square 4-node", 4, 24, 16, 0.0},
+        {"square 8-node", 8, 12, 16, 0.0},
+        {"square 9-node", 9, 12, 16, 0.0},
+        {"disc 4-node at 3.75 m", 4, 16, 30, 3.75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool disc_case = c.eccentricity > 0.0;
+        SinModel m = disc_case ? disc(5.0, c.n, c.nnode) : analysis_test::square_plate(10.0, c.n, c.nnode);
+        if (c.nnode == 9) m.ngaus = m.ngaus2 = 3;
+        m.materials = {{kRigid[0], kRigid[1], kRigid[2]}};
+        const int loaded = disc_case ? node_at(m, c.eccentricity, 0.0) : node_at(m, 5.0, -5.0);
+        ASSERT_GT(loaded, 0);
+        m.nodal_loads.push_back({loaded, {load, 0, 0, 0, 0, 0}});
+        on_half_space(m, 5000.0, c.limit);
+        if (!disc_case) m.restraints[static_cast<std::size_t>(loaded - 1)].code = {0, 1, 1, 1, 1, 1};
+        const Outcome o = analyse(m, "low_pressure" + std::to_string(c.nnode) + "_" + std::to_string(c.n));
+        ASSERT_EQ(o.status, 0) << o.messages.substr(o.messages.size() > 3000 ? o.messages.size() - 3000 : 0);
+        EXPECT_LE(o.iterations, c.limit);
+        if (disc_case) {
+            double force = 0, moment = 0;
+            for (std::size_t p = 0; p < m.nodes.size(); ++p) {
+                force += o.reaction[p];
+                moment += o.reaction[p] * m.nodes[p][1];
+                EXPECT_LE(o.pressure[p], 0.0) << "node " << p + 1;
+            }
+            EXPECT_NEAR(-force, load, 1e-3 * load);
+            EXPECT_NEAR(-moment, load * c.eccentricity, 1e-3 * load * c.eccentricity);
+            continue;
+        }
+        const double punch = 0.8678 * load * (1 - nu * nu) / (e * 10.0);
+        EXPECT_NEAR(o.deflection[static_cast<std::size_t>(loaded - 1)], punch, 0.15 * punch);
+        if (c.nnode != 4) continue;
+        const double h = 10.0 / c.n;
+        double largest = 0;
+        for (double w : o.deflection) largest = std::max(largest, std::fabs(w));
+        for (std::size_t i = 0; i < m.nodes.size(); ++i) {
+            double s = 0;
+            for (std::size_t j = 0; j < m.nodes.size(); ++j) {
+                const double y = m.nodes[j][1], z = m.nodes[j][2];
+                const double y0 = std::max(0.0, y - h / 2), y1 = std::min(10.0, y + h / 2);
+                const double z0 = std::max(-10.0, z - h / 2), z1 = std::min(0.0, z + h / 2);
+                s += -o.reaction[j] / ((y1 - y0) * (z1 - z0)) *
+                     rectangle_settlement(m.nodes[i][1], m.nodes[i][2], y0, y1, z0, z1, e, nu);
+            }
+            EXPECT_NEAR(o.deflection[i], s, 2e-3 * largest) << "node " << i + 1;
+        }
+    }
+}
+
 }  // namespace

@@ -201,6 +201,9 @@ struct MindlinSoil {
     // +1 / -1: the sign of the deflection that presses the soil, taken at
     // the first update of each increment (0: not yet known).
     double bearing = 0;
+    // Whether the updates of the increment may still sweep the soil alone
+    // between plate solutions, and whether the last one did.
+    bool sweeps = true, swept = false;
 
     // Drops what a run left, keeping the settings.
     void reset() {
@@ -210,6 +213,8 @@ struct MindlinSoil {
         last = MindlinLastUpdate{};
         history.clear();
         bearing = 0;
+        sweeps = true;
+        swept = false;
     }
 };
 
@@ -243,8 +248,19 @@ void mindlin_store_springs(RunState& st);
 // contact zone stands the next values are the new ones mixed with the
 // earlier iterates of the increment (Anderson acceleration over the nodes in
 // contact; the plain new values whenever a mixed value would not be positive
-// and finite).  An element without area writes a line naming it on the
-// listing and the message file and sets status kStatusSoilGeometry.  At the
+// and finite).  From the second update of an increment on, while at most one
+// node in a hundred goes in or out of contact, the new values are carried
+// further by sweeps over the soil alone at the deflection held (reaction
+// over settlement again, a settlement sum each), until one would carry a
+// node's reaction beyond four times or a quarter of its plain update; the
+// history starts afresh whenever the updates begin or stop sweeping; a
+// largest deflection that moves by more than 40 % between two updates of one
+// contact zone, or a relative change of the values that grows more than
+// fourfold from one update to the next while the zone moves, stops the
+// sweeps for the increment (the slab answers them instead of standing
+// still).  An element without area writes a line
+// naming it on the listing and the message file and sets status
+// kStatusSoilGeometry.  At the
 // first update of an increment, loads whose resultant lies beyond the slab
 // (no restraint holding a deflection) overturn it on a soil that cannot
 // pull: lines on the listing and the message file give the resultant's

@@ -29,6 +29,20 @@ constexpr double kCollapsedShare = 1e-3;
 // Nodes named in a message about an iteration that does not settle.
 constexpr std::size_t kNamedNodes = 8;
 
+// The sweeps over the soil alone between plate solutions (soil_sweeps): at
+// most kSoilSweeps, none carrying a node's reaction beyond kSweepReach times
+// or below 1 / kSweepReach of its plain update's; they run while at most
+// kSweepSwitchedShare of the nodes go in or out of contact, and stop for the
+// increment when the largest deflection moves by more than kSweepSwing of
+// itself between two updates of one contact zone, or the relative change of
+// the values grows by more than kSweepJump from one update to the next while
+// the contact zone moves.
+constexpr int kSoilSweeps = 5;
+constexpr double kSweepReach = 4.0;
+constexpr double kSweepSwitchedShare = 0.01;
+constexpr double kSweepSwing = 0.4;
+constexpr double kSweepJump = 4.0;
+
 // How the nodal values of the iteration meet the plate.  With 4-node
 // elements a node's value is its spring and its reaction is shared equally
 // among its elements.  With 8- and 9-node elements the iteration runs on the
@@ -519,6 +533,72 @@ void next_values(RunState& st, const SoilWeights& w) {
     for (std::size_t k = 0; k < in.size(); ++k) st.soil_stiffness(in[k]) = next[k];
 }
 
+// Further sweeps of the update over the soil alone, the deflection of this
+// plate solution held: each loads the half-space with the new values times
+// the deflection and takes reaction over settlement again at every node
+// that bore before and after the update.  A node whose own load adds little
+// to its settlement (most of it comes from its neighbours') moves by only a
+// small share of its error in each update, so that the values creep over
+// dozens of plate solutions; a sweep costs one settlement sum, and while
+// the slab hardly answers such local changes of its springs it does the
+// work of a plate solution.  The sweeps stop before one would carry a
+// node's reaction beyond kSweepReach of the plain update's (a node whose
+// settlement hardly answers its own load runs away at a held deflection).
+// Where the slab meets the settled surface a sweep changes nothing, so the
+// converged values are those of the plain update.  The update's
+// settlements and element loads are restored for the results.
+void soil_sweeps(RunState& st, const SoilWeights& w, double side, int& status) {
+    const int npoin = st.npoin;
+    const std::vector<double> settlements = st.settlements.vec(), loads = st.element_soil_loads.vec();
+    std::vector<double> force(static_cast<std::size_t>(std::max(npoin, 0)), 0.0);
+    for (int p = 1; p <= npoin; ++p) {
+        const double wp = deflection(st, p);
+        if (counts(w, p) && st.soil_stiffness_new(p) > 0.0 && st.soil_stiffness(p) > 0.0 && side * wp > 0.0)
+            force[static_cast<std::size_t>(p - 1)] = st.soil_stiffness_new(p) * wp;
+    }
+    const std::vector<double> plain = force;
+    for (int sweep = 0; sweep < kSoilSweeps; ++sweep) {
+        if (!half_space_settlements(st, w, force, status)) return;
+        std::vector<double> next = force;
+        bool within = true;
+        for (std::size_t i = 0; i < next.size() && within; ++i) {
+            const double s = st.settlements(static_cast<int>(i) + 1);
+            if (!(next[i] > 0.0) || !std::isfinite(s) || !(side * s > 0.0)) continue;
+            next[i] *= deflection(st, static_cast<int>(i) + 1) / s;
+            within = next[i] < kSweepReach * plain[i] && next[i] * kSweepReach > plain[i];
+        }
+        if (!within) break;
+        force = std::move(next);
+    }
+    for (int p = 1; p <= npoin; ++p) {
+        const double f = force[static_cast<std::size_t>(p - 1)];
+        if (f > 0.0) st.soil_stiffness_new(p) = f / deflection(st, p);
+    }
+    std::copy(settlements.begin(), settlements.end(), st.settlements.vec().begin());
+    std::copy(loads.begin(), loads.end(), st.element_soil_loads.vec().begin());
+}
+
+// Whether this update sweeps: not at the first of the increment (its values
+// come from the starting stiffness, not from the soil), not once the
+// iteration has settled or its contact zone moves; a largest deflection
+// that swings between two updates of one contact zone, or a change of the
+// values that jumps while the zone moves, after an update that swept, stops
+// the sweeps for the increment (the slab or the edge of the contact zone
+// answers them instead of standing still).  Starting or stopping them
+// changes the update, so the history of the mixing starts afresh.
+bool sweeping(RunState& st, bool converged, double largest_before, double change_before) {
+    MindlinSoil& soil = *st.mindlin;
+    const MindlinLastUpdate& last = soil.last;
+    if (soil.swept && last.switched.empty() && std::fabs(last.largest - largest_before) > kSweepSwing * largest_before)
+        soil.sweeps = false;
+    if (soil.swept && !last.switched.empty() && last.change > kSweepJump * change_before) soil.sweeps = false;
+    const bool sweep = soil.sweeps && !converged && st.iter > 1 &&
+                       static_cast<double>(last.switched.size()) <= kSweepSwitchedShare * st.npoin;
+    if (sweep != soil.swept) soil.history.clear();
+    soil.swept = sweep;
+    return sweep;
+}
+
 }  // namespace
 
 void mindlin_update(RunState& st, bool& converged, int& status) {
@@ -529,6 +609,8 @@ void mindlin_update(RunState& st, bool& converged, int& status) {
     if (st.iter == 1) {
         st.mindlin->history.clear();
         st.mindlin->bearing = 0;
+        st.mindlin->sweeps = true;
+        st.mindlin->swept = false;
     }
     std::vector<double> force(static_cast<std::size_t>(std::max(st.npoin, 0)), 0.0);
     const double side = bearing(st);
@@ -539,7 +621,12 @@ void mindlin_update(RunState& st, bool& converged, int& status) {
         return;
     }
     if (!half_space_settlements(st, w, force, status)) return;
+    const double largest_before = st.mindlin->last.largest, change_before = st.mindlin->last.change;
     converged = new_values(st, w, force, side, mean);
+    if (sweeping(st, converged, largest_before, change_before)) {
+        soil_sweeps(st, w, side, status);
+        if (status > 0) return;
+    }
     next_values(st, w);
     if (w.modulus) interpolate_inner_nodes(st);
     store_springs(st, w);
