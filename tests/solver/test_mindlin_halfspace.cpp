@@ -702,6 +702,22 @@ TEST(MindlinHalfSpace, LiftedShareOfAnEccentricRigidCircleMeetsTheTensionlessHal
     EXPECT_NEAR(wy / yy, tilt, 0.2 * tilt);
 }
 
+// Settlement of node i of a 4-node 10 x 10 square (y 0..10, z -10..0, node
+// spacing h) under the run's nodal soil reactions, each spread evenly over
+// the node's own panel of the slab (half and quarter panels at the edges
+// and corners): a Boussinesq sum of our own.
+double panel_settlement(const SinModel& m, const Outcome& o, std::size_t i, double h, double e, double nu) {
+    double s = 0;
+    for (std::size_t j = 0; j < m.nodes.size(); ++j) {
+        const double y = m.nodes[j][1], z = m.nodes[j][2];
+        const double y0 = std::max(0.0, y - h / 2), y1 = std::min(10.0, y + h / 2);
+        const double z0 = std::max(-10.0, z - h / 2), z1 = std::min(0.0, z + h / 2);
+        s += -o.reaction[j] / ((y1 - y0) * (z1 - z0)) *
+             rectangle_settlement(m.nodes[i][1], m.nodes[i][2], y0, y1, z0, z1, e, nu);
+    }
+    return s;
+}
+
 // The column-loaded slab within the iteration limit a model starts with
 // (50): the 4-node run stands on the soil it settles by a Boussinesq sum of
 // our own (each node's reaction spread over its own panel of the slab),
@@ -730,14 +746,7 @@ TEST(MindlinHalfSpace, ColumnLoadedSlabsSettleWithinTheDefaultIterationLimit) {
         double largest = 0;
         for (double w : o.deflection) largest = std::max(largest, std::fabs(w));
         for (std::size_t i = 0; i < m.nodes.size(); ++i) {
-            double s = 0;
-            for (std::size_t j = 0; j < m.nodes.size(); ++j) {
-                const double y = m.nodes[j][1], z = m.nodes[j][2];
-                const double y0 = std::max(0.0, y - h / 2), y1 = std::min(10.0, y + h / 2);
-                const double z0 = std::max(-10.0, z - h / 2), z1 = std::min(0.0, z + h / 2);
-                s += -o.reaction[j] / ((y1 - y0) * (z1 - z0)) *
-                     rectangle_settlement(m.nodes[i][1], m.nodes[i][2], y0, y1, z0, z1, e, nu);
-            }
+            const double s = panel_settlement(m, o, i, h, e, nu);
             if (o.reaction[i] != 0.0) {
                 EXPECT_NEAR(o.deflection[i], s, 2e-3 * largest) << "node " << i + 1;
             } else {
@@ -804,14 +813,7 @@ TEST(MindlinHalfSpace, StiffSlabsWithLowPressureAreasSettleInFewIterations) {
         double largest = 0;
         for (double w : o.deflection) largest = std::max(largest, std::fabs(w));
         for (std::size_t i = 0; i < m.nodes.size(); ++i) {
-            double s = 0;
-            for (std::size_t j = 0; j < m.nodes.size(); ++j) {
-                const double y = m.nodes[j][1], z = m.nodes[j][2];
-                const double y0 = std::max(0.0, y - h / 2), y1 = std::min(10.0, y + h / 2);
-                const double z0 = std::max(-10.0, z - h / 2), z1 = std::min(0.0, z + h / 2);
-                s += -o.reaction[j] / ((y1 - y0) * (z1 - z0)) *
-                     rectangle_settlement(m.nodes[i][1], m.nodes[i][2], y0, y1, z0, z1, e, nu);
-            }
+            const double s = panel_settlement(m, o, i, h, e, nu);
             EXPECT_NEAR(o.deflection[i], s, 2e-3 * largest) << "node " << i + 1;
         }
     }

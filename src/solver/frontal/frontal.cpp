@@ -185,6 +185,21 @@ const char* block_rows(EquationStore& store, const EquationStore::Block& blk) {
     throw Failure{kStatusPivot};
 }
 
+// ye = K xe for a symmetric n x n matrix K given by its upper triangle,
+// column by column.
+inline void packed_product(const double* kc, int n, const double* xe, double* ye) {
+    std::fill(ye, ye + n, 0.0);
+    for (int j = 0; j < n; kc += ++j) {
+        const double xj = xe[j];
+        double across = 0.0;
+        for (int l = 0; l < j; ++l) {
+            ye[l] += kc[l] * xj;
+            across += kc[l] * xe[l];
+        }
+        ye[j] += across + kc[j] * xj;
+    }
+}
+
 // Whether variable v (0-based) is a bending freedom.
 bool bending(int v) { return kRegionOf[v % 6] == 0; }
 
@@ -1052,18 +1067,8 @@ private:
             for (int k = 0; k < nevab_; ++k) {
                 var[k] = variable(e, k);
                 xe[k] = x[var[k]];
-                ye[k] = 0.0;
             }
-            const double* kc = pb_.element_stiffness + static_cast<std::size_t>(e) * packed;
-            for (int j = 0; j < nevab_; kc += ++j) {
-                const double xj = xe[j];
-                double across = 0.0;
-                for (int l = 0; l < j; ++l) {
-                    ye[l] += kc[l] * xj;
-                    across += kc[l] * xe[l];
-                }
-                ye[j] += across + kc[j] * xj;
-            }
+            packed_product(pb_.element_stiffness + static_cast<std::size_t>(e) * packed, nevab_, xe, ye);
             for (int k = 0; k < nevab_; ++k) y[var[k]] += ye[k];
         }
     }
@@ -1079,20 +1084,8 @@ private:
         double xe[27], ye[27];
         for (int e = 0; e < std::max(pb_.nelem, 0); ++e) {
             const std::uint32_t* var = w_.bending_var.data() + static_cast<std::size_t>(e) * n;
-            for (int a = 0; a < n; ++a) {
-                xe[a] = x[var[a]];
-                ye[a] = 0.0;
-            }
-            const double* kc = w_.bending_matrices.data() + static_cast<std::size_t>(e) * packed;
-            for (int j = 0; j < n; kc += ++j) {
-                const double xj = xe[j];
-                double across = 0.0;
-                for (int l = 0; l < j; ++l) {
-                    ye[l] += kc[l] * xj;
-                    across += kc[l] * xe[l];
-                }
-                ye[j] += across + kc[j] * xj;
-            }
+            for (int a = 0; a < n; ++a) xe[a] = x[var[a]];
+            packed_product(w_.bending_matrices.data() + static_cast<std::size_t>(e) * packed, n, xe, ye);
             for (int a = 0; a < n; ++a) y[var[a]] += ye[a];
         }
     }
