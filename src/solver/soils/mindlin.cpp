@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include <immintrin.h>
 #include <unistd.h>
 
 #include "solver/run/load_vectors.h"
@@ -872,10 +873,8 @@ void gather_point_loads(MindlinFarField& f, const std::vector<double>& pressure)
 
 // The far terms of a node at (y, z) from the clusters `far` (count of
 // them), in kPoints running totals (one per Chebyshev point along z).
-// Built for AVX2 as well where the processor has it.
-__attribute__((target_clones("avx2", "default"))) void far_terms(const double* point_loads, const double* py,
-                                                                 const double* pz, const int* far, std::size_t count,
-                                                                 double y, double z, double* lane) {
+void far_terms_plain(const double* point_loads, const double* py, const double* pz, const int* far, std::size_t count,
+                     double y, double z, double* lane) {
     for (int b = 0; b < kPoints; ++b) lane[b] = 0.0;
     for (std::size_t k = 0; k < count; ++k) {
         const std::size_t c = static_cast<std::size_t>(far[k]);
@@ -888,6 +887,91 @@ __attribute__((target_clones("avx2", "default"))) void far_terms(const double* p
         }
     }
 }
+
+// The same with the reciprocal distances from the processor's estimate
+// refined by Newton steps r <- r (3 - x r r) / 2, each squaring the relative
+// error: from 2^-14 (AVX-512) two steps, from single precision's 2^-12
+// (AVX2) three, reach the rounding of double precision (a few units in the
+// last place per term).  A row of kPoints terms fills one AVX-512 register
+// or two AVX2 ones; two rows run side by side so that the additions do not
+// wait on each other.
+static_assert(kPoints == 8, "the vector far terms take a row of 8 Chebyshev points");
+
+__attribute__((target("avx512f"))) inline __m512d inverse_root(__m512d x) {
+    const __m512d half = _mm512_set1_pd(0.5), three = _mm512_set1_pd(3.0);
+    __m512d r = _mm512_maskz_rsqrt14_pd(static_cast<__mmask8>(0xFF), x);
+    for (int step = 0; step < 2; ++step)
+        r = _mm512_mul_pd(_mm512_mul_pd(half, r), _mm512_fnmadd_pd(_mm512_mul_pd(x, r), r, three));
+    return r;
+}
+
+__attribute__((target("avx2,fma"))) inline __m256d inverse_root(__m256d x) {
+    const __m256d half = _mm256_set1_pd(0.5), three = _mm256_set1_pd(3.0);
+    __m256d r = _mm256_cvtps_pd(_mm_rsqrt_ps(_mm256_cvtpd_ps(x)));
+    for (int step = 0; step < 3; ++step)
+        r = _mm256_mul_pd(_mm256_mul_pd(half, r), _mm256_fnmadd_pd(_mm256_mul_pd(x, r), r, three));
+    return r;
+}
+
+__attribute__((target("avx512f"))) void far_terms_avx512(const double* point_loads, const double* py,
+                                                         const double* pz, const int* far, std::size_t count,
+                                                         double y, double z, double* lane) {
+    const __m512d zz = _mm512_set1_pd(z);
+    __m512d sum0 = _mm512_setzero_pd(), sum1 = _mm512_setzero_pd();
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t c = static_cast<std::size_t>(far[k]);
+        const double* q = point_loads + c * kTerms;
+        const __m512d dz = _mm512_sub_pd(zz, _mm512_loadu_pd(pz + c * kPoints));
+        const __m512d dz2 = _mm512_mul_pd(dz, dz);
+        for (int a = 0; a < kPoints; a += 2) {
+            const double dy0 = y - py[c * kPoints + a], dy1 = y - py[c * kPoints + a + 1];
+            const __m512d r0 = inverse_root(_mm512_add_pd(_mm512_set1_pd(dy0 * dy0), dz2));
+            const __m512d r1 = inverse_root(_mm512_add_pd(_mm512_set1_pd(dy1 * dy1), dz2));
+            sum0 = _mm512_fmadd_pd(_mm512_loadu_pd(q + a * kPoints), r0, sum0);
+            sum1 = _mm512_fmadd_pd(_mm512_loadu_pd(q + (a + 1) * kPoints), r1, sum1);
+        }
+    }
+    _mm512_storeu_pd(lane, _mm512_add_pd(sum0, sum1));
+}
+
+__attribute__((target("avx2,fma"))) void far_terms_avx2(const double* point_loads, const double* py, const double* pz,
+                                                        const int* far, std::size_t count, double y, double z,
+                                                        double* lane) {
+    const __m256d zz = _mm256_set1_pd(z);
+    __m256d sum[4] = {_mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd()};
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t c = static_cast<std::size_t>(far[k]);
+        const double* q = point_loads + c * kTerms;
+        const __m256d dz_lo = _mm256_sub_pd(zz, _mm256_loadu_pd(pz + c * kPoints));
+        const __m256d dz_hi = _mm256_sub_pd(zz, _mm256_loadu_pd(pz + c * kPoints + 4));
+        const __m256d dz2_lo = _mm256_mul_pd(dz_lo, dz_lo), dz2_hi = _mm256_mul_pd(dz_hi, dz_hi);
+        for (int a = 0; a < kPoints; a += 2)
+            for (int row = 0; row < 2; ++row) {
+                const double dy = y - py[c * kPoints + a + row];
+                const __m256d dy2 = _mm256_set1_pd(dy * dy);
+                const double* qa = q + (a + row) * kPoints;
+                sum[2 * row] = _mm256_fmadd_pd(_mm256_loadu_pd(qa), inverse_root(_mm256_add_pd(dy2, dz2_lo)),
+                                               sum[2 * row]);
+                sum[2 * row + 1] = _mm256_fmadd_pd(_mm256_loadu_pd(qa + 4),
+                                                   inverse_root(_mm256_add_pd(dy2, dz2_hi)), sum[2 * row + 1]);
+            }
+    }
+    _mm256_storeu_pd(lane, _mm256_add_pd(sum[0], sum[2]));
+    _mm256_storeu_pd(lane + 4, _mm256_add_pd(sum[1], sum[3]));
+}
+
+using FarTerms = void (*)(const double*, const double*, const double*, const int*, std::size_t, double, double,
+                          double*);
+
+// The far terms as fast as this processor makes them.
+FarTerms far_terms_for_this_processor() {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f")) return far_terms_avx512;
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return far_terms_avx2;
+    return far_terms_plain;
+}
+
+const FarTerms far_terms = far_terms_for_this_processor();
 
 // The settlement of node i: its near influences, then the point loads of the
 // clusters it sees from afar.
