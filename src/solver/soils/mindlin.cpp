@@ -824,7 +824,10 @@ std::shared_ptr<MindlinFarField> make_far_field(const HalfSpace& h, const std::v
     build_tree(*f, shapes);
     const std::size_t ne = shapes.size(), np = static_cast<std::size_t>(npoin);
     f->moments.resize(ne * kTerms);
-    for (std::size_t el = 0; el < ne; ++el) element_moments(*f, shapes[el], f->leaf_of[el], &f->moments[el * kTerms]);
+    share_nodes(static_cast<int>(ne), threads, [&](int from, int to) {
+        for (std::size_t el = static_cast<std::size_t>(from - 1); el < static_cast<std::size_t>(to); ++el)
+            element_moments(*f, shapes[el], f->leaf_of[el], &f->moments[el * kTerms]);
+    });
     f->point_loads.assign(f->clusters.size() * kTerms, 0.0);
     std::vector<std::vector<int>> far(np), near(np);
     std::vector<std::vector<double>> unit(np);
