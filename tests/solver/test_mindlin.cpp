@@ -2,8 +2,10 @@
 // update of the nodal soil stiffnesses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "solver/soils/mindlin.h"
@@ -543,6 +545,45 @@ TEST(Mindlin, FarFieldFromAClusterTreeAgreesWithTheExactSum) {
                 first = s;
             else
                 EXPECT_EQ(s, first);
+        }
+    }
+}
+
+// The far terms run with as many doubles side by side as the processor
+// takes, their reciprocal distances refined from the processor's estimate:
+// every width agrees with the exact sum as the term by term division does,
+// and with it within rounding.
+TEST(Mindlin, FarTermsOfEveryWidthAgreeWithTheExactSum) {
+    SoilMesh m = rectangles(std::vector<double>(34, 0.45), std::vector<double>(28, 0.55), 4);
+    for (std::size_t p = 0; p < m.coord.size() / 3; ++p) {
+        const double y = m.coord[p * 3 + 1], z = m.coord[p * 3 + 2];
+        m.coord[p * 3 + 1] += 0.05 * std::sin(1.7 * z + 0.3 * y);
+        m.coord[p * 3 + 2] += 0.05 * std::cos(0.9 * y - 1.3 * z);
+    }
+    const double e = 2.5e4, nu = 0.25;
+    std::vector<double> loads(static_cast<std::size_t>(m.nelem()));
+    for (std::size_t el = 0; el < loads.size(); ++el)
+        loads[el] = 1.0 + static_cast<double>((el * 7) % 11) - (el % 17 == 0 ? 12.0 : 0.0);
+    const std::vector<double> rule = exact_rule(m, loads, e, nu);
+    double largest = 0;
+    for (double v : rule) largest = std::max(largest, std::fabs(v));
+    std::vector<double> division;
+    for (const int width : {1, 4, 8, 0}) {
+        SCOPED_TRACE("width " + std::to_string(width));
+        parvane::MindlinSums sums;
+        sums.threads = 2;
+        sums.direct_pairs = 0;
+        sums.far_term_width = width;
+        std::vector<double> s(static_cast<std::size_t>(m.npoin()), -1.0);
+        int bad = 0;
+        parvane::mindlin_soil(s.data(), loads.data(), m.coord.data(), m.lnods.data(), e, nu, m.nnode, m.nelem(), 3,
+                              m.npoin(), bad, &sums);
+        ASSERT_EQ(bad, 0);
+        ASSERT_GT(sums.times.clusters, 1);
+        if (division.empty()) division = s;
+        for (int p = 0; p < m.npoin(); ++p) {
+            EXPECT_NEAR(s[p], rule[p], 1e-7 * largest) << "node " << p + 1;
+            EXPECT_NEAR(s[p], division[p], 1e-13 * largest) << "node " << p + 1;
         }
     }
 }

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include <immintrin.h>
 #include <unistd.h>
 
 #include "solver/run/load_vectors.h"
@@ -453,6 +454,10 @@ constexpr std::size_t kRunLimit = std::size_t(2000) << 20;
 constexpr std::size_t kMargin = std::size_t(160) << 20;
 // Below this many node-element pairs one thread does the sum.
 constexpr double kPairsPerThread = 4.0e5;
+// Below this many terms (near influences, and point loads of far
+// clusters) one thread does a sum from the far field: about a millisecond,
+// where starting more threads than the work is worth costs more than it saves.
+constexpr double kTermsPerThread = 2.0e6;
 
 // Resident bytes of the process (0 when unknown).
 std::size_t resident_bytes() {
@@ -472,12 +477,13 @@ std::size_t cache_budget(std::size_t budget) {
     return used < kRunLimit ? kRunLimit - used : 0;
 }
 
-// The threads given, or every core for a sum big enough to share.
-int thread_count(int threads, double pairs, int npoin) {
+// The threads given, or every core for a sum big enough to share (`work`
+// in units of which each thread is to have `share`).
+int thread_count(int threads, double work, double share, int npoin) {
     int n = threads;
     if (n <= 0) {
         n = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-        n = static_cast<int>(std::min<double>(n, std::max(1.0, pairs / kPairsPerThread)));
+        n = static_cast<int>(std::min<double>(n, std::max(1.0, work / share)));
     }
     return std::max(1, std::min(n, npoin));
 }
@@ -642,6 +648,9 @@ struct MindlinFarField {
     std::vector<double> moments;      // per element kTerms: integrals over it on its leaf's points
     std::vector<double> py, pz;       // per cluster kPoints: its Chebyshev points' coordinates
     std::vector<double> point_loads;  // per cluster kTerms (per update)
+    // Per cluster but the root: its parent's Lagrange polynomials at its
+    // points, along y and along z ([its point][parent polynomial]).
+    std::vector<double> to_parent_y, to_parent_z;
     // Per node: the clusters seen from afar, the elements near it and
     // their influences under unit pressure.
     std::vector<std::size_t> far_start, near_start;
@@ -692,6 +701,10 @@ void outline(const ElementShape& s, double* vy, double* vz, int& n) {
     n = s.vertices;
 }
 
+// The box's local coordinate of y (in [-1, 1] inside it); a box without
+// width in a direction has all its points there.
+double local(double y, double centre, double half) { return half > 0.0 ? (y - centre) / half : 0.0; }
+
 // The tree over the elements: clusters, their boxes (from the leaves up)
 // and their Chebyshev points.
 void build_tree(MindlinFarField& f, const std::vector<ElementShape>& shapes) {
@@ -729,11 +742,16 @@ void build_tree(MindlinFarField& f, const std::vector<ElementShape>& shapes) {
             f.py[c * kPoints + k] = f.clusters[c].cy() + f.clusters[c].hy() * ch.t[k];
             f.pz[c * kPoints + k] = f.clusters[c].cz() + f.clusters[c].hz() * ch.t[k];
         }
+    f.to_parent_y.assign(f.clusters.size() * kTerms, 0.0), f.to_parent_z.assign(f.clusters.size() * kTerms, 0.0);
+    for (const Cluster& k : f.clusters)
+        for (int side = 0; side < 2 && k.child[0] >= 0; ++side) {
+            const std::size_t d = static_cast<std::size_t>(k.child[side]);
+            for (int a = 0; a < kPoints; ++a) {
+                ch.lagrange(local(f.py[d * kPoints + a], k.cy(), k.hy()), &f.to_parent_y[d * kTerms + a * kPoints]);
+                ch.lagrange(local(f.pz[d * kPoints + a], k.cz(), k.hz()), &f.to_parent_z[d * kTerms + a * kPoints]);
+            }
+        }
 }
-
-// The box's local coordinate of y (in [-1, 1] inside it); a box without
-// width in a direction has all its points there.
-double local(double y, double centre, double half) { return half > 0.0 ? (y - centre) / half : 0.0; }
 
 // The integrals of the Lagrange polynomials of leaf `c` over element el:
 // over a rectangle by Gauss points along each side, over a polygon by its
@@ -806,7 +824,10 @@ std::shared_ptr<MindlinFarField> make_far_field(const HalfSpace& h, const std::v
     build_tree(*f, shapes);
     const std::size_t ne = shapes.size(), np = static_cast<std::size_t>(npoin);
     f->moments.resize(ne * kTerms);
-    for (std::size_t el = 0; el < ne; ++el) element_moments(*f, shapes[el], f->leaf_of[el], &f->moments[el * kTerms]);
+    share_nodes(static_cast<int>(ne), threads, [&](int from, int to) {
+        for (std::size_t el = static_cast<std::size_t>(from - 1); el < static_cast<std::size_t>(to); ++el)
+            element_moments(*f, shapes[el], f->leaf_of[el], &f->moments[el * kTerms]);
+    });
     f->point_loads.assign(f->clusters.size() * kTerms, 0.0);
     std::vector<std::vector<int>> far(np), near(np);
     std::vector<std::vector<double>> unit(np);
@@ -840,7 +861,6 @@ std::shared_ptr<MindlinFarField> make_far_field(const HalfSpace& h, const std::v
 // loads spread onto the parent's points by its Lagrange polynomials, exact
 // for the polynomials of the children's degree).
 void gather_point_loads(MindlinFarField& f, const std::vector<double>& pressure) {
-    static const Chebyshev ch;
     std::fill(f.point_loads.begin(), f.point_loads.end(), 0.0);
     for (std::size_t el = 0; el < pressure.size(); ++el) {
         double* q = &f.point_loads[static_cast<std::size_t>(f.leaf_of[el]) * kTerms];
@@ -853,29 +873,24 @@ void gather_point_loads(MindlinFarField& f, const std::vector<double>& pressure)
         double* q = &f.point_loads[c * kTerms];
         for (int side = 0; side < 2; ++side) {
             const std::size_t d = static_cast<std::size_t>(k.child[side]);
-            double ty[kPoints][kPoints], tz[kPoints][kPoints];  // [child point][parent polynomial]
-            for (int a = 0; a < kPoints; ++a) {
-                ch.lagrange(local(f.py[d * kPoints + a], k.cy(), k.hy()), ty[a]);
-                ch.lagrange(local(f.pz[d * kPoints + a], k.cz(), k.hz()), tz[a]);
-            }
+            const double* ty = &f.to_parent_y[d * kTerms];  // [child point][parent polynomial]
+            const double* tz = &f.to_parent_z[d * kTerms];
             const double* qc = &f.point_loads[d * kTerms];
             double half[kPoints][kPoints] = {};  // [parent y][child z]
             for (int a = 0; a < kPoints; ++a)
-                for (int b = 0; b < kPoints; ++b)
-                    for (int pa = 0; pa < kPoints; ++pa) half[pa][b] += ty[a][pa] * qc[a * kPoints + b];
+                for (int pa = 0; pa < kPoints; ++pa)
+                    for (int b = 0; b < kPoints; ++b) half[pa][b] += ty[a * kPoints + pa] * qc[a * kPoints + b];
             for (int pa = 0; pa < kPoints; ++pa)
                 for (int b = 0; b < kPoints; ++b)
-                    for (int pb = 0; pb < kPoints; ++pb) q[pa * kPoints + pb] += half[pa][b] * tz[b][pb];
+                    for (int pb = 0; pb < kPoints; ++pb) q[pa * kPoints + pb] += half[pa][b] * tz[b * kPoints + pb];
         }
     }
 }
 
 // The far terms of a node at (y, z) from the clusters `far` (count of
 // them), in kPoints running totals (one per Chebyshev point along z).
-// Built for AVX2 as well where the processor has it.
-__attribute__((target_clones("avx2", "default"))) void far_terms(const double* point_loads, const double* py,
-                                                                 const double* pz, const int* far, std::size_t count,
-                                                                 double y, double z, double* lane) {
+void far_terms_plain(const double* point_loads, const double* py, const double* pz, const int* far, std::size_t count,
+                     double y, double z, double* lane) {
     for (int b = 0; b < kPoints; ++b) lane[b] = 0.0;
     for (std::size_t k = 0; k < count; ++k) {
         const std::size_t c = static_cast<std::size_t>(far[k]);
@@ -889,9 +904,95 @@ __attribute__((target_clones("avx2", "default"))) void far_terms(const double* p
     }
 }
 
+// The same with the reciprocal distances from the processor's estimate
+// refined by Newton steps r <- r (3 - x r r) / 2, each squaring the relative
+// error: from 2^-14 (AVX-512) two steps, from single precision's 2^-12
+// (AVX2) three, reach the rounding of double precision (a few units in the
+// last place per term).  A row of kPoints terms fills one AVX-512 register
+// or two AVX2 ones; two rows run side by side so that the additions do not
+// wait on each other.
+static_assert(kPoints == 8, "the vector far terms take a row of 8 Chebyshev points");
+
+__attribute__((target("avx512f"))) inline __m512d inverse_root(__m512d x) {
+    const __m512d half = _mm512_set1_pd(0.5), three = _mm512_set1_pd(3.0);
+    __m512d r = _mm512_maskz_rsqrt14_pd(static_cast<__mmask8>(0xFF), x);
+    for (int step = 0; step < 2; ++step)
+        r = _mm512_mul_pd(_mm512_mul_pd(half, r), _mm512_fnmadd_pd(_mm512_mul_pd(x, r), r, three));
+    return r;
+}
+
+__attribute__((target("avx2,fma"))) inline __m256d inverse_root(__m256d x) {
+    const __m256d half = _mm256_set1_pd(0.5), three = _mm256_set1_pd(3.0);
+    __m256d r = _mm256_cvtps_pd(_mm_rsqrt_ps(_mm256_cvtpd_ps(x)));
+    for (int step = 0; step < 3; ++step)
+        r = _mm256_mul_pd(_mm256_mul_pd(half, r), _mm256_fnmadd_pd(_mm256_mul_pd(x, r), r, three));
+    return r;
+}
+
+__attribute__((target("avx512f"))) void far_terms_avx512(const double* point_loads, const double* py, const double* pz,
+                                                         const int* far, std::size_t count, double y, double z,
+                                                         double* lane) {
+    const __m512d zz = _mm512_set1_pd(z);
+    __m512d sum0 = _mm512_setzero_pd(), sum1 = _mm512_setzero_pd();
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t c = static_cast<std::size_t>(far[k]);
+        const double* q = point_loads + c * kTerms;
+        const __m512d dz = _mm512_sub_pd(zz, _mm512_loadu_pd(pz + c * kPoints));
+        const __m512d dz2 = _mm512_mul_pd(dz, dz);
+        for (int a = 0; a < kPoints; a += 2) {
+            const double dy0 = y - py[c * kPoints + a], dy1 = y - py[c * kPoints + a + 1];
+            const __m512d r0 = inverse_root(_mm512_add_pd(_mm512_set1_pd(dy0 * dy0), dz2));
+            const __m512d r1 = inverse_root(_mm512_add_pd(_mm512_set1_pd(dy1 * dy1), dz2));
+            sum0 = _mm512_fmadd_pd(_mm512_loadu_pd(q + a * kPoints), r0, sum0);
+            sum1 = _mm512_fmadd_pd(_mm512_loadu_pd(q + (a + 1) * kPoints), r1, sum1);
+        }
+    }
+    _mm512_storeu_pd(lane, _mm512_add_pd(sum0, sum1));
+}
+
+__attribute__((target("avx2,fma"))) void far_terms_avx2(const double* point_loads, const double* py, const double* pz,
+                                                        const int* far, std::size_t count, double y, double z,
+                                                        double* lane) {
+    const __m256d zz = _mm256_set1_pd(z);
+    __m256d sum[4] = {_mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd()};
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t c = static_cast<std::size_t>(far[k]);
+        const double* q = point_loads + c * kTerms;
+        const __m256d dz_lo = _mm256_sub_pd(zz, _mm256_loadu_pd(pz + c * kPoints));
+        const __m256d dz_hi = _mm256_sub_pd(zz, _mm256_loadu_pd(pz + c * kPoints + 4));
+        const __m256d dz2_lo = _mm256_mul_pd(dz_lo, dz_lo), dz2_hi = _mm256_mul_pd(dz_hi, dz_hi);
+        for (int a = 0; a < kPoints; a += 2)
+            for (int row = 0; row < 2; ++row) {
+                const double dy = y - py[c * kPoints + a + row];
+                const __m256d dy2 = _mm256_set1_pd(dy * dy);
+                const double* qa = q + (a + row) * kPoints;
+                sum[2 * row] =
+                    _mm256_fmadd_pd(_mm256_loadu_pd(qa), inverse_root(_mm256_add_pd(dy2, dz2_lo)), sum[2 * row]);
+                sum[2 * row + 1] = _mm256_fmadd_pd(_mm256_loadu_pd(qa + 4), inverse_root(_mm256_add_pd(dy2, dz2_hi)),
+                                                   sum[2 * row + 1]);
+            }
+    }
+    _mm256_storeu_pd(lane, _mm256_add_pd(sum[0], sum[2]));
+    _mm256_storeu_pd(lane + 4, _mm256_add_pd(sum[1], sum[3]));
+}
+
+using FarTerms = void (*)(const double*, const double*, const double*, const int*, std::size_t, double, double,
+                          double*);
+
+// The far terms with at most `width` doubles side by side (0: any), as
+// fast as this processor makes them.
+FarTerms far_terms_of_width(int width) {
+    __builtin_cpu_init();
+    const bool any = width <= 0;
+    if ((any || width >= 8) && __builtin_cpu_supports("avx512f")) return far_terms_avx512;
+    if ((any || width >= 4) && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return far_terms_avx2;
+    return far_terms_plain;
+}
+
 // The settlement of node i: its near influences, then the point loads of the
 // clusters it sees from afar.
-double far_field_settlement(const MindlinFarField& f, const HalfSpace& h, int i, const std::vector<double>& pressure) {
+double far_field_settlement(const MindlinFarField& f, const HalfSpace& h, int i, const std::vector<double>& pressure,
+                            FarTerms far_terms) {
     const std::size_t p = static_cast<std::size_t>(i - 1);
     double near = 0;
     for (std::size_t k = f.near_start[p]; k < f.near_start[p + 1]; ++k)
@@ -923,16 +1024,18 @@ void mindlin_soil(double* settlement, const double* element_load, const double* 
     if (sums != nullptr && pairs > sums->direct_pairs) {
         // The far field from the cluster tree, made once per mesh and soil.
         MindlinCache& c = sums->cache;
-        const int n = thread_count(threads, pairs, npoin);
         if (!c.matches(npoin, nelem, coord, lnods, e, nu) || !c.far) {
             c.reset();
-            c.far = make_far_field(h, shapes, npoin, n);
+            c.far = make_far_field(h, shapes, npoin, thread_count(threads, pairs, kPairsPerThread, npoin));
             c.npoin = npoin, c.nelem = nelem, c.coord = coord, c.lnods = lnods, c.e = e, c.nu = nu;
         }
         MindlinFarField& f = *c.far;
+        const FarTerms far_terms = far_terms_of_width(sums->far_term_width);
+        const double terms = static_cast<double>(f.near.size()) + static_cast<double>(f.far.size()) * kTerms;
+        const int n = thread_count(threads, terms, kTermsPerThread, npoin);
         gather_point_loads(f, pressure);
         share_nodes(npoin, n, [&](int from, int to) {
-            for (int i = from; i <= to; ++i) settlement[i - 1] = far_field_settlement(f, h, i, pressure);
+            for (int i = from; i <= to; ++i) settlement[i - 1] = far_field_settlement(f, h, i, pressure, far_terms);
         });
         sums->times.settlement_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         ++sums->times.updates;
@@ -974,7 +1077,7 @@ void mindlin_soil(double* settlement, const double* element_load, const double* 
             settlement[i - 1] = row_settlement(pressure.data(), row, ne);
         }
     };
-    share_nodes(npoin, thread_count(threads, pairs, npoin), settle);
+    share_nodes(npoin, thread_count(threads, pairs, kPairsPerThread, npoin), settle);
     if (sums == nullptr) return;
     sums->times.settlement_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     ++sums->times.updates;

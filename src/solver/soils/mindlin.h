@@ -86,6 +86,10 @@ struct MindlinSums {
     // Sums over more node-element pairs than this take the far field from a
     // cluster tree (see mindlin_soil); up to it they are direct.
     double direct_pairs = kDirectPairs;
+    // Doubles side by side in the far terms of the cluster tree at most:
+    // 0 as many as the processor takes (8 or 4), 4, or 1 (one term at a
+    // time, by division and square root); for comparing them.
+    int far_term_width = 0;
     MindlinCache cache;
     MindlinTimes times;
 };
@@ -124,7 +128,9 @@ struct MindlinSums {
 // are summed exactly from influences kept per node (one to a few hundred per
 // node, whatever the mesh's size).  Per update: the points' loads of each
 // cluster, then per node its near influences and 64 terms for each of some
-// hundreds of far clusters, n log n in all; the tree and the near
+// dozens of far clusters (their reciprocal distances eight or four side by
+// side, from the processor's estimate refined to double precision by Newton
+// steps), n log n in all; the tree and the near
 // influences are made once per mesh and soil.  Each node's sum runs in an order fixed by the tree, so threads
 // do not change the results.
 void mindlin_soil(double* settlement, const double* element_load, const double* coord, const int* lnods, double e,
