@@ -556,9 +556,9 @@ bool prepare_cache(MindlinCache& cache, std::size_t budget, int npoin, int nelem
     return fill;
 }
 
-// Runs work(from, to) over the nodes 1 .. npoin in `threads` shares, this
-// thread taking the first; where no more threads can be had, this one does
-// the rest.
+// Runs work(from, to) over the items 1 .. npoin (nodes, or the elements
+// whose moments the far field takes) in `threads` shares, this thread taking
+// the first; where no more threads can be had, this one does the rest.
 template <class Work>
 void share_nodes(int npoin, int threads, const Work& work) {
     if (threads <= 1) {
