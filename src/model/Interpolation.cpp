@@ -125,6 +125,57 @@ int NodeCountOfKind(int kind) {
                                                                                   : CodeNumber(ElementKind::Quad9);
 }
 
+// Whether v lies outside the span of the count coordinates c: a point on an
+// element's outline (a node, a side) lies on it up to the rounding of its
+// coordinates.
+bool OutsideSpan(const double* c, int count, double v) {
+    const double lo = *std::min_element(c, c + count);
+    const double hi = *std::max_element(c, c + count);
+    const double slack = kOnOutline * std::max({hi - lo, std::fabs(lo), std::fabs(hi)});
+    return v < lo - slack || v > hi + slack;
+}
+
+// The local coordinates of the point (x, y, z) in the element of this kind
+// whose nodes stand at nx, ny, nz: Newton's method on the element's map, in
+// the least-squares sense across its plane.  False where it does not settle
+// or settles outside the element (beyond the rounding of the inverse map on
+// its outline; the coordinates are then clamped onto it).
+bool InvertElementMap(int kind, int count, const double* nx, const double* ny, const double* nz, double x, double y,
+                      double z, double& xi, double& eta) {
+    double a = 0.0, b = 0.0;
+    for (int iteration = 1; iteration <= 51; ++iteration) {
+        double n[9], da[9], db[9];
+        ShapeFunctions(a, b, kind, n);
+        ShapeFunctionsDXi(a, b, kind, da);
+        ShapeFunctionsDEta(a, b, kind, db);
+        const double r[3] = {x - DotProduct(count, n, nx), y - DotProduct(count, n, ny), z - DotProduct(count, n, nz)};
+        const double j1[3] = {DotProduct(count, da, nx), DotProduct(count, da, ny), DotProduct(count, da, nz)};
+        const double j2[3] = {DotProduct(count, db, nx), DotProduct(count, db, ny), DotProduct(count, db, nz)};
+        const double g1 = j1[0] * r[0] + j1[1] * r[1] + j1[2] * r[2];
+        const double g2 = j2[0] * r[0] + j2[1] * r[1] + j2[2] * r[2];
+        const double a11 = j1[0] * j1[0] + j1[1] * j1[1] + j1[2] * j1[2];
+        const double a12 = j1[0] * j2[0] + j1[1] * j2[1] + j1[2] * j2[2];
+        const double a22 = j2[0] * j2[0] + j2[1] * j2[1] + j2[2] * j2[2];
+        const double det = a11 * a22 - a12 * a12;
+        if (a11 == 0.0 || a22 == 0.0 || det == 0.0) return false;
+        const double dEta = (a11 * g2 - a12 * g1) / det;
+        const double dXi = (g1 - a12 * dEta) / a11;
+        const double oldA = a, oldB = b;
+        a += dXi;
+        b += dEta;
+        if (iteration < 2) continue;
+        const double relA = std::fabs(oldA) > 1e-10 ? dXi / oldA : dXi;
+        const double relB = std::fabs(oldB) > 1e-10 ? dEta / oldB : dEta;
+        if (std::fabs(relA) >= 1e-10 || std::fabs(relB) >= 1e-10) continue;
+        const double edge = 1.0 + kOnOutline;
+        if (a < -edge || a > edge || b < -edge || b > edge) return false;
+        xi = std::clamp(a, -1.0, 1.0);
+        eta = std::clamp(b, -1.0, 1.0);
+        return true;
+    }
+    return false;
+}
+
 double FieldAt(int kind, int direction, double fixed, double t, const double* values) {
     double n[9];
     if (direction == 0)
@@ -263,53 +314,8 @@ int ModelData::LocateElementAtPoint(double x, double y, double z, double& xi, do
             nz[k] = node->z;
         }
         if (!complete) continue;
-        // A point on the element's outline (a node, a side) lies on it up to
-        // the rounding of its coordinates and of the inverse map.
-        const auto outside = [count](const double* c, double v) {
-            const double lo = *std::min_element(c, c + count);
-            const double hi = *std::max_element(c, c + count);
-            const double slack = kOnOutline * std::max({hi - lo, std::fabs(lo), std::fabs(hi)});
-            return v < lo - slack || v > hi + slack;
-        };
-        if (outside(nx, x) || outside(ny, y) || outside(nz, z)) continue;
-
-        double a = 0.0, b = 0.0;
-        for (int iteration = 1;; ++iteration) {
-            double n[9], da[9], db[9];
-            ShapeFunctions(a, b, kind, n);
-            ShapeFunctionsDXi(a, b, kind, da);
-            ShapeFunctionsDEta(a, b, kind, db);
-            const double r[3] = {x - DotProduct(count, n, nx), y - DotProduct(count, n, ny),
-                                 z - DotProduct(count, n, nz)};
-            const double j1[3] = {DotProduct(count, da, nx), DotProduct(count, da, ny), DotProduct(count, da, nz)};
-            const double j2[3] = {DotProduct(count, db, nx), DotProduct(count, db, ny), DotProduct(count, db, nz)};
-            const double g1 = j1[0] * r[0] + j1[1] * r[1] + j1[2] * r[2];
-            const double g2 = j2[0] * r[0] + j2[1] * r[1] + j2[2] * r[2];
-            const double a11 = j1[0] * j1[0] + j1[1] * j1[1] + j1[2] * j1[2];
-            const double a12 = j1[0] * j2[0] + j1[1] * j2[1] + j1[2] * j2[2];
-            const double a22 = j2[0] * j2[0] + j2[1] * j2[1] + j2[2] * j2[2];
-            const double det = a11 * a22 - a12 * a12;
-            if (a11 == 0.0 || a22 == 0.0 || det == 0.0) break;
-            const double dEta = (a11 * g2 - a12 * g1) / det;
-            const double dXi = (g1 - a12 * dEta) / a11;
-            const double oldA = a, oldB = b;
-            a += dXi;
-            b += dEta;
-            if (iteration >= 2) {
-                const double relA = std::fabs(oldA) > 1e-10 ? dXi / oldA : dXi;
-                const double relB = std::fabs(oldB) > 1e-10 ? dEta / oldB : dEta;
-                if (std::fabs(relA) < 1e-10 && std::fabs(relB) < 1e-10) {
-                    const double edge = 1.0 + kOnOutline;
-                    if (a >= -edge && a <= edge && b >= -edge && b <= edge) {
-                        xi = std::clamp(a, -1.0, 1.0);
-                        eta = std::clamp(b, -1.0, 1.0);
-                        return e;
-                    }
-                    break;
-                }
-            }
-            if (iteration > 50) break;
-        }
+        if (OutsideSpan(nx, count, x) || OutsideSpan(ny, count, y) || OutsideSpan(nz, count, z)) continue;
+        if (InvertElementMap(kind, count, nx, ny, nz, x, y, z, xi, eta)) return e;
     }
     return -1;
 }
