@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -436,6 +437,22 @@ std::vector<double> exact_rule(const SoilMesh& m, const std::vector<double>& loa
     return s;
 }
 
+// The mesh's nodes moved in y by a sin(f[0] z + f[1] y) and in z by
+// a cos(f[2] y - f[3] z): general quadrilaterals from rectangles.
+void distort(SoilMesh& m, double a, const std::array<double, 4>& f) {
+    for (std::size_t p = 0; p < m.coord.size() / 3; ++p) {
+        const double y = m.coord[p * 3 + 1], z = m.coord[p * 3 + 2];
+        m.coord[p * 3 + 1] += a * std::sin(f[0] * z + f[1] * y);
+        m.coord[p * 3 + 2] += a * std::cos(f[2] * y - f[3] * z);
+    }
+}
+
+double largest_magnitude(const std::vector<double>& v) {
+    double largest = 0;
+    for (double x : v) largest = std::max(largest, std::fabs(x));
+    return largest;
+}
+
 }  // namespace
 
 // Meshes of rectangles in rows and columns take the settlement terms from a
@@ -507,11 +524,7 @@ TEST(Mindlin, FarFieldFromAClusterTreeAgreesWithTheExactSum) {
         {"8-node rectangles, graded", rectangles(graded(18, 0.5, 1.05), graded(16, 0.8, 1.0), 8)},
         {"4-node quadrilaterals, distorted", rectangles(graded(30, 0.4, 1.0), graded(30, 0.4, 1.0), 4)},
     };
-    for (std::size_t p = 0; p < cases[2].mesh.coord.size() / 3; ++p) {
-        const double y = cases[2].mesh.coord[p * 3 + 1], z = cases[2].mesh.coord[p * 3 + 2];
-        cases[2].mesh.coord[p * 3 + 1] += 0.08 * std::sin(1.3 * z + 0.4 * y);
-        cases[2].mesh.coord[p * 3 + 2] += 0.08 * std::cos(0.7 * y - 1.1 * z);
-    }
+    distort(cases[2].mesh, 0.08, {1.3, 0.4, 0.7, 1.1});
     const double e = 3.0e4, nu = 0.3;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -520,8 +533,7 @@ TEST(Mindlin, FarFieldFromAClusterTreeAgreesWithTheExactSum) {
         for (std::size_t el = 0; el < loads.size(); ++el)
             loads[el] = 2.0 + static_cast<double>((el * 5) % 7) - (el % 13 == 0 ? 9.0 : 0.0);
         const std::vector<double> rule = exact_rule(m, loads, e, nu);
-        double largest = 0;
-        for (double v : rule) largest = std::max(largest, std::fabs(v));
+        const double largest = largest_magnitude(rule);
         std::vector<double> first;
         for (const int threads : {1, 3}) {
             parvane::MindlinSums sums;
@@ -555,18 +567,13 @@ TEST(Mindlin, FarFieldFromAClusterTreeAgreesWithTheExactSum) {
 // and with it within rounding.
 TEST(Mindlin, FarTermsOfEveryWidthAgreeWithTheExactSum) {
     SoilMesh m = rectangles(std::vector<double>(34, 0.45), std::vector<double>(28, 0.55), 4);
-    for (std::size_t p = 0; p < m.coord.size() / 3; ++p) {
-        const double y = m.coord[p * 3 + 1], z = m.coord[p * 3 + 2];
-        m.coord[p * 3 + 1] += 0.05 * std::sin(1.7 * z + 0.3 * y);
-        m.coord[p * 3 + 2] += 0.05 * std::cos(0.9 * y - 1.3 * z);
-    }
+    distort(m, 0.05, {1.7, 0.3, 0.9, 1.3});
     const double e = 2.5e4, nu = 0.25;
     std::vector<double> loads(static_cast<std::size_t>(m.nelem()));
     for (std::size_t el = 0; el < loads.size(); ++el)
         loads[el] = 1.0 + static_cast<double>((el * 7) % 11) - (el % 17 == 0 ? 12.0 : 0.0);
     const std::vector<double> rule = exact_rule(m, loads, e, nu);
-    double largest = 0;
-    for (double v : rule) largest = std::max(largest, std::fabs(v));
+    const double largest = largest_magnitude(rule);
     std::vector<double> division;
     for (const int width : {1, 4, 8, 0}) {
         SCOPED_TRACE("width " + std::to_string(width));
