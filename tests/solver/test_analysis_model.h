@@ -37,6 +37,8 @@ struct SinModel {
     std::vector<Restraint> restraints;
     using Action = std::pair<int, std::array<double, 6>>;
     std::vector<Action> nodal_loads, nodal_stiffness, distributed_loads, distributed_stiffness;
+    // Concentrated loads: the point (x, y, z) and its six actions.
+    std::vector<std::pair<std::array<double, 3>, std::array<double, 6>>> concentrated_loads;
     std::vector<std::array<int, 3>> vlasov_edges;                  // element, side, freedom
     std::vector<std::pair<int, int>> nonlinear;                    // node, profile of the x deflection
     std::vector<std::vector<std::pair<double, double>>> profiles;  // (deformation, force)
@@ -57,8 +59,8 @@ struct SinModel {
         for (const auto& p : profiles) mxpts = std::max<int>(mxpts, static_cast<int>(p.size()));
         o << nodes.size() << "  " << elements.size() << "  " << materials.size() << "  " << nnode << "  " << ngaus
           << "  " << ngaus2 << "  " << restraints.size() << "  " << nodal_loads.size() << "  " << nodal_stiffness.size()
-          << "  " << distributed_loads.size() << "  " << distributed_stiffness.size() << "  0  0  "
-          << vlasov_edges.size() << "  0  0  0  0  \n";
+          << "  " << distributed_loads.size() << "  " << distributed_stiffness.size() << "  "
+          << concentrated_loads.size() << "  0  " << vlasov_edges.size() << "  0  0  0  0  \n";
         o << nonlinear.size() << "  " << profiles.size() << "  " << mxpts << "\n";
         o << dt << "  " << tini << "  " << tend << "  " << dtmin << "  " << maxiter << "  " << toler << "  \n";
         for (size_t e = 0; e < elements.size(); ++e) {
@@ -89,6 +91,11 @@ struct SinModel {
         actions(distributed_loads);
         actions(distributed_stiffness);
         for (const auto& v : vlasov_edges) o << "  " << v[0] << "  " << v[1] << "  " << v[2] << "\n";
+        for (const auto& [at, load] : concentrated_loads) {
+            o << "  " << at[0] << "  " << at[1] << "  " << at[2] << "  ";
+            for (double v : load) o << "  " << v;
+            o << "\n";
+        }
         for (const auto& n : nonlinear) o << n.first << "  " << n.second << "  0  0  0  0  0  \n";
         for (const auto& p : profiles) {
             o << p.size() << "\n";

@@ -819,4 +819,46 @@ TEST(MindlinHalfSpace, StiffSlabsWithLowPressureAreasSettleInFewIterations) {
     }
 }
 
+// Rigid discs loaded off their nodes far enough out that most of the slab
+// lifts.  With 8- and 9-node elements the few corners near the edge of the
+// contact zone carry values far below the others', and raising them to
+// their neighbours' fought the mixing of the iterates (54 to 130 plate
+// solutions); with 4-node elements the nodes beyond the contact zone lift
+// in batches as their springs fade, and each batch started the mixing over
+// (53).  Each settles within the limit a model starts with (50), its soil
+// holding the load and its moment, with no tension anywhere and the far
+// side lifted.
+TEST(MindlinHalfSpace, LiftOffDiscsSettleWithinTheDefaultIterationLimit) {
+    const double load = 1000.0;
+    const int limit = 50;
+    struct Case {
+        int nnode, n;
+        double eccentricity;
+    };
+    const Case cases[] = {{4, 16, 3.0}, {8, 4, 3.5}, {8, 6, 3.0}, {8, 6, 4.0}, {9, 6, 3.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nnode) + "-node, " + std::to_string(c.n) + " divisions, load at " +
+                     std::to_string(c.eccentricity));
+        SinModel m = disc(5.0, c.n, c.nnode);
+        if (c.nnode == 9) m.ngaus = m.ngaus2 = 3;
+        m.materials = {{kRigid[0], kRigid[1], kRigid[2]}};
+        ASSERT_EQ(node_at(m, c.eccentricity, 0.0), 0);
+        m.concentrated_loads.push_back({{0.0, c.eccentricity, 0.0}, {load, 0, 0, 0, 0, 0}});
+        on_half_space(m, 5000.0, limit);
+        const Outcome o = analyse(m, "lift_off" + std::to_string(c.nnode) + "_" + std::to_string(c.n));
+        ASSERT_EQ(o.status, 0) << o.messages.substr(o.messages.size() > 3000 ? o.messages.size() - 3000 : 0);
+        EXPECT_LE(o.iterations, limit);
+        double force = 0, moment = 0;
+        for (std::size_t p = 0; p < m.nodes.size(); ++p) {
+            force += o.reaction[p];
+            moment += o.reaction[p] * m.nodes[p][1];
+            EXPECT_LE(o.pressure[p], 0.0) << "node " << p + 1;
+        }
+        for (double v : o.element_pressure) EXPECT_LE(v, 0.0);
+        EXPECT_NEAR(-force, load, 1e-3 * load);
+        EXPECT_NEAR(-moment, load * c.eccentricity, 1e-3 * load * c.eccentricity);
+        EXPECT_EQ(o.pressure[static_cast<std::size_t>(node_at(m, -5.0, 0.0) - 1)], 0.0);
+    }
+}
+
 }  // namespace

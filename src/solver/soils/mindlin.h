@@ -23,6 +23,16 @@ struct AndersonHistory {
         iterates.clear();
         residuals.clear();
     }
+    // Keeps the values at the given positions (ascending) of every iterate
+    // and residual, in that order.
+    void keep(const std::vector<std::size_t>& positions) {
+        for (auto* set : {&iterates, &residuals})
+            for (std::vector<double>& v : *set) {
+                std::vector<double> kept(positions.size());
+                for (std::size_t k = 0; k < positions.size(); ++k) kept[k] = v[positions[k]];
+                v = std::move(kept);
+            }
+    }
 };
 struct MindlinFarField;
 
@@ -202,8 +212,10 @@ struct MindlinSoil {
     MindlinSums sums;
     MindlinQuarters quarters;
     MindlinLastUpdate last;
-    // Earlier iterates of the increment (none at its first update).
+    // Earlier iterates of the increment (none at its first update) and the
+    // nodes of their values.
     AndersonHistory history;
+    std::vector<int> history_nodes;
     // +1 / -1: the sign of the deflection that presses the soil, taken at
     // the first update of each increment (0: not yet known).
     double bearing = 0;
@@ -218,6 +230,7 @@ struct MindlinSoil {
         sums.times = MindlinTimes{};
         last = MindlinLastUpdate{};
         history.clear();
+        history_nodes.clear();
         bearing = 0;
         sweeps = true;
         swept = false;
@@ -246,15 +259,19 @@ void mindlin_store_springs(RunState& st);
 // a lifted node that presses into the settled surface again comes back with
 // the mean value of its neighbours in contact.  A node whose value falls
 // below a tenth of the mean of the nodes in contact while the slab presses
-// into the settled surface there takes at least the mean of its neighbours;
-// one below a thousandth where the slab stands above it lifts.  converged tells whether the contact zone stood,
+// into the settled surface there takes at least the mean of its neighbours,
+// or, where it is less, the value whose reaction would close half of the
+// gap through the node's own settlement (its load spread over a square of
+// its area); one below a thousandth where the slab stands above it lifts.  converged tells whether the contact zone stood,
 // |new - current| / |new| <= toler, and at every node in contact the
 // deflection meets the settlement within toler times the largest deflection
 // (and no lifted node lies deeper than that below the settled surface).  While the
 // contact zone stands the next values are the new ones mixed with the
 // earlier iterates of the increment (Anderson acceleration over the nodes in
 // contact; the plain new values whenever a mixed value would not be positive
-// and finite).  From the second update of an increment on, while at most one
+// and finite; a change of the contact zone starts the history afresh, except
+// where only nodes whose values had faded below a hundredth of the mean
+// left it, which the history drops).  From the second update of an increment on, while at most one
 // node in a hundred goes in or out of contact, the new values are carried
 // further by sweeps over the soil alone at the deflection held (reaction
 // over settlement again, a settlement sum each), until one would carry a

@@ -26,6 +26,17 @@ namespace {
 constexpr double kStarvedShare = 0.1;
 constexpr double kCollapsedShare = 1e-3;
 
+// The share of its gap that a starved node's raised value closes through
+// its own settlement at most (closing_value): the slab answers a raised
+// reaction too, and a value raised to close the whole gap overshoots and
+// swings back against the mixing of the iterates.
+constexpr double kClosedShare = 0.5;
+
+// The share of the mean value below which the values of nodes that leave
+// the contact zone have faded: their going changes the support of the slab
+// by next to nothing, so the history of the mixing goes on without them.
+constexpr double kFadedShare = 1e-2;
+
 // Nodes named in a message about an iteration that does not settle.
 constexpr std::size_t kNamedNodes = 8;
 
@@ -57,6 +68,9 @@ struct SoilWeights {
     std::vector<double> element;  // 4 x nelem: the corners' shares of the element's area
     std::vector<double> area;     // nelem
     std::vector<char> corner;     // npoin: a corner of some element
+    // npoin: the area a node's value bears on (with 4-node elements a
+    // quarter of each of its elements, else its shares as a corner)
+    std::vector<double> node_area;
     double total_area = 0;
 };
 
@@ -67,6 +81,7 @@ SoilWeights soil_weights(RunState& st) {
     w.element.assign(static_cast<std::size_t>(std::max(nelem, 0)) * 4, 0.0);
     w.area.assign(static_cast<std::size_t>(std::max(nelem, 0)), 0.0);
     w.corner.assign(static_cast<std::size_t>(std::max(st.npoin, 0)), 0);
+    w.node_area.assign(w.corner.size(), 0.0);
     double pos[3], wt[3];
     gauss_rule(3, pos, wt);
     ShapeCommon sc;
@@ -81,6 +96,8 @@ SoilWeights soil_weights(RunState& st) {
                 area += dv;
             }
         for (int c = 1; c <= 4; ++c) w.corner[static_cast<std::size_t>(st.lnods(c, el) - 1)] = 1;
+        for (int a = 1; a <= (w.modulus ? 4 : nnode); ++a)
+            w.node_area[static_cast<std::size_t>(st.lnods(a, el) - 1)] += w.modulus ? we[a - 1] : 0.25 * area;
         w.area[static_cast<std::size_t>(el - 1)] = area;
         w.total_area += area;
     }
@@ -147,6 +164,24 @@ double contact_value(const RunState& st, int p, double mean) {
             if (x > 0.0) sum += x, ++n;
         }
     return n > 0 ? sum / n : mean;
+}
+
+// The value of node p whose reaction would close kClosedShare of the gap
+// by which the slab stands inside the settled surface there through the
+// node's own settlement alone: its load spread evenly over a square of the
+// node's area settles at the centre by 4 x the corner settlement of a
+// quarter of it.  `load` is the node's load on the half-space at its current
+// value (a force with 4-node elements, a pressure with 8- and 9-node ones),
+// `deflection` the slab's there (both on the side that presses the soil).
+// 0 when the node has no area.
+double closing_value(const RunState& st, const SoilWeights& w, int p, double load, double gap, double deflection) {
+    const double area = w.node_area[static_cast<std::size_t>(p - 1)];
+    if (!(area > 0.0) || !(deflection > 0.0)) return 0.0;
+    const double half = 0.5 * std::sqrt(area);
+    // Settlement at the centre per unit of `load`.
+    const double own = 4.0 * mindlin_influence(half, half, w.modulus ? 1.0 : 1.0 / area, st.esoil, st.psoil);
+    const double value = (load + kClosedShare * gap / own) / deflection;
+    return std::isfinite(value) ? value : 0.0;
 }
 
 std::string node_name(const RunState& st, int p) {
@@ -460,8 +495,13 @@ bool new_values(RunState& st, const SoilWeights& w, const std::vector<double>& f
             // A spring starved against the others, where the slab presses
             // into the settled surface: its reaction is lost beside theirs and
             // the plain update would take many iterations to bring it back.
-            if (fresh > 0.0 && fresh < kStarvedShare * mean && gap > within)
-                fresh = std::max(fresh, contact_value(st, p, mean));
+            // It takes the value of its neighbours, or the one that closes a
+            // share of its gap where that is less.
+            if (fresh > 0.0 && fresh < kStarvedShare * mean && gap > within) {
+                const double closing = closing_value(st, w, p, side * force[i], gap, side * wp);
+                const double neighbours = contact_value(st, p, mean);
+                fresh = std::max(fresh, closing > 0.0 ? std::min(neighbours, closing) : neighbours);
+            }
             // A collapsed one where the slab stands above it: the node lifts.
             if (fresh > 0.0 && fresh < kCollapsedShare * mean && gap < -within) fresh = 0.0;
         } else if (side * (wp - s) > 0.0) {
@@ -496,10 +536,37 @@ bool new_values(RunState& st, const SoilWeights& w, const std::vector<double>& f
     return converged;
 }
 
+// When the nodes of this update's mixture are those of the history's
+// iterates less some whose values had faded below kFadedShare of the mean
+// (springs that collapsed as their nodes lift), drops those nodes from the
+// history and gives true: the earlier iterates of the others still tell
+// where they are going, where a fresh history would start the mixing over
+// with every batch of such nodes.  False when any other node came or went,
+// or when the values would change from logarithmic mixing to linear (with
+// 8- and 9-node elements every corner bore before).
+bool drop_faded_nodes(RunState& st, const SoilWeights& w, const std::vector<int>& in, double mean, int counted) {
+    MindlinSoil& soil = *st.mindlin;
+    const std::vector<int>& before = soil.history_nodes;
+    if (soil.history.iterates.empty() || soil.history.iterates.front().size() != before.size()) return false;
+    if (w.modulus && before.size() == static_cast<std::size_t>(counted)) return false;
+    std::vector<std::size_t> kept;
+    std::size_t j = 0;
+    for (int p : in) {
+        for (; j < before.size() && before[j] != p; ++j)
+            if (!(st.soil_stiffness(before[j]) < kFadedShare * mean)) return false;
+        if (j == before.size()) return false;
+        kept.push_back(j++);
+    }
+    for (; j < before.size(); ++j)
+        if (!(st.soil_stiffness(before[j]) < kFadedShare * mean)) return false;
+    soil.history.keep(kept);
+    return true;
+}
+
 // The next values: the new ones mixed with the earlier iterates of the
 // increment over the nodes in contact while the contact zone stands, else
 // the new ones themselves.
-void next_values(RunState& st, const SoilWeights& w) {
+void next_values(RunState& st, const SoilWeights& w, double mean) {
     const int npoin = st.npoin;
     std::vector<int> in;
     int counted = 0;
@@ -510,8 +577,10 @@ void next_values(RunState& st, const SoilWeights& w) {
     std::vector<double> x(in.size()), fresh(in.size()), next;
     // The mixture needs values positive and finite on both sides of the
     // step. A contact zone that changed starts the history afresh from this
-    // iterate, so that the mixing resumes at the next update.
-    if (!st.mindlin->last.switched.empty()) st.mindlin->history.clear();
+    // iterate, so that the mixing resumes at the next update, unless only
+    // nodes whose values had faded left it.
+    if (!st.mindlin->last.switched.empty() && !drop_faded_nodes(st, w, in, mean, counted)) st.mindlin->history.clear();
+    st.mindlin->history_nodes = in;
     bool mixable = !in.empty();
     for (std::size_t k = 0; k < in.size(); ++k) {
         x[k] = st.soil_stiffness(in[k]);
@@ -627,7 +696,7 @@ void mindlin_update(RunState& st, bool& converged, int& status) {
         soil_sweeps(st, w, side, status);
         if (status > 0) return;
     }
-    next_values(st, w);
+    next_values(st, w, mean);
     if (w.modulus) interpolate_inner_nodes(st);
     store_springs(st, w);
 }
