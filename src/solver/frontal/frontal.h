@@ -34,7 +34,10 @@
 // matrices couple the bending freedoms with no other (a flat plate) and the
 // others have nothing left to solve (a soil stiffness changes the bending
 // freedoms alone), the steps of the refinement read the rows of the bending
-// freedoms only.
+// freedoms only, narrowed to single precision at the first such refinement:
+// a step reads half the bytes, and the residuals, kept in double precision,
+// still lead to the solution of the new matrices.  Narrowed equations serve
+// refinements only; the matrices they were made of are eliminated anew.
 #pragma once
 
 #include <cstddef>
