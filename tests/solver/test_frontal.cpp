@@ -491,7 +491,8 @@ TEST_F(FrontalTest, SoilChangesOfAFlatPlateAreRefinedThroughTheBendingEquations)
 // the narrowed ones).  Every answer is still the dense solution of its
 // matrices; narrowed equations serve refinements only, so the matrices they
 // were made of are then refined (solve) or eliminated anew
-// (solve_with_factor), never solved through single-precision rows alone.
+// (solve_with_factor), never solved through single-precision rows alone;
+// the equations of that new elimination serve its matrices once more.
 TEST_F(FrontalTest, RefinementsThroughTheBendingRowsReadThemInSinglePrecision) {
     Model m = grid(6, 5, 8);
     restrain(m, 1, {1, 1, 1, 0, 2, 1}, {0.01, 0.0, 0.0, 5.0, 3.0, 0.0});
@@ -513,12 +514,14 @@ TEST_F(FrontalTest, RefinementsThroughTheBendingRowsReadThemInSinglePrecision) {
         double soil;  // each deflection diagonal term of the first matrices times this
         bool in_plane_loads;
         bool with_factor;
+        bool reused;
     };
     const Turn turns[] = {
-        {"soil terms stiffer: the bending rows alone", 1.08, false, false},
-        {"in-plane loads too: every row", 1.05, true, false},
-        {"the first matrices again", 1.0, false, false},
-        {"the first matrices again, on the caller's word", 1.0, false, true},
+        {"soil terms stiffer: the bending rows alone", 1.08, false, false, false},
+        {"in-plane loads too: every row", 1.05, true, false, false},
+        {"the first matrices again", 1.0, false, false, false},
+        {"the first matrices again, on the caller's word", 1.0, false, true, false},
+        {"the first matrices once more", 1.0, false, false, true},
     };
     std::size_t narrow_pass = 0, full_pass = 0;
     solver.set_refinement_share(1e9);
@@ -533,11 +536,11 @@ TEST_F(FrontalTest, RefinementsThroughTheBendingRowsReadThemInSinglePrecision) {
         p.refine = true;
         ASSERT_EQ(t.with_factor ? solver.solve_with_factor(p, &units) : solver.solve(p, &units), 0);
         const parvane::FrontalStats stats = solver.last_stats();
-        EXPECT_FALSE(stats.reused);
+        EXPECT_EQ(stats.reused, t.reused);
         if (t.with_factor)
             EXPECT_GT(stats.elimination_flops, 0.0);
         else
-            EXPECT_GT(stats.refinement_steps, 0);
+            EXPECT_EQ(stats.refinement_steps > 0, !t.reused);
         if (&t == &turns[0]) narrow_pass = stats.refinement_pass_bytes;
         if (&t == &turns[1]) full_pass = stats.refinement_pass_bytes;
         const Dense d = dense_solve(m);

@@ -842,7 +842,15 @@ struct Identity {
     int npoin, nelem, nnode, capacity;
     std::size_t lsize, ksize;
     std::uint64_t hash[2];
+    bool hashed = false;  // `hash` holds the fingerprint of the problem's element matrices
 };
+
+// The fingerprint of the problem's element matrices in `id`, made once.
+void hash_matrices(const FrontalProblem& pb, Identity& id) {
+    if (id.hashed) return;
+    fingerprint(pb.element_stiffness, id.ksize, id.hash);
+    id.hashed = true;
+}
 
 // The stored equations come from the same mesh, order and restraints, so
 // that they can precondition the solution of other element matrices.
@@ -1352,13 +1360,15 @@ int stored_equations_serve(FrontalState& s, const FrontalProblem& pb, fio::Units
         }
 #ifndef NDEBUG
         // The caller's word, checked in the builds that check.
-        fingerprint(pb.element_stiffness, id.ksize, id.hash);
+        hash_matrices(pb, id);
         assert(id.hash[0] == s.store.stiffness_hash[0] && id.hash[1] == s.store.stiffness_hash[1]);
 #endif
         // Narrowed rows serve refinements only: the matrices are eliminated anew.
         reuse = !s.store.narrowed;
-    } else {
-        fingerprint(pb.element_stiffness, id.ksize, id.hash);
+    } else if (use == Use::Eliminate || !s.store.narrowed) {
+        // (Narrowed equations never serve their matrices by substitution: the
+        // fingerprint waits for an elimination, if one follows.)
+        hash_matrices(pb, id);
         reuse = use == Use::Decide && store_matches(s, pb, units, id, codes, order);
     }
     return 0;
@@ -1401,6 +1411,7 @@ int solve(FrontalState& s, const FrontalProblem& pb, fio::Units* units, Use use)
             return 0;
         }
         if (!reuse) {
+            hash_matrices(pb, id);
             renew_store(s, pb, units, id, codes, order);
             fr.F = s.store.front_matrix(fr.C);
         }
