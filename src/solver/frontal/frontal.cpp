@@ -112,6 +112,7 @@ struct FrontalState {
     FrontalStats factor_stats;  // of the last call that eliminated
     std::size_t budget = kMemoryBudget;
     double refinement_share = kRefinementShare;
+    int narrow_width = 0;  // doubles side by side in the products of narrow rows at most (0: any)
     // The last factorization coupled no bending freedom with a membrane or
     // drilling freedom: the rows of each kind reference slots of their own kind only.
     bool bending_apart = false;
@@ -282,15 +283,16 @@ struct NarrowKernels {
     double (*dot)(int, const float*, const double*);
 };
 
-const NarrowKernels& narrow_kernels() {
-    static const NarrowKernels kernels = [] {
-        __builtin_cpu_init();
-        if (__builtin_cpu_supports("avx512f")) return NarrowKernels{narrow_axpy_avx512, narrow_dot_avx512};
-        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
-            return NarrowKernels{narrow_axpy_avx2, narrow_dot_avx2};
-        return NarrowKernels{narrow_axpy_plain, narrow_dot_plain};
-    }();
-    return kernels;
+// The kernels with at most `width` doubles side by side (0: any), as fast
+// as this processor makes them.
+const NarrowKernels& narrow_kernels(int width) {
+    static const NarrowKernels wide{narrow_axpy_avx512, narrow_dot_avx512}, four{narrow_axpy_avx2, narrow_dot_avx2},
+        plain{narrow_axpy_plain, narrow_dot_plain};
+    __builtin_cpu_init();
+    const bool any = width <= 0;
+    if ((any || width >= 8) && __builtin_cpu_supports("avx512f")) return wide;
+    if ((any || width >= 4) && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return four;
+    return plain;
 }
 
 const float* narrow_values(const RowView& row) { return reinterpret_cast<const float*>(row.val); }
@@ -298,7 +300,7 @@ const float* narrow_values(const RowView& row) { return reinterpret_cast<const f
 // Reduces the front loads by one stored row (forward pass of a reuse or a
 // refinement's preconditioner).
 inline void reduce_row(const char* p, Front& fr, const double* support_forces, std::vector<double>& bvals,
-                       long long& eq) {
+                       long long& eq, const NarrowKernels* narrow = nullptr) {
     const RowView row = row_at(p);
     const int s = row.h->slot;
     const double b = fr.loads[s];
@@ -307,18 +309,18 @@ inline void reduce_row(const char* p, Front& fr, const double* support_forces, s
     const double c = holds(row.h->code) ? support_forces[row.h->var] : b / row.h->pivot;
     if (c == 0.0) return;
     if (row.h->narrow != 0)
-        narrow_kernels().axpy(row.h->count, c, narrow_values(row), fr.loads.data() + row.h->first);
+        narrow->axpy(row.h->count, c, narrow_values(row), fr.loads.data() + row.h->first);
     else
         cblas_daxpy(row.h->count, -c, row.val, 1, fr.loads.data() + row.h->first, 1);
 }
 
 // Back-substitutes one stored row.
 inline void substitute_row(const char* p, Front& fr, double* disp, double* support_forces,
-                           const std::vector<double>& bvals, long long& eq) {
+                           const std::vector<double>& bvals, long long& eq, const NarrowKernels* narrow = nullptr) {
     const RowView row = row_at(p);
     const double b = bvals[--eq];
     const double* sol = fr.sol.data() + row.h->first;
-    const double sum = row.h->narrow != 0 ? narrow_kernels().dot(row.h->count, narrow_values(row), sol)
+    const double sum = row.h->narrow != 0 ? narrow->dot(row.h->count, narrow_values(row), sol)
                                           : cblas_ddot(row.h->count, row.val, 1, sol, 1);
     const int s = row.h->slot, v = row.h->var;
     if (holds(row.h->code)) {
@@ -959,7 +961,8 @@ class Refinement {
 public:
     Refinement(FrontalState& s, const FrontalProblem& pb, Front& fr, const std::vector<int>& codes)
         : s_(s), pb_(pb), fr_(fr), codes_(codes), nnode_(std::max(pb.nnode, 0)), nevab_(6 * nnode_),
-          ntotv_(static_cast<std::size_t>(std::max(pb.npoin, 0)) * 6), w_(s_.work) {}
+          ntotv_(static_cast<std::size_t>(std::max(pb.npoin, 0)) * 6), w_(s_.work),
+          narrow_(narrow_kernels(s.narrow_width)) {}
 
     // Bytes of stored equations one pass through them reads.
     std::size_t pass_bytes() const { return bending_only_ ? w_.bending_bytes : w_.all_bytes; }
@@ -1255,13 +1258,13 @@ private:
                 fr_.loads[w_.entering[a].first] += r[w_.entering[a].second];
             for (std::size_t k = start[i]; k < start[i + 1]; ++k) {
                 if (k + kRowsAhead < rows.size()) __builtin_prefetch(rows[k + kRowsAhead]);
-                reduce_row(rows[k], fr_, w_.held.data(), w_.bvals, eq);
+                reduce_row(rows[k], fr_, w_.held.data(), w_.bvals, eq, &narrow_);
             }
         }
         std::fill(fr_.sol.begin(), fr_.sol.end(), 0.0);
         for (std::size_t k = rows.size(); k-- > 0;) {
             if (k >= kRowsAhead) __builtin_prefetch(rows[k - kRowsAhead]);
-            substitute_row(rows[k], fr_, z, w_.held.data(), w_.bvals, eq);
+            substitute_row(rows[k], fr_, z, w_.held.data(), w_.bvals, eq, &narrow_);
         }
     }
 
@@ -1272,6 +1275,7 @@ private:
     const int nnode_, nevab_;
     const std::size_t ntotv_;
     RefinementWork& w_;
+    const NarrowKernels& narrow_;  // products of the narrow rows
     double first_residual_ = 0.0;  // r.r at the start
     bool bending_only_ = false;    // the steps stay among the bending freedoms (bending_apart)
 };
@@ -1478,6 +1482,7 @@ const FrontalStats& FrontalSolver::factorization_stats() const { return state_->
 
 void FrontalSolver::set_memory_budget(std::size_t bytes) { state_->budget = bytes; }
 std::size_t FrontalSolver::memory_budget() const { return state_->budget; }
+void FrontalSolver::set_narrow_width(int width) { state_->narrow_width = width; }
 void FrontalSolver::set_refinement_share(double share) {
     state_->refinement_share = share < 0.0 ? kRefinementShare : share;
 }

@@ -148,6 +148,10 @@ public:
     // needs may cost before it gives up (all its steps: twice that); a
     // negative share restores the default.
     void set_refinement_share(double share);
+    // Doubles side by side in the products of the single-precision rows at
+    // most: 0 as many as the processor takes (8 or 4), 4, or 1; for
+    // comparing them.
+    void set_narrow_width(int width);
 
     // Forgets the kept equations and frees the working arrays (end of a
     // run); the settings and figures stay.
