@@ -484,6 +484,94 @@ TEST_F(FrontalTest, SoilChangesOfAFlatPlateAreRefinedThroughTheBendingEquations)
     }
 }
 
+// The rows of the bending freedoms are narrowed to single precision at the
+// first refinement that reads them alone: its passes read a little over half
+// the bytes of those rows in double precision (the stored bytes less those
+// of the other rows, which a later refinement through every row reads with
+// the narrowed ones).  Every answer is still the dense solution of its
+// matrices; narrowed equations serve refinements only, so the matrices they
+// were made of are then refined (solve) or eliminated anew
+// (solve_with_factor), never solved through single-precision rows alone;
+// the equations of that new elimination serve its matrices once more.
+TEST_F(FrontalTest, RefinementsThroughTheBendingRowsReadThemInSinglePrecision) {
+    Model m = grid(6, 5, 8);
+    restrain(m, 1, {1, 1, 1, 0, 2, 1}, {0.01, 0.0, 0.0, 5.0, 3.0, 0.0});
+    restrain(m, m.npoin, {1, 1, 1, 1, 1, 1}, {0.02, 0.0, 0.0, 0.0, -0.01, 0.0});
+    fill_random(m, 37, 1.0, Coupling::Plate);
+    constexpr bool kBending[6] = {true, false, false, false, true, true};
+    const int n = m.nevab();
+    const std::vector<double> all_loads = m.loads;
+    for (int e = 0; e < m.nelem; ++e)
+        for (int k = 0; k < n; ++k)
+            if (!kBending[k % 6]) m.loads[static_cast<size_t>(e) * n + k] = 0.0;
+    const std::vector<double> bending_loads = m.loads;
+    const std::vector<double> first = m.stiff;
+
+    struct Turn {
+        const char* name;
+        double soil;  // each deflection diagonal term of the first matrices times this
+        bool in_plane_loads;
+        bool with_factor;
+        bool reused;
+    };
+    const Turn turns[] = {
+        {"soil terms stiffer: the bending rows alone", 1.08, false, false, false},
+        {"in-plane loads too: every row", 1.05, true, false, false},
+        {"the first matrices again", 1.0, false, false, false},
+        {"the first matrices again, on the caller's word", 1.0, false, true, false},
+        {"the first matrices once more", 1.0, false, false, true},
+    };
+    // The products of the narrow rows with 8, 4 or 1 doubles side by side
+    // (as far as the processor has them) take the same steps.
+    std::vector<int> steps_of_widest;
+    std::vector<Dense> dense;  // of each turn
+    for (const int width : {0, 4, 1}) {
+        SCOPED_TRACE("width " + std::to_string(width));
+        solver.release();
+        solver.set_narrow_width(width);
+        m.stiff = first;
+        m.loads = bending_loads;
+        std::fill(m.disp.begin(), m.disp.end(), 0.0);
+        ASSERT_EQ(solver.solve(m.problem(), &units), 0);
+        const std::size_t stored = solver.last_stats().stored_bytes;
+        std::size_t narrow_pass = 0, full_pass = 0;
+        std::vector<int> steps;
+        solver.set_refinement_share(1e9);
+        for (const Turn& t : turns) {
+            SCOPED_TRACE(t.name);
+            m.stiff = first;
+            for (int e = 0; e < m.nelem; ++e)
+                for (int k = 0; k < n; k += 6) m.stiff[static_cast<size_t>(e) * n * n + k * n + k] *= t.soil;
+            m.loads = t.in_plane_loads ? all_loads : bending_loads;
+            std::fill(m.disp.begin(), m.disp.end(), 0.0);
+            FrontalProblem p = m.problem();
+            p.refine = true;
+            ASSERT_EQ(t.with_factor ? solver.solve_with_factor(p, &units) : solver.solve(p, &units), 0);
+            const parvane::FrontalStats stats = solver.last_stats();
+            EXPECT_EQ(stats.reused, t.reused);
+            if (t.with_factor)
+                EXPECT_GT(stats.elimination_flops, 0.0);
+            else
+                EXPECT_EQ(stats.refinement_steps > 0, !t.reused);
+            steps.push_back(stats.refinement_steps);
+            if (&t == &turns[0]) narrow_pass = stats.refinement_pass_bytes;
+            if (&t == &turns[1]) full_pass = stats.refinement_pass_bytes;
+            if (dense.size() < steps.size()) dense.push_back(dense_solve(m));
+            const Dense& d = dense[steps.size() - 1];
+            EXPECT_LT(rel_diff(m.disp, d.u), 1e-10);
+            EXPECT_LT(rel_diff(m.support, d.support), 1e-10);
+        }
+        solver.set_refinement_share(-1.0);
+        ASSERT_GT(full_pass, narrow_pass);
+        const double bending_rows = static_cast<double>(stored) - static_cast<double>(full_pass - narrow_pass);
+        EXPECT_GT(static_cast<double>(narrow_pass), 0.5 * bending_rows);
+        EXPECT_LT(static_cast<double>(narrow_pass), 0.75 * bending_rows);
+        if (steps_of_widest.empty()) steps_of_widest = steps;
+        EXPECT_EQ(steps, steps_of_widest);
+    }
+    solver.set_narrow_width(0);
+}
+
 // Equations that cannot be written to unit 2 (a full disk) end the solution
 // with the file and the cause in the message file; a later call with room
 // solves again.

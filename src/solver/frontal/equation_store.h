@@ -81,18 +81,30 @@ private:
 // first + count - 1 (its own slot among them as a zero).  The nonzero terms
 // of a row fill nearly all of the span between its first and its last one,
 // so a dense span is smaller than indexed terms and is read contiguously.
+// A narrow row holds its coefficients in single precision (the pivot stays
+// double): such rows only precondition refinements (EquationStore::narrowed).
 struct RowHeader {
     std::int32_t slot;
     std::int32_t var;
     std::int32_t first;
     std::int32_t count;
     std::int32_t code;
-    std::int32_t unused;
+    std::int32_t narrow;  // 1: the coefficients are floats
     double pivot;
 };
 
 inline std::size_t row_bytes(std::int32_t count) {
     return sizeof(RowHeader) + static_cast<std::size_t>(count) * sizeof(double);
+}
+
+// Bytes of a narrow row, padded to 8 so that the next header stays aligned.
+inline std::size_t narrow_row_bytes(std::int32_t count) {
+    return sizeof(RowHeader) + (static_cast<std::size_t>(count) * sizeof(float) + 7) / 8 * 8;
+}
+
+// Bytes of the row at its header, narrow or not.
+inline std::size_t stored_row_bytes(const RowHeader& h) {
+    return h.narrow != 0 ? narrow_row_bytes(h.count) : row_bytes(h.count);
 }
 
 struct RowView {
@@ -398,6 +410,10 @@ struct EquationStore {
     int max_front = 0;
     double flops = 0;
     bool positive_definite = false;  // every pivot of a free variable was positive
+    // The rows of the bending freedoms were narrowed to single precision for
+    // the passes of refinements: the equations then serve refinements only,
+    // never a solution of their own matrices by substitution.
+    bool narrowed = false;
 
     void clear() {
         valid = false;
@@ -422,6 +438,7 @@ struct EquationStore {
         max_front = 0;
         flops = 0;
         positive_definite = false;
+        narrowed = false;
     }
 
     // Forgets everything and frees the equation memory and the front too.

@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include <cblas.h>
+#include <immintrin.h>
 
 #include "platform/fio/fio.h"
 #include "solver/frontal/equation_store.h"
@@ -84,7 +85,7 @@ struct RefinementWork {
     // through the rows for their lengths.
     std::vector<const char*> rows, bending_rows;
     std::vector<std::size_t> rows_start, bending_rows_start;
-    std::size_t bending_bytes = 0;  // bytes of the stored rows of bending freedoms
+    std::size_t all_bytes = 0, bending_bytes = 0;  // bytes of the stored rows, all and of bending freedoms
     // The bending parts of the element matrices of a refinement (upper
     // triangles by columns) and their variables, element by element.
     std::vector<double> bending_matrices;
@@ -111,6 +112,7 @@ struct FrontalState {
     FrontalStats factor_stats;  // of the last call that eliminated
     std::size_t budget = kMemoryBudget;
     double refinement_share = kRefinementShare;
+    int narrow_width = 0;  // doubles side by side in the products of narrow rows at most (0: any)
     // The last factorization coupled no bending freedom with a membrane or
     // drilling freedom: the rows of each kind reference slots of their own kind only.
     bool bending_apart = false;
@@ -203,24 +205,123 @@ inline void packed_product(const double* kc, int n, const double* xe, double* ye
 // Whether variable v (0-based) is a bending freedom.
 bool bending(int v) { return kRegionOf[v % 6] == 0; }
 
-// Reduces the front loads by one stored row (forward pass of a reuse).
+// The products of a narrow row (single-precision coefficients v) with the
+// front's double vectors, each term widened to double: y -= c v, and v . x.
+// Vector versions for AVX-512 and AVX2, chosen once by the processor.
+void narrow_axpy_plain(int n, double c, const float* v, double* y) {
+    for (int j = 0; j < n; ++j) y[j] -= c * static_cast<double>(v[j]);
+}
+
+double narrow_dot_plain(int n, const float* v, const double* x) {
+    double sum[4] = {0, 0, 0, 0};
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
+        for (int l = 0; l < 4; ++l) sum[l] += static_cast<double>(v[j + l]) * x[j + l];
+    for (; j < n; ++j) sum[0] += static_cast<double>(v[j]) * x[j];
+    return (sum[0] + sum[1]) + (sum[2] + sum[3]);
+}
+
+// Eight floats widened to doubles (the masked form: the plain one leaves
+// the compiler warning of an undefined source).
+__attribute__((target("avx512f"))) inline __m512d widen(const float* v) {
+    return _mm512_maskz_cvtps_pd(static_cast<__mmask8>(0xFF), _mm256_loadu_ps(v));
+}
+
+__attribute__((target("avx512f"))) void narrow_axpy_avx512(int n, double c, const float* v, double* y) {
+    const __m512d cc = _mm512_set1_pd(c);
+    int j = 0;
+    for (; j + 8 <= n; j += 8) _mm512_storeu_pd(y + j, _mm512_fnmadd_pd(cc, widen(v + j), _mm512_loadu_pd(y + j)));
+    for (; j < n; ++j) y[j] -= c * static_cast<double>(v[j]);
+}
+
+__attribute__((target("avx512f"))) double narrow_dot_avx512(int n, const float* v, const double* x) {
+    __m512d s0 = _mm512_setzero_pd(), s1 = _mm512_setzero_pd();
+    int j = 0;
+    for (; j + 16 <= n; j += 16) {
+        s0 = _mm512_fmadd_pd(widen(v + j), _mm512_loadu_pd(x + j), s0);
+        s1 = _mm512_fmadd_pd(widen(v + j + 8), _mm512_loadu_pd(x + j + 8), s1);
+    }
+    if (j + 8 <= n) {
+        s0 = _mm512_fmadd_pd(widen(v + j), _mm512_loadu_pd(x + j), s0);
+        j += 8;
+    }
+    double lanes[8];
+    _mm512_storeu_pd(lanes, _mm512_add_pd(s0, s1));
+    double sum = ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
+    for (; j < n; ++j) sum += static_cast<double>(v[j]) * x[j];
+    return sum;
+}
+
+__attribute__((target("avx2,fma"))) void narrow_axpy_avx2(int n, double c, const float* v, double* y) {
+    const __m256d cc = _mm256_set1_pd(c);
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
+        _mm256_storeu_pd(y + j, _mm256_fnmadd_pd(cc, _mm256_cvtps_pd(_mm_loadu_ps(v + j)), _mm256_loadu_pd(y + j)));
+    for (; j < n; ++j) y[j] -= c * static_cast<double>(v[j]);
+}
+
+__attribute__((target("avx2,fma"))) double narrow_dot_avx2(int n, const float* v, const double* x) {
+    __m256d s0 = _mm256_setzero_pd(), s1 = _mm256_setzero_pd();
+    int j = 0;
+    for (; j + 8 <= n; j += 8) {
+        s0 = _mm256_fmadd_pd(_mm256_cvtps_pd(_mm_loadu_ps(v + j)), _mm256_loadu_pd(x + j), s0);
+        s1 = _mm256_fmadd_pd(_mm256_cvtps_pd(_mm_loadu_ps(v + j + 4)), _mm256_loadu_pd(x + j + 4), s1);
+    }
+    if (j + 4 <= n) {
+        s0 = _mm256_fmadd_pd(_mm256_cvtps_pd(_mm_loadu_ps(v + j)), _mm256_loadu_pd(x + j), s0);
+        j += 4;
+    }
+    const __m256d s = _mm256_add_pd(s0, s1);
+    const __m128d h = _mm_add_pd(_mm256_castpd256_pd128(s), _mm256_extractf128_pd(s, 1));
+    double sum = _mm_cvtsd_f64(_mm_add_sd(h, _mm_unpackhi_pd(h, h)));
+    for (; j < n; ++j) sum += static_cast<double>(v[j]) * x[j];
+    return sum;
+}
+
+struct NarrowKernels {
+    void (*axpy)(int, double, const float*, double*);
+    double (*dot)(int, const float*, const double*);
+};
+
+// The kernels with at most `width` doubles side by side (0: any), as fast
+// as this processor makes them.
+const NarrowKernels& narrow_kernels(int width) {
+    static const NarrowKernels wide{narrow_axpy_avx512, narrow_dot_avx512}, four{narrow_axpy_avx2, narrow_dot_avx2},
+        plain{narrow_axpy_plain, narrow_dot_plain};
+    __builtin_cpu_init();
+    const bool any = width <= 0;
+    if ((any || width >= 8) && __builtin_cpu_supports("avx512f")) return wide;
+    if ((any || width >= 4) && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return four;
+    return plain;
+}
+
+const float* narrow_values(const RowView& row) { return reinterpret_cast<const float*>(row.val); }
+
+// Reduces the front loads by one stored row (forward pass of a reuse or a
+// refinement's preconditioner).
 inline void reduce_row(const char* p, Front& fr, const double* support_forces, std::vector<double>& bvals,
-                       long long& eq) {
+                       long long& eq, const NarrowKernels* narrow = nullptr) {
     const RowView row = row_at(p);
     const int s = row.h->slot;
     const double b = fr.loads[s];
     fr.loads[s] = 0;
     bvals[eq++] = b;
     const double c = holds(row.h->code) ? support_forces[row.h->var] : b / row.h->pivot;
-    if (c != 0.0) cblas_daxpy(row.h->count, -c, row.val, 1, fr.loads.data() + row.h->first, 1);
+    if (c == 0.0) return;
+    if (row.h->narrow != 0)
+        narrow->axpy(row.h->count, c, narrow_values(row), fr.loads.data() + row.h->first);
+    else
+        cblas_daxpy(row.h->count, -c, row.val, 1, fr.loads.data() + row.h->first, 1);
 }
 
 // Back-substitutes one stored row.
 inline void substitute_row(const char* p, Front& fr, double* disp, double* support_forces,
-                           const std::vector<double>& bvals, long long& eq) {
+                           const std::vector<double>& bvals, long long& eq, const NarrowKernels* narrow = nullptr) {
     const RowView row = row_at(p);
     const double b = bvals[--eq];
-    const double sum = cblas_ddot(row.h->count, row.val, 1, fr.sol.data() + row.h->first, 1);
+    const double* sol = fr.sol.data() + row.h->first;
+    const double sum = row.h->narrow != 0 ? narrow->dot(row.h->count, narrow_values(row), sol)
+                                          : cblas_ddot(row.h->count, row.val, 1, sol, 1);
     const int s = row.h->slot, v = row.h->var;
     if (holds(row.h->code)) {
         const double g = support_forces[v];
@@ -242,7 +343,7 @@ void reduce_loads(const char* data, int rows, Front& fr, const double* support_f
     const char* p = data;
     for (int r = 0; r < rows; ++r) {
         reduce_row(p, fr, support_forces, bvals, eq);
-        p += row_bytes(row_at(p).h->count);
+        p += stored_row_bytes(*row_at(p).h);
     }
 }
 
@@ -253,7 +354,7 @@ void back_substitute(const char* data, int rows, Front& fr, double* disp, double
     const char* p = data;
     for (int r = 0; r < rows; ++r) {
         offsets.push_back(p);
-        p += row_bytes(row_at(p).h->count);
+        p += stored_row_bytes(*row_at(p).h);
     }
     for (int r = rows - 1; r >= 0; --r) substitute_row(offsets[r], fr, disp, support_forces, bvals, eq);
 }
@@ -743,7 +844,15 @@ struct Identity {
     int npoin, nelem, nnode, capacity;
     std::size_t lsize, ksize;
     std::uint64_t hash[2];
+    bool hashed = false;  // `hash` holds the fingerprint of the problem's element matrices
 };
+
+// The fingerprint of the problem's element matrices in `id`, made once.
+void hash_matrices(const FrontalProblem& pb, Identity& id) {
+    if (id.hashed) return;
+    fingerprint(pb.element_stiffness, id.ksize, id.hash);
+    id.hashed = true;
+}
 
 // The stored equations come from the same mesh, order and restraints, so
 // that they can precondition the solution of other element matrices.
@@ -758,8 +867,8 @@ bool same_pattern(const FrontalState& s, const FrontalProblem& pb, fio::Units* u
 
 bool store_matches(const FrontalState& s, const FrontalProblem& pb, fio::Units* units, const Identity& id,
                    const std::vector<int>& codes, const std::vector<int>& order) {
-    return same_pattern(s, pb, units, id, codes, order) && s.store.stiffness_hash[0] == id.hash[0] &&
-           s.store.stiffness_hash[1] == id.hash[1];
+    return same_pattern(s, pb, units, id, codes, order) && !s.store.narrowed &&
+           s.store.stiffness_hash[0] == id.hash[0] && s.store.stiffness_hash[1] == id.hash[1];
 }
 
 // Empties the store for a new factorization of the matrices `id` names.
@@ -842,7 +951,9 @@ constexpr std::size_t kRowsAhead = 2;
 // between two soil iterations), a few steps, each a pass over the element
 // matrices and one through the stored equations, cost less than a new
 // elimination.  Prescribed variables keep their values throughout; the
-// others start at zero.  The run gives up, leaving the problem's arrays
+// others start at zero.  Where the steps stay among the bending freedoms,
+// the rows of those freedoms are narrowed to single precision first (once
+// per elimination).  The run gives up, leaving the problem's arrays
 // untouched, when a step shows the matrices are not positive definite, when
 // the steps still needed would cost more than the share of an elimination,
 // or when the residual recomputed from the solution has not fallen.
@@ -850,10 +961,11 @@ class Refinement {
 public:
     Refinement(FrontalState& s, const FrontalProblem& pb, Front& fr, const std::vector<int>& codes)
         : s_(s), pb_(pb), fr_(fr), codes_(codes), nnode_(std::max(pb.nnode, 0)), nevab_(6 * nnode_),
-          ntotv_(static_cast<std::size_t>(std::max(pb.npoin, 0)) * 6), w_(s_.work) {}
+          ntotv_(static_cast<std::size_t>(std::max(pb.npoin, 0)) * 6), w_(s_.work),
+          narrow_(narrow_kernels(s.narrow_width)) {}
 
     // Bytes of stored equations one pass through them reads.
-    std::size_t pass_bytes() const { return bending_only_ ? w_.bending_bytes : s_.store.mem_bytes; }
+    std::size_t pass_bytes() const { return bending_only_ ? w_.bending_bytes : w_.all_bytes; }
 
     // True when solved: the displacements and support forces are written.
     bool run(int& steps) {
@@ -904,6 +1016,7 @@ private:
         for (std::size_t v = 0; v < ntotv_; ++v) r[v] = holds(codes_[v]) ? 0.0 : f[v] - q[v];
         bending_only_ = bending_apart(r);
         if (bending_only_) w_.start_product = q;
+        if (bending_only_ && !s_.store.narrowed) narrow_bending_rows();
         precondition(r.data(), w_.z.data());
         // The stored equations are positive definite, so r.z is the square
         // of a norm of the residual: zero only for a solved system.
@@ -1040,21 +1153,61 @@ private:
         w_.bending_rows.clear();
         w_.rows_start.assign(1, 0);
         w_.bending_rows_start.assign(1, 0);
-        w_.bending_bytes = 0;
+        w_.all_bytes = w_.bending_bytes = 0;
         for (const EquationStore::Block& blk : s_.store.blocks) {
             const char* p = blk.rows > 0 ? block_rows(s_.store, blk) : nullptr;
             for (int r = 0; r < blk.rows; ++r) {
                 const RowHeader* h = row_at(p).h;
                 w_.rows.push_back(p);
+                w_.all_bytes += stored_row_bytes(*h);
                 if (bending(h->var)) {
                     w_.bending_rows.push_back(p);
-                    w_.bending_bytes += row_bytes(h->count);
+                    w_.bending_bytes += stored_row_bytes(*h);
                 }
-                p += row_bytes(h->count);
+                p += stored_row_bytes(*h);
             }
             w_.rows_start.push_back(w_.rows.size());
             w_.bending_rows_start.push_back(w_.bending_rows.size());
         }
+    }
+
+    // Narrows the stored rows of the bending freedoms to single precision,
+    // block by block in place: each row moves down over the room the rows
+    // before it gave up.  Then the rows are listed anew.  A pass of the
+    // steps reads about half the bytes; the preconditioner stays symmetric
+    // and positive definite (the coefficients rounded, the pivots as they
+    // were), and the residuals and products stay in double precision, so
+    // the steps still reach the solution of the new matrices.
+    void narrow_bending_rows() {
+        std::vector<float> narrow;
+        for (EquationStore::Block& blk : s_.store.blocks) {
+            char* from = blk.data;
+            char* to = blk.data;
+            for (int r = 0; r < blk.rows; ++r) {
+                RowHeader h;
+                std::memcpy(&h, from, sizeof h);
+                const std::size_t bytes = row_bytes(h.count);
+                if (bending(h.var)) {
+                    narrow.assign(narrow_row_bytes(h.count) / sizeof(float) - sizeof h / sizeof(float), 0.0f);
+                    for (int j = 0; j < h.count; ++j) {
+                        double value;
+                        std::memcpy(&value, from + sizeof h + j * sizeof(double), sizeof value);
+                        narrow[j] = static_cast<float>(value);
+                    }
+                    h.narrow = 1;
+                    std::memmove(to, &h, sizeof h);
+                    std::memcpy(to + sizeof h, narrow.data(), narrow.size() * sizeof(float));
+                    to += narrow_row_bytes(h.count);
+                } else {
+                    std::memmove(to, from, bytes);
+                    to += bytes;
+                }
+                from += bytes;
+            }
+            blk.size = static_cast<std::size_t>(to - blk.data);
+        }
+        s_.store.narrowed = true;
+        collect_rows();
     }
 
     // y = K x, element by element from the upper triangles.
@@ -1105,13 +1258,13 @@ private:
                 fr_.loads[w_.entering[a].first] += r[w_.entering[a].second];
             for (std::size_t k = start[i]; k < start[i + 1]; ++k) {
                 if (k + kRowsAhead < rows.size()) __builtin_prefetch(rows[k + kRowsAhead]);
-                reduce_row(rows[k], fr_, w_.held.data(), w_.bvals, eq);
+                reduce_row(rows[k], fr_, w_.held.data(), w_.bvals, eq, &narrow_);
             }
         }
         std::fill(fr_.sol.begin(), fr_.sol.end(), 0.0);
         for (std::size_t k = rows.size(); k-- > 0;) {
             if (k >= kRowsAhead) __builtin_prefetch(rows[k - kRowsAhead]);
-            substitute_row(rows[k], fr_, z, w_.held.data(), w_.bvals, eq);
+            substitute_row(rows[k], fr_, z, w_.held.data(), w_.bvals, eq, &narrow_);
         }
     }
 
@@ -1122,6 +1275,7 @@ private:
     const int nnode_, nevab_;
     const std::size_t ntotv_;
     RefinementWork& w_;
+    const NarrowKernels& narrow_;  // products of the narrow rows
     double first_residual_ = 0.0;  // r.r at the start
     bool bending_only_ = false;    // the steps stay among the bending freedoms (bending_apart)
 };
@@ -1210,12 +1364,15 @@ int stored_equations_serve(FrontalState& s, const FrontalProblem& pb, fio::Units
         }
 #ifndef NDEBUG
         // The caller's word, checked in the builds that check.
-        fingerprint(pb.element_stiffness, id.ksize, id.hash);
+        hash_matrices(pb, id);
         assert(id.hash[0] == s.store.stiffness_hash[0] && id.hash[1] == s.store.stiffness_hash[1]);
 #endif
-        reuse = true;
-    } else {
-        fingerprint(pb.element_stiffness, id.ksize, id.hash);
+        // Narrowed rows serve refinements only: the matrices are eliminated anew.
+        reuse = !s.store.narrowed;
+    } else if (use == Use::Eliminate || !s.store.narrowed) {
+        // (Narrowed equations never serve their matrices by substitution: the
+        // fingerprint waits for an elimination, if one follows.)
+        hash_matrices(pb, id);
         reuse = use == Use::Decide && store_matches(s, pb, units, id, codes, order);
     }
     return 0;
@@ -1258,6 +1415,7 @@ int solve(FrontalState& s, const FrontalProblem& pb, fio::Units* units, Use use)
             return 0;
         }
         if (!reuse) {
+            hash_matrices(pb, id);
             renew_store(s, pb, units, id, codes, order);
             fr.F = s.store.front_matrix(fr.C);
         }
@@ -1324,6 +1482,7 @@ const FrontalStats& FrontalSolver::factorization_stats() const { return state_->
 
 void FrontalSolver::set_memory_budget(std::size_t bytes) { state_->budget = bytes; }
 std::size_t FrontalSolver::memory_budget() const { return state_->budget; }
+void FrontalSolver::set_narrow_width(int width) { state_->narrow_width = width; }
 void FrontalSolver::set_refinement_share(double share) {
     state_->refinement_share = share < 0.0 ? kRefinementShare : share;
 }

@@ -34,7 +34,10 @@
 // matrices couple the bending freedoms with no other (a flat plate) and the
 // others have nothing left to solve (a soil stiffness changes the bending
 // freedoms alone), the steps of the refinement read the rows of the bending
-// freedoms only.
+// freedoms only, narrowed to single precision at the first such refinement:
+// a step reads half the bytes, and the residuals, kept in double precision,
+// still lead to the solution of the new matrices.  Narrowed equations serve
+// refinements only; the matrices they were made of are eliminated anew.
 #pragma once
 
 #include <cstddef>
@@ -145,6 +148,10 @@ public:
     // needs may cost before it gives up (all its steps: twice that); a
     // negative share restores the default.
     void set_refinement_share(double share);
+    // Doubles side by side in the products of the single-precision rows at
+    // most: 0 as many as the processor takes (8 or 4), 4, or 1; for
+    // comparing them.
+    void set_narrow_width(int width);
 
     // Forgets the kept equations and frees the working arrays (end of a
     // run); the settings and figures stay.
