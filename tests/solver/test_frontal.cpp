@@ -572,6 +572,83 @@ TEST_F(FrontalTest, RefinementsThroughTheBendingRowsReadThemInSinglePrecision) {
     solver.set_narrow_width(0);
 }
 
+// A refinement searches its first step along the solution of the call
+// before it too.  Where that solution has nearly the shape of the new one
+// (the loads the same, a soil stiffness changed a little more) it takes far
+// fewer steps than a refinement whose solver last solved for no load; where
+// it is further off (the solution of the first matrices) it takes no more.
+// Each answer is the dense solution of its matrices.
+TEST_F(FrontalTest, ARefinementAfterASolutionOfNearlyTheSameShapeTakesFewerSteps) {
+    struct Case {
+        const char* name;
+        int nnode;
+        Coupling coupling;
+        bool in_plane_load;
+    };
+    const Case cases[] = {
+        {"flat plate, 8-node, through the bending rows", 8, Coupling::Plate, false},
+        {"membranes with drilling, 4-node, through the bending rows", 4, Coupling::PlateWithDrilling, false},
+        {"flat plate, 8-node, in-plane loads: through every row", 8, Coupling::Plate, true},
+        {"every freedom coupled, 4-node", 4, Coupling::All, true},
+    };
+    constexpr bool kBending[6] = {true, false, false, false, true, true};
+    constexpr double kFactors[2] = {1.08, 1.081};  // of the soil terms in turn
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Model m = grid(5, 4, c.nnode);
+        restrain(m, 1, {1, 1, 1, 0, 2, 1}, {0.0, 0.0, 0.0, 0.0, 3.0, 0.0});
+        restrain(m, m.npoin, {1, 1, 1, 1, 1, 1}, {0.0, 0.0, 0.0, 0.0, 0.0, 0.0});
+        fill_random(m, 41, 1.0, c.coupling);
+        const int n = m.nevab();
+        for (int e = 0; e < m.nelem; ++e)
+            for (int k = 0; k < n; ++k)
+                if (!kBending[k % 6] && !c.in_plane_load) m.loads[static_cast<size_t>(e) * n + k] = 0.0;
+        const std::vector<double> first = m.stiff, loads = m.loads, no_loads(loads.size(), 0.0);
+        std::vector<Dense> dense;
+        for (const double factor : kFactors) {
+            m.stiff = first;
+            for (int e = 0; e < m.nelem; ++e)
+                for (int k = 0; k < n; k += 6) m.stiff[static_cast<size_t>(e) * n * n + k * n + k] *= factor;
+            dense.push_back(dense_solve(m));
+        }
+        // The first matrices solved for `first_loads`, then the soil factors
+        // from `from` on refined for the loads: their steps.
+        auto refine = [&](const std::vector<double>& first_loads, int from) {
+            std::vector<int> steps;
+            solver.release();
+            m.stiff = first;
+            m.loads = first_loads;
+            std::fill(m.disp.begin(), m.disp.end(), 0.0);
+            EXPECT_EQ(solver.solve(m.problem(), &units), 0);
+            m.loads = loads;
+            solver.set_refinement_share(1e9);
+            for (int i = from; i < 2; ++i) {
+                SCOPED_TRACE("soil factor " + std::to_string(kFactors[i]));
+                m.stiff = first;
+                for (int e = 0; e < m.nelem; ++e)
+                    for (int k = 0; k < n; k += 6) m.stiff[static_cast<size_t>(e) * n * n + k * n + k] *= kFactors[i];
+                std::fill(m.disp.begin(), m.disp.end(), 0.0);
+                FrontalProblem p = m.problem();
+                p.refine = true;
+                EXPECT_EQ(solver.solve(p, &units), 0);
+                steps.push_back(solver.last_stats().refinement_steps);
+                EXPECT_LT(rel_diff(m.disp, dense[i].u), 1e-10);
+                EXPECT_LT(rel_diff(m.support, dense[i].support), 1e-10);
+            }
+            solver.set_refinement_share(-1.0);
+            return steps;
+        };
+        const std::vector<int> near = refine(loads, 0);
+        const std::vector<int> first_after_no_load = refine(no_loads, 0);
+        const std::vector<int> second_after_no_load = refine(no_loads, 1);
+        ASSERT_EQ(near.size(), 2u);
+        EXPECT_GT(near[0], 0);
+        EXPECT_LE(near[0], first_after_no_load[0]);
+        EXPECT_GT(near[1], 0);
+        EXPECT_LE(near[1], second_after_no_load[0] - 2);
+    }
+}
+
 // Equations that cannot be written to unit 2 (a full disk) end the solution
 // with the file and the cause in the message file; a later call with room
 // solves again.

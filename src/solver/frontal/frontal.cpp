@@ -77,6 +77,11 @@ constexpr double kRoundOffPivot = 1e-9;
 struct RefinementWork {
     std::vector<double> f, x, r, z, p, q, held, bvals;
     std::vector<double> start_product;  // K x of the start, where the steps stay among the bending freedoms
+    // The solution of the last call, and the space W of a refinement's
+    // first step (see Refinement::space_fits) with K W.
+    std::vector<double> previous;
+    std::vector<double> space[2], space_product[2];
+    std::size_t space_size = 0;
     std::vector<std::pair<int, std::size_t>> entering;  // (slot, variable), variables by first place
     std::vector<std::size_t> entering_start;            // per place in the order; empty: to be built
     // The stored rows in elimination order, all of them and those of the
@@ -940,6 +945,9 @@ constexpr double kResidualCheck = 1e-6;
 // choice, and so the last bits of the results, independent of the machine
 // and its load.
 constexpr double kStepWeight = 8.0;
+// A direction joins the space of a refinement's first step where at least
+// this share of its energy lies outside the span of those before it.
+constexpr double kSpaceApart = 1e-8;
 // Rows between a row of a pass through the stored equations and the one
 // whose first memory line is fetched meanwhile: the rows of the bending
 // freedoms lie apart, and the back-substitution reads them backwards.
@@ -951,9 +959,12 @@ constexpr std::size_t kRowsAhead = 2;
 // between two soil iterations), a few steps, each a pass over the element
 // matrices and one through the stored equations, cost less than a new
 // elimination.  Prescribed variables keep their values throughout; the
-// others start at zero.  Where the steps stay among the bending freedoms,
-// the rows of those freedoms are narrowed to single precision first (once
-// per elimination).  The run gives up, leaving the problem's arrays
+// others start at zero, and the first step searches the plane of the
+// first direction and the solution of the last call (the steps after it
+// stay conjugate to that plane), while the goal stays a share of the
+// residual of the zero start.  Where the steps stay among the bending
+// freedoms, the rows of those freedoms are narrowed to single precision
+// first (once per elimination).  The run gives up, leaving the problem's arrays
 // untouched, when a step shows the matrices are not positive definite, when
 // the steps still needed would cost more than the share of an elimination,
 // or when the residual recomputed from the solution has not fallen.
@@ -982,7 +993,8 @@ public:
         while (rz > goal) {
             if (stop_requested()) throw Failure{kStatusStopped};
             double next = 0.0;
-            if (!take_step(rz, next)) return false;
+            const bool space = steps == 0 && space_fits();
+            if (!(space ? take_space_step(next) : take_step(rz, next))) return false;
             ++steps;
             if (next <= goal) break;
             // The steps still needed at the mean rate so far.
@@ -991,8 +1003,9 @@ public:
             if (!(rate < 1.0)) return false;
             const double still = std::ceil(std::log(kRefinementTolerance / reached) / std::log(rate));
             if ((1 + still) * step > budget || (steps + 1 + still) * step > 2.0 * budget) return false;
-            const double beta = next / rz;
+            const double beta = space ? 0.0 : next / rz;
             for (std::size_t v = 0; v < ntotv_; ++v) w_.p[v] = w_.z[v] + beta * w_.p[v];
+            if (in_space_) conjugate_to_space();
             rz = next;
         }
         return finish();
@@ -1026,6 +1039,88 @@ private:
         return rz >= 0.0 && std::isfinite(rz);
     }
 
+    // Whether the first step may search the plane W of the first direction
+    // z and the solution of the last call (where it moves), in place of the
+    // line along z: successive soil iterations ask for corrections of much
+    // the same shape, so that solution often carries most of the answer.  The
+    // goal stays that of the zero start, and the best of the space (in the
+    // norm of the new matrices) is never worse than the best of the line.
+    // W is made K-orthonormal (its Gram matrix the identity); false (nothing
+    // else changed) without a previous solution or where it adds too little
+    // to z.
+    bool space_fits() {
+        if (w_.previous.size() != ntotv_) return false;
+        w_.space_size = 0;
+        add_to_space(w_.p, false);
+        add_to_space(w_.previous, true);
+        return w_.space_size == 2;
+    }
+
+    // Adds u (with mask, its moving part) to W, conjugate to the direction
+    // already there, unless it stands within kSpaceApart of its span.
+    void add_to_space(const std::vector<double>& u, bool mask) {
+        std::vector<double>&c = w_.space[w_.space_size], &kc = w_.space_product[w_.space_size];
+        c.assign(ntotv_, 0.0);
+        kc.resize(ntotv_);
+        for (std::size_t v = 0; v < ntotv_; ++v)
+            if (!mask || (!holds(codes_[v]) && (!bending_only_ || bending(static_cast<int>(v))))) c[v] = u[v];
+        if (bending_only_)
+            multiply_bending(c.data(), kc.data());
+        else
+            multiply(c.data(), kc.data());
+        for (std::size_t v = 0; v < ntotv_; ++v)
+            if (holds(codes_[v])) kc[v] = 0.0;
+        const double whole = dot(c, kc);
+        if (!(whole > 0.0) || !std::isfinite(whole)) return;
+        for (std::size_t j = 0; j < w_.space_size; ++j) {
+            const double h = dot(w_.space[j], kc);
+            for (std::size_t v = 0; v < ntotv_; ++v) {
+                c[v] -= h * w_.space[j][v];
+                kc[v] -= h * w_.space_product[j][v];
+            }
+        }
+        const double left = dot(c, kc);
+        if (!(left > kSpaceApart * whole)) return;
+        const double scale = 1.0 / std::sqrt(left);
+        for (std::size_t v = 0; v < ntotv_; ++v) {
+            c[v] *= scale;
+            kc[v] *= scale;
+        }
+        ++w_.space_size;
+    }
+
+    // The first step to the best of x + W: the next preconditioned residual
+    // z, next = r.z.  The steps after it keep conjugate to W (deflated
+    // conjugate gradients), starting from z alone.
+    bool take_space_step(double& next) {
+        to_best_of_space();
+        precondition(w_.r.data(), w_.z.data());
+        next = dot(w_.r, w_.z);
+        std::fill(w_.p.begin(), w_.p.end(), 0.0);
+        in_space_ = true;
+        return next >= 0.0 && std::isfinite(next);
+    }
+
+    // x += W W^T r, r -= K W W^T r: the best of x + W, the residual
+    // orthogonal to W.
+    void to_best_of_space() {
+        for (std::size_t j = 0; j < w_.space_size; ++j) {
+            const double m = dot(w_.space[j], w_.r);
+            for (std::size_t v = 0; v < ntotv_; ++v) {
+                w_.x[v] += m * w_.space[j][v];
+                w_.r[v] -= m * w_.space_product[j][v];
+            }
+        }
+    }
+
+    // p -= W (K W)^T z: the new direction conjugate to W.
+    void conjugate_to_space() {
+        for (std::size_t j = 0; j < w_.space_size; ++j) {
+            const double c = dot(w_.space_product[j], w_.z);
+            for (std::size_t v = 0; v < ntotv_; ++v) w_.p[v] -= c * w_.space[j][v];
+        }
+    }
+
     // One step along p: the solution and the residual updated, the next
     // preconditioned residual z; next = r.z.  False where the matrices are
     // shown not to be positive definite.
@@ -1044,6 +1139,9 @@ private:
             x[v] += alpha * p[v];
             r[v] -= alpha * q[v];
         }
+        // Rounding drifts the residual off orthogonal to W: the best of
+        // x + W again, at the cost of a few vector products.
+        if (in_space_) to_best_of_space();
         precondition(r.data(), w_.z.data());
         next = dot(r, w_.z);
         return next >= 0.0 && std::isfinite(next);
@@ -1278,7 +1376,15 @@ private:
     const NarrowKernels& narrow_;  // products of the narrow rows
     double first_residual_ = 0.0;  // r.r at the start
     bool bending_only_ = false;    // the steps stay among the bending freedoms (bending_apart)
+    bool in_space_ = false;        // the steps keep conjugate to the space of the first step
 };
+
+// The solution of a problem a refinement may follow: the next refinement's
+// first step searches along it.
+void keep_solution(FrontalState& s, const FrontalProblem& pb) {
+    const double* d = pb.displacement_increment;
+    s.work.previous.assign(d, d + static_cast<std::size_t>(std::max(pb.npoin, 0)) * 6);
+}
 
 // Solves the problem by refinement through the stored equations where they
 // may serve (see FrontalProblem::refine); false leaves it to an elimination.
@@ -1291,6 +1397,7 @@ bool solved_by_refinement(FrontalState& s, const FrontalProblem& pb, fio::Units*
     int steps = 0;
     Refinement refinement(s, pb, fr, codes);
     if (!refinement.run(steps)) return false;
+    keep_solution(s, pb);
     s.stats.refinement_steps = steps;
     s.stats.refinement_pass_bytes = refinement.pass_bytes();
     s.stats.elimination_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -1434,6 +1541,7 @@ int solve(FrontalState& s, const FrontalProblem& pb, fio::Units* units, Use use)
         s.stats.elimination_seconds = std::chrono::duration<double>(clock::now() - t0).count();
         back_substitution(s, fr, bvals, pb.displacement_increment, pb.support_forces);
         s.store.valid = true;
+        if (pb.refine) keep_solution(s, pb);
     } catch (const Failure& f) {
         s.store.clear();
         return f.status;
