@@ -1064,12 +1064,7 @@ private:
         kc.resize(ntotv_);
         for (std::size_t v = 0; v < ntotv_; ++v)
             if (!mask || (!holds(codes_[v]) && (!bending_only_ || bending(static_cast<int>(v))))) c[v] = u[v];
-        if (bending_only_)
-            multiply_bending(c.data(), kc.data());
-        else
-            multiply(c.data(), kc.data());
-        for (std::size_t v = 0; v < ntotv_; ++v)
-            if (holds(codes_[v])) kc[v] = 0.0;
+        free_product(c.data(), kc.data());
         const double whole = dot(c, kc);
         if (!(whole > 0.0) || !std::isfinite(whole)) return;
         for (std::size_t j = 0; j < w_.space_size; ++j) {
@@ -1121,17 +1116,23 @@ private:
         }
     }
 
+    // y = K x on the freedoms that move (0 where they are held), through the
+    // bending terms alone where the steps stay among them.
+    void free_product(const double* x, double* y) const {
+        if (bending_only_)
+            multiply_bending(x, y);
+        else
+            multiply(x, y);
+        for (std::size_t v = 0; v < ntotv_; ++v)
+            if (holds(codes_[v])) y[v] = 0.0;
+    }
+
     // One step along p: the solution and the residual updated, the next
     // preconditioned residual z; next = r.z.  False where the matrices are
     // shown not to be positive definite.
     bool take_step(double rz, double& next) {
         std::vector<double>&x = w_.x, &r = w_.r, &p = w_.p, &q = w_.q;
-        if (bending_only_)
-            multiply_bending(p.data(), q.data());
-        else
-            multiply(p.data(), q.data());
-        for (std::size_t v = 0; v < ntotv_; ++v)
-            if (holds(codes_[v])) q[v] = 0.0;
+        free_product(p.data(), q.data());
         const double pq = dot(p, q);
         if (!(pq > 0.0) || !std::isfinite(pq)) return false;
         const double alpha = rz / pq;
