@@ -463,6 +463,38 @@ bool half_space_settlements(RunState& st, const SoilWeights& w, const std::vecto
     return false;
 }
 
+// The new value of node p: reaction (`force`) over settlement where the
+// slab presses on the soil, none where it lifts; see new_values.  `within`
+// is the gap the convergence test allows.
+double updated_value(RunState& st, const SoilWeights& w, double force, int p, double side, double mean, double within) {
+    const double s = st.settlements(p), wp = deflection(st, p);
+    const bool known = s != 0.0 && std::isfinite(s);
+    // Positive where the slab stands inside the settled surface.
+    const double gap = known ? side * (wp - s) : 0.0;
+    const double current = st.soil_stiffness(p);
+    if (!(current > 0.0)) return side * (wp - s) > 0.0 ? contact_value(st, p, mean) : current;
+    double fresh = current;
+    if (side * wp < 0.0) {
+        fresh = 0.0;
+    } else if (known) {
+        const double k = force / s;
+        if (std::isfinite(k)) fresh = k;
+    }
+    // A spring starved against the others, where the slab presses into the
+    // settled surface: its reaction is lost beside theirs and the plain
+    // update would take many iterations to bring it back.  It takes the
+    // value of its neighbours, or the one that closes a share of its gap
+    // where that is less.
+    if (fresh > 0.0 && fresh < kStarvedShare * mean && gap > within) {
+        const double closing = closing_value(st, w, p, side * force, gap, side * wp);
+        const double neighbours = contact_value(st, p, mean);
+        fresh = std::max(fresh, closing > 0.0 ? std::min(neighbours, closing) : neighbours);
+    }
+    // A collapsed one where the slab stands above it: the node lifts.
+    if (fresh > 0.0 && fresh < kCollapsedShare * mean && gap < -within) fresh = 0.0;
+    return fresh;
+}
+
 // New values into soil_stiffness_new: reaction over settlement where the
 // slab presses on the soil; none where it lifts (it moves up); a lifted node
 // that presses into the settled surface again comes back with the value of
@@ -484,29 +516,7 @@ bool new_values(RunState& st, const SoilWeights& w, const std::vector<double>& f
         // Positive where the slab stands inside the settled surface.
         const double gap = known ? side * (wp - s) : 0.0;
         const double current = st.soil_stiffness(p);
-        double fresh = current;
-        if (current > 0.0) {
-            if (side * wp < 0.0) {
-                fresh = 0.0;
-            } else if (known) {
-                const double k = force[i] / s;
-                if (std::isfinite(k)) fresh = k;
-            }
-            // A spring starved against the others, where the slab presses
-            // into the settled surface: its reaction is lost beside theirs and
-            // the plain update would take many iterations to bring it back.
-            // It takes the value of its neighbours, or the one that closes a
-            // share of its gap where that is less.
-            if (fresh > 0.0 && fresh < kStarvedShare * mean && gap > within) {
-                const double closing = closing_value(st, w, p, side * force[i], gap, side * wp);
-                const double neighbours = contact_value(st, p, mean);
-                fresh = std::max(fresh, closing > 0.0 ? std::min(neighbours, closing) : neighbours);
-            }
-            // A collapsed one where the slab stands above it: the node lifts.
-            if (fresh > 0.0 && fresh < kCollapsedShare * mean && gap < -within) fresh = 0.0;
-        } else if (side * (wp - s) > 0.0) {
-            fresh = contact_value(st, p, mean);
-        }
+        const double fresh = updated_value(st, w, force[i], p, side, mean, within);
         if ((fresh > 0.0) != (current > 0.0)) last.switched.push_back(p);
         // A node in contact must not stand inside the settled surface; where
         // it stands above it, it carries a pressure the soil does not give,
