@@ -892,31 +892,62 @@ TEST(MindlinHalfSpace, StiffSlabsWithLowPressureAreasSettleInFewIterations) {
     }
 }
 
-// Rigid discs loaded off their nodes far enough out that most of the slab
-// lifts.  With 8- and 9-node elements the few corners near the edge of the
-// contact zone carry values far below the others', and raising them to
-// their neighbours' fought the mixing of the iterates (54 to 130 plate
-// solutions); with 4-node elements the nodes beyond the contact zone lift
-// in batches as their springs fade, and each batch started the mixing over
-// (53).  Each settles within the limit a model starts with (50), its soil
-// holding the load and its moment, with no tension anywhere and the far
-// side lifted.
+// The disc of radius a as the program's structured mesher makes it: the
+// n x n grid of the square of side 2 a bent onto the disc, each point along
+// its ray from the centre by the share of the way to the square's edge
+// where it stands, so that the square's edge falls on the circle and the
+// lines through the centre stay straight.
+SinModel program_disc(double a, int n, int nnode) {
+    SinModel m = analysis_test::square_plate(2 * a, n, nnode);
+    m.nnode = nnode;
+    for (auto& p : m.nodes) {
+        const double y = p[1] - a, z = p[2] + a;
+        const bool z_dominant = std::fabs(y) < std::fabs(z);
+        const double f = z_dominant ? z : y, g = z_dominant ? y : z;
+        if (std::fabs(f) < 1e-16) {
+            p[1] = p[2] = 0.0;
+            continue;
+        }
+        const double w = std::fabs(f) / a, phi = g / std::fabs(f) * kPi / 4;
+        const double theta = z_dominant ? (f < 0 ? 1.5 * kPi + phi : 0.5 * kPi - phi) : (f < 0 ? kPi - phi : phi);
+        p[1] = w * std::fabs(f) * std::cos(theta) + (1 - w) * y;
+        p[2] = w * std::fabs(f) * std::sin(theta) + (1 - w) * z;
+    }
+    return m;
+}
+
+// Rigid discs loaded far enough out that most of the slab lifts.  With 8-
+// and 9-node elements the few corners near the edge of the contact zone
+// carry values far below the others', and raising them to their neighbours'
+// fought the mixing of the iterates (54 to 130 plate solutions); with
+// 4-node elements the nodes beyond the contact zone lift in batches as their
+// springs fade, and each batch started the mixing over (53), and on the
+// program's own disc mesh a jump of the values as a batch lifted stopped
+// the sweeps over the soil for good (51).  Each settles within the
+// limit a model starts with (50), its soil holding the load and its moment,
+// with no tension anywhere and the far side lifted.
 TEST(MindlinHalfSpace, LiftOffDiscsSettleWithinTheDefaultIterationLimit) {
     const double load = 1000.0;
     const int limit = 50;
     struct Case {
         int nnode, n;
         double eccentricity;
+        bool program_mesh;  // loaded at a node of the program's disc mesh, else off the nodes of ours
     };
-    const Case cases[] = {{4, 16, 3.0}, {8, 4, 3.5}, {8, 6, 3.0}, {8, 6, 4.0}, {9, 6, 3.0}};
+    const Case cases[] = {{4, 16, 3.0, false}, {8, 4, 3.5, false}, {8, 6, 3.0, false},
+                          {8, 6, 4.0, false},  {9, 6, 3.0, false}, {4, 16, 2.5, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.nnode) + "-node, " + std::to_string(c.n) + " divisions, load at " +
-                     std::to_string(c.eccentricity));
-        SinModel m = disc(5.0, c.n, c.nnode);
+                     std::to_string(c.eccentricity) + (c.program_mesh ? ", the program's mesh" : ""));
+        SinModel m = c.program_mesh ? program_disc(5.0, c.n, c.nnode) : disc(5.0, c.n, c.nnode);
         if (c.nnode == 9) m.ngaus = m.ngaus2 = 3;
         m.materials = {{kRigid[0], kRigid[1], kRigid[2]}};
-        ASSERT_EQ(node_at(m, c.eccentricity, 0.0), 0);
-        m.concentrated_loads.push_back({{0.0, c.eccentricity, 0.0}, {load, 0, 0, 0, 0, 0}});
+        const int at = node_at(m, c.eccentricity, 0.0);
+        ASSERT_EQ(at > 0, c.program_mesh);
+        if (c.program_mesh)
+            m.nodal_loads.push_back({at, {load, 0, 0, 0, 0, 0}});
+        else
+            m.concentrated_loads.push_back({{0.0, c.eccentricity, 0.0}, {load, 0, 0, 0, 0, 0}});
         on_half_space(m, 5000.0, limit);
         const Outcome o = analyse(m, "lift_off" + std::to_string(c.nnode) + "_" + std::to_string(c.n));
         ASSERT_EQ(o.status, 0) << o.messages.substr(o.messages.size() > 3000 ? o.messages.size() - 3000 : 0);

@@ -306,7 +306,7 @@ void mindlin_store_springs(RunState& st);
 // history starts afresh whenever the updates begin or stop sweeping; a
 // largest deflection that moves by more than 40 % between two updates of one
 // contact zone, or a relative change of the values that grows more than
-// fourfold from one update to the next while the zone moves, stops the
+// eightfold from one update to the next while the zone moves, stops the
 // sweeps for the increment (the slab answers them instead of standing
 // still).  An element without area writes a line
 // naming it on the listing and the message file and sets status
