@@ -915,12 +915,12 @@ MindlinRun mindlin_plate(bool accelerate, int maxiter, double refinement_share =
     return r;
 }
 
-// The plain soil iteration needs 73 iterations on this plate (tolerance
-// 1e-4), where its mean deflection settles at 2.003826e-3 m (the rigid
+// The plain soil iteration needs 10 iterations on this plate (tolerance
+// 1e-4), where its mean deflection settles at 2.062468e-3 m (the rigid
 // punch under the same load: 2.106e-3 m); the accelerated one converges
 // within 50 to the same deflection.
 TEST(Analysis, TheMindlinSoilIterationIsAccelerated) {
-    const double plain_mean = 2.003826e-3;
+    const double plain_mean = 2.062468e-3;
     const MindlinRun fast = mindlin_plate(true, 50);
     ASSERT_EQ(fast.status, 0);
     EXPECT_LE(fast.iterations, 50);

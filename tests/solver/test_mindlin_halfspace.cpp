@@ -479,6 +479,57 @@ SinModel column_slab(int n, int nnode, double k0) {
     return m;
 }
 
+// Settlement of node i of a 4-node 10 x 10 square (y 0..10, z -10..0, node
+// spacing h) under the run's nodal soil reactions, each spread evenly over
+// the node's own panel of the slab (half and quarter panels at the edges
+// and corners), except where a node on an edge (not a corner) has a higher
+// pressure p than its neighbour inwards, q: a stiff slab's pressure goes as
+// K / sqrt(x) + B at the distance x from a free edge, and the share
+// (1 - q / p) / (1 - (sqrt(3) - 1) / 2) of the node's reaction (q below 0
+// counts as 0), the K / sqrt(x) part of that pressure fitted to the node's
+// half panel (h / 2 deep) and its neighbour's panel, bears as 1 / sqrt(x)
+// over the half panel, on strips along the edge each a quarter as deep as
+// the next: a Boussinesq sum of our own.
+double panel_settlement(const SinModel& m, const Outcome& o, std::size_t i, double h, double e, double nu) {
+    const double yi = m.nodes[i][1], zi = m.nodes[i][2], singular_share = 2 / (3 - std::sqrt(3.0));
+    auto panel = [&](std::size_t j, double& y0, double& y1, double& z0, double& z1) {
+        const double y = m.nodes[j][1], z = m.nodes[j][2];
+        y0 = std::max(0.0, y - h / 2), y1 = std::min(10.0, y + h / 2);
+        z0 = std::max(-10.0, z - h / 2), z1 = std::min(0.0, z + h / 2);
+        return (y1 - y0) * (z1 - z0);
+    };
+    double s = 0;
+    for (std::size_t j = 0; j < m.nodes.size(); ++j) {
+        double y0, y1, z0, z1;
+        const double area = panel(j, y0, y1, z0, z1), load = -o.reaction[j];
+        const double y = m.nodes[j][1], z = m.nodes[j][2];
+        // The inward step from an edge (none at a corner or inside).
+        auto at = [](double a, double b) { return std::fabs(a - b) < 1e-9; };
+        const double dy = at(y, 0.0) ? h : at(y, 10.0) ? -h : 0.0, dz = at(z, -10.0) ? h : at(z, 0.0) ? -h : 0.0;
+        double singular = 0;
+        if ((dy == 0.0) != (dz == 0.0) && load != 0.0) {
+            const std::size_t k = static_cast<std::size_t>(node_at(m, y + dy, z + dz) - 1);
+            double a0, a1, b0, b1;
+            const double q = -o.reaction[k] / panel(k, a0, a1, b0, b1), p = load / area;
+            if (q / p < 1.0) singular = load * singular_share * (1.0 - std::max(q / p, 0.0));
+            // Strip d (from the edge) reaches from depth f(d) to f(d + 1).
+            auto f = [](int d) { return d == 0 ? 0.0 : std::pow(0.25, parvane::kRimStrips - d); };
+            for (int d = 0; d < parvane::kRimStrips && singular != 0.0; ++d) {
+                const double in = f(d) * h / 2, out = f(d + 1) * h / 2;
+                const double share = singular * (std::sqrt(f(d + 1)) - std::sqrt(f(d)));
+                double sy0 = y0, sy1 = y1, sz0 = z0, sz1 = z1;
+                if (dy > 0.0) sy0 = y + in, sy1 = y + out;
+                if (dy < 0.0) sy0 = y - out, sy1 = y - in;
+                if (dz > 0.0) sz0 = z + in, sz1 = z + out;
+                if (dz < 0.0) sz0 = z - out, sz1 = z - in;
+                s += share / ((sy1 - sy0) * (sz1 - sz0)) * rectangle_settlement(yi, zi, sy0, sy1, sz0, sz1, e, nu);
+            }
+        }
+        s += (load - singular) / area * rectangle_settlement(yi, zi, y0, y1, z0, z1, e, nu);
+    }
+    return s;
+}
+
 // A column load on a slab of moderate stiffness: the corners rise off the
 // settled surface while they still move down.  The 4-node run's state is a
 // solution of the contact problem: spreading each node's soil reaction over
@@ -497,14 +548,7 @@ TEST(MindlinHalfSpace, ColumnLoadedSlabStandsOnTheSoilItSettles) {
     for (double w : o4.deflection) largest = std::max(largest, std::fabs(w));
     int lifted = 0;
     for (std::size_t i = 0; i < m4.nodes.size(); ++i) {
-        double s = 0;
-        for (std::size_t j = 0; j < m4.nodes.size(); ++j) {
-            const double y = m4.nodes[j][1], z = m4.nodes[j][2];
-            const double y0 = std::max(0.0, y - h / 2), y1 = std::min(10.0, y + h / 2);
-            const double z0 = std::max(-10.0, z - h / 2), z1 = std::min(0.0, z + h / 2);
-            const double pressure = -o4.reaction[j] / ((y1 - y0) * (z1 - z0));
-            s += pressure * rectangle_settlement(m4.nodes[i][1], m4.nodes[i][2], y0, y1, z0, z1, e, nu);
-        }
+        const double s = panel_settlement(m4, o4, i, h, e, nu);
         const double w = o4.deflection[i];
         if (o4.reaction[i] != 0.0) {
             EXPECT_NEAR(w, s, 2e-3 * largest) << "node " << i + 1;
@@ -702,21 +746,50 @@ TEST(MindlinHalfSpace, LiftedShareOfAnEccentricRigidCircleMeetsTheTensionlessHal
     EXPECT_NEAR(wy / yy, tilt, 0.2 * tilt);
 }
 
-// Settlement of node i of a 4-node 10 x 10 square (y 0..10, z -10..0, node
-// spacing h) under the run's nodal soil reactions, each spread evenly over
-// the node's own panel of the slab (half and quarter panels at the edges
-// and corners): a Boussinesq sum of our own.
-double panel_settlement(const SinModel& m, const Outcome& o, std::size_t i, double h, double e, double nu) {
-    double s = 0;
-    for (std::size_t j = 0; j < m.nodes.size(); ++j) {
-        const double y = m.nodes[j][1], z = m.nodes[j][2];
-        const double y0 = std::max(0.0, y - h / 2), y1 = std::min(10.0, y + h / 2);
-        const double z0 = std::max(-10.0, z - h / 2), z1 = std::min(0.0, z + h / 2);
-        s += -o.reaction[j] / ((y1 - y0) * (z1 - z0)) *
-             rectangle_settlement(m.nodes[i][1], m.nodes[i][2], y0, y1, z0, z1, e, nu);
+// The same rigid circle on 32 divisions, loaded 3.75 m and 4.5 m out (at
+// 4.5 m only a crescent a few elements wide bears): the 4-node run tilts
+// within 5 % and 10 % of our own tensionless collocation (extrapolated from
+// two cell sizes) and prints the lifted share within 5 points.  Springs
+// matched at the nodes, each node's reaction spread evenly over its part of
+// the slab, lose the pressure that rises towards the free edge under a stiff
+// slab: they tilted 8 % and 25 % too little here.
+struct FineDisc {
+    const char* name;
+    double eccentricity, tilt_error;
+};
+
+class LiftOffOnAFinerDisc : public ::testing::TestWithParam<FineDisc> {};
+
+TEST_P(LiftOffOnAFinerDisc, TiltsAsTheTensionlessHalfSpace) {
+    const FineDisc c = GetParam();
+    const double a = 5.0, load = 1000.0, e = 5.0e4, nu = 0.3;
+    const TensionlessCircle coarse = tensionless_circle(a, load, c.eccentricity, e, nu, 0.25),
+                            fine = tensionless_circle(a, load, c.eccentricity, e, nu, 0.125);
+    const double tilt = 2 * fine.tilt - coarse.tilt;
+    SinModel m = disc(a, 32, 4);
+    m.materials = {{kRigid[0], kRigid[1], kRigid[2]}};
+    // 4.5 m falls between the nodes: a concentrated load there.
+    if (const int at = node_at(m, c.eccentricity, 0.0); at > 0)
+        m.nodal_loads.push_back({at, {load, 0, 0, 0, 0, 0}});
+    else
+        m.concentrated_loads.push_back({{0.0, c.eccentricity, 0.0}, {load, 0, 0, 0, 0, 0}});
+    on_half_space(m, 5000.0, 400);
+    const Outcome o = analyse(m, "lift_off_fine");
+    ASSERT_EQ(o.status, 0) << o.messages.substr(o.messages.size() > 3000 ? o.messages.size() - 3000 : 0);
+    const std::size_t at = o.messages.find(" % of the slab's area)");
+    ASSERT_NE(at, std::string::npos) << o.messages;
+    EXPECT_NEAR(std::atof(o.messages.c_str() + o.messages.rfind('(', at) + 1) / 100, fine.lifted, 0.05);
+    double wy = 0, yy = 0;
+    for (std::size_t p = 0; p < m.nodes.size(); ++p) {
+        wy += o.deflection[p] * m.nodes[p][1];
+        yy += m.nodes[p][1] * m.nodes[p][1];
     }
-    return s;
+    EXPECT_NEAR(wy / yy, tilt, c.tilt_error * tilt);
 }
+
+INSTANTIATE_TEST_SUITE_P(MindlinHalfSpace, LiftOffOnAFinerDisc,
+                         ::testing::Values(FineDisc{"LoadedAt3_75m", 3.75, 0.05}, FineDisc{"LoadedAt4_5m", 4.5, 0.10}),
+                         [](const ::testing::TestParamInfo<FineDisc>& info) { return std::string(info.param.name); });
 
 // The column-loaded slab within the iteration limit a model starts with
 // (50): the 4-node run stands on the soil it settles by a Boussinesq sum of
@@ -819,31 +892,62 @@ TEST(MindlinHalfSpace, StiffSlabsWithLowPressureAreasSettleInFewIterations) {
     }
 }
 
-// Rigid discs loaded off their nodes far enough out that most of the slab
-// lifts.  With 8- and 9-node elements the few corners near the edge of the
-// contact zone carry values far below the others', and raising them to
-// their neighbours' fought the mixing of the iterates (54 to 130 plate
-// solutions); with 4-node elements the nodes beyond the contact zone lift
-// in batches as their springs fade, and each batch started the mixing over
-// (53).  Each settles within the limit a model starts with (50), its soil
-// holding the load and its moment, with no tension anywhere and the far
-// side lifted.
+// The disc of radius a as the program's structured mesher makes it: the
+// n x n grid of the square of side 2 a bent onto the disc, each point along
+// its ray from the centre by the share of the way to the square's edge
+// where it stands, so that the square's edge falls on the circle and the
+// lines through the centre stay straight.
+SinModel program_disc(double a, int n, int nnode) {
+    SinModel m = analysis_test::square_plate(2 * a, n, nnode);
+    m.nnode = nnode;
+    for (auto& p : m.nodes) {
+        const double y = p[1] - a, z = p[2] + a;
+        const bool z_dominant = std::fabs(y) < std::fabs(z);
+        const double f = z_dominant ? z : y, g = z_dominant ? y : z;
+        if (std::fabs(f) < 1e-16) {
+            p[1] = p[2] = 0.0;
+            continue;
+        }
+        const double w = std::fabs(f) / a, phi = g / std::fabs(f) * kPi / 4;
+        const double theta = z_dominant ? (f < 0 ? 1.5 * kPi + phi : 0.5 * kPi - phi) : (f < 0 ? kPi - phi : phi);
+        p[1] = w * std::fabs(f) * std::cos(theta) + (1 - w) * y;
+        p[2] = w * std::fabs(f) * std::sin(theta) + (1 - w) * z;
+    }
+    return m;
+}
+
+// Rigid discs loaded far enough out that most of the slab lifts.  With 8-
+// and 9-node elements the few corners near the edge of the contact zone
+// carry values far below the others', and raising them to their neighbours'
+// fought the mixing of the iterates (54 to 130 plate solutions); with
+// 4-node elements the nodes beyond the contact zone lift in batches as their
+// springs fade, and each batch started the mixing over (53), and on the
+// program's own disc mesh a jump of the values as a batch lifted stopped
+// the sweeps over the soil for good (51).  Each settles within the
+// limit a model starts with (50), its soil holding the load and its moment,
+// with no tension anywhere and the far side lifted.
 TEST(MindlinHalfSpace, LiftOffDiscsSettleWithinTheDefaultIterationLimit) {
     const double load = 1000.0;
     const int limit = 50;
     struct Case {
         int nnode, n;
         double eccentricity;
+        bool program_mesh;  // loaded at a node of the program's disc mesh, else off the nodes of ours
     };
-    const Case cases[] = {{4, 16, 3.0}, {8, 4, 3.5}, {8, 6, 3.0}, {8, 6, 4.0}, {9, 6, 3.0}};
+    const Case cases[] = {{4, 16, 3.0, false}, {8, 4, 3.5, false}, {8, 6, 3.0, false},
+                          {8, 6, 4.0, false},  {9, 6, 3.0, false}, {4, 16, 2.5, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.nnode) + "-node, " + std::to_string(c.n) + " divisions, load at " +
-                     std::to_string(c.eccentricity));
-        SinModel m = disc(5.0, c.n, c.nnode);
+                     std::to_string(c.eccentricity) + (c.program_mesh ? ", the program's mesh" : ""));
+        SinModel m = c.program_mesh ? program_disc(5.0, c.n, c.nnode) : disc(5.0, c.n, c.nnode);
         if (c.nnode == 9) m.ngaus = m.ngaus2 = 3;
         m.materials = {{kRigid[0], kRigid[1], kRigid[2]}};
-        ASSERT_EQ(node_at(m, c.eccentricity, 0.0), 0);
-        m.concentrated_loads.push_back({{0.0, c.eccentricity, 0.0}, {load, 0, 0, 0, 0, 0}});
+        const int at = node_at(m, c.eccentricity, 0.0);
+        ASSERT_EQ(at > 0, c.program_mesh);
+        if (c.program_mesh)
+            m.nodal_loads.push_back({at, {load, 0, 0, 0, 0, 0}});
+        else
+            m.concentrated_loads.push_back({{0.0, c.eccentricity, 0.0}, {load, 0, 0, 0, 0, 0}});
         on_half_space(m, 5000.0, limit);
         const Outcome o = analyse(m, "lift_off" + std::to_string(c.nnode) + "_" + std::to_string(c.n));
         ASSERT_EQ(o.status, 0) << o.messages.substr(o.messages.size() > 3000 ? o.messages.size() - 3000 : 0);

@@ -1159,6 +1159,82 @@ void number_corners_first(MindlinQuarters& q) {
     for (int& node : q.lnods) node = number[static_cast<std::size_t>(node - 1)];
 }
 
+// Area of quarter k (shoelace over its four nodes in (y, z)).
+double quarter_area(const MindlinQuarters& q, std::size_t k) {
+    const std::size_t nd = static_cast<std::size_t>(q.ndime);
+    double twice = 0;
+    for (int v = 0; v < 4; ++v) {
+        const std::size_t a = static_cast<std::size_t>(q.lnods[4 * k + static_cast<std::size_t>(v)] - 1);
+        const std::size_t b = static_cast<std::size_t>(q.lnods[4 * k + static_cast<std::size_t>((v + 1) % 4)] - 1);
+        twice += q.coord[a * nd + 1] * q.coord[b * nd + 2] - q.coord[a * nd + 2] * q.coord[b * nd + 1];
+    }
+    return 0.5 * std::fabs(twice);
+}
+
+// The depth of the outer side of strip m of a rim quarter (0 at the free
+// edge, 1 at the quarter's inner side), for m = 0 .. kRimStrips.
+double strip_depth(int m) { return m == 0 ? 0.0 : std::pow(0.25, kRimStrips - m); }
+
+// The sides of a 4-node mesh that belong to one element only: the slab's
+// free edge.  Each side as (smaller node, larger node), sorted, with the
+// number of elements it belongs to.
+std::vector<std::pair<std::pair<int, int>, int>> side_counts(const int* lnods, std::size_t ne) {
+    std::vector<std::pair<int, int>> sides;
+    sides.reserve(4 * ne);
+    for (std::size_t el = 0; el < ne; ++el)
+        for (std::size_t c = 0; c < 4; ++c) {
+            const int a = lnods[4 * el + c], b = lnods[4 * el + (c + 1) % 4];
+            sides.push_back({std::min(a, b), std::max(a, b)});
+        }
+    std::sort(sides.begin(), sides.end());
+    std::vector<std::pair<std::pair<int, int>, int>> counts;
+    for (const auto& side : sides)
+        if (!counts.empty() && counts.back().first == side)
+            ++counts.back().second;
+        else
+            counts.push_back({side, 1});
+    return counts;
+}
+
+// The rim quarters of a 4-node mesh and their strips (see MindlinQuarters),
+// added to q after its quarters, and the area of each node's quarters.
+void add_rim_strips(MindlinQuarters& q, const int* lnods, int nelem, int npoin) {
+    const std::size_t nd = static_cast<std::size_t>(q.ndime), ne = static_cast<std::size_t>(nelem);
+    const auto counts = side_counts(lnods, ne);
+    auto free_edge = [&](int a, int b) {
+        const std::pair<int, int> side{std::min(a, b), std::max(a, b)};
+        const auto at = std::lower_bound(counts.begin(), counts.end(), std::make_pair(side, 0));
+        return at != counts.end() && at->first == side && at->second == 1;
+    };
+    q.node_area.assign(static_cast<std::size_t>(npoin), 0.0);
+    for (std::size_t el = 0; el < ne; ++el)
+        for (std::size_t c = 0; c < 4; ++c) {
+            const std::size_t k = 4 * el + c;
+            q.node_area[static_cast<std::size_t>(lnods[k] - 1)] += quarter_area(q, k);
+            const int corner = lnods[k], next = lnods[4 * el + (c + 1) % 4], prev = lnods[4 * el + (c + 3) % 4];
+            const bool after = free_edge(corner, next);
+            if (after == free_edge(prev, corner)) continue;
+            q.rim.push_back({k, corner, after ? prev : next});
+            // The side on the free edge from a to b; at depth 1 the inner
+            // side from ia to ib.
+            const int* v = &q.lnods[4 * k];
+            const int a = v[0], b = after ? v[1] : v[3], ia = after ? v[3] : v[1], ib = v[2];
+            const int base = static_cast<int>(q.coord.size() / nd);
+            for (int m = 0; m <= kRimStrips; ++m) {
+                const double f = strip_depth(m);
+                for (const auto& [from, to] : {std::pair{a, ia}, std::pair{b, ib}})
+                    for (std::size_t d = 0; d < nd; ++d) {
+                        const double x = q.coord[static_cast<std::size_t>(from - 1) * nd + d];
+                        q.coord.push_back(x + f * (q.coord[static_cast<std::size_t>(to - 1) * nd + d] - x));
+                    }
+            }
+            for (int m = 0; m < kRimStrips; ++m) {
+                const int outer = base + 2 * m + 1;  // the strip's node at a on its outer side
+                q.lnods.insert(q.lnods.end(), {outer, outer + 1, outer + 3, outer + 2});
+            }
+        }
+}
+
 // The quarters of the elements (see MindlinQuarters), made for this mesh
 // unless they are already; true when they are made anew.
 bool make_quarters(MindlinQuarters& q, const double* coord, const int* lnods, int nnode, int nelem, int ndime,
@@ -1178,7 +1254,6 @@ bool make_quarters(MindlinQuarters& q, const double* coord, const int* lnods, in
     if (!centre_node) q.coord.resize((np + ne) * nd, 0.0);
     const std::vector<int> linear = nnode == 4 ? linear_node_lists(q, coord, lnods, ne, nd) : std::vector<int>{};
     q.lnods.resize(16 * ne);
-    q.load.assign(4 * ne, 0.0);
     for (std::size_t el = 0; el < ne; ++el) {
         const int* nodes = nnode == 4 ? &linear[9 * el] : lnods + el * static_cast<std::size_t>(nnode);
         const int centre = centre_node ? nodes[8] : npoin + static_cast<int>(el) + 1;
@@ -1192,20 +1267,40 @@ bool make_quarters(MindlinQuarters& q, const double* coord, const int* lnods, in
         }
     }
     number_corners_first(q);
+    if (nnode == 4) add_rim_strips(q, lnods, nelem, npoin);
+    q.load.assign(q.lnods.size() / 4, 0.0);
     q.settlement.assign(static_cast<std::size_t>(q.corners), 0.0);
     return true;
 }
 
-// Area of quarter k (shoelace over its four nodes in (y, z)).
-double quarter_area(const MindlinQuarters& q, std::size_t k) {
-    const std::size_t nd = static_cast<std::size_t>(q.ndime);
-    double twice = 0;
-    for (int v = 0; v < 4; ++v) {
-        const std::size_t a = static_cast<std::size_t>(q.lnods[4 * k + static_cast<std::size_t>(v)] - 1);
-        const std::size_t b = static_cast<std::size_t>(q.lnods[4 * k + static_cast<std::size_t>((v + 1) % 4)] - 1);
-        twice += q.coord[a * nd + 1] * q.coord[b * nd + 2] - q.coord[a * nd + 2] * q.coord[b * nd + 1];
+// The singular part's share of a rim quarter's load per unit of 1 - q / p
+// (see mindlin_quarter_soil): 1 / (1 - (sqrt(3) - 1) / 2).
+const double kRimSingular = 2.0 / (3.0 - std::sqrt(3.0));
+
+// Moves the part of each rim quarter's load that rises towards the free edge
+// (see mindlin_quarter_soil) onto its strips; the others' loads are 0.
+void load_rim_strips(MindlinQuarters& q) {
+    if (q.rim.empty()) return;
+    const std::size_t quarters = q.load.size() - kRimStrips * q.rim.size();
+    std::vector<double> node_load(q.node_area.size(), 0.0);
+    for (std::size_t k = 0; k < quarters; ++k) node_load[static_cast<std::size_t>(q.source_nodes[k] - 1)] += q.load[k];
+    auto pressure = [&](int p) {
+        const std::size_t i = static_cast<std::size_t>(p - 1);
+        return q.node_area[i] > 0.0 ? node_load[i] / q.node_area[i] : 0.0;
+    };
+    for (std::size_t j = 0; j < q.rim.size(); ++j) {
+        const MindlinQuarters::Rim& r = q.rim[j];
+        double* strip = &q.load[quarters + kRimStrips * j];
+        std::fill(strip, strip + kRimStrips, 0.0);
+        const double p = pressure(r.corner);
+        if (p == 0.0) continue;
+        const double ratio = std::max(pressure(r.inner) / p, 0.0);
+        if (!(ratio < 1.0)) continue;
+        const double singular = q.load[r.quarter] * kRimSingular * (1.0 - ratio);
+        q.load[r.quarter] -= singular;
+        for (int m = 0; m < kRimStrips; ++m)
+            strip[m] = singular * (std::sqrt(strip_depth(m + 1)) - std::sqrt(strip_depth(m)));
     }
-    return 0.5 * std::fabs(twice);
 }
 
 }  // namespace
@@ -1232,10 +1327,15 @@ void mindlin_quarter_soil(double* settlement, const double* element_load, const 
             quarters.load[4 * el + c] = element_load[el] * share;
         }
     }
+    load_rim_strips(quarters);
+    const int loaded = static_cast<int>(quarters.load.size());
     mindlin_soil(quarters.settlement.data(), quarters.load.data(), quarters.coord.data(), quarters.lnods.data(), e, nu,
-                 4, 4 * nelem, ndime, quarters.corners, bad_element, sums);
+                 4, loaded, ndime, quarters.corners, bad_element, sums);
     if (bad_element > 0) {
-        bad_element = (bad_element - 1) / 4 + 1;
+        const std::size_t k = static_cast<std::size_t>(bad_element - 1),
+                          quarters_count = 4 * static_cast<std::size_t>(nelem);
+        const std::size_t quarter = k < quarters_count ? k : quarters.rim[(k - quarters_count) / kRimStrips].quarter;
+        bad_element = static_cast<int>(quarter / 4) + 1;
         return;
     }
     std::fill(settlement, settlement + npoin, 0.0);

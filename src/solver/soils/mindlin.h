@@ -146,25 +146,41 @@ struct MindlinSums {
 void mindlin_soil(double* settlement, const double* element_load, const double* coord, const int* lnods, double e,
                   double nu, int nnode, int nelem, int ndime, int npoin, int& bad_element, MindlinSums* sums = nullptr);
 
+// Strips of a rim quarter, from the free edge inwards.
+inline constexpr int kRimStrips = 6;
+
 // The quarters of the elements as 4-node elements of their own: quarter c of
 // element el (4 (el - 1) + c) runs from corner c through the following
 // mid-side node, the centre and the preceding mid-side node (for 4-node
 // elements the mid-points of the sides and the mean of the corners, points
 // of the element's own).  The mesh's nodes keep their numbers; the centres of
-// 8-node elements follow them.  Made once per mesh, so that the influence
-// cache holds it.  Its nodes are numbered corners first (the nodes at a
-// corner of an element, in the mesh's order), then the others: the
-// settlement is summed at the first `corners` nodes only.
+// 8-node elements follow them.  With 4-node elements a rim quarter (one of
+// whose two sides at its corner lies on the slab's free edge, a side of no
+// other element) is also cut into kRimStrips strips along that side, each a
+// quarter as deep as the next (the last reaching the quarter's inner side),
+// which follow the quarters as elements kRimStrips j + m of the j-th rim
+// quarter.  Made once per mesh, so that the influence cache holds it.  Its
+// nodes are numbered corners first (the nodes at a corner of an element, in
+// the mesh's order), then the others: the settlement is summed at the first
+// `corners` nodes only.
 struct MindlinQuarters {
     int nnode = 0, ndime = 0;
     int corners = 0;
     std::vector<double> source_xyz;  // the mesh's coordinates and element
     std::vector<int> source_nodes;   // nodes the quarters were made from
     std::vector<double> coord;       // ndime per node
-    std::vector<int> lnods;          // 4 per quarter
-    std::vector<double> load;        // per quarter
+    std::vector<int> lnods;          // 4 per quarter, then per strip
+    std::vector<double> load;        // per quarter, then per strip
     std::vector<int> mesh_node;      // the mesh's number of each corner node
     std::vector<double> settlement;  // per corner node
+    // The rim quarters: the quarter (from 0), its corner and the corner
+    // across its other side (the mesh's numbers).
+    struct Rim {
+        std::size_t quarter = 0;
+        int corner = 0, inner = 0;
+    };
+    std::vector<Rim> rim;
+    std::vector<double> node_area;  // per mesh node: the area of its quarters
 
     void reset() { *this = MindlinQuarters{}; }
 };
@@ -179,6 +195,17 @@ struct MindlinQuarters {
 // by area where the corners of an element carry none.  The load of each
 // corner node bears on the part of the slab nearest it, so that there are as
 // many loaded areas as corner nodes whose settlement the iteration matches.
+// With 4-node elements the pressure rises towards the slab's free edge
+// where the rim node's pressure (its quarters' loads over their area)
+// exceeds that of its neighbour across the rim quarter: near a free edge a
+// stiff slab's pressure goes as K / sqrt(x) + B at the distance x from it,
+// and fitting that to the mean pressures p of the rim node over its quarter
+// (depth d) and q of its neighbour (from d to 3d) puts the share
+// (1 - q / p) / (1 - (sqrt(3) - 1) / 2) of the rim quarter's load on the
+// K / sqrt(x) part (q below 0 counts as 0).  That part bears on the quarter's
+// strips by the integral of 1 / sqrt(x) over each, the rest evenly on the
+// quarter; an even pressure is left even, so is every quarter's load, and
+// the pressure stays positive over the quarter.
 // bad_element: as mindlin_soil, an element of the mesh.
 void mindlin_quarter_soil(double* settlement, const double* element_load, const double* corner_pressure,
                           const double* coord, const int* lnods, double e, double nu, int nnode, int nelem, int ndime,
@@ -279,7 +306,7 @@ void mindlin_store_springs(RunState& st);
 // history starts afresh whenever the updates begin or stop sweeping; a
 // largest deflection that moves by more than 40 % between two updates of one
 // contact zone, or a relative change of the values that grows more than
-// fourfold from one update to the next while the zone moves, stops the
+// eightfold from one update to the next while the zone moves, stops the
 // sweeps for the increment (the slab answers them instead of standing
 // still).  An element without area writes a line
 // naming it on the listing and the message file and sets status

@@ -52,7 +52,7 @@ constexpr int kSoilSweeps = 5;
 constexpr double kSweepReach = 4.0;
 constexpr double kSweepSwitchedShare = 0.01;
 constexpr double kSweepSwing = 0.4;
-constexpr double kSweepJump = 4.0;
+constexpr double kSweepJump = 8.0;
 
 // How the nodal values of the iteration meet the plate.  With 4-node
 // elements a node's value is its spring and its reaction is shared equally
