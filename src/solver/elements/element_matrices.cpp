@@ -479,19 +479,32 @@ void reduce_by_kept_matrices(RunState& st, const ElementKind& kind) {
     });
 }
 
+// The entries of K1 before the springs that the springs enter into and the
+// kept matrix takes back: the diagonal and, with the half-space soil of 8-
+// and 9-node elements, the couplings of the nodes' deflections (as
+// kept_plate_matrix gives them; the other entries are left as they are).
+void spring_entries(const RunState& st, int n, int e, double* k1) {
+    for (int c = 1; c <= n; ++c) k1[(c - 1) * kLd + c - 1] = st.plate_diagonal(c, e);
+    if (st.isoil != 1 || st.nnode <= 4) return;
+    for (int r = 1; r <= n; r += 6)
+        for (int c = 1; c <= n; c += 6)
+            if (r != c) k1[(c - 1) * kLd + r - 1] = st.estiff(r, c, e);
+    remove_mindlin_element_coupling(st, e, k1);
+}
+
 // An element formed by an earlier loop of the run, its vectors reduced
-// (reduce_by_kept_matrices): K1 before the springs again, the springs
-// entered anew and the new diagonal kept.  The same values as forming the
-// element again: the plate matrices are exactly symmetric and the springs
-// touch the diagonal alone, but for the half-space soil terms of 8- and
-// 9-node elements, which are taken off as they were entered.  Its record on
-// unit 3 stands as written.
+// (reduce_by_kept_matrices): the springs entered anew into K1 before the
+// springs and the new diagonal kept.  The same values as forming the element
+// again: the plate matrices are exactly symmetric and the springs touch the
+// diagonal alone, but for the half-space soil terms of 8- and 9-node
+// elements, which touch the couplings of the deflections and are taken off
+// as they were entered.  Its record on unit 3 stands as written.
 bool reuse_element(RunState& st, const ElementKind& kind, LoopBuffers& b, int e, int& status) {
     ElementState el;
     el.e = e;
     place_element(st, kind, el);
     const int n = kind.nevab;
-    kept_plate_matrix(st, n, e, b.k1);
+    spring_entries(st, n, e, b.k1);
     if (!add_spring_terms(st, e, kind.edge_constant, b, status)) return false;
     double* k = st.estiff.element(e);
     for (int c = 1; c <= n; ++c) k[ElementMatrices::packed_index(c, c)] = b.k1[(c - 1) * kLd + c - 1];
