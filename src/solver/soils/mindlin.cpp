@@ -567,6 +567,7 @@ constexpr int kTerms = kPoints * kPoints;  // point loads per cluster
 constexpr int kLeafElements = 24;          // elements of a leaf at most
 constexpr double kOpening = 0.4;           // box half-diagonal over distance
 constexpr int kBlocks = 64;                // subtrees whose point loads threads share
+constexpr double kFarWeight = 32.0;        // near terms that take as long as a far cluster's
 
 // The Chebyshev points on [-1, 1] and the Lagrange polynomial of point k at t.
 struct Chebyshev {
@@ -1036,20 +1037,42 @@ FarTerms far_terms_of_width(int width) {
     return far_terms_plain;
 }
 
-// The settlement of node i: its near influences, then the point loads of the
+// The settlement of node i: its near influences and the point loads of the
 // clusters it sees from afar.
 double far_field_settlement(const MindlinFarField& f, const HalfSpace& h, int i, const std::vector<double>& pressure,
                             FarTerms far_terms) {
     const std::size_t p = static_cast<std::size_t>(i - 1);
-    double near = 0;
-    for (std::size_t k = f.near_start[p]; k < f.near_start[p + 1]; ++k)
-        near += pressure[static_cast<std::size_t>(f.near[k])] * f.near_unit[k];
     double lanes[kPoints];
     far_terms(f.point_loads.data(), f.py.data(), f.pz.data(), f.far.data() + f.far_start[p],
               f.far_start[p + 1] - f.far_start[p], h.y(i), h.z(i), lanes);
     double far = 0;
     for (int b = 0; b < kPoints; ++b) far += lanes[b];
+    // The near terms after the call, so that their total need not outlast it.
+    double near = 0;
+    for (std::size_t k = f.near_start[p]; k < f.near_start[p + 1]; ++k)
+        near += pressure[static_cast<std::size_t>(f.near[k])] * f.near_unit[k];
     return near + f.kernel * far;
+}
+
+// The shares of the nodes 1 .. npoin among `threads` threads, each with
+// about as many terms as the others: a node's near influences, and
+// kFarWeight for each cluster it sees from afar (64 reciprocal distances,
+// eight or four at a time, against one product at a time).
+std::vector<int> balanced_shares(const MindlinFarField& f, int npoin, int threads) {
+    // The terms of nodes 1 .. p.
+    auto before = [&](std::size_t p) {
+        return static_cast<double>(f.near_start[p]) + kFarWeight * static_cast<double>(f.far_start[p]);
+    };
+    const std::size_t np = static_cast<std::size_t>(npoin);
+    const double total = before(np);
+    std::vector<int> bounds{0};
+    std::size_t p = 0;
+    for (int t = 1; t < threads; ++t) {
+        while (p < np && before(p) < total * t / threads) ++p;
+        bounds.push_back(static_cast<int>(p));
+    }
+    bounds.push_back(npoin);
+    return bounds;
 }
 
 // The sums from the far field of sums.cache, made first (with the elements'
@@ -1077,7 +1100,7 @@ void far_field_sums(double* settlement, const HalfSpace& h, const double* elemen
     const double terms = static_cast<double>(f.near.size()) + static_cast<double>(f.far.size()) * kTerms;
     const int n = thread_count(threads, terms, kTermsPerThread, npoin);
     gather_point_loads(f, f.pressure, n);
-    share_items(npoin, n, [&](int from, int to) {
+    share_ranges(balanced_shares(f, npoin, n), [&](int from, int to) {
         for (int i = from; i <= to; ++i) settlement[i - 1] = far_field_settlement(f, h, i, f.pressure, far_terms);
     });
     sums.times.cached_rows = 0;
