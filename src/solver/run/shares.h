@@ -1,12 +1,13 @@
-// Work shared among threads in contiguous ranges of items, for the passes of
-// a run whose items do not depend on each other (the nodes of a settlement
-// sum, the elements of an element pass): each item is done as one thread
-// would do it, so the results do not depend on the threads.
+// Work shared among threads in ranges of items, for the passes of a run
+// whose items do not depend on each other (the nodes of a settlement sum,
+// the elements of an element pass): each item is done as one thread would do
+// it, so the results do not depend on the threads.
 #pragma once
 
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -22,38 +23,29 @@ inline int usable_cores() {
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
-// Runs work(bounds[t] + 1, bounds[t + 1]) for every share t of the items
-// numbered from 1 (bounds ascending, from 0 to the count), each share on a
-// thread of its own, this thread taking the first; where no more threads can
-// be had, this one does the rest.
-template <class Work>
-void share_ranges(const std::vector<int>& bounds, const Work& work) {
-    const std::size_t shares = bounds.size() > 0 ? bounds.size() - 1 : 0;
-    if (shares == 0) return;
-    std::vector<std::thread> pool;
-    std::size_t t = 1;
-    try {
-        for (; t < shares; ++t)
-            if (bounds[t] < bounds[t + 1]) pool.emplace_back(work, bounds[t] + 1, bounds[t + 1]);
-    } catch (const std::system_error&) {
-        for (; t < shares; ++t) work(bounds[t] + 1, bounds[t + 1]);
-    }
-    work(bounds[0] + 1, bounds[1]);
-    for (std::thread& worker : pool) worker.join();
-}
-
-// Runs work(from, to) over the items 1 .. count in `threads` shares of
-// (nearly) equal length, as share_ranges.
+// Runs work(from, to) over the items 1 .. count on `threads` threads, this
+// one among them: each takes the next chunk of the items (about an eighth of
+// a thread's share) as it finishes the last, so that a thread held up, by
+// items that take longer or by other work of the machine, leaves the rest to
+// the others.  Where no more threads can be had, those there are do the rest.
 template <class Work>
 void share_items(int count, int threads, const Work& work) {
-    if (threads <= 1) {
+    if (threads <= 1 || count <= 1) {
         work(1, count);
         return;
     }
-    const int share = (count + threads - 1) / threads;
-    std::vector<int> bounds;
-    for (int t = 0; t <= threads; ++t) bounds.push_back(std::min(count, t * share));
-    share_ranges(bounds, work);
+    const int chunk = std::max(1, count / (8 * threads));
+    std::atomic<int> next{0};
+    auto take = [&] {
+        for (int from = next.fetch_add(chunk); from < count; from = next.fetch_add(chunk))
+            work(from + 1, std::min(count, from + chunk));
+    };
+    std::vector<std::thread> pool;
+    try {
+        for (int t = 1; t < threads; ++t) pool.emplace_back(take);
+    } catch (const std::system_error&) {}
+    take();
+    for (std::thread& worker : pool) worker.join();
 }
 
 }  // namespace parvane

@@ -567,7 +567,6 @@ constexpr int kTerms = kPoints * kPoints;  // point loads per cluster
 constexpr int kLeafElements = 24;          // elements of a leaf at most
 constexpr double kOpening = 0.4;           // box half-diagonal over distance
 constexpr int kBlocks = 64;                // subtrees whose point loads threads share
-constexpr double kFarWeight = 32.0;        // near terms that take as long as a far cluster's
 
 // The Chebyshev points on [-1, 1] and the Lagrange polynomial of point k at t.
 struct Chebyshev {
@@ -871,14 +870,17 @@ std::shared_ptr<MindlinFarField> make_far_field(const HalfSpace& h, const std::v
         f->far_start[p + 1] = f->far_start[p] + far[p].size();
         f->near_start[p + 1] = f->near_start[p] + near[p].size();
     }
-    f->far.reserve(f->far_start[np]), f->near.reserve(f->near_start[np]), f->near_unit.reserve(f->near_start[np]);
-    for (std::size_t p = 0; p < np; ++p) {
-        f->far.insert(f->far.end(), far[p].begin(), far[p].end());
-        f->near.insert(f->near.end(), near[p].begin(), near[p].end());
-        f->near_unit.insert(f->near_unit.end(), unit[p].begin(), unit[p].end());
-        std::vector<int>().swap(far[p]), std::vector<int>().swap(near[p]);
-        std::vector<double>().swap(unit[p]);
-    }
+    f->far.resize(f->far_start[np]), f->near.resize(f->near_start[np]), f->near_unit.resize(f->near_start[np]);
+    share_items(npoin, threads, [&](int from, int to) {
+        for (std::size_t p = static_cast<std::size_t>(from - 1); p < static_cast<std::size_t>(to); ++p) {
+            std::copy(far[p].begin(), far[p].end(), f->far.begin() + static_cast<std::ptrdiff_t>(f->far_start[p]));
+            std::copy(near[p].begin(), near[p].end(), f->near.begin() + static_cast<std::ptrdiff_t>(f->near_start[p]));
+            std::copy(unit[p].begin(), unit[p].end(),
+                      f->near_unit.begin() + static_cast<std::ptrdiff_t>(f->near_start[p]));
+            std::vector<int>().swap(far[p]), std::vector<int>().swap(near[p]);
+            std::vector<double>().swap(unit[p]);
+        }
+    });
     return f;
 }
 
@@ -1054,27 +1056,6 @@ double far_field_settlement(const MindlinFarField& f, const HalfSpace& h, int i,
     return near + f.kernel * far;
 }
 
-// The shares of the nodes 1 .. npoin among `threads` threads, each with
-// about as many terms as the others: a node's near influences, and
-// kFarWeight for each cluster it sees from afar (64 reciprocal distances,
-// eight or four at a time, against one product at a time).
-std::vector<int> balanced_shares(const MindlinFarField& f, int npoin, int threads) {
-    // The terms of nodes 1 .. p.
-    auto before = [&](std::size_t p) {
-        return static_cast<double>(f.near_start[p]) + kFarWeight * static_cast<double>(f.far_start[p]);
-    };
-    const std::size_t np = static_cast<std::size_t>(npoin);
-    const double total = before(np);
-    std::vector<int> bounds{0};
-    std::size_t p = 0;
-    for (int t = 1; t < threads; ++t) {
-        while (p < np && before(p) < total * t / threads) ++p;
-        bounds.push_back(static_cast<int>(p));
-    }
-    bounds.push_back(npoin);
-    return bounds;
-}
-
 // The sums from the far field of sums.cache, made first (with the elements'
 // shapes, kept with it) where the cache does not hold this mesh and soil.
 void far_field_sums(double* settlement, const HalfSpace& h, const double* element_load, double nu, int nelem, int npoin,
@@ -1100,7 +1081,7 @@ void far_field_sums(double* settlement, const HalfSpace& h, const double* elemen
     const double terms = static_cast<double>(f.near.size()) + static_cast<double>(f.far.size()) * kTerms;
     const int n = thread_count(threads, terms, kTermsPerThread, npoin);
     gather_point_loads(f, f.pressure, n);
-    share_ranges(balanced_shares(f, npoin, n), [&](int from, int to) {
+    share_items(npoin, n, [&](int from, int to) {
         for (int i = from; i <= to; ++i) settlement[i - 1] = far_field_settlement(f, h, i, f.pressure, far_terms);
     });
     sums.times.cached_rows = 0;
