@@ -456,6 +456,10 @@ constexpr int kElementsPerThread = 256;
 // shared among threads (each element's sums as on one).
 void reduce_by_kept_matrices(RunState& st, const ElementKind& kind) {
     const int threads = std::min(usable_cores(), std::max(1, st.nelem / kElementsPerThread));
+    const bool couplings = st.isoil == 1 && st.nnode > 4;
+    const std::size_t nn = static_cast<std::size_t>(kind.nnode) * static_cast<std::size_t>(kind.nnode);
+    std::vector<double>& kept = st.element_loop->deflection_couplings;
+    if (couplings) kept.resize(nn * static_cast<std::size_t>(std::max(st.nelem, 0)));
     share_items(st.nelem, threads, [&](int from, int to) {
         std::vector<double> k1(static_cast<std::size_t>(kLd) * kLd);
         const int n = kind.nevab;
@@ -475,6 +479,10 @@ void reduce_by_kept_matrices(RunState& st, const ElementKind& kind) {
                 st.element_loads(r, e) -= s;
                 st.element_loads_b(r, e) -= s;
             }
+            if (!couplings) continue;
+            double* out = &kept[nn * static_cast<std::size_t>(e - 1)];
+            for (int a = 0; a < kind.nnode; ++a)
+                for (int b = 0; b < kind.nnode; ++b) out[a * kind.nnode + b] = k1[b * 6 * kLd + a * 6];
         }
     });
 }
@@ -482,14 +490,17 @@ void reduce_by_kept_matrices(RunState& st, const ElementKind& kind) {
 // The entries of K1 before the springs that the springs enter into and the
 // kept matrix takes back: the diagonal and, with the half-space soil of 8-
 // and 9-node elements, the couplings of the nodes' deflections (as
-// kept_plate_matrix gives them; the other entries are left as they are).
+// reduce_by_kept_matrices kept them; the other entries are left as they are).
 void spring_entries(const RunState& st, int n, int e, double* k1) {
     for (int c = 1; c <= n; ++c) k1[(c - 1) * kLd + c - 1] = st.plate_diagonal(c, e);
     if (st.isoil != 1 || st.nnode <= 4) return;
-    for (int r = 1; r <= n; r += 6)
-        for (int c = 1; c <= n; c += 6)
-            if (r != c) k1[(c - 1) * kLd + r - 1] = st.estiff(r, c, e);
-    remove_mindlin_element_coupling(st, e, k1);
+    const int nnode = st.nnode;
+    const double* kept =
+        &st.element_loop
+             ->deflection_couplings[static_cast<std::size_t>(nnode * nnode) * static_cast<std::size_t>(e - 1)];
+    for (int a = 0; a < nnode; ++a)
+        for (int b = 0; b < nnode; ++b)
+            if (a != b) k1[b * 6 * kLd + a * 6] = kept[a * nnode + b];
 }
 
 // An element formed by an earlier loop of the run, its vectors reduced
