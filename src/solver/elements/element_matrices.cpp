@@ -135,8 +135,11 @@ namespace {
 
 // The springs of element e into K1 and set A.  The spring routines
 // evaluate shape functions and Jacobians of their own: the integration-point
-// coordinates of the record are kept.  False when a spring ends the pass.
-bool add_spring_terms(RunState& st, int e, double edge_constant, LoopBuffers& b, int& status) {
+// coordinates of the record are kept.  With soil_block_made the half-space
+// soil terms of an 8- or 9-node element are those already in
+// st.soil_blocks.  False when a spring ends the pass.
+bool add_spring_terms(RunState& st, int e, double edge_constant, LoopBuffers& b, int& status,
+                      bool soil_block_made = false) {
     GaussCommon& gc = st.gauss_common;
     std::memcpy(b.saved_points, gc.gauss_point_coords.data(), sizeof b.saved_points);
     double* rhs = &st.element_loads(1, e);
@@ -158,7 +161,12 @@ bool add_spring_terms(RunState& st, int e, double edge_constant, LoopBuffers& b,
     if (st.isoil == 2 && st.nvedge > 0) vlasov_edge_terms(st, e, edge_constant, b.k1, rhs);
     if (st.nedsti > 0) edge_spring_terms(st, e, b.k1, rhs);
     if (st.ictsti > 0 && st.nctsti > 0) total_concentrated_spring_terms(st, e, b.k1, rhs);
-    if (st.isoil == 1 && st.nnode > 4) mindlin_element_spring_terms(st, e, b.k1, rhs);
+    if (st.isoil == 1 && st.nnode > 4) {
+        if (soil_block_made)
+            enter_mindlin_element_block(st, e, b.k1, rhs);
+        else
+            mindlin_element_spring_terms(st, e, b.k1, rhs);
+    }
     std::memcpy(gc.gauss_point_coords.data(), b.saved_points, sizeof b.saved_points);
     return true;
 }
@@ -453,13 +461,19 @@ constexpr int kElementsPerThread = 256;
 
 // The element vectors of every element formed by an earlier loop reduced by
 // its K1 before the springs times the total displacement, the elements
-// shared among threads (each element's sums as on one).
+// shared among threads (each element's sums as on one).  With the half-space
+// soil of 8- and 9-node elements, each element's deflection couplings (its
+// old soil terms taken off) are kept for the springs, and its new soil terms
+// made.
 void reduce_by_kept_matrices(RunState& st, const ElementKind& kind) {
     const int threads = std::min(usable_cores(), std::max(1, st.nelem / kElementsPerThread));
     const bool couplings = st.isoil == 1 && st.nnode > 4;
     const std::size_t nn = static_cast<std::size_t>(kind.nnode) * static_cast<std::size_t>(kind.nnode);
     std::vector<double>& kept = st.element_loop->deflection_couplings;
-    if (couplings) kept.resize(nn * static_cast<std::size_t>(std::max(st.nelem, 0)));
+    if (couplings) {
+        kept.resize(nn * static_cast<std::size_t>(std::max(st.nelem, 0)));
+        allocate_mindlin_element_blocks(st);
+    }
     share_items(st.nelem, threads, [&](int from, int to) {
         std::vector<double> k1(static_cast<std::size_t>(kLd) * kLd);
         const int n = kind.nevab;
@@ -483,6 +497,8 @@ void reduce_by_kept_matrices(RunState& st, const ElementKind& kind) {
             double* out = &kept[nn * static_cast<std::size_t>(e - 1)];
             for (int a = 0; a < kind.nnode; ++a)
                 for (int b = 0; b < kind.nnode; ++b) out[a * kind.nnode + b] = k1[b * 6 * kLd + a * 6];
+            // The element's new soil terms, once its old ones are off.
+            mindlin_element_block(st, e, &st.soil_blocks(1, e));
         }
     });
 }
@@ -516,7 +532,7 @@ bool reuse_element(RunState& st, const ElementKind& kind, LoopBuffers& b, int e,
     place_element(st, kind, el);
     const int n = kind.nevab;
     spring_entries(st, n, e, b.k1);
-    if (!add_spring_terms(st, e, kind.edge_constant, b, status)) return false;
+    if (!add_spring_terms(st, e, kind.edge_constant, b, status, true)) return false;
     double* k = st.estiff.element(e);
     for (int c = 1; c <= n; ++c) k[ElementMatrices::packed_index(c, c)] = b.k1[(c - 1) * kLd + c - 1];
     if (st.isoil == 1 && st.nnode > 4)
