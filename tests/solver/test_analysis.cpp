@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -954,6 +955,52 @@ TEST(Analysis, SoilIterationsSolvedThroughStoredEquationsGiveTheEliminatedAnswer
         }
         EXPECT_LE(worst, 1e-9 * largest);
     }
+}
+
+// The element pass reduces the element vectors of the later soil iterations
+// on threads: an 8-node slab of 529 elements on the half-space, run with
+// the process held to one core and again on the cores it had, gives the
+// same deflections, stresses and result file to the bit.
+TEST(Analysis, ElementPassesOnThreadsGiveTheResultsOfOneThread) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "one core";
+    SinModel m = square_plate(12.0, 23, 8);
+    m.isoil = 1;
+    m.soil = {30000.0, 0.3, 2000.0};
+    m.materials = {{3.0e7, 0.2, 0.6}};
+    for (size_t e = 1; e <= m.elements.size(); e += 3)
+        m.distributed_loads.push_back({static_cast<int>(e), {25.0, 0, 0, 0, 0, 0}});
+    for (size_t p = 1; p <= m.nodes.size(); ++p)
+        m.restraints.push_back({static_cast<int>(p), {0, 1, 1, 1, 0, 0}, {0, 0, 0, 0, 0, 0}});
+    m.maxiter = 50;
+    m.toler = 1e-4;
+    m.dtmin = 1.0;
+    auto solve = [&](bool one_core, Seen& seen) {
+        cpu_set_t set = all;
+        if (one_core) {
+            CPU_ZERO(&set);
+            for (int c = 0; c < CPU_SETSIZE; ++c)
+                if (CPU_ISSET(c, &all)) {
+                    CPU_SET(c, &set);
+                    break;
+                }
+        }
+        EXPECT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+        RunFolder f(one_core ? "threadsone" : "threadsall");
+        f.write_input(m);
+        const int status = run_seen(f, seen);
+        EXPECT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+        EXPECT_EQ(status, 0);
+        return f.text("model.sds");
+    };
+    Seen one, all_cores;
+    const std::string one_results = solve(true, one);
+    const std::string all_results = solve(false, all_cores);
+    ASSERT_GT(one.steps, 0);
+    EXPECT_EQ(one.deflection, all_cores.deflection);
+    EXPECT_EQ(one.nodal, all_cores.nodal);
+    EXPECT_EQ(one_results, all_results);
 }
 
 // A rigid 10 x 10 m slab on a linear soil under 1300 at the middle of one

@@ -561,6 +561,55 @@ TEST(Mindlin, FarFieldFromAClusterTreeAgreesWithTheExactSum) {
     }
 }
 
+// A far field kept from an earlier update sums new loads as a new one does,
+// on any thread count: on a mesh of some 70 leaves (the threads share
+// subtrees of several levels), each update after the first against a fresh
+// sum of the same loads on one thread, to the bit, and against the exact sum.
+TEST(Mindlin, KeptFarFieldSumsNewLoadsAsAFreshOneOnAnyThreadCount) {
+    std::vector<double> widths, heights;
+    for (int k = 0; k < 44; ++k) widths.push_back(0.25 * std::pow(1.02, k));
+    for (int k = 0; k < 40; ++k) heights.push_back(0.3 * std::pow(0.99, k));
+    const SoilMesh m = rectangles(widths, heights, 4);
+    const double e = 4.0e4, nu = 0.35;
+    auto loads_of = [&](int update) {
+        std::vector<double> loads(static_cast<std::size_t>(m.nelem()));
+        for (std::size_t el = 0; el < loads.size(); ++el)
+            loads[el] = 1.0 + static_cast<double>((el * (3 + update)) % 11) - (el % (7 + update) == 0 ? 8.0 : 0.0);
+        return loads;
+    };
+    auto sum = [&](parvane::MindlinSums& sums, const std::vector<double>& loads) {
+        std::vector<double> s(static_cast<std::size_t>(m.npoin()), -1.0);
+        int bad = 0;
+        parvane::mindlin_soil(s.data(), loads.data(), m.coord.data(), m.lnods.data(), e, nu, m.nnode, m.nelem(), 3,
+                              m.npoin(), bad, &sums);
+        EXPECT_EQ(bad, 0);
+        return s;
+    };
+    auto fresh = [&](const std::vector<double>& loads) {
+        parvane::MindlinSums sums;
+        sums.threads = 1;
+        sums.direct_pairs = 0;
+        return sum(sums, loads);
+    };
+    const std::vector<double> last_loads = loads_of(2);
+    const std::vector<double> rule = exact_rule(m, last_loads, e, nu);
+    const double largest = largest_magnitude(rule);
+    const std::vector<double> second = fresh(loads_of(1)), third = fresh(last_loads);
+    for (const int threads : {1, 2, 3, 8}) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        parvane::MindlinSums sums;
+        sums.threads = threads;
+        sums.direct_pairs = 0;
+        sum(sums, loads_of(0));
+        EXPECT_EQ(sum(sums, loads_of(1)), second);
+        const std::vector<double> s = sum(sums, last_loads);
+        EXPECT_EQ(s, third);
+        EXPECT_EQ(sums.times.updates, 3);
+        EXPECT_GT(sums.times.clusters, 127);
+        for (int p = 0; p < m.npoin(); ++p) EXPECT_NEAR(s[p], rule[p], 1e-7 * largest) << "node " << p + 1;
+    }
+}
+
 // The far terms run with as many doubles side by side as the processor
 // takes, their reciprocal distances refined from the processor's estimate:
 // every width agrees with the exact sum as the term by term division does,

@@ -5,6 +5,8 @@
 // holds one (RunState::element_loop), as it holds the shape and Gauss blocks.
 #pragma once
 
+#include <vector>
+
 #include "solver/elements/element_matrices.h"
 #include "solver/elements/element_utils.h"
 #include "solver/elements/plate_bmatrix.h"
@@ -39,6 +41,11 @@ struct ElementLoop {
     BMatrixBlock bmatrix;    // B and D B at the current point, 4-node side geometry
     ElementUtilBlock util;   // soil interpolation, 4-node side correction and condensation
     LoopBuffers buffers;
+    // With the half-space soil of 8- and 9-node elements, per element formed
+    // by an earlier loop (nnode x nnode each): the couplings of its nodes'
+    // deflections in K1 before the springs, kept by the pass that reduces
+    // the element vectors for the one that enters the springs.
+    std::vector<double> deflection_couplings;
 };
 
 }  // namespace parvane

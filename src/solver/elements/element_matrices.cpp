@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "solver/run/dense.h"
 #include "solver/elements/element_loop.h"
@@ -12,6 +13,7 @@
 #include "solver/elements/nonlinear_springs.h"
 #include "solver/elements/plate_bmatrix.h"
 #include "solver/run/run_files.h"
+#include "solver/run/shares.h"
 #include "solver/elements/rigidity.h"
 #include "solver/elements/springs.h"
 #include "solver/run/state.h"
@@ -133,8 +135,11 @@ namespace {
 
 // The springs of element e into K1 and set A.  The spring routines
 // evaluate shape functions and Jacobians of their own: the integration-point
-// coordinates of the record are kept.  False when a spring ends the pass.
-bool add_spring_terms(RunState& st, int e, double edge_constant, LoopBuffers& b, int& status) {
+// coordinates of the record are kept.  With soil_block_made the half-space
+// soil terms of an 8- or 9-node element are those already in
+// st.soil_blocks.  False when a spring ends the pass.
+bool add_spring_terms(RunState& st, int e, double edge_constant, LoopBuffers& b, int& status,
+                      bool soil_block_made = false) {
     GaussCommon& gc = st.gauss_common;
     std::memcpy(b.saved_points, gc.gauss_point_coords.data(), sizeof b.saved_points);
     double* rhs = &st.element_loads(1, e);
@@ -156,7 +161,12 @@ bool add_spring_terms(RunState& st, int e, double edge_constant, LoopBuffers& b,
     if (st.isoil == 2 && st.nvedge > 0) vlasov_edge_terms(st, e, edge_constant, b.k1, rhs);
     if (st.nedsti > 0) edge_spring_terms(st, e, b.k1, rhs);
     if (st.ictsti > 0 && st.nctsti > 0) total_concentrated_spring_terms(st, e, b.k1, rhs);
-    if (st.isoil == 1 && st.nnode > 4) mindlin_element_spring_terms(st, e, b.k1, rhs);
+    if (st.isoil == 1 && st.nnode > 4) {
+        if (soil_block_made)
+            enter_mindlin_element_block(st, e, b.k1, rhs);
+        else
+            mindlin_element_spring_terms(st, e, b.k1, rhs);
+    }
     std::memcpy(gc.gauss_point_coords.data(), b.saved_points, sizeof b.saved_points);
     return true;
 }
@@ -428,45 +438,101 @@ void keep_plate_diagonal(RunState& st, const ElementKind& kind, const LoopBuffer
     for (int r = 1; r <= kind.nevab; ++r) st.plate_diagonal(r, e) = b.k1[(r - 1) * kLd + r - 1];
 }
 
-// An element formed by an earlier loop of the run: K1 before the springs
-// (equal to K2 without the Vlasov soil) from the kept upper triangle and
-// plate diagonal, the element vectors reduced by it, the springs entered
-// anew and the new diagonal kept.  The same values as forming the element
+// K1 of element e before the springs (equal to K2 without the Vlasov soil),
+// from the kept upper triangle and plate diagonal of an earlier loop of the
+// run, less the half-space soil terms of 8- and 9-node elements as they were
+// entered.
+void kept_plate_matrix(const RunState& st, int n, int e, double* k1) {
+    const double* kept = st.estiff.element(e);
+    for (int c = 1; c <= n; ++c) {
+        for (int r = 1; r < c; ++r) {
+            const double v = *kept++;
+            k1[(c - 1) * kLd + r - 1] = v;
+            k1[(r - 1) * kLd + c - 1] = v;
+        }
+        ++kept;
+        k1[(c - 1) * kLd + c - 1] = st.plate_diagonal(c, e);
+    }
+    if (st.isoil == 1 && st.nnode > 4) remove_mindlin_element_coupling(st, e, k1);
+}
+
+// Below this many elements per thread one thread reduces the element vectors.
+constexpr int kElementsPerThread = 256;
+
+// The element vectors of every element formed by an earlier loop reduced by
+// its K1 before the springs times the total displacement, the elements
+// shared among threads (each element's sums as on one).  With the half-space
+// soil of 8- and 9-node elements, each element's deflection couplings (its
+// old soil terms taken off) are kept for the springs, and its new soil terms
+// made.
+void reduce_by_kept_matrices(RunState& st, const ElementKind& kind) {
+    const int threads = std::min(usable_cores(), std::max(1, st.nelem / kElementsPerThread));
+    const bool couplings = st.isoil == 1 && st.nnode > 4;
+    const std::size_t nn = static_cast<std::size_t>(kind.nnode) * static_cast<std::size_t>(kind.nnode);
+    std::vector<double>& kept = st.element_loop->deflection_couplings;
+    if (couplings) {
+        kept.resize(nn * static_cast<std::size_t>(std::max(st.nelem, 0)));
+        allocate_mindlin_element_blocks(st);
+    }
+    share_items(st.nelem, threads, [&](int from, int to) {
+        std::vector<double> k1(static_cast<std::size_t>(kLd) * kLd);
+        const int n = kind.nevab;
+        for (int e = from; e <= to; ++e) {
+            kept_plate_matrix(st, n, e, k1.data());
+            double u[54];
+            for (int a = 1; a <= kind.nnode; ++a) {
+                const int node = st.lnods(a, e);
+                for (int j = 1; j <= 6; ++j) {
+                    const int g = (node - 1) * 6 + j;
+                    u[6 * (a - 1) + j - 1] = st.disp_vectors(g, 1) + st.disp_step(g);
+                }
+            }
+            for (int r = 1; r <= n; ++r) {
+                double s = 0.0;
+                for (int c = 1; c <= n; ++c) s += k1[static_cast<std::size_t>((c - 1) * kLd + r - 1)] * u[c - 1];
+                st.element_loads(r, e) -= s;
+                st.element_loads_b(r, e) -= s;
+            }
+            if (!couplings) continue;
+            double* out = &kept[nn * static_cast<std::size_t>(e - 1)];
+            for (int a = 0; a < kind.nnode; ++a)
+                for (int b = 0; b < kind.nnode; ++b) out[a * kind.nnode + b] = k1[b * 6 * kLd + a * 6];
+            // The element's new soil terms, once its old ones are off.
+            mindlin_element_block(st, e, &st.soil_blocks(1, e));
+        }
+    });
+}
+
+// The entries of K1 before the springs that the springs enter into and the
+// kept matrix takes back: the diagonal and, with the half-space soil of 8-
+// and 9-node elements, the couplings of the nodes' deflections (as
+// reduce_by_kept_matrices kept them; the other entries are left as they are).
+void spring_entries(const RunState& st, int n, int e, double* k1) {
+    for (int c = 1; c <= n; ++c) k1[(c - 1) * kLd + c - 1] = st.plate_diagonal(c, e);
+    if (st.isoil != 1 || st.nnode <= 4) return;
+    const int nnode = st.nnode;
+    const double* kept =
+        &st.element_loop
+             ->deflection_couplings[static_cast<std::size_t>(nnode * nnode) * static_cast<std::size_t>(e - 1)];
+    for (int a = 0; a < nnode; ++a)
+        for (int b = 0; b < nnode; ++b)
+            if (a != b) k1[b * 6 * kLd + a * 6] = kept[a * nnode + b];
+}
+
+// An element formed by an earlier loop of the run, its vectors reduced
+// (reduce_by_kept_matrices): the springs entered anew into K1 before the
+// springs and the new diagonal kept.  The same values as forming the element
 // again: the plate matrices are exactly symmetric and the springs touch the
-// diagonal alone, but for the half-space soil terms of 8- and 9-node elements,
-// which are taken off as they were entered.  Its record on unit 3 stands as
-// written.
+// diagonal alone, but for the half-space soil terms of 8- and 9-node
+// elements, which touch the couplings of the deflections and are taken off
+// as they were entered.  Its record on unit 3 stands as written.
 bool reuse_element(RunState& st, const ElementKind& kind, LoopBuffers& b, int e, int& status) {
     ElementState el;
     el.e = e;
     place_element(st, kind, el);
     const int n = kind.nevab;
-    const double* kept = st.estiff.element(e);
-    for (int c = 1; c <= n; ++c) {
-        for (int r = 1; r < c; ++r) {
-            const double v = *kept++;
-            b.k1[(c - 1) * kLd + r - 1] = v;
-            b.k1[(r - 1) * kLd + c - 1] = v;
-        }
-        ++kept;
-        b.k1[(c - 1) * kLd + c - 1] = st.plate_diagonal(c, e);
-    }
-    if (st.isoil == 1 && st.nnode > 4) remove_mindlin_element_coupling(st, e, b.k1);
-    double u[54];
-    for (int a = 1; a <= kind.nnode; ++a) {
-        const int node = st.lnods(a, e);
-        for (int j = 1; j <= 6; ++j) {
-            const int g = (node - 1) * 6 + j;
-            u[6 * (a - 1) + j - 1] = st.disp_vectors(g, 1) + st.disp_step(g);
-        }
-    }
-    for (int r = 1; r <= n; ++r) {
-        double s = 0.0;
-        for (int c = 1; c <= n; ++c) s += b.k1[(c - 1) * kLd + r - 1] * u[c - 1];
-        st.element_loads(r, e) -= s;
-        st.element_loads_b(r, e) -= s;
-    }
-    if (!add_spring_terms(st, e, kind.edge_constant, b, status)) return false;
+    spring_entries(st, n, e, b.k1);
+    if (!add_spring_terms(st, e, kind.edge_constant, b, status, true)) return false;
     double* k = st.estiff.element(e);
     for (int c = 1; c <= n; ++c) k[ElementMatrices::packed_index(c, c)] = b.k1[(c - 1) * kLd + c - 1];
     if (st.isoil == 1 && st.nnode > 4)
@@ -489,6 +555,7 @@ void form_element_matrices(RunState& st, int& status) {
     } unmark{st};
 
     if (st.plate_matrices_kept && !kind.vlasov) {
+        reduce_by_kept_matrices(st, kind);
         for (int e = 1; e <= st.nelem; ++e)
             if (!reuse_element(st, kind, b, e, status)) return;
         return;

@@ -132,7 +132,7 @@ void edge_spring_terms(RunState& st, int ielem, double* ke, double* rhs) {
     gauss_points(st);
 }
 
-double area_jacobian(RunState& st, ShapeCommon& sc, int ielem, int nnode) {
+double area_jacobian(const RunState& st, ShapeCommon& sc, int ielem, int nnode) {
     double ys = 0, yt = 0, zs = 0, zt = 0;
     for (int a = 1; a <= nnode; ++a) {
         const int p = st.lnods(a, ielem);
@@ -144,12 +144,9 @@ double area_jacobian(RunState& st, ShapeCommon& sc, int ielem, int nnode) {
     return std::fabs(ys * zt - yt * zs);
 }
 
-void mindlin_element_spring_terms(RunState& st, int ielem, double* ke, double* rhs) {
+void mindlin_element_block(const RunState& st, int ielem, double* block) {
     const int n = st.nnode;
     const std::size_t nn = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
-    if (st.soil_blocks.dim1() != nn || st.soil_blocks.dim2() != static_cast<std::size_t>(st.nelem))
-        st.soil_blocks.allocate(nn, st.nelem);
-    double* block = &st.soil_blocks(1, ielem);
     std::fill(block, block + nn, 0.0);
     double pos[3], wt[3];
     gauss_rule(3, pos, wt);
@@ -176,6 +173,17 @@ void mindlin_element_spring_terms(RunState& st, int ielem, double* ke, double* r
             for (int a = 1; a <= n; ++a)
                 for (int b = 1; b <= n; ++b) block[(a - 1) * n + (b - 1)] += sc.N(a) * sc.N(b) * dv;
         }
+}
+
+void allocate_mindlin_element_blocks(RunState& st) {
+    const std::size_t nn = static_cast<std::size_t>(st.nnode) * static_cast<std::size_t>(st.nnode);
+    if (st.soil_blocks.dim1() != nn || st.soil_blocks.dim2() != static_cast<std::size_t>(st.nelem))
+        st.soil_blocks.allocate(nn, st.nelem);
+}
+
+void enter_mindlin_element_block(const RunState& st, int ielem, double* ke, double* rhs) {
+    const int n = st.nnode;
+    const double* block = &st.soil_blocks(1, ielem);
     for (int a = 1; a <= n; ++a) {
         const int r = (a - 1) * 6;
         for (int b = 1; b <= n; ++b) {
@@ -186,6 +194,12 @@ void mindlin_element_spring_terms(RunState& st, int ielem, double* ke, double* r
             rhs[r] -= v * (st.disp_vectors(g, 1) + st.disp_step(g));
         }
     }
+}
+
+void mindlin_element_spring_terms(RunState& st, int ielem, double* ke, double* rhs) {
+    allocate_mindlin_element_blocks(st);
+    mindlin_element_block(st, ielem, &st.soil_blocks(1, ielem));
+    enter_mindlin_element_block(st, ielem, ke, rhs);
 }
 
 void remove_mindlin_element_coupling(const RunState& st, int ielem, double* ke) {

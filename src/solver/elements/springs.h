@@ -46,7 +46,7 @@ inline double bilinear_corner(int c, double s, double t) {
 // The area that a unit of the parent square maps to in element ielem at the
 // point where sc holds the local derivatives of its nnode shape functions:
 // |det J| of the map (s, t) -> (y, z).
-double area_jacobian(RunState& st, ShapeCommon& sc, int ielem, int nnode);
+double area_jacobian(const RunState& st, ShapeCommon& sc, int ielem, int nnode);
 // The half-space soil of an 8- or 9-node element: the soil modulus
 // interpolated bilinearly from its corner values (st.soil_stiffness),
 // integrated with the products of the shape functions over the element
@@ -55,6 +55,13 @@ double area_jacobian(RunState& st, ShapeCommon& sc, int ielem, int nnode);
 // slab stands on the other side carries nothing: the soil cannot pull, and
 // the contact zone may end inside the element.
 void mindlin_element_spring_terms(RunState& st, int ielem, double* ke, double* rhs);
+// Its parts: st.soil_blocks sized for the mesh (kept where it is), the soil
+// terms of element ielem into `block` (nnode x nnode; reads the run alone,
+// so that elements may take them on threads of their own), and the kept
+// terms of element ielem entered into ke and rhs.
+void allocate_mindlin_element_blocks(RunState& st);
+void mindlin_element_block(const RunState& st, int ielem, double* block);
+void enter_mindlin_element_block(const RunState& st, int ielem, double* ke, double* rhs);
 // Takes the kept soil terms of element ielem off the coupling (off-diagonal)
 // deflection terms of ke.
 void remove_mindlin_element_coupling(const RunState& st, int ielem, double* ke);

@@ -8,8 +8,6 @@
 #include <new>
 #include <numbers>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include <immintrin.h>
@@ -17,6 +15,7 @@
 
 #include "solver/run/load_vectors.h"
 #include "solver/run/run_files.h"
+#include "solver/run/shares.h"
 #include "solver/run/state.h"
 
 namespace parvane {
@@ -482,7 +481,7 @@ std::size_t cache_budget(std::size_t budget) {
 int thread_count(int threads, double work, double share, int npoin) {
     int n = threads;
     if (n <= 0) {
-        n = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+        n = usable_cores();
         n = static_cast<int>(std::min<double>(n, std::max(1.0, work / share)));
     }
     return std::max(1, std::min(n, npoin));
@@ -515,14 +514,17 @@ __attribute__((target_clones("avx2", "default"))) double row_settlement(const do
 // Every element needs an area; its pressure is its load over that area.
 // Gives the shapes and the pressures, or the number of the first element
 // without area.
+double element_pressure(const ElementShape& s, double load) {
+    return s.rectangle ? load / (s.y1 - s.y0) / (s.z1 - s.z0) : load / s.area;
+}
+
 int element_pressures(const HalfSpace& h, int nelem, const double* element_load, std::vector<ElementShape>& shapes,
                       std::vector<double>& pressure) {
     for (int el = 1; el <= nelem; ++el) {
         ElementShape& s = shapes[static_cast<std::size_t>(el - 1)];
         s = h.shape(el);
         if (!(s.area > 0.0) || !std::isfinite(s.area)) return el;
-        pressure[static_cast<std::size_t>(el - 1)] =
-            s.rectangle ? element_load[el - 1] / (s.y1 - s.y0) / (s.z1 - s.z0) : element_load[el - 1] / s.area;
+        pressure[static_cast<std::size_t>(el - 1)] = element_pressure(s, element_load[el - 1]);
     }
     return 0;
 }
@@ -556,30 +558,6 @@ bool prepare_cache(MindlinCache& cache, std::size_t budget, int npoin, int nelem
     return fill;
 }
 
-// Runs work(from, to) over the items 1 .. npoin (nodes, or the elements
-// whose moments the far field takes) in `threads` shares, this thread taking
-// the first; where no more threads can be had, this one does the rest.
-template <class Work>
-void share_nodes(int npoin, int threads, const Work& work) {
-    if (threads <= 1) {
-        work(1, npoin);
-        return;
-    }
-    std::vector<std::thread> pool;
-    const int share = (npoin + threads - 1) / threads;
-    int t = 1;
-    try {
-        for (; t < threads; ++t) {
-            const int from = t * share + 1, to = std::min(npoin, (t + 1) * share);
-            if (from <= to) pool.emplace_back(work, from, to);
-        }
-    } catch (const std::system_error&) {
-        for (; t < threads; ++t) work(t * share + 1, std::min(npoin, (t + 1) * share));
-    }
-    work(1, std::min(npoin, share));
-    for (std::thread& worker : pool) worker.join();
-}
-
 // The far field of the settlement sums (see mindlin_soil): a cluster tree of
 // the elements, each cluster's pressures as loads at Chebyshev points over
 // its box, and per node the clusters it sees from afar and the influences of
@@ -588,6 +566,7 @@ constexpr int kPoints = 8;                 // Chebyshev points per direction
 constexpr int kTerms = kPoints * kPoints;  // point loads per cluster
 constexpr int kLeafElements = 24;          // elements of a leaf at most
 constexpr double kOpening = 0.4;           // box half-diagonal over distance
+constexpr int kBlocks = 64;                // subtrees whose point loads threads share
 
 // The Chebyshev points on [-1, 1] and the Lagrange polynomial of point k at t.
 struct Chebyshev {
@@ -648,6 +627,16 @@ struct MindlinFarField {
     std::vector<double> moments;      // per element kTerms: integrals over it on its leaf's points
     std::vector<double> py, pz;       // per cluster kPoints: its Chebyshev points' coordinates
     std::vector<double> point_loads;  // per cluster kTerms (per update)
+    // The elements of each leaf in increasing order (order[first .. last)
+    // of the leaf sorted), so that a leaf's loads add up as its elements run.
+    std::vector<int> leaf_order;
+    // Subtrees whose point loads the threads of a sum make, each the first
+    // and past the last of its clusters (a cluster's subtree follows it);
+    // the clusters above them (`top`, last first) follow on one thread.
+    std::vector<std::pair<int, int>> blocks;
+    std::vector<int> top;
+    std::vector<ElementShape> shapes;  // per element, as the sums load it
+    std::vector<double> pressure;      // per element (per update)
     // Per cluster but the root: its parent's Lagrange polynomials at its
     // points, along y and along z ([its point][parent polynomial]).
     std::vector<double> to_parent_y, to_parent_z;
@@ -753,6 +742,41 @@ void build_tree(MindlinFarField& f, const std::vector<ElementShape>& shapes) {
         }
 }
 
+// The leaves' elements in increasing order, and the subtrees the threads
+// of a sum share: from the root, the subtree of most elements splits into
+// its children until there are kBlocks of them or only leaves are left.
+void make_blocks(MindlinFarField& f) {
+    f.leaf_order = f.order;
+    const std::size_t nc = f.clusters.size();
+    std::vector<int> end(nc);  // past the last cluster of each subtree
+    for (std::size_t c = nc; c-- > 0;) {
+        const Cluster& k = f.clusters[c];
+        end[c] = k.child[0] < 0 ? static_cast<int>(c) + 1 : end[static_cast<std::size_t>(k.child[1])];
+        if (k.child[0] < 0) std::sort(f.leaf_order.begin() + k.first, f.leaf_order.begin() + k.last);
+    }
+    auto size = [&](int c) {
+        const Cluster& k = f.clusters[static_cast<std::size_t>(c)];
+        return k.last - k.first;
+    };
+    auto splits = [&](int c) { return f.clusters[static_cast<std::size_t>(c)].child[0] >= 0; };
+    std::vector<int> roots{0};
+    f.top.clear();
+    while (roots.size() < static_cast<std::size_t>(kBlocks)) {
+        auto split = roots.end();
+        for (auto r = roots.begin(); r != roots.end(); ++r)
+            if (splits(*r) && (split == roots.end() || size(*r) > size(*split))) split = r;
+        if (split == roots.end()) break;
+        const Cluster& k = f.clusters[static_cast<std::size_t>(*split)];
+        f.top.push_back(*split);
+        *split = k.child[0];
+        roots.push_back(k.child[1]);
+    }
+    std::sort(roots.begin(), roots.end());
+    std::sort(f.top.rbegin(), f.top.rend());
+    f.blocks.clear();
+    for (const int r : roots) f.blocks.emplace_back(r, end[static_cast<std::size_t>(r)]);
+}
+
 // The integrals of the Lagrange polynomials of leaf `c` over element el:
 // over a rectangle by Gauss points along each side, over a polygon by its
 // fan of triangles from the first vertex, each a square collapsed onto the
@@ -822,16 +846,17 @@ std::shared_ptr<MindlinFarField> make_far_field(const HalfSpace& h, const std::v
     auto f = std::make_shared<MindlinFarField>();
     f->kernel = h.k.c * (h.k.a + h.k.b) / h.e;
     build_tree(*f, shapes);
+    make_blocks(*f);
     const std::size_t ne = shapes.size(), np = static_cast<std::size_t>(npoin);
     f->moments.resize(ne * kTerms);
-    share_nodes(static_cast<int>(ne), threads, [&](int from, int to) {
+    share_items(static_cast<int>(ne), threads, [&](int from, int to) {
         for (std::size_t el = static_cast<std::size_t>(from - 1); el < static_cast<std::size_t>(to); ++el)
             element_moments(*f, shapes[el], f->leaf_of[el], &f->moments[el * kTerms]);
     });
     f->point_loads.assign(f->clusters.size() * kTerms, 0.0);
     std::vector<std::vector<int>> far(np), near(np);
     std::vector<std::vector<double>> unit(np);
-    share_nodes(npoin, threads, [&](int from, int to) {
+    share_items(npoin, threads, [&](int from, int to) {
         for (int i = from; i <= to; ++i) {
             const std::size_t p = static_cast<std::size_t>(i - 1);
             node_lists(*f, h.y(i), h.z(i), far[p], near[p]);
@@ -845,46 +870,71 @@ std::shared_ptr<MindlinFarField> make_far_field(const HalfSpace& h, const std::v
         f->far_start[p + 1] = f->far_start[p] + far[p].size();
         f->near_start[p + 1] = f->near_start[p] + near[p].size();
     }
-    f->far.reserve(f->far_start[np]), f->near.reserve(f->near_start[np]), f->near_unit.reserve(f->near_start[np]);
-    for (std::size_t p = 0; p < np; ++p) {
-        f->far.insert(f->far.end(), far[p].begin(), far[p].end());
-        f->near.insert(f->near.end(), near[p].begin(), near[p].end());
-        f->near_unit.insert(f->near_unit.end(), unit[p].begin(), unit[p].end());
-        std::vector<int>().swap(far[p]), std::vector<int>().swap(near[p]);
-        std::vector<double>().swap(unit[p]);
-    }
+    f->far.resize(f->far_start[np]), f->near.resize(f->near_start[np]), f->near_unit.resize(f->near_start[np]);
+    share_items(npoin, threads, [&](int from, int to) {
+        for (std::size_t p = static_cast<std::size_t>(from - 1); p < static_cast<std::size_t>(to); ++p) {
+            std::copy(far[p].begin(), far[p].end(), f->far.begin() + static_cast<std::ptrdiff_t>(f->far_start[p]));
+            std::copy(near[p].begin(), near[p].end(), f->near.begin() + static_cast<std::ptrdiff_t>(f->near_start[p]));
+            std::copy(unit[p].begin(), unit[p].end(),
+                      f->near_unit.begin() + static_cast<std::ptrdiff_t>(f->near_start[p]));
+            std::vector<int>().swap(far[p]), std::vector<int>().swap(near[p]);
+            std::vector<double>().swap(unit[p]);
+        }
+    });
     return f;
 }
 
-// The point loads of every cluster from the pressures: the leaves' from
-// their elements' moments, each parent's from its children's (their points'
-// loads spread onto the parent's points by its Lagrange polynomials, exact
-// for the polynomials of the children's degree).
-void gather_point_loads(MindlinFarField& f, const std::vector<double>& pressure) {
-    std::fill(f.point_loads.begin(), f.point_loads.end(), 0.0);
-    for (std::size_t el = 0; el < pressure.size(); ++el) {
-        double* q = &f.point_loads[static_cast<std::size_t>(f.leaf_of[el]) * kTerms];
+// The point loads of leaf c from its elements' moments, the elements in
+// increasing order.
+void leaf_point_loads(MindlinFarField& f, std::size_t c, const std::vector<double>& pressure) {
+    double* q = &f.point_loads[c * kTerms];
+    std::fill(q, q + kTerms, 0.0);
+    const Cluster& k = f.clusters[c];
+    for (int i = k.first; i < k.last; ++i) {
+        const std::size_t el = static_cast<std::size_t>(f.leaf_order[static_cast<std::size_t>(i)]);
         const double* m = &f.moments[el * kTerms];
         for (int t = 0; t < kTerms; ++t) q[t] += pressure[el] * m[t];
     }
-    for (std::size_t c = f.clusters.size(); c-- > 0;) {
-        const Cluster& k = f.clusters[c];
-        if (k.child[0] < 0) continue;
-        double* q = &f.point_loads[c * kTerms];
-        for (int side = 0; side < 2; ++side) {
-            const std::size_t d = static_cast<std::size_t>(k.child[side]);
-            const double* ty = &f.to_parent_y[d * kTerms];  // [child point][parent polynomial]
-            const double* tz = &f.to_parent_z[d * kTerms];
-            const double* qc = &f.point_loads[d * kTerms];
-            double half[kPoints][kPoints] = {};  // [parent y][child z]
-            for (int a = 0; a < kPoints; ++a)
-                for (int pa = 0; pa < kPoints; ++pa)
-                    for (int b = 0; b < kPoints; ++b) half[pa][b] += ty[a * kPoints + pa] * qc[a * kPoints + b];
+}
+
+// The point loads of parent c from its children's: their points' loads
+// spread onto the parent's points by its Lagrange polynomials, exact for
+// the polynomials of the children's degree.
+void parent_point_loads(MindlinFarField& f, std::size_t c) {
+    const Cluster& k = f.clusters[c];
+    double* q = &f.point_loads[c * kTerms];
+    std::fill(q, q + kTerms, 0.0);
+    for (int side = 0; side < 2; ++side) {
+        const std::size_t d = static_cast<std::size_t>(k.child[side]);
+        const double* ty = &f.to_parent_y[d * kTerms];  // [child point][parent polynomial]
+        const double* tz = &f.to_parent_z[d * kTerms];
+        const double* qc = &f.point_loads[d * kTerms];
+        double half[kPoints][kPoints] = {};  // [parent y][child z]
+        for (int a = 0; a < kPoints; ++a)
             for (int pa = 0; pa < kPoints; ++pa)
-                for (int b = 0; b < kPoints; ++b)
-                    for (int pb = 0; pb < kPoints; ++pb) q[pa * kPoints + pb] += half[pa][b] * tz[b * kPoints + pb];
-        }
+                for (int b = 0; b < kPoints; ++b) half[pa][b] += ty[a * kPoints + pa] * qc[a * kPoints + b];
+        for (int pa = 0; pa < kPoints; ++pa)
+            for (int b = 0; b < kPoints; ++b)
+                for (int pb = 0; pb < kPoints; ++pb) q[pa * kPoints + pb] += half[pa][b] * tz[b * kPoints + pb];
     }
+}
+
+// The point loads of every cluster from the pressures: each subtree of
+// f.blocks on the threads, its clusters from the last back (children
+// before their parent), then the clusters above them.  Each cluster's loads
+// add up in the same order whichever thread makes them.
+void gather_point_loads(MindlinFarField& f, const std::vector<double>& pressure, int threads) {
+    share_items(static_cast<int>(f.blocks.size()), threads, [&](int from, int to) {
+        for (int b = from - 1; b < to; ++b) {
+            const auto [first, end] = f.blocks[static_cast<std::size_t>(b)];
+            for (std::size_t c = static_cast<std::size_t>(end); c-- > static_cast<std::size_t>(first);)
+                if (f.clusters[c].child[0] < 0)
+                    leaf_point_loads(f, c, pressure);
+                else
+                    parent_point_loads(f, c);
+        }
+    });
+    for (const int c : f.top) parent_point_loads(f, static_cast<std::size_t>(c));
 }
 
 // The far terms of a node at (y, z) from the clusters `far` (count of
@@ -989,20 +1039,54 @@ FarTerms far_terms_of_width(int width) {
     return far_terms_plain;
 }
 
-// The settlement of node i: its near influences, then the point loads of the
+// The settlement of node i: its near influences and the point loads of the
 // clusters it sees from afar.
 double far_field_settlement(const MindlinFarField& f, const HalfSpace& h, int i, const std::vector<double>& pressure,
                             FarTerms far_terms) {
     const std::size_t p = static_cast<std::size_t>(i - 1);
-    double near = 0;
-    for (std::size_t k = f.near_start[p]; k < f.near_start[p + 1]; ++k)
-        near += pressure[static_cast<std::size_t>(f.near[k])] * f.near_unit[k];
     double lanes[kPoints];
     far_terms(f.point_loads.data(), f.py.data(), f.pz.data(), f.far.data() + f.far_start[p],
               f.far_start[p + 1] - f.far_start[p], h.y(i), h.z(i), lanes);
     double far = 0;
     for (int b = 0; b < kPoints; ++b) far += lanes[b];
+    // The near terms after the call, so that their total need not outlast it.
+    double near = 0;
+    for (std::size_t k = f.near_start[p]; k < f.near_start[p + 1]; ++k)
+        near += pressure[static_cast<std::size_t>(f.near[k])] * f.near_unit[k];
     return near + f.kernel * far;
+}
+
+// The sums from the far field of sums.cache, made first (with the elements'
+// shapes, kept with it) where the cache does not hold this mesh and soil.
+void far_field_sums(double* settlement, const HalfSpace& h, const double* element_load, double nu, int nelem, int npoin,
+                    int& bad_element, MindlinSums& sums) {
+    const std::size_t ne = static_cast<std::size_t>(std::max(nelem, 0));
+    const int threads = std::max(0, sums.threads);
+    MindlinCache& c = sums.cache;
+    if (!c.matches(npoin, nelem, h.coord, h.lnods, h.e, nu) || !c.far) {
+        std::vector<ElementShape> shapes(ne);
+        std::vector<double> pressure(ne);
+        bad_element = element_pressures(h, nelem, element_load, shapes, pressure);
+        if (bad_element != 0) return;
+        const double pairs = static_cast<double>(npoin) * static_cast<double>(ne);
+        c.reset();
+        c.far = make_far_field(h, shapes, npoin, thread_count(threads, pairs, kPairsPerThread, npoin));
+        c.far->shapes = std::move(shapes);
+        c.npoin = npoin, c.nelem = nelem, c.coord = h.coord, c.lnods = h.lnods, c.e = h.e, c.nu = nu;
+    }
+    MindlinFarField& f = *c.far;
+    f.pressure.resize(ne);
+    for (std::size_t el = 0; el < ne; ++el) f.pressure[el] = element_pressure(f.shapes[el], element_load[el]);
+    const FarTerms far_terms = far_terms_of_width(sums.far_term_width);
+    const double terms = static_cast<double>(f.near.size()) + static_cast<double>(f.far.size()) * kTerms;
+    const int n = thread_count(threads, terms, kTermsPerThread, npoin);
+    gather_point_loads(f, f.pressure, n);
+    share_items(npoin, n, [&](int from, int to) {
+        for (int i = from; i <= to; ++i) settlement[i - 1] = far_field_settlement(f, h, i, f.pressure, far_terms);
+    });
+    sums.times.cached_rows = 0;
+    sums.times.near_pairs = f.near.size();
+    sums.times.clusters = static_cast<int>(f.clusters.size());
 }
 
 }  // namespace
@@ -1014,36 +1098,19 @@ void mindlin_soil(double* settlement, const double* element_load, const double* 
     const auto t0 = std::chrono::steady_clock::now();
     const HalfSpace h{coord, lnods, nnode, ndime, e, constants_of(nu)};
     const std::size_t ne = static_cast<std::size_t>(std::max(nelem, 0));
+    const int threads = sums != nullptr ? std::max(0, sums->threads) : 0;
+    const double pairs = static_cast<double>(npoin) * static_cast<double>(ne);
+    if (sums != nullptr && pairs > sums->direct_pairs) {
+        far_field_sums(settlement, h, element_load, nu, nelem, npoin, bad_element, *sums);
+        if (bad_element != 0) return;
+        sums->times.settlement_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++sums->times.updates;
+        return;
+    }
     std::vector<ElementShape> shapes(ne);
     std::vector<double> pressure(ne);
     bad_element = element_pressures(h, nelem, element_load, shapes, pressure);
     if (bad_element != 0) return;
-
-    const int threads = sums != nullptr ? std::max(0, sums->threads) : 0;
-    const double pairs = static_cast<double>(npoin) * static_cast<double>(ne);
-    if (sums != nullptr && pairs > sums->direct_pairs) {
-        // The far field from the cluster tree, made once per mesh and soil.
-        MindlinCache& c = sums->cache;
-        if (!c.matches(npoin, nelem, coord, lnods, e, nu) || !c.far) {
-            c.reset();
-            c.far = make_far_field(h, shapes, npoin, thread_count(threads, pairs, kPairsPerThread, npoin));
-            c.npoin = npoin, c.nelem = nelem, c.coord = coord, c.lnods = lnods, c.e = e, c.nu = nu;
-        }
-        MindlinFarField& f = *c.far;
-        const FarTerms far_terms = far_terms_of_width(sums->far_term_width);
-        const double terms = static_cast<double>(f.near.size()) + static_cast<double>(f.far.size()) * kTerms;
-        const int n = thread_count(threads, terms, kTermsPerThread, npoin);
-        gather_point_loads(f, pressure);
-        share_nodes(npoin, n, [&](int from, int to) {
-            for (int i = from; i <= to; ++i) settlement[i - 1] = far_field_settlement(f, h, i, pressure, far_terms);
-        });
-        sums->times.settlement_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        ++sums->times.updates;
-        sums->times.cached_rows = 0;
-        sums->times.near_pairs = f.near.size();
-        sums->times.clusters = static_cast<int>(f.clusters.size());
-        return;
-    }
 
     // The influences of the first `rows` nodes are kept, once per mesh and
     // soil, as far as the budget goes.
@@ -1077,7 +1144,7 @@ void mindlin_soil(double* settlement, const double* element_load, const double* 
             settlement[i - 1] = row_settlement(pressure.data(), row, ne);
         }
     };
-    share_nodes(npoin, thread_count(threads, pairs, kPairsPerThread, npoin), settle);
+    share_items(npoin, thread_count(threads, pairs, kPairsPerThread, npoin), settle);
     if (sums == nullptr) return;
     sums->times.settlement_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     ++sums->times.updates;

@@ -137,11 +137,11 @@ struct MindlinSums {
 // clusters open into their halves, and the elements of the nearest leaves
 // are summed exactly from influences kept per node (one to a few hundred per
 // node, whatever the mesh's size).  Per update: the points' loads of each
-// cluster, then per node its near influences and 64 terms for each of some
+// cluster (subtrees of the tree shared among threads), then per node its near influences and 64 terms for each of some
 // dozens of far clusters (their reciprocal distances eight or four side by
 // side, from the processor's estimate refined to double precision by Newton
-// steps), n log n in all; the tree and the near
-// influences are made once per mesh and soil.  Each node's sum runs in an order fixed by the tree, so threads
+// steps), n log n in all; the tree, the near
+// influences and the elements' shapes are made once per mesh and soil.  Each node's sum runs in an order fixed by the tree, so threads
 // do not change the results.
 void mindlin_soil(double* settlement, const double* element_load, const double* coord, const int* lnods, double e,
                   double nu, int nnode, int nelem, int ndime, int npoin, int& bad_element, MindlinSums* sums = nullptr);

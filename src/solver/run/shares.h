@@ -1,0 +1,51 @@
+// Work shared among threads in ranges of items, for the passes of a run
+// whose items do not depend on each other (the nodes of a settlement sum,
+// the elements of an element pass): each item is done as one thread would do
+// it, so the results do not depend on the threads.
+#pragma once
+
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace parvane {
+
+// The cores this process may run on (its affinity, as taskset sets it),
+// at least 1.
+inline int usable_cores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+// Runs work(from, to) over the items 1 .. count on `threads` threads, this
+// one among them: each takes the next chunk of the items (about an eighth of
+// a thread's share) as it finishes the last, so that a thread held up, by
+// items that take longer or by other work of the machine, leaves the rest to
+// the others.  Where no more threads can be had, those there are do the rest.
+template <class Work>
+void share_items(int count, int threads, const Work& work) {
+    if (threads <= 1 || count <= 1) {
+        work(1, count);
+        return;
+    }
+    const int chunk = std::max(1, count / (8 * threads));
+    std::atomic<int> next{0};
+    auto take = [&] {
+        for (int from = next.fetch_add(chunk); from < count; from = next.fetch_add(chunk))
+            work(from + 1, std::min(count, from + chunk));
+    };
+    std::vector<std::thread> pool;
+    try {
+        for (int t = 1; t < threads; ++t) pool.emplace_back(take);
+    } catch (const std::system_error&) {}
+    take();
+    for (std::thread& worker : pool) worker.join();
+}
+
+}  // namespace parvane
