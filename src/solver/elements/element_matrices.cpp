@@ -403,9 +403,9 @@ void assemble_element(const ElementKind& kind, LoopBuffers& b, const ElementStat
     to_global_frame(b.k2, b.work, kind.nevab);
 }
 
-// The element vectors reduced by the matrices times the total displacement.
-void reduce_element_vectors(RunState& st, const ElementKind& kind, const LoopBuffers& b, int e) {
-    double u[54];
+// The total displacement (converged plus this step's) of element e's
+// variables, node by node, into u (kind.nevab values).
+void element_total_displacement(const RunState& st, const ElementKind& kind, int e, double* u) {
     for (int a = 1; a <= kind.nnode; ++a) {
         const int n = st.lnods(a, e);
         for (int j = 1; j <= 6; ++j) {
@@ -413,6 +413,12 @@ void reduce_element_vectors(RunState& st, const ElementKind& kind, const LoopBuf
             u[6 * (a - 1) + j - 1] = st.disp_vectors(g, 1) + st.disp_step(g);
         }
     }
+}
+
+// The element vectors reduced by the matrices times the total displacement.
+void reduce_element_vectors(RunState& st, const ElementKind& kind, const LoopBuffers& b, int e) {
+    double u[54];
+    element_total_displacement(st, kind, e, u);
     for (int r = 1; r <= kind.nevab; ++r) {
         double s1 = 0.0, s2 = 0.0;
         for (int c = 1; c <= kind.nevab; ++c) {
@@ -480,13 +486,7 @@ void reduce_by_kept_matrices(RunState& st, const ElementKind& kind) {
         for (int e = from; e <= to; ++e) {
             kept_plate_matrix(st, n, e, k1.data());
             double u[54];
-            for (int a = 1; a <= kind.nnode; ++a) {
-                const int node = st.lnods(a, e);
-                for (int j = 1; j <= 6; ++j) {
-                    const int g = (node - 1) * 6 + j;
-                    u[6 * (a - 1) + j - 1] = st.disp_vectors(g, 1) + st.disp_step(g);
-                }
-            }
+            element_total_displacement(st, kind, e, u);
             for (int r = 1; r <= n; ++r) {
                 double s = 0.0;
                 for (int c = 1; c <= n; ++c) s += k1[static_cast<std::size_t>((c - 1) * kLd + r - 1)] * u[c - 1];
