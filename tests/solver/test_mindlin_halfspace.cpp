@@ -758,6 +758,8 @@ struct FineDisc {
     double eccentricity, tilt_error;
 };
 
+void PrintTo(const FineDisc& c, std::ostream* os) { *os << "load at " << c.eccentricity << " m"; }
+
 class LiftOffOnAFinerDisc : public ::testing::TestWithParam<FineDisc> {};
 
 TEST_P(LiftOffOnAFinerDisc, TiltsAsTheTensionlessHalfSpace) {
