@@ -419,6 +419,50 @@ TEST_F(FrontalTest, ChangedMatricesAreSolvedThroughTheStoredEquations) {
     }
 }
 
+// A caller that needs fewer digits (a soil iteration's correction, whose
+// residual it works out again) gives a looser refinement tolerance: the
+// steps stop earlier, the answer still stands within about that tolerance of
+// the dense solution, and the check of the recomputed residual, scaled with
+// the tolerance, lets it stand instead of eliminating anew.
+TEST_F(FrontalTest, ALooserRefinementToleranceStopsEarlierAtItsAccuracy) {
+    struct Run {
+        double tolerance;  // 0: the default, an elimination's accuracy
+        double within;     // of the dense solution, relative
+    };
+    const Run runs[] = {{0.0, 1e-10}, {1e-8, 1e-6}, {1e-4, 1e-2}};
+    for (const int nnode : {4, 8}) {
+        std::vector<int> steps;
+        for (const Run& r : runs) {
+            SCOPED_TRACE("tolerance " + std::to_string(r.tolerance) + ", " + std::to_string(nnode) + "-node");
+            solver.release();
+            Model m = grid(6, 5, nnode);
+            restrain(m, 1, {1, 1, 1, 0, 2, 1}, {0.01, -0.02, 0.0, 5.0, 3.0, 0.0});
+            restrain(m, m.npoin, {1, 1, 1, 1, 1, 1}, {0.0, 0.0, 0.03, 0.0, 0.0, 0.0});
+            fill_random(m, 37, 1.0, nnode == 4 ? Coupling::PlateWithDrilling : Coupling::Plate);
+            FrontalProblem p = m.problem();
+            ASSERT_EQ(solver.solve(p, &units), 0);
+
+            const int n = m.nevab();
+            for (int e = 0; e < m.nelem; ++e)
+                for (int k = 0; k < n; k += 6) m.stiff[static_cast<size_t>(e) * n * n + k * n + k] *= e % 2 ? 1.6 : 0.7;
+            std::fill(m.disp.begin(), m.disp.end(), 0.0);
+            solver.set_refinement_share(1e9);
+            p = m.problem();
+            p.refine = true;
+            p.refinement_tolerance = r.tolerance;
+            ASSERT_EQ(solver.solve(p, &units), 0);
+            solver.set_refinement_share(-1.0);
+            steps.push_back(solver.last_stats().refinement_steps);
+            EXPECT_GT(steps.back(), 0);
+            const Dense d = dense_solve(m);
+            EXPECT_LT(rel_diff(m.disp, d.u), r.within);
+            EXPECT_LT(rel_diff(m.support, d.support), r.within);
+        }
+        EXPECT_LT(steps[1], steps[0]);
+        EXPECT_LT(steps[2], steps[1]);
+    }
+}
+
 // A flat plate whose soil stiffness changed: the bending freedoms are
 // coupled with no other, and where nothing is left to solve among the others
 // (no in-plane load, no in-plane value prescribed) the refinement passes

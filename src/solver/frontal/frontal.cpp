@@ -930,9 +930,11 @@ void back_substitution(FrontalState& s, Front& fr, const std::vector<double>& bv
 // the elimination itself carries.
 constexpr double kRefinementTolerance = 1e-12;
 // The residual recomputed at the end may stand at most this fraction of the
-// first one: a guard against a run gone wrong, far above what the tolerance
-// leaves (the norms differ, and the recomputation has its own rounding).
+// first one, or kCheckOverTolerance times the tolerance where that is more:
+// a guard against a run gone wrong, far above what the tolerance leaves (the
+// norms differ, and the recomputation has its own rounding).
 constexpr double kResidualCheck = 1e-6;
+constexpr double kCheckOverTolerance = 1e3;
 // The steps still needed (at the mean rate so far, with the check at the
 // end) may cost at most a share of the elimination that made the stored
 // equations (kRefinementShare unless set), counted in operations, and all
@@ -973,7 +975,9 @@ public:
     Refinement(FrontalState& s, const FrontalProblem& pb, Front& fr, const std::vector<int>& codes)
         : s_(s), pb_(pb), fr_(fr), codes_(codes), nnode_(std::max(pb.nnode, 0)), nevab_(6 * nnode_),
           ntotv_(static_cast<std::size_t>(std::max(pb.npoin, 0)) * 6), w_(s_.work),
-          narrow_(narrow_kernels(s.narrow_width)) {}
+          narrow_(narrow_kernels(s.narrow_width)),
+          tolerance_(pb.refinement_tolerance > 0.0 ? pb.refinement_tolerance : kRefinementTolerance),
+          check_(std::max(kResidualCheck, kCheckOverTolerance * tolerance_)) {}
 
     // Bytes of stored equations one pass through them reads.
     std::size_t pass_bytes() const { return bending_only_ ? w_.bending_bytes : w_.all_bytes; }
@@ -989,7 +993,7 @@ public:
         const double step = kStepWeight * (2.0 * std::max(pb_.nelem, 0) * multiplied * multiplied +
                                            4.0 * static_cast<double>(pass_bytes()) / sizeof(double));
         const double budget = s_.refinement_share * s_.store.flops;
-        const double rz0 = rz, goal = kRefinementTolerance * kRefinementTolerance * rz0;
+        const double rz0 = rz, goal = tolerance_ * tolerance_ * rz0;
         while (rz > goal) {
             if (stop_requested()) throw Failure{kStatusStopped};
             double next = 0.0;
@@ -1001,7 +1005,7 @@ public:
             const double reached = std::sqrt(next / rz0);
             const double rate = std::pow(reached, 1.0 / steps);
             if (!(rate < 1.0)) return false;
-            const double still = std::ceil(std::log(kRefinementTolerance / reached) / std::log(rate));
+            const double still = std::ceil(std::log(tolerance_ / reached) / std::log(rate));
             if ((1 + still) * step > budget || (steps + 1 + still) * step > 2.0 * budget) return false;
             const double beta = space ? 0.0 : next / rz;
             for (std::size_t v = 0; v < ntotv_; ++v) w_.p[v] = w_.z[v] + beta * w_.p[v];
@@ -1168,7 +1172,7 @@ private:
         double unbalance = 0.0;
         for (std::size_t v = 0; v < ntotv_; ++v)
             if (!holds(codes_[v])) unbalance += (f[v] - q[v]) * (f[v] - q[v]);
-        if (!(unbalance <= kResidualCheck * kResidualCheck * first_residual_)) return false;
+        if (!(unbalance <= check_ * check_ * first_residual_)) return false;
         for (std::size_t v = 0; v < ntotv_; ++v) {
             pb_.displacement_increment[v] = x[v];
             if (holds(codes_[v]))
@@ -1375,6 +1379,8 @@ private:
     const std::size_t ntotv_;
     RefinementWork& w_;
     const NarrowKernels& narrow_;  // products of the narrow rows
+    const double tolerance_;       // of the preconditioned residual norm, against the zero start's
+    const double check_;           // of the residual recomputed at the end (see kResidualCheck)
     double first_residual_ = 0.0;  // r.r at the start
     bool bending_only_ = false;    // the steps stay among the bending freedoms (bending_apart)
     bool in_space_ = false;        // the steps keep conjugate to the space of the first step
@@ -1601,6 +1607,13 @@ void FrontalSolver::release() {
     state_->work.release();
 }
 
+// The refinement tolerance of a soil iteration's correction: its error, a
+// share of the correction, stays far below what the soil iteration tests
+// (its tolerance times the deflection), and the refinement keeps the stored
+// equations of an earlier iteration for longer than at full accuracy, where
+// the last steps would cost more than a new elimination.
+constexpr double kSoilCorrectionTolerance = 1e-8;
+
 void frontal_solve(RunState& st, FrontalCall call, const double* element_loads, double* displacement_increment,
                    double* support_forces, int& status) {
     FrontalProblem p;
@@ -1619,8 +1632,13 @@ void frontal_solve(RunState& st, FrontalCall call, const double* element_loads, 
     p.lnods = st.lnods.data();
     if (st.element_order.size() == static_cast<std::size_t>(std::max(st.nelem, 0)))
         p.element_order = st.element_order.data();
-    // Between soil iterations only the soil springs change.
+    // Between soil iterations only the soil springs change.  Each solution
+    // is a correction, and the next iteration works out the residual of the
+    // total displacement again: what a refinement leaves of the correction
+    // is put right there, so it need not agree with an elimination to the
+    // last digits (see kSoilCorrectionTolerance).
     p.refine = st.isoil == 1;
+    if (p.refine) p.refinement_tolerance = kSoilCorrectionTolerance;
     int result = 0;
     switch (call) {
         case FrontalCall::Factorize: result = st.frontal.factorize(p, &st.units); break;

@@ -79,8 +79,14 @@ struct FrontalProblem {
     // equations (same mesh, order and restraints), the system may be solved
     // by conjugate gradients with the stored equations as preconditioner,
     // as long as that promises to cost less than a new elimination; the
-    // solution is the same within rounding, the stored equations stay.
+    // solution is the same within rounding (or refinement_tolerance), the
+    // stored equations stay.
     bool refine = false;
+    // How far a refinement takes the preconditioned residual below that of
+    // the zero start; 0: as far as an elimination's own rounding goes.  A
+    // caller that solves for a correction whose residual it works out again
+    // afterwards needs fewer digits.
+    double refinement_tolerance = 0.0;
 };
 
 // Figures of the last call (for the benchmark and the tests).
