@@ -930,7 +930,11 @@ TEST(Analysis, TheMindlinSoilIterationIsAccelerated) {
 
 // Solving the later soil iterations through the equations of an earlier
 // elimination (refinement) leaves the answer as eliminating every iteration
-// gives it, within rounding, and the iterations as they were.  Also for a
+// gives it, and the iterations as they were.  The refinements solve each
+// correction only as closely as the iteration needs (the next iteration puts
+// right what one leaves), so the answers agree far inside the soil
+// tolerance (1e-4), within a millionth of the largest deflection, but not to
+// the last digits.  Also for a
 // slab that nothing holds in its plane (as the foundation templates make it):
 // the elimination meets the in-plane movement as pivots of round-off size,
 // which say nothing of the bending freedoms the soil changes.  Either way the
@@ -953,7 +957,7 @@ TEST(Analysis, SoilIterationsSolvedThroughStoredEquationsGiveTheEliminatedAnswer
             worst = std::max(worst, std::fabs(refined.deflection[i] - eliminated.deflection[i]));
             largest = std::max(largest, std::fabs(eliminated.deflection[i]));
         }
-        EXPECT_LE(worst, 1e-9 * largest);
+        EXPECT_LE(worst, 1e-6 * largest);
     }
 }
 

@@ -934,7 +934,7 @@ constexpr double kRefinementTolerance = 1e-12;
 // a guard against a run gone wrong, far above what the tolerance leaves (the
 // norms differ, and the recomputation has its own rounding).
 constexpr double kResidualCheck = 1e-6;
-constexpr double kCheckOverTolerance = 1e3;
+constexpr double kCheckOverTolerance = 1e2;
 // The steps still needed (at the mean rate so far, with the check at the
 // end) may cost at most a share of the elimination that made the stored
 // equations (kRefinementShare unless set), counted in operations, and all
@@ -993,6 +993,7 @@ public:
         const double step = kStepWeight * (2.0 * std::max(pb_.nelem, 0) * multiplied * multiplied +
                                            4.0 * static_cast<double>(pass_bytes()) / sizeof(double));
         const double budget = s_.refinement_share * s_.store.flops;
+        if (step > budget) return false;
         const double rz0 = rz, goal = tolerance_ * tolerance_ * rz0;
         while (rz > goal) {
             if (stop_requested()) throw Failure{kStatusStopped};
@@ -1607,15 +1608,8 @@ void FrontalSolver::release() {
     state_->work.release();
 }
 
-// The refinement tolerance of a soil iteration's correction: its error, a
-// share of the correction, stays far below what the soil iteration tests
-// (its tolerance times the deflection), and the refinement keeps the stored
-// equations of an earlier iteration for longer than at full accuracy, where
-// the last steps would cost more than a new elimination.
-constexpr double kSoilCorrectionTolerance = 1e-8;
-
 void frontal_solve(RunState& st, FrontalCall call, const double* element_loads, double* displacement_increment,
-                   double* support_forces, int& status) {
+                   double* support_forces, int& status, double refinement_tolerance) {
     FrontalProblem p;
     p.npoin = st.npoin;
     p.nelem = st.nelem;
@@ -1632,13 +1626,9 @@ void frontal_solve(RunState& st, FrontalCall call, const double* element_loads, 
     p.lnods = st.lnods.data();
     if (st.element_order.size() == static_cast<std::size_t>(std::max(st.nelem, 0)))
         p.element_order = st.element_order.data();
-    // Between soil iterations only the soil springs change.  Each solution
-    // is a correction, and the next iteration works out the residual of the
-    // total displacement again: what a refinement leaves of the correction
-    // is put right there, so it need not agree with an elimination to the
-    // last digits (see kSoilCorrectionTolerance).
+    // Between soil iterations only the soil springs change.
     p.refine = st.isoil == 1;
-    if (p.refine) p.refinement_tolerance = kSoilCorrectionTolerance;
+    p.refinement_tolerance = refinement_tolerance;
     int result = 0;
     switch (call) {
         case FrontalCall::Factorize: result = st.frontal.factorize(p, &st.units); break;

@@ -190,7 +190,8 @@ FrontalCall frontal_call(const RunState& st) {
 int solve_correction(RunState& st, const StepVectors& v) {
     int status = 0;
     const auto solve_start = std::chrono::steady_clock::now();
-    frontal_solve(st, frontal_call(st), v.element_residuals, st.disp_iter.data(), v.nodal_residuals, status);
+    const double tolerance = st.isoil == 1 ? mindlin_correction_tolerance(*st.mindlin) : 0.0;
+    frontal_solve(st, frontal_call(st), v.element_residuals, st.disp_iter.data(), v.nodal_residuals, status, tolerance);
     st.figures.solve_seconds += seconds_since(solve_start);
     st.figures.elimination_seconds += st.frontal.last_stats().elimination_seconds;
     const FrontalStats& stats = st.frontal.last_stats();

@@ -318,6 +318,15 @@ void mindlin_store_springs(RunState& st);
 // and what to change, and the status is kStatusIncrement.
 void mindlin_update(RunState& st, bool& converged, int& status);
 
+// How closely the plate solution of the next soil iteration needs to solve
+// for its correction (FrontalProblem::refinement_tolerance): the residual of
+// the total displacement is worked out again at every iteration, so the
+// error a solution leaves is put right by the next one, and while the
+// springs still change by a share c, an error of c / 100 of the correction
+// costs the iteration nothing.  Between 1e-3 and 1e-8; 1e-8 where no
+// update has measured a change yet.
+double mindlin_correction_tolerance(const MindlinSoil& soil);
+
 // After a converged step: nodes out of contact get soil pressure 0; when any
 // lifted, a line on the listing and the message file gives their number and
 // the share of the slab's area.  With 4-node elements that share ends at the

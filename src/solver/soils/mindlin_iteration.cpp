@@ -54,6 +54,15 @@ constexpr double kSweepSwitchedShare = 0.01;
 constexpr double kSweepSwing = 0.4;
 constexpr double kSweepJump = 8.0;
 
+// The accuracy of a plate solution against the last relative change of the
+// values (mindlin_correction_tolerance), and its bounds: an elimination's
+// last digits at the tightest, and at the loosest a correction still right
+// to three digits, whose residual the refinement's check can still tell
+// from a run gone wrong.
+constexpr double kCorrectionOverChange = 1e-2;
+constexpr double kTightestCorrection = 1e-8;
+constexpr double kLoosestCorrection = 1e-3;
+
 // How the nodal values of the iteration meet the plate.  With 4-node
 // elements a node's value is its spring and its reaction is shared equally
 // among its elements.  With 8- and 9-node elements the iteration runs on the
@@ -679,6 +688,12 @@ bool sweeping(RunState& st, bool converged, double largest_before, double change
 }
 
 }  // namespace
+
+double mindlin_correction_tolerance(const MindlinSoil& soil) {
+    const double change = soil.last.change;
+    if (!(change > 0.0) || !std::isfinite(change)) return kTightestCorrection;
+    return std::clamp(kCorrectionOverChange * change, kTightestCorrection, kLoosestCorrection);
+}
 
 void mindlin_update(RunState& st, bool& converged, int& status) {
     const SoilWeights w = soil_weights(st);
