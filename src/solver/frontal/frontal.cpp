@@ -1028,9 +1028,15 @@ private:
             const double* el = pb_.element_loads + static_cast<std::size_t>(e) * nevab_;
             for (int k = 0; k < nevab_; ++k) f[variable(e, k)] += el[k];
         }
+        bool moved = false;
         for (std::size_t v = 0; v < ntotv_; ++v)
-            if (holds(codes_[v])) x[v] = pb_.support_forces[v];
-        multiply(x.data(), q.data());
+            if (holds(codes_[v])) {
+                x[v] = pb_.support_forces[v];
+                moved = moved || x[v] != 0.0;
+            }
+        // A start of zeros (nothing prescribed away from zero, as on a slab
+        // on soil) has no product.
+        if (moved) multiply(x.data(), q.data());
         for (std::size_t v = 0; v < ntotv_; ++v) r[v] = holds(codes_[v]) ? 0.0 : f[v] - q[v];
         bending_only_ = bending_apart(r);
         if (bending_only_) w_.start_product = q;
