@@ -55,10 +55,9 @@ constexpr double kSweepSwing = 0.4;
 constexpr double kSweepJump = 8.0;
 
 // The accuracy of a plate solution against the last relative change of the
-// values (mindlin_correction_tolerance), and its bounds: an elimination's
-// last digits at the tightest, and at the loosest a correction still right
-// to three digits, whose residual the refinement's check can still tell
-// from a run gone wrong.
+// values (mindlin_correction_tolerance), and its bounds: eight digits at the
+// tightest, and at the loosest a correction still right to three, whose
+// residual the refinement's check can still tell from a run gone wrong.
 constexpr double kCorrectionOverChange = 1e-2;
 constexpr double kTightestCorrection = 1e-8;
 constexpr double kLoosestCorrection = 1e-3;
