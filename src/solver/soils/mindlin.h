@@ -118,9 +118,10 @@ struct MindlinSums {
 // gives them without computing.  Without, nothing is kept and every core may
 // take part.  The nodes are shared among threads; each node's sum runs over
 // the elements in an order fixed by their numbers, so the results depend
-// neither on the cache nor on the threads.  Where the elements stand in rows and columns
-// of rectangles, a node's terms come from a table over the crossings of
-// their corner lines, about one evaluation per element instead of four.
+// neither on the cache nor on the threads.  Where the elements stand in
+// rows and columns of rectangles, a node's terms come from a table over the
+// crossings of their corner lines, about one evaluation per element instead
+// of four.
 //
 // With `sums` and more node-element pairs than sums->direct_pairs, the sums
 // take the far field from a cluster tree instead, so that neither their time
@@ -137,12 +138,13 @@ struct MindlinSums {
 // clusters open into their halves, and the elements of the nearest leaves
 // are summed exactly from influences kept per node (one to a few hundred per
 // node, whatever the mesh's size).  Per update: the points' loads of each
-// cluster (subtrees of the tree shared among threads), then per node its near influences and 64 terms for each of some
-// dozens of far clusters (their reciprocal distances eight or four side by
-// side, from the processor's estimate refined to double precision by Newton
-// steps), n log n in all; the tree, the near
-// influences and the elements' shapes are made once per mesh and soil.  Each node's sum runs in an order fixed by the tree, so threads
-// do not change the results.
+// cluster (subtrees of the tree shared among threads), then per node its
+// near influences and 64 terms for each of some dozens of far clusters
+// (their reciprocal distances eight or four side by side, from the
+// processor's estimate refined to double precision by Newton steps), n log n
+// in all; the tree, the near influences and the elements' shapes are made
+// once per mesh and soil.  Each node's sum runs in an order fixed by the
+// tree, so threads do not change the results.
 void mindlin_soil(double* settlement, const double* element_load, const double* coord, const int* lnods, double e,
                   double nu, int nnode, int nelem, int ndime, int npoin, int& bad_element, MindlinSums* sums = nullptr);
 
@@ -289,33 +291,32 @@ void mindlin_store_springs(RunState& st);
 // into the settled surface there takes at least the mean of its neighbours,
 // or, where it is less, the value whose reaction would close half of the
 // gap through the node's own settlement (its load spread over a square of
-// its area); one below a thousandth where the slab stands above it lifts.  converged tells whether the contact zone stood,
-// |new - current| / |new| <= toler, and at every node in contact the
-// deflection meets the settlement within toler times the largest deflection
-// (and no lifted node lies deeper than that below the settled surface).  While the
-// contact zone stands the next values are the new ones mixed with the
-// earlier iterates of the increment (Anderson acceleration over the nodes in
-// contact; the plain new values whenever a mixed value would not be positive
-// and finite; a change of the contact zone starts the history afresh, except
-// where only nodes whose values had faded below a hundredth of the mean
-// left it, which the history drops).  From the second update of an increment on, while at most one
-// node in a hundred goes in or out of contact, the new values are carried
-// further by sweeps over the soil alone at the deflection held (reaction
-// over settlement again, a settlement sum each), until one would carry a
-// node's reaction beyond four times or a quarter of its plain update; the
-// history starts afresh whenever the updates begin or stop sweeping; a
-// largest deflection that moves by more than 40 % between two updates of one
-// contact zone, or a relative change of the values that grows more than
-// eightfold from one update to the next while the zone moves, stops the
-// sweeps for the increment (the slab answers them instead of standing
-// still).  An element without area writes a line
-// naming it on the listing and the message file and sets status
-// kStatusSoilGeometry.  At the
-// first update of an increment, loads whose resultant lies beyond the slab
-// (no restraint holding a deflection) overturn it on a soil that cannot
-// pull: lines on the listing and the message file give the resultant's
-// distance from the centre of the slab against the slab's extent that way,
-// and what to change, and the status is kStatusIncrement.
+// its area); one below a thousandth where the slab stands above it lifts.
+// converged tells whether the contact zone stood, |new - current| / |new| <=
+// toler, and at every node in contact the deflection meets the settlement
+// within toler times the largest deflection (and no lifted node lies deeper
+// than that below the settled surface).  While the contact zone stands the next
+// values are the new ones mixed with the earlier iterates of the increment
+// (Anderson acceleration over the nodes in contact; the plain new values
+// whenever a mixed value would not be positive and finite; a change of the
+// contact zone starts the history afresh, except where only nodes whose values
+// had faded below a hundredth of the mean left it, which the history
+// drops).  From the second update of an increment on, while at most one node in
+// a hundred goes in or out of contact, the new values are carried further by
+// sweeps over the soil alone at the deflection held (reaction over settlement
+// again, a settlement sum each), until one would carry a node's reaction
+// beyond four times or a quarter of its plain update; the history starts
+// afresh whenever the updates begin or stop sweeping; a largest deflection
+// that moves by more than 40 % between two updates of one contact zone, or a
+// relative change of the values that grows more than eightfold from one update
+// to the next while the zone moves, stops the sweeps for the increment (the
+// slab answers them instead of standing still).  An element without area writes
+// a line naming it on the listing and the message file and sets status
+// kStatusSoilGeometry.  At the first update of an increment, loads whose
+// resultant lies beyond the slab (no restraint holding a deflection) overturn
+// it on a soil that cannot pull: lines on the listing and the message file
+// give the resultant's distance from the centre of the slab against the slab's
+// extent that way, and what to change, and the status is kStatusIncrement.
 void mindlin_update(RunState& st, bool& converged, int& status);
 
 // How closely the plate solution of the next soil iteration needs to solve
