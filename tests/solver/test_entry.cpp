@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -21,6 +22,7 @@
 
 #include "solver/api/parvane.h"
 #include "solver/run/entry.h"
+#include "solver/run/shares.h"
 #include "test_input_support.h"
 
 namespace {
@@ -360,9 +362,26 @@ TEST(Itorve, TooLittleAddressSpaceEndsTheRunWithTheMemoryStatus) {
     }
 }
 
-// What an analysis throws ends the run with a status: memory with its own,
-// any other exception with the run-file status and a line on the message
-// file that names it (a length or logic error is no missing file).
+// Work shared among threads whose worker thread (never the calling one)
+// runs out of memory.
+void memory_fails_on_a_worker(parvane::RunState&, int&) {
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> worker{false};
+    parvane::share_items(64, 4, [&](int, int) {
+        if (std::this_thread::get_id() != caller) {
+            worker = true;
+            throw std::bad_alloc();
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!worker.load() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+}
+
+// What an analysis throws, on its own thread or on a worker thread, ends the
+// run with a status: memory with its own and the line that says so, any
+// other exception with the run-file status and a line on the message file
+// that names it (a length or logic error is no missing file).
 TEST(Itorve, AnExceptionEndsTheRunWithAStatusAndOtherThanMemoryIsNamed) {
     struct Case {
         const char* what;
@@ -378,6 +397,7 @@ TEST(Itorve, AnExceptionEndsTheRunWithAStatusAndOtherThanMemoryIsNamed) {
         {"not an exception class", [](parvane::RunState&, int&) { throw 3; }, parvane::kStatusRunFiles,
          "error: the analysis ended on the exception an exception of unknown type"},
         {"memory", [](parvane::RunState&, int&) { throw std::bad_alloc(); }, parvane::kStatusAlloc, ""},
+        {"memory on a worker thread", memory_fails_on_a_worker, parvane::kStatusAlloc, ""},
         {"status set before",
          [](parvane::RunState&, int& status) {
              status = parvane::kStatusPivot;
@@ -392,6 +412,9 @@ TEST(Itorve, AnExceptionEndsTheRunWithAStatusAndOtherThanMemoryIsNamed) {
         EXPECT_EQ(parvane::run_guarded(*st, c.analysis), c.status) << c.what;
         const std::string msg = read_text(dir.file("m.sms"));
         EXPECT_NE(msg.find("Analysis terminated"), std::string::npos) << c.what << "\n" << msg;
+        EXPECT_EQ(msg.find("error in allocating memory") != std::string::npos, c.status == parvane::kStatusAlloc)
+            << c.what << "\n"
+            << msg;
         EXPECT_EQ(msg.find("error: the analysis ended on the exception") != std::string::npos, *c.line != '\0')
             << c.what << "\n"
             << msg;

@@ -43,6 +43,11 @@ int run_guarded(RunState& st, void (*analysis)(RunState&, int&)) {
     try {
         analysis(st, status);
     } catch (const std::bad_alloc&) {
+        // Whatever the analysis held is let go before the report is written.
+        try {
+            int memory = kStatusAlloc;
+            allocation_failed(st, memory);
+        } catch (...) {}
         end_after_exception(st, status, kStatusAlloc, "");
     } catch (...) {
         std::string report;

@@ -8,10 +8,10 @@ namespace parvane {
 
 // Runs `analysis` (run_analysis in the library) on `st` and returns its
 // status.  An exception ends the run through end_run: std::bad_alloc with
-// kStatusAlloc, any other with kStatusRunFiles and a line on the message
-// file (and the listing) that names it ("error: the analysis ended on the
-// exception std::length_error: vector::reserve"); a status already set
-// stays.
+// kStatusAlloc and the line "error in allocating memory" on the message
+// file, any other with kStatusRunFiles and a line on the message file (and
+// the listing) that names it ("error: the analysis ended on the exception
+// std::length_error: vector::reserve"); a status already set stays.
 int run_guarded(RunState& st, void (*analysis)(RunState&, int&));
 
 }  // namespace parvane

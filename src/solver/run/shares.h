@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -28,6 +30,10 @@ inline int usable_cores() {
 // a thread's share) as it finishes the last, so that a thread held up, by
 // items that take longer or by other work of the machine, leaves the rest to
 // the others.  Where no more threads can be had, those there are do the rest.
+// What a work function throws, on any thread, ends the pass: the threads
+// take no further chunks, and once all of them have stopped the first
+// exception thrown is thrown again on this thread (std::bad_alloc stays
+// std::bad_alloc, so that the run ends with its status).
 template <class Work>
 void share_items(int count, int threads, const Work& work) {
     if (threads <= 1 || count <= 1) {
@@ -36,16 +42,27 @@ void share_items(int count, int threads, const Work& work) {
     }
     const int chunk = std::max(1, count / (8 * threads));
     std::atomic<int> next{0};
-    auto take = [&] {
-        for (int from = next.fetch_add(chunk); from < count; from = next.fetch_add(chunk))
-            work(from + 1, std::min(count, from + chunk));
+    std::mutex failed_lock;
+    std::exception_ptr failed;
+    auto take = [&]() noexcept {
+        try {
+            for (int from = next.fetch_add(chunk); from < count; from = next.fetch_add(chunk))
+                work(from + 1, std::min(count, from + chunk));
+        } catch (...) {
+            next.store(count);  // the others take no more
+            const std::lock_guard<std::mutex> lock(failed_lock);
+            if (!failed) failed = std::current_exception();
+        }
     };
     std::vector<std::thread> pool;
     try {
+        pool.reserve(static_cast<std::size_t>(threads - 1));
         for (int t = 1; t < threads; ++t) pool.emplace_back(take);
-    } catch (const std::system_error&) {}
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {}
     take();
     for (std::thread& worker : pool) worker.join();
+    if (failed) std::rethrow_exception(failed);
 }
 
 }  // namespace parvane

@@ -148,16 +148,12 @@ void release_work_arrays(RunState& st) {
     st.first_gauss_point.release();
 }
 
-namespace {
-
 void allocation_failed(RunState& st, int& status) {
     release_work_arrays(st);
     std::fputs("error in allocating memory\n", stderr);
-    fio::Writer(st.units, kUnitMessages).lit("error in allocating memory");
+    if (st.units.is_open(kUnitMessages)) fio::Writer(st.units, kUnitMessages).lit("error in allocating memory");
     status = kStatusAlloc;
 }
-
-}  // namespace
 
 void allocate_work_arrays(RunState& st, int& status) {
     const long long npoin = st.npoin, nelem = st.nelem, nmats = st.nmats;

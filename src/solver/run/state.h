@@ -474,6 +474,11 @@ void allocate_work_arrays(RunState& st, int& status);
 // Release every work array.
 void release_work_arrays(RunState& st);
 
+// A reservation of the run failed: every work array released (so that the
+// report has room), "error in allocating memory" to the standard error and
+// the message file, status kStatusAlloc.
+void allocation_failed(RunState& st, int& status);
+
 // "ISOTP"/"ORTH1"/"ORTH2" of material m, or blanks.
 std::string material_type(const RunState& st, int m);
 
