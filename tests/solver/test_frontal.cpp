@@ -693,6 +693,100 @@ TEST_F(FrontalTest, ARefinementAfterASolutionOfNearlyTheSameShapeTakesFewerSteps
     }
 }
 
+// Stored equations partly on unit 2 (a memory budget of half of them) serve
+// the refinements of soil changes among the bending freedoms as those all in
+// memory do: their rows of bending freedoms are read back once, narrowed and
+// kept in memory, and the answers equal those of the store in memory bit for
+// bit, each the dense solution of its matrices.  Where those rows do not fit
+// the budget, or a refinement needs the other rows too (in-plane loads),
+// the matrices are eliminated anew.
+TEST_F(FrontalTest, EquationsOnTheScratchUnitServeRefinementsAmongTheBendingFreedoms) {
+    constexpr bool kBending[6] = {true, false, false, false, true, true};
+    for (const int nnode : {4, 8, 9}) {
+        SCOPED_TRACE(std::to_string(nnode) + "-node");
+        Model m = grid(7, 5, nnode);
+        restrain(m, 1, {1, 1, 1, 0, 2, 1}, {0.01, 0.0, 0.0, 5.0, 3.0, 0.0});
+        restrain(m, m.npoin, {1, 1, 1, 1, 1, 1}, {0.02, 0.0, 0.0, 0.0, -0.01, 0.0});
+        fill_random(m, 43, 1.0, nnode == 4 ? Coupling::PlateWithDrilling : Coupling::Plate);
+        const int n = m.nevab();
+        const std::vector<double> all_loads = m.loads;
+        for (int e = 0; e < m.nelem; ++e)
+            for (int k = 0; k < n; ++k)
+                if (!kBending[k % 6]) m.loads[static_cast<size_t>(e) * n + k] = 0.0;
+        const std::vector<double> first = m.stiff, bending_loads = m.loads;
+        struct Turn {
+            double soil;  // each deflection diagonal term of the first matrices times this
+            bool in_plane_loads;
+        };
+        const Turn turns[] = {{1.08, false}, {1.1, false}, {1.1, true}};
+        std::vector<Dense> dense;
+        for (const Turn& t : turns) {
+            m.stiff = first;
+            for (int e = 0; e < m.nelem; ++e)
+                for (int k = 0; k < n; k += 6) m.stiff[static_cast<size_t>(e) * n * n + k * n + k] *= t.soil;
+            m.loads = t.in_plane_loads ? all_loads : bending_loads;
+            dense.push_back(dense_solve(m));
+        }
+        // The first matrices eliminated under `budget`, then each turn
+        // solved: its displacements, support forces and refinement steps.
+        struct Outcome {
+            std::vector<std::vector<double>> disp, support;
+            std::vector<int> steps;
+            std::size_t stored = 0, spilled = 0;
+        };
+        auto run = [&](std::size_t budget) {
+            Outcome o;
+            solver.release();
+            solver.set_memory_budget(budget);
+            m.stiff = first;
+            m.loads = bending_loads;
+            std::fill(m.disp.begin(), m.disp.end(), 0.0);
+            EXPECT_EQ(solver.solve(m.problem(), &units), 0);
+            o.stored = solver.last_stats().stored_bytes;
+            o.spilled = solver.last_stats().spilled_bytes;
+            solver.set_refinement_share(1e9);
+            for (std::size_t i = 0; i < std::size(turns); ++i) {
+                m.stiff = first;
+                for (int e = 0; e < m.nelem; ++e)
+                    for (int k = 0; k < n; k += 6) m.stiff[static_cast<size_t>(e) * n * n + k * n + k] *= turns[i].soil;
+                m.loads = turns[i].in_plane_loads ? all_loads : bending_loads;
+                std::fill(m.disp.begin(), m.disp.end(), 0.0);
+                FrontalProblem p = m.problem();
+                p.refine = true;
+                EXPECT_EQ(solver.solve(p, &units), 0) << "turn " << i;
+                o.steps.push_back(solver.last_stats().refinement_steps);
+                o.disp.push_back(m.disp);
+                o.support.push_back(m.support);
+                EXPECT_LT(rel_diff(m.disp, dense[i].u), 1e-10) << "turn " << i;
+                EXPECT_LT(rel_diff(m.support, dense[i].support), 1e-10) << "turn " << i;
+            }
+            solver.set_refinement_share(-1.0);
+            solver.set_memory_budget(std::size_t(2) << 30);
+            return o;
+        };
+        const Outcome memory = run(std::size_t(2) << 30);
+        ASSERT_EQ(memory.spilled, 0u);
+        const Outcome spilled = run(memory.stored / 2);
+        EXPECT_GT(spilled.spilled, 0u);
+        EXPECT_LT(spilled.stored, memory.stored);
+        // The soil changes: refined, bit for bit as from memory.
+        for (int i : {0, 1}) {
+            EXPECT_GT(memory.steps[i], 0) << "turn " << i;
+            EXPECT_EQ(spilled.steps[i], memory.steps[i]) << "turn " << i;
+            EXPECT_EQ(spilled.disp[i], memory.disp[i]) << "turn " << i;
+            EXPECT_EQ(spilled.support[i], memory.support[i]) << "turn " << i;
+        }
+        // In-plane loads: every row from memory, a new elimination once
+        // only the bending rows were kept.
+        EXPECT_GT(memory.steps[2], 0);
+        EXPECT_EQ(spilled.steps[2], 0);
+        // A budget too small for the narrowed rows: eliminated anew each time.
+        const Outcome tiny = run(4096);
+        EXPECT_GT(tiny.spilled, 0u);
+        EXPECT_EQ(tiny.steps, std::vector<int>(std::size(turns), 0));
+    }
+}
+
 // Equations that cannot be written to unit 2 (a full disk) end the solution
 // with the file and the cause in the message file; a later call with room
 // solves again.

@@ -355,6 +355,8 @@ struct EquationStore {
         std::uint64_t offset = 0;  // on unit 2: its place and padded length
         std::size_t stored = 0;
         int rows = 0;
+        // Bytes its rows of bending freedoms take narrowed (narrow_row_bytes).
+        std::size_t narrow_bending = 0;
     };
     std::vector<Block> blocks;  // one per place in the order
     // Memory of the eliminated equations: kept from one factorization to the
@@ -412,8 +414,11 @@ struct EquationStore {
     bool positive_definite = false;  // every pivot of a free variable was positive
     // The rows of the bending freedoms were narrowed to single precision for
     // the passes of refinements: the equations then serve refinements only,
-    // never a solution of their own matrices by substitution.
+    // never a solution of their own matrices by substitution.  Where blocks
+    // had gone to unit 2, only the narrowed rows are kept, all of them in
+    // memory: they serve refinements among the bending freedoms alone.
     bool narrowed = false;
+    bool bending_rows_only = false;
 
     void clear() {
         valid = false;
@@ -439,6 +444,7 @@ struct EquationStore {
         flops = 0;
         positive_definite = false;
         narrowed = false;
+        bending_rows_only = false;
     }
 
     // Forgets everything and frees the equation memory and the front too.
@@ -465,6 +471,13 @@ struct EquationStore {
         }
         front_clear = false;
         return front.get();
+    }
+
+    // Starts filling the equation memory from its beginning again (the
+    // blocks there are moved down as they are rewritten).
+    void refill() {
+        chunk_at = chunk_used = 0;
+        mem_bytes = 0;
     }
 
     // Gives back the last `n` bytes reserved.

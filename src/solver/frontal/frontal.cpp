@@ -510,6 +510,7 @@ private:
         for (const Group& g : groups_) bound += g.rows.size() * row_bytes(g.n);
         block_bound_ = bound;
         block_used_ = 0;
+        block_narrow_bending_ = 0;
         in_memory_ = s_.store.spilled_blocks == 0 && (s_.store.mem_bytes + bound <= s_.budget || !can_spill_);
         if (in_memory_) {
             block_ = s_.store.reserve(bound);
@@ -687,6 +688,7 @@ private:
         RowHeader h{s, v, first + lo, count, code, 0, piv};
         char* out = block_ + block_used_;
         block_used_ += row_bytes(count);
+        if (bending(v)) block_narrow_bending_ += narrow_row_bytes(count);
         std::memcpy(out, &h, sizeof h);
         std::memcpy(out + sizeof h, row + first, static_cast<std::size_t>(count) * sizeof(double));
 
@@ -753,6 +755,7 @@ private:
         EquationStore::Block& blk = s_.store.blocks[e];
         blk.rows = rows;
         blk.size = block_used_;
+        blk.narrow_bending = block_narrow_bending_;
         if (in_memory_) {
             s_.store.unreserve(block_bound_ - block_used_);
             blk.data = block_;
@@ -789,6 +792,7 @@ private:
     int coupling_ = 0;       // pairs of slot regions an element couples (pair_bit)
     char* block_ = nullptr;  // where the block's rows are written
     std::size_t block_bound_ = 0, block_used_ = 0;
+    std::size_t block_narrow_bending_ = 0;  // bytes of its bending rows narrowed
     bool in_memory_ = false;
     const std::vector<int>& order_;
 };
@@ -881,6 +885,7 @@ void renew_store(FrontalState& s, const FrontalProblem& pb, fio::Units* units, c
                  const std::vector<int>& codes, std::vector<int>& order) {
     s.store.clear();
     s.work.entering_start.clear();
+    s.work.rows_start.clear();
     s.bending_apart = false;
     s.store.units = units;
     s.store.npoin = id.npoin;
@@ -1039,8 +1044,12 @@ private:
         if (moved) multiply(x.data(), q.data());
         for (std::size_t v = 0; v < ntotv_; ++v) r[v] = holds(codes_[v]) ? 0.0 : f[v] - q[v];
         bending_only_ = bending_apart(r);
+        // Equations that went to unit 2 serve among the bending freedoms
+        // alone, once their narrowed rows are all in memory.
+        if (!bending_only_ && (s_.store.spilled_blocks > 0 || s_.store.bending_rows_only)) return false;
         if (bending_only_) w_.start_product = q;
-        if (bending_only_ && !s_.store.narrowed) narrow_bending_rows();
+        if (bending_only_ && !s_.store.narrowed && !narrow_bending_rows()) return false;
+        if (w_.rows_start.empty()) collect_rows();
         precondition(r.data(), w_.z.data());
         // The stored equations are positive definite, so r.z is the square
         // of a norm of the residual: zero only for a solved system.
@@ -1254,7 +1263,6 @@ private:
             }
             w_.entering_start.push_back(w_.entering.size());
         }
-        collect_rows();
     }
 
     // The stored rows, all and those of the bending freedoms, block by block.
@@ -1282,42 +1290,76 @@ private:
     }
 
     // Narrows the stored rows of the bending freedoms to single precision,
-    // block by block in place: each row moves down over the room the rows
-    // before it gave up.  Then the rows are listed anew.  A pass of the
-    // steps reads about half the bytes; the preconditioner stays symmetric
-    // and positive definite (the coefficients rounded, the pivots as they
-    // were), and the residuals and products stay in double precision, so
-    // the steps still reach the solution of the new matrices.
-    void narrow_bending_rows() {
-        std::vector<float> narrow;
-        for (EquationStore::Block& blk : s_.store.blocks) {
-            char* from = blk.data;
-            char* to = blk.data;
-            for (int r = 0; r < blk.rows; ++r) {
-                RowHeader h;
-                std::memcpy(&h, from, sizeof h);
-                const std::size_t bytes = row_bytes(h.count);
-                if (bending(h.var)) {
-                    narrow.assign(narrow_row_bytes(h.count) / sizeof(float) - sizeof h / sizeof(float), 0.0f);
-                    for (int j = 0; j < h.count; ++j) {
-                        double value;
-                        std::memcpy(&value, from + sizeof h + j * sizeof(double), sizeof value);
-                        narrow[j] = static_cast<float>(value);
-                    }
-                    h.narrow = 1;
-                    std::memmove(to, &h, sizeof h);
-                    std::memcpy(to + sizeof h, narrow.data(), narrow.size() * sizeof(float));
-                    to += narrow_row_bytes(h.count);
-                } else {
-                    std::memmove(to, from, bytes);
-                    to += bytes;
-                }
-                from += bytes;
-            }
-            blk.size = static_cast<std::size_t>(to - blk.data);
+    // block by block, each block rewritten from the start of the equation
+    // memory: a block never grows, so it lands at or below where it stood,
+    // behind the blocks still to be read.  A pass of the steps reads about
+    // half the bytes; the preconditioner stays symmetric and positive
+    // definite (the coefficients rounded, the pivots as they were), and the
+    // residuals and products stay in double precision, so the steps still
+    // reach the solution of the new matrices.
+    // Where blocks went to unit 2, they are read back once and only the
+    // narrowed rows are kept, those of every block in memory, where they fit
+    // the memory budget (false, the equations untouched, where they do not);
+    // the other rows are let go, and the equations then serve refinements
+    // among the bending freedoms alone.  False, the equations forgotten,
+    // where a block cannot be read back or memory runs out.
+    bool narrow_bending_rows() {
+        EquationStore& store = s_.store;
+        const bool spilled = store.spilled_blocks > 0;
+        if (spilled) {
+            std::size_t need = 0;
+            for (const EquationStore::Block& blk : store.blocks) need += blk.narrow_bending;
+            if (need > s_.budget) return false;
         }
-        s_.store.narrowed = true;
-        collect_rows();
+        try {
+            std::vector<char> block;
+            store.refill();
+            for (EquationStore::Block& blk : store.blocks) {
+                if (blk.rows == 0) continue;
+                const char* from = block_rows(store, blk);
+                block.clear();
+                int kept = 0;
+                for (int r = 0; r < blk.rows; ++r) {
+                    RowHeader h;
+                    std::memcpy(&h, from, sizeof h);
+                    const std::size_t bytes = row_bytes(h.count);
+                    if (bending(h.var)) {
+                        const std::size_t at = block.size();
+                        block.resize(at + narrow_row_bytes(h.count), 0);
+                        float* narrow = reinterpret_cast<float*>(block.data() + at + sizeof h);
+                        for (int j = 0; j < h.count; ++j) {
+                            double value;
+                            std::memcpy(&value, from + sizeof h + j * sizeof(double), sizeof value);
+                            narrow[j] = static_cast<float>(value);
+                        }
+                        h.narrow = 1;
+                        std::memcpy(block.data() + at, &h, sizeof h);
+                        ++kept;
+                    } else if (!spilled) {
+                        block.insert(block.end(), from, from + bytes);
+                        ++kept;
+                    }
+                    from += bytes;
+                }
+                blk.data = kept > 0 ? store.reserve(block.size()) : nullptr;
+                if (kept > 0) std::memcpy(blk.data, block.data(), block.size());
+                blk.size = block.size();
+                blk.rows = kept;
+            }
+        } catch (const Failure&) {
+            store.clear();
+            return false;
+        } catch (const std::bad_alloc&) {
+            store.clear();
+            return false;
+        }
+        if (spilled) {
+            store.spill.close();
+            store.bending_rows_only = true;
+        }
+        store.narrowed = true;
+        w_.rows_start.clear();
+        return true;
     }
 
     // y = K x, element by element from the upper triangles.
@@ -1404,8 +1446,7 @@ void keep_solution(FrontalState& s, const FrontalProblem& pb) {
 // may serve (see FrontalProblem::refine); false leaves it to an elimination.
 bool solved_by_refinement(FrontalState& s, const FrontalProblem& pb, fio::Units* units, const Identity& id,
                           const std::vector<int>& codes, const std::vector<int>& order, Front& fr) {
-    if (!pb.refine || !s.store.valid || !s.store.positive_definite || s.store.spilled_blocks > 0 ||
-        !same_pattern(s, pb, units, id, codes, order))
+    if (!pb.refine || !s.store.valid || !s.store.positive_definite || !same_pattern(s, pb, units, id, codes, order))
         return false;
     const auto t0 = std::chrono::steady_clock::now();
     int steps = 0;
