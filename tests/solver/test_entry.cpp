@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -360,6 +361,51 @@ TEST(Itorve, TooLittleAddressSpaceEndsTheRunWithTheMemoryStatus) {
             << msg;
         for (const char* f : {"fort2", "fort3", "fort4"}) EXPECT_FALSE(fs::exists(dir.file(f))) << c.what << f;
     }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kOwnAllocator = true;  // the sanitizer's allocator has no arenas
+#else
+constexpr bool kOwnAllocator = false;
+#endif
+
+// Whether the C library mapped the block at p on its own (the flag of its
+// chunk header) instead of taking it from an arena.
+bool mapped_on_its_own(const void* p) { return (static_cast<const std::size_t*>(p)[-1] & 2u) != 0; }
+
+// A run on a thread of its own in a process that may map little more than it
+// holds (less than a malloc arena reserves) takes its small blocks from the
+// arenas there are, not each mapped on its own: such a run short of memory
+// fails within moments instead of crawling through a system call per
+// allocation.  The child reports 0 when the run's blocks came from an arena.
+TEST(Itorve, ARunOnAThreadUnderAnAddressLimitAllocatesFromTheArenas) {
+    if (kOwnAllocator) GTEST_SKIP() << "the sanitizer's allocator replaces the C library's";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const unsigned long long limit = address_space_in_use() + (24ull << 20);
+        const rlimit rl{limit, limit};
+        if (::setrlimit(RLIMIT_AS, &rl) != 0) ::_exit(125);
+        static int mapped = -1;
+        std::thread run([] {
+            parvane::RunState st;
+            parvane::run_guarded(st, [](parvane::RunState&, int&) {
+                int count = 0;
+                std::vector<void*> blocks;
+                for (int k = 0; k < 64; ++k) {
+                    blocks.push_back(std::malloc(200));
+                    count += blocks.back() != nullptr && mapped_on_its_own(blocks.back()) ? 1 : 0;
+                }
+                for (void* b : blocks) std::free(b);
+                mapped = count;
+            });
+        });
+        run.join();
+        ::_exit(mapped == 0 ? 0 : 1);
+    }
+    int wstatus = 0;
+    ::waitpid(pid, &wstatus, 0);
+    ASSERT_TRUE(WIFEXITED(wstatus));
+    EXPECT_EQ(WEXITSTATUS(wstatus), 0);
 }
 
 // Work shared among threads whose worker thread (never the calling one)

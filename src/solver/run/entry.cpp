@@ -1,6 +1,8 @@
 #include "solver/run/entry.h"
 
 #include <cxxabi.h>
+#include <malloc.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <exception>
@@ -38,7 +40,13 @@ void end_after_exception(RunState& st, int& status, int cause, const std::string
 
 }  // namespace
 
+void share_arenas_under_address_limit() {
+    rlimit rl{};
+    if (::getrlimit(RLIMIT_AS, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY) ::mallopt(M_ARENA_MAX, 1);
+}
+
 int run_guarded(RunState& st, void (*analysis)(RunState&, int&)) {
+    share_arenas_under_address_limit();
     int status = 0;
     try {
         analysis(st, status);

@@ -14,4 +14,12 @@ namespace parvane {
 // std::length_error: vector::reserve"); a status already set stays.
 int run_guarded(RunState& st, void (*analysis)(RunState&, int&));
 
+// Under a limit of the process's address space (ulimit -v) a thread may find
+// no room for a malloc arena of its own (each reserves 64 MB); the C library
+// then maps each allocation of that thread on its own, and a run short of
+// memory crawls for many seconds before it fails.  Where such a limit is
+// set, every thread of the process takes the arenas already there instead
+// (run_guarded does this first).
+void share_arenas_under_address_limit();
+
 }  // namespace parvane
