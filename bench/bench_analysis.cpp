@@ -28,8 +28,13 @@
 // depend on the load of the machine), the seconds of the soil updates, peak
 // resident size.
 //
-//   bench_analysis [--large] [--only mats|octagon|lifting|template|winkler|mindlin|vlasov] [--threads N] [--mindlin-size n]
-//                  [element divisions ...]   (default 18 36 70; --large adds 182)
+// - on request (--only spill, or --large), the mats of 115 and 152 divisions
+//   (about 40,000 and 70,000 nodes) on Winkler springs and on Mindlin soil
+//   side by side: the equations of the larger one no longer fit the memory
+//   budget of the frontal solution and go partly to the scratch unit.
+//
+//   bench_analysis [--large] [--only mats|octagon|lifting|template|winkler|mindlin|vlasov|spill] [--threads N]
+//                  [--mindlin-size n] [element divisions ...]   (default 18 36 70; --large adds 182)
 // --threads sets the threads of the Mindlin settlement sum (default: every
 // core); --mindlin-size the divisions of the Mindlin mat (default 70; 115
 // gives about 40,000 nodes).
@@ -510,6 +515,7 @@ int main(int argc, char** argv) {
         int divs = 0;          // divisions of a square 4-node mat
         bool lifting = false;  // an octagon under the lifting load of mesh_input
         bool made = false;     // the octagonal template of template_input
+        int mat = 0;           // divisions of a square 8-node mat (mat_input), 0: --mindlin-size
     };
     std::vector<Extra> extras;
     if (wanted("octagon")) {
@@ -529,12 +535,17 @@ int main(int argc, char** argv) {
     if (wanted("winkler")) extras.push_back({"winkler", "mat " + std::to_string(mindlin_size) + " Winkler", 0, 0});
     if (wanted("mindlin")) extras.push_back({"mindlin", "mat " + std::to_string(mindlin_size) + " Mindlin", 0, 1});
     if (wanted("vlasov")) extras.push_back({"vlasov", "mat 70 Vlasov", 0, 2});
+    if (only == "spill" || (large && only.empty()))
+        for (const int n : {115, 152})
+            for (const int isoil : {0, 1})
+                extras.push_back({"spill", "mat " + std::to_string(n) + (isoil == 0 ? " Winkler" : " Mindlin"), 0,
+                                  isoil, 0, false, false, n});
     if (extras.empty()) return failures == 0 ? 0 : 1;
     std::printf("%-24s %8s %8s %6s %10s %10s %8s %10s %10s %7s\n", "case", "nodes", "front", "iter.", "wall s",
                 "elim. s", "Gflop", "soil s", "peak MB", "status");
     for (const Extra& x : extras) {
         Folder f(std::string(x.kind) + std::to_string(static_cast<int>(x.size * 100)) + "_" + std::to_string(x.divs) +
-                 "_" + std::to_string(x.isoil));
+                 "_" + std::to_string(x.isoil) + "_" + std::to_string(x.mat));
         bool made = true;
         if (x.made) {
             made = in_child([&] { return template_input(f.dir / "mat.sin", x.isoil) ? 0 : 1; });
@@ -545,7 +556,7 @@ int main(int argc, char** argv) {
             made =
                 in_child([&] { return octagon_input(x.size, f.dir, f.dir / "mat.sin", x.lifting, x.isoil) ? 0 : 1; });
         } else {
-            const int n = x.isoil == 2 ? 70 : mindlin_size;
+            const int n = x.mat > 0 ? x.mat : x.isoil == 2 ? 70 : mindlin_size;
             std::ofstream(f.dir / "mat.sin") << mat_input(
                 n, 20.0, 0.8, 50.0, 20000.0, x.isoil, x.isoil == 1 ? "50000  0.3  20000" : "50000  80000  0.3  15  1");
         }
