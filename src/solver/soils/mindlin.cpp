@@ -854,31 +854,35 @@ std::shared_ptr<MindlinFarField> make_far_field(const HalfSpace& h, const std::v
             element_moments(*f, shapes[el], f->leaf_of[el], &f->moments[el * kTerms]);
     });
     f->point_loads.assign(f->clusters.size() * kTerms, 0.0);
-    std::vector<std::vector<int>> far(np), near(np);
-    std::vector<std::vector<double>> unit(np);
+    // Two passes over the nodes: the lengths of their lists, then the lists
+    // and near influences written in place, so that no list is ever held
+    // twice (the near influences are the largest arrays of the soil).
+    f->far_start.assign(np + 1, 0), f->near_start.assign(np + 1, 0);
     share_items(npoin, threads, [&](int from, int to) {
+        std::vector<int> far, near;
         for (int i = from; i <= to; ++i) {
-            const std::size_t p = static_cast<std::size_t>(i - 1);
-            node_lists(*f, h.y(i), h.z(i), far[p], near[p]);
-            unit[p].resize(near[p].size());
-            for (std::size_t k = 0; k < near[p].size(); ++k)
-                unit[p][k] = h.unit(i, near[p][k] + 1, shapes[static_cast<std::size_t>(near[p][k])]);
+            far.clear(), near.clear();
+            node_lists(*f, h.y(i), h.z(i), far, near);
+            f->far_start[static_cast<std::size_t>(i)] = far.size();
+            f->near_start[static_cast<std::size_t>(i)] = near.size();
         }
     });
-    f->far_start.assign(np + 1, 0), f->near_start.assign(np + 1, 0);
     for (std::size_t p = 0; p < np; ++p) {
-        f->far_start[p + 1] = f->far_start[p] + far[p].size();
-        f->near_start[p + 1] = f->near_start[p] + near[p].size();
+        f->far_start[p + 1] += f->far_start[p];
+        f->near_start[p + 1] += f->near_start[p];
     }
     f->far.resize(f->far_start[np]), f->near.resize(f->near_start[np]), f->near_unit.resize(f->near_start[np]);
     share_items(npoin, threads, [&](int from, int to) {
-        for (std::size_t p = static_cast<std::size_t>(from - 1); p < static_cast<std::size_t>(to); ++p) {
-            std::copy(far[p].begin(), far[p].end(), f->far.begin() + static_cast<std::ptrdiff_t>(f->far_start[p]));
-            std::copy(near[p].begin(), near[p].end(), f->near.begin() + static_cast<std::ptrdiff_t>(f->near_start[p]));
-            std::copy(unit[p].begin(), unit[p].end(),
-                      f->near_unit.begin() + static_cast<std::ptrdiff_t>(f->near_start[p]));
-            std::vector<int>().swap(far[p]), std::vector<int>().swap(near[p]);
-            std::vector<double>().swap(unit[p]);
+        std::vector<int> far, near;
+        for (int i = from; i <= to; ++i) {
+            const std::size_t p = static_cast<std::size_t>(i - 1);
+            far.clear(), near.clear();
+            node_lists(*f, h.y(i), h.z(i), far, near);
+            std::copy(far.begin(), far.end(), f->far.begin() + static_cast<std::ptrdiff_t>(f->far_start[p]));
+            std::copy(near.begin(), near.end(), f->near.begin() + static_cast<std::ptrdiff_t>(f->near_start[p]));
+            double* unit = f->near_unit.data() + f->near_start[p];
+            for (std::size_t k = 0; k < near.size(); ++k)
+                unit[k] = h.unit(i, near[k] + 1, shapes[static_cast<std::size_t>(near[k])]);
         }
     });
     return f;
