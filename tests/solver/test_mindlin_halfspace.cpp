@@ -12,6 +12,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "solver/run/driver.h"
@@ -177,6 +178,8 @@ double steinbrenner(double a, double b, double q, double e, double nu) {
 struct Outcome {
     int status = -1;
     int iterations = 0;
+    int refined = 0;                      // plate solutions by refinement through stored equations
+    std::size_t stored = 0, spilled = 0;  // bytes of equations of the last elimination in memory, on the scratch file
     std::vector<double> deflection, pressure, element_pressure, reaction, soil_load;
     std::string listing, messages;
 };
@@ -195,18 +198,24 @@ void keep(const parvane::RunState& st, void* data) {
     o.soil_load.assign(st.element_soil_loads.data(), st.element_soil_loads.data() + st.nelem);
 }
 
-Outcome analyse(const SinModel& m, const std::string& name, bool accelerate = true) {
+// `budget`: bytes of stored equations the plate solution keeps in memory
+// (0: its default).
+Outcome analyse(const SinModel& m, const std::string& name, bool accelerate = true, std::size_t budget = 0) {
     RunFolder f("halfspace_" + name);
     f.write_input(m);
     Outcome o;
     f.enter();
     auto st = std::make_unique<parvane::RunState>();
+    if (budget > 0) st->frontal.set_memory_budget(budget);
     st->mindlin->accelerate = accelerate;
     st->converged_step_hook = keep;
     st->converged_step_data = &o;
     o.status = 0;
     parvane::run_analysis(*st, o.status);
     o.iterations = st->figures.iterations;
+    o.refined = st->figures.refined_solutions;
+    o.stored = st->frontal.factorization_stats().stored_bytes;
+    o.spilled = st->frontal.factorization_stats().spilled_bytes;
     st.reset();
     f.leave();
     o.listing = f.text("model.sou");
@@ -568,6 +577,31 @@ TEST(MindlinHalfSpace, ColumnLoadedSlabStandsOnTheSoilItSettles) {
         ASSERT_EQ(o.status, 0) << o.messages.substr(o.messages.size() > 3000 ? o.messages.size() - 3000 : 0);
         EXPECT_NEAR(o.deflection[static_cast<std::size_t>(node_at(m, 5.0, -5.0) - 1)], w_centre, 0.03 * w_centre);
         EXPECT_NEAR(o.deflection[static_cast<std::size_t>(node_at(m, 0.0, 0.0) - 1)], w_corner, 0.03 * w_corner);
+    }
+}
+
+// A slab whose stored equations go partly to the scratch file (a memory
+// budget of half of them) settles as the one that keeps them all in memory:
+// its soil iterations are refined through the narrowed bending rows just as
+// often, and every result is the same to the last bit.
+TEST(MindlinHalfSpace, EquationsOnTheScratchFileSettleAsInMemory) {
+    // (a 4-node slab refines where its steps cost less than an elimination:
+    // from about 20 divisions on)
+    for (const auto [n, nnode] : {std::pair{24, 4}, std::pair{10, 8}}) {
+        SCOPED_TRACE(nnode);
+        const SinModel m = column_slab(n, nnode, 3000.0);
+        const Outcome memory = analyse(m, "memory" + std::to_string(nnode));
+        ASSERT_EQ(memory.status, 0);
+        ASSERT_EQ(memory.spilled, 0u);
+        EXPECT_GT(memory.refined, 0);
+        const Outcome spilled = analyse(m, "spilled" + std::to_string(nnode), true, memory.stored / 2);
+        ASSERT_EQ(spilled.status, 0);
+        EXPECT_GT(spilled.spilled, 0u);
+        EXPECT_EQ(spilled.iterations, memory.iterations);
+        EXPECT_EQ(spilled.refined, memory.refined);
+        EXPECT_EQ(spilled.deflection, memory.deflection);
+        EXPECT_EQ(spilled.element_pressure, memory.element_pressure);
+        EXPECT_EQ(spilled.reaction, memory.reaction);
     }
 }
 
