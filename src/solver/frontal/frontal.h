@@ -38,6 +38,10 @@
 // a step reads half the bytes, and the residuals, kept in double precision,
 // still lead to the solution of the new matrices.  Narrowed equations serve
 // refinements only; the matrices they were made of are eliminated anew.
+// Equations partly on the scratch unit serve such refinements too: their
+// bending rows are read back once, narrowed and kept in memory where they
+// fit the memory budget, and the other rows are let go (a refinement that
+// needs them eliminates anew).
 #pragma once
 
 #include <cstddef>
