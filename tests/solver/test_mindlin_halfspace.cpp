@@ -464,6 +464,45 @@ TEST(MindlinHalfSpace, HalvedIncrementsStartTheirIterationAfresh) {
     EXPECT_NEAR(fast.deflection[static_cast<std::size_t>(centre - 1)], w, 1e-3 * w);
 }
 
+// A thin 6 x 4 m slab on a soft start under two point loads whose resultant
+// lies near its middle lifts widely because it bends, and is stopped
+// before its contact settles: the report names the bending, not the moment
+// of the loads, while a rigid slab whose resultant lies near its edge still
+// hears of the moments.
+TEST(MindlinHalfSpace, AWidelyLiftingSlabIsToldWhyItLifts) {
+    struct Case {
+        const char* name;
+        double t, y1, z1, p1, y2, z2, p2;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"thin, loads inside", 0.06, 3.0 + 1.3, -2.0 + 0.7, 200.0, 3.0 - 2.2, -2.0 - 1.1, 80.0,
+         "the slab bends away from the soil beside and between its loads"},
+        {"rigid, load near the edge", 2.0, 5.5, -2.0, 100.0, 0.0, 0.0, 0.0,
+         "check the vertical loads against the moments"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        analysis_test::GridMesh g = analysis_test::grid_mesh(6, 4, 8, 1.0, -1.0);
+        SinModel m;
+        m.nnode = 8;
+        m.nodes = std::move(g.nodes);
+        m.elements = std::move(g.elements);
+        m.materials = {{c.t > 1.0 ? kRigid[0] : 3.0e7, 0.2, c.t}};
+        m.concentrated_loads.push_back({{0.0, c.y1, c.z1}, {c.p1, 0, 0, 0, 0, 0}});
+        if (c.p2 != 0.0) m.concentrated_loads.push_back({{0.0, c.y2, c.z2}, {c.p2, 0, 0, 0, 0, 0}});
+        on_half_space(m, 20.0, 6);
+        m.soil = {4.0e4, 0.25, 20.0};
+        const Outcome o = analyse(m, std::string("lift_cause_") + (c.t > 1.0 ? "rigid" : "thin"));
+        ASSERT_EQ(o.status, 4) << o.messages;
+        ASSERT_NE(o.messages.find("nodes lift off the soil"), std::string::npos) << o.messages;
+        EXPECT_NE(o.messages.find(c.cause), std::string::npos) << o.messages;
+        const bool bends = c.t < 1.0;
+        EXPECT_EQ(o.messages.find("check the vertical loads against the moments") == std::string::npos, bends)
+            << o.messages;
+    }
+}
+
 // The settlement at (y, z) of the half-space under a uniform unit pressure
 // on the rectangle [y0, y1] x [z0, z1], from the integral of 1 / r over a
 // rectangle with a corner at the point: x asinh(y / x) + y asinh(x / y).
@@ -999,6 +1038,86 @@ TEST(MindlinHalfSpace, LiftOffDiscsSettleWithinTheDefaultIterationLimit) {
         EXPECT_NEAR(-moment, load * c.eccentricity, 1e-3 * load * c.eccentricity);
         EXPECT_EQ(o.pressure[static_cast<std::size_t>(node_at(m, -5.0, 0.0) - 1)], 0.0);
     }
+}
+
+// The printed share of the slab that lifts off a soil that cannot pull
+// does not depend on where the iteration started: the rigid disc on 8-node
+// elements of the program's mesh, loaded 3.125 m out, settles on the same
+// deflections from initial stiffnesses a decade apart, where corners near
+// the edge of the contact zone end with a modulus of exactly zero or a
+// fading one.  Both print the same share, within 2 points of our own
+// tensionless collocation's (the share of 8-node slabs once came out 4 to 7
+// points low, the corners of an element counted lifted or not one by one).
+TEST(MindlinHalfSpace, LiftedShareIsTheSameFromAnyStart) {
+    const double a = 5.0, load = 1000.0, ecc = 3.125;
+    const TensionlessCircle reference = tensionless_circle(a, load, ecc, 5.0e4, 0.3, 0.25);
+    std::string shares[2];
+    std::vector<double> deflection[2];
+    const double starts[2] = {3000.0, 30000.0};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(starts[k]);
+        SinModel m = program_disc(a, 16, 8);
+        m.materials = {{kRigid[0], kRigid[1], kRigid[2]}};
+        const int at = node_at(m, ecc, 0.0);
+        ASSERT_GT(at, 0);
+        m.nodal_loads.push_back({at, {load, 0, 0, 0, 0, 0}});
+        on_half_space(m, starts[k], 200);
+        const Outcome o = analyse(m, "share_start" + std::to_string(k));
+        ASSERT_EQ(o.status, 0) << o.messages.substr(o.messages.size() > 3000 ? o.messages.size() - 3000 : 0);
+        const std::size_t end = o.messages.find(" % of the slab's area)");
+        ASSERT_NE(end, std::string::npos) << o.messages;
+        const std::size_t begin = o.messages.rfind('(', end) + 1;
+        shares[k] = o.messages.substr(begin, end - begin);
+        EXPECT_NEAR(std::atof(shares[k].c_str()) / 100, reference.lifted, 0.02);
+        deflection[k] = o.deflection;
+    }
+    double largest = 0, apart = 0;
+    for (std::size_t p = 0; p < deflection[0].size(); ++p) {
+        largest = std::max(largest, std::fabs(deflection[0][p]));
+        apart = std::max(apart, std::fabs(deflection[0][p] - deflection[1][p]));
+    }
+    ASSERT_LT(apart, 1e-3 * largest);
+    EXPECT_EQ(shares[0], shares[1]);
+}
+
+// A 14 x 5 x 0.5 m mat on two columns 1 m from its ends: with 8- and 9-node
+// elements the iteration stalled (a change swinging between 2e-4 and 8e-3
+// over a thousand iterations), the soil under the mat's middle, where the
+// slab hardly presses, taking relative swings that threw the mixing of the
+// others off.  With 4-, 8- and 9-node elements on the same corner grid it
+// settles within the limit a model starts with, and the three agree at
+// every corner within 2.5 % of the largest deflection (the 8- and 9-node
+// slabs stand about 2.2 % higher near the columns: their soil lacks the
+// pressure that rises towards the free edge, which the 4-node soil has).
+TEST(MindlinHalfSpace, MatOnColumnsNearItsEndsSettlesWithEveryElement) {
+    const int limit = 50;
+    std::vector<std::vector<double>> corner(3);
+    for (int kind = 0; kind < 3; ++kind) {
+        const int nnode = kind == 0 ? 4 : kind == 1 ? 8 : 9;
+        SCOPED_TRACE(nnode);
+        analysis_test::GridMesh g = analysis_test::grid_mesh(28, 10, nnode, 0.5, -0.5);
+        SinModel m;
+        m.nnode = nnode;
+        if (nnode == 9) m.ngaus = m.ngaus2 = 3;
+        m.nodes = std::move(g.nodes);
+        m.elements = std::move(g.elements);
+        m.materials = {{3.0e7, 0.2, 0.5}};
+        for (double y : {1.0, 13.0}) m.nodal_loads.push_back({node_at(m, y, -2.5), {900.0, 0, 0, 0, 0, 0}});
+        on_half_space(m, 3000.0, limit);
+        m.soil = {4.0e4, 0.3, 3000.0};
+        const Outcome o = analyse(m, "end_columns" + std::to_string(nnode));
+        ASSERT_EQ(o.status, 0) << o.messages.substr(o.messages.size() > 3000 ? o.messages.size() - 3000 : 0);
+        EXPECT_LE(o.iterations, limit);
+        for (int i = 0; i <= 28; ++i)
+            for (int j = 0; j <= 10; ++j)
+                corner[static_cast<std::size_t>(kind)].push_back(
+                    o.deflection[static_cast<std::size_t>(node_at(m, 0.5 * i, -0.5 * j) - 1)]);
+    }
+    double largest = 0;
+    for (double w : corner[0]) largest = std::max(largest, std::fabs(w));
+    for (int kind = 1; kind < 3; ++kind)
+        for (std::size_t c = 0; c < corner[0].size(); ++c)
+            EXPECT_NEAR(corner[static_cast<std::size_t>(kind)][c], corner[0][c], 0.025 * largest) << "corner " << c;
 }
 
 }  // namespace

@@ -330,12 +330,13 @@ double mindlin_correction_tolerance(const MindlinSoil& soil);
 
 // After a converged step: nodes out of contact get soil pressure 0; when any
 // lifted, a line on the listing and the message file gives their number and
-// the share of the slab's area.  With 4-node elements that share ends at the
-// edge of the contact zone inside the elements it crosses: along each side
-// from a node that bears to one that does not, where the pressure at the one
-// and the gap at the other put it on the half-space (the pressure grows as
-// the square root of the distance inside a smooth edge, the gap as its power
-// 1.5 outside).
+// the share of the slab's area.  That share ends at the edge of the contact
+// zone inside the elements it crosses: along each side from a corner that
+// bears to one that does not, where the pressure at the one and the gap at
+// the other put it on the half-space (the pressure grows as the square root
+// of the distance inside a smooth edge, the gap as its power 1.5 outside), so
+// that a corner whose pressure fades bears next to nothing however small its
+// value has become.
 void mindlin_contact_results(RunState& st);
 
 // After an increment whose soil iteration did not settle: lines on the
@@ -350,8 +351,10 @@ void mindlin_report_unsettled(RunState& st);
 // value G(x) (a stiffness that the plain update drives to zero); a mixture
 // that is not finite gives G(x) throughout and restarts the history.
 // `logarithmic` mixes the logarithms of the values (all positive) instead:
-// every value then weighs by its relative change, however small it is
-// against the others, and every mixed value is positive.
+// each step moves a value by a ratio, so every mixed value is positive, and
+// the fit weighs each value's relative change by the value over their mean
+// (a value far below the others swings by large shares while its reaction
+// hardly changes).
 void anderson_step(AndersonHistory& h, const std::vector<double>& x, const std::vector<double>& fresh,
                    std::vector<double>& next, bool logarithmic = false);
 

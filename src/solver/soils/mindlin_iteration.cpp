@@ -40,6 +40,12 @@ constexpr double kFadedShare = 1e-2;
 // Nodes named in a message about an iteration that does not settle.
 constexpr std::size_t kNamedNodes = 8;
 
+// The share of the slab's reach from its centre within which the resultant
+// of the loads lets a stiff slab bear everywhere (the middle third of a
+// rectangle): a slab that lifts widely with the resultant there lifts
+// because it bends, not because of the moment of its loads.
+constexpr double kKernShare = 1.0 / 3.0;
+
 // The sweeps over the soil alone between plate solutions (soil_sweeps): at
 // most kSoilSweeps, none carrying a node's reaction beyond kSweepReach times
 // or below 1 / kSweepReach of its plain update's; they run while at most
@@ -272,9 +278,10 @@ double edge_position(double pressure, double gap, double length, double modulus)
     return 0.5 * (lo + hi);
 }
 
-// The signed distance of each node from the edge of the contact zone
-// (4-node elements), positive where the slab bears: along each element side
-// from a node that bears (its reaction over its share of the area) to one
+// The signed distance of each corner node from the edge of the contact zone,
+// positive where the slab bears: along each element side from a node that
+// bears (its pressure: with 4-node elements its reaction over its share of
+// the area, with 8- and 9-node ones its modulus times its deflection) to one
 // that does not (the gap between the settled surface and the slab) the edge
 // lies where edge_position puts it; a node takes its nearest such edge, and
 // one without a side that crosses the edge lies far from it.
@@ -298,7 +305,7 @@ std::vector<double> contact_distance(RunState& st, const SoilWeights& w, const s
             const double length = std::hypot(st.coord(2, a) - st.coord(2, b), st.coord(3, a) - st.coord(3, b));
             const double s = st.settlements(b);
             const double gap = s != 0.0 && std::isfinite(s) ? side * (s - deflection[lifts]) : 0.0;
-            const double pressure = panel[bears] > 0.0 ? force[bears] / panel[bears] : 0.0;
+            const double pressure = w.modulus ? force[bears] : panel[bears] > 0.0 ? force[bears] / panel[bears] : 0.0;
             const double t = edge_position(pressure, gap, length, modulus);
             distance[bears] = std::min(distance[bears], t * length);
             distance[lifts] = std::max(distance[lifts], -(1.0 - t) * length);
@@ -306,7 +313,7 @@ std::vector<double> contact_distance(RunState& st, const SoilWeights& w, const s
     return distance;
 }
 
-// The area of 4-node element el where the slab bears: where the distance
+// The area of element el where the slab bears: where the distance
 // from the edge of the contact zone, interpolated bilinearly from its
 // corners, is positive (summed over kEdgeCells x kEdgeCells cells of the
 // element's square of natural coordinates).
@@ -337,21 +344,22 @@ double bearing_area(RunState& st, int el, const std::vector<double>& distance) {
             double v = 0;
             for (int c = 1; c <= 4; ++c) v += bilinear_corner(c, xi, eta) * f[c - 1];
             if (!(v > 0.0)) continue;
-            shape_functions(sc, xi, eta, 4);
-            area += step * step * area_jacobian(st, sc, el, 4);
+            shape_functions(sc, xi, eta, st.nnode);
+            area += step * step * area_jacobian(st, sc, el, st.nnode);
         }
     return area;
 }
 
-// The first update of an increment: while the whole slab bears, the soil
-// reactions hold all the vertical loads (no support holds the deflection),
-// so their resultant is that of the loads.  A resultant beyond the slab (the
-// farthest node from the centre of its area in that direction) has no
-// answer on a soil that cannot pull: the slab overturns.  Lines on the
-// listing and the message file say so and what to change; true then.
-bool resultant_beyond_slab(RunState& st, const SoilWeights& w) {
-    for (int i = 1; i <= st.nvfix; ++i)
-        if (holds(st.fixcod(1, i))) return false;
+// Where the resultant of the soil reactions lies against the slab: its
+// size, its distance from the centre of the slab's area and how far the slab
+// reaches from that centre in its direction (distance 0 and reach 0 where
+// the reactions have no resultant).
+struct Resultant {
+    double load = 0, distance = 0, reach = 0;
+};
+
+Resultant reaction_resultant(RunState& st, const SoilWeights& w) {
+    Resultant r;
     auto y = [&](int p) { return st.coord(2, p); };
     auto z = [&](int p) { return st.coord(3, p); };
     double force = 0, fy = 0, fz = 0;
@@ -368,7 +376,7 @@ bool resultant_beyond_slab(RunState& st, const SoilWeights& w) {
             force += f, fy += f * yg, fz += f * zg;
         });
     }
-    if (!(std::fabs(force) > 0.0) || !std::isfinite(fy) || !std::isfinite(fz)) return false;
+    if (!(std::fabs(force) > 0.0) || !std::isfinite(fy) || !std::isfinite(fz)) return r;
     // The centre of the slab's area.
     double area = 0, cy = 0, cz = 0;
     for (int el = 1; el <= st.nelem; ++el) {
@@ -377,25 +385,39 @@ bool resultant_beyond_slab(RunState& st, const SoilWeights& w) {
         const double a = w.area[static_cast<std::size_t>(el - 1)];
         area += a, cy += a * ey, cz += a * ez;
     }
-    if (!(area > 0.0)) return false;
+    if (!(area > 0.0)) return r;
     cy /= area, cz /= area;
-    const double dy = fy / force - cy, dz = fz / force - cz, distance = std::hypot(dy, dz);
-    if (!(distance > 0.0)) return false;
-    double reach = 0;
-    for (int p = 1; p <= st.npoin; ++p) reach = std::max(reach, ((y(p) - cy) * dy + (z(p) - cz) * dz) / distance);
-    if (distance <= reach) return false;
-    const double load = std::fabs(force), moment = load * distance;
+    const double dy = fy / force - cy, dz = fz / force - cz;
+    r.load = std::fabs(force);
+    r.distance = std::hypot(dy, dz);
+    if (!(r.distance > 0.0)) return r;
+    for (int p = 1; p <= st.npoin; ++p) r.reach = std::max(r.reach, ((y(p) - cy) * dy + (z(p) - cz) * dz) / r.distance);
+    return r;
+}
+
+// The first update of an increment: while the whole slab bears, the soil
+// reactions hold all the vertical loads (no support holds the deflection),
+// so their resultant is that of the loads.  A resultant beyond the slab (the
+// farthest node from the centre of its area in that direction) has no
+// answer on a soil that cannot pull: the slab overturns.  Lines on the
+// listing and the message file say so and what to change; true then.
+bool resultant_beyond_slab(RunState& st, const SoilWeights& w) {
+    for (int i = 1; i <= st.nvfix; ++i)
+        if (holds(st.fixcod(1, i))) return false;
+    const Resultant r = reaction_resultant(st, w);
+    if (!(r.distance > 0.0) || r.distance <= r.reach) return false;
+    const double moment = r.load * r.distance;
     char text[320];
     std::snprintf(text, sizeof text,
                   " *** Mindlin soil: the resultant of the vertical loads (%.6g) lies %.2f m from the centre of the "
                   "slab, which reaches %.2f m in that direction: a soil that cannot pull cannot hold it, the slab "
                   "overturns",
-                  load, distance, reach);
+                  r.load, r.distance, r.reach);
     report_run_error(st, text);
     std::snprintf(text, sizeof text,
                   " *** make the moment of the loads about the centre of the slab (now %.6g) smaller than the "
                   "vertical load times %.2f m (%.6g), or the vertical load larger than %.6g",
-                  moment, reach, load * reach, moment / reach);
+                  moment, r.reach, r.load * r.reach, moment / r.reach);
     report_run_error(st, text);
     return true;
 }
@@ -749,25 +771,20 @@ void mindlin_contact_results(RunState& st) {
         st.nodal_soil_results(p) = 0.0;
     }
     if (lifted == 0) return;
-    if (!w.modulus) {
-        // 4-node elements bear up to the edge of the contact zone inside them.
-        std::vector<double> force(static_cast<std::size_t>(st.npoin), 0.0), wp(force.size(), 0.0);
-        for (int p = 1; p <= st.npoin; ++p) {
-            const std::size_t i = static_cast<std::size_t>(p - 1);
-            wp[i] = st.disp_vectors((p - 1) * 6 + 1, 1);
-            if (side * wp[i] > 0.0) force[i] = st.soil_stiffness(p) * wp[i];
-        }
-        const std::vector<double> distance = contact_distance(st, w, force, wp, side);
-        area = w.total_area;
-        for (int el = 1; el <= st.nelem; ++el) area -= bearing_area(st, el, distance);
-        area = std::max(area, 0.0);
-    } else {
-        for (int el = 1; el <= st.nelem; ++el) {
-            int off = 0;
-            for (int a = 1; a <= st.nnode; ++a) off += st.soil_stiffness(st.lnods(a, el)) > 0.0 ? 0 : 1;
-            area += w.area[static_cast<std::size_t>(el - 1)] * off / st.nnode;
-        }
+    // The slab bears up to the edge of the contact zone inside its elements,
+    // placed between the corners from their pressures and gaps, so that a
+    // corner whose pressure fades towards nothing bears next to nothing
+    // whether its value has reached zero or not.
+    std::vector<double> force(static_cast<std::size_t>(st.npoin), 0.0), wp(force.size(), 0.0);
+    for (int p = 1; p <= st.npoin; ++p) {
+        const std::size_t i = static_cast<std::size_t>(p - 1);
+        wp[i] = st.disp_vectors((p - 1) * 6 + 1, 1);
+        if (counts(w, p) && side * wp[i] > 0.0) force[i] = st.soil_stiffness(p) * wp[i];
     }
+    const std::vector<double> distance = contact_distance(st, w, force, wp, side);
+    area = w.total_area;
+    for (int el = 1; el <= st.nelem; ++el) area -= bearing_area(st, el, distance);
+    area = std::max(area, 0.0);
     char share[32];
     std::snprintf(share, sizeof share, "%.1f", w.total_area > 0.0 ? 100.0 * area / w.total_area : 0.0);
     report_run_error(st, " Mindlin soil: " + std::to_string(lifted) + " of " + std::to_string(st.npoin) +
@@ -817,11 +834,22 @@ void mindlin_report_unsettled(RunState& st) {
     }
     int lifted = 0;
     for (int p = 1; p <= st.npoin; ++p) lifted += st.soil_stiffness(p) > 0.0 ? 0 : 1;
-    if (2 * lifted > st.npoin)
-        report_run_error(st, " *** " + std::to_string(lifted) + " of " + std::to_string(st.npoin) +
-                                 " nodes lift off the soil: a soil that cannot pull holds the slab only while the "
-                                 "resultant of the loads lies well inside it; check the vertical loads against "
-                                 "the moments");
+    if (2 * lifted > st.npoin) {
+        const std::string share =
+            " *** " + std::to_string(lifted) + " of " + std::to_string(st.npoin) + " nodes lift off the soil";
+        const Resultant r = reaction_resultant(st, soil_weights(st));
+        if (r.reach > 0.0 && r.distance <= kKernShare * r.reach) {
+            std::snprintf(figures, sizeof figures, "%.2f m from the centre of the slab, which reaches %.2f m that way",
+                          r.distance, r.reach);
+            report_run_error(st, share + ", though the resultant of the loads lies well inside the slab (" + figures +
+                                     "): the slab bends away from the soil beside and between its loads; a stiffer "
+                                     "slab lifts less, a finer mesh where it lifts follows the edge of the contact");
+        } else {
+            report_run_error(st, share +
+                                     ": a soil that cannot pull holds the slab only while the resultant of the "
+                                     "loads lies well inside it; check the vertical loads against the moments");
+        }
+    }
     report_run_error(st, " *** raise the iteration limit of the time stepping (now " + std::to_string(st.maxiter) +
                              ") or its tolerance, or refine the mesh around these nodes");
 }
