@@ -22,6 +22,7 @@
 #include "model/ModelCodes.h"
 #include "model/ModelLists.h"
 #include "model/ModelParameters.h"
+#include "model/NumberIndex.h"
 #include "model/ResultStep.h"
 #include "model/TextParse.h"
 
@@ -564,9 +565,9 @@ public:
     std::vector<std::string> MissingMembers(int kind, const SetMemberRow& member) const;
 
     // ---- Fields ------------------------------------------------------------
-    std::string readError;           // see GetReadError
-    std::vector<int> nodeLookup;     // node number n -> row position at n - 1, -1 absent
-    std::vector<int> elementLookup;  // element number n -> row position at n - 1, -1 absent
+    std::string readError;      // see GetReadError
+    NumberIndex nodeLookup;     // node number -> row position
+    NumberIndex elementLookup;  // element number -> row position
     std::string version = "V4.1";
     int halvorFlag = 0;       // 1: hand the analysis to the separate program
     int nodeCount = 0;        // node rows stored after nodes are read or imported

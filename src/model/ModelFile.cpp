@@ -853,8 +853,8 @@ int ModelData::ReadModelFile(const std::string& path, bool skipVersion) {
     }
     nodeCount = nodeTable->GetCount();
     if (code != 0) return code;
-    nodeLookup.clear();
-    elementLookup.clear();
+    nodeLookup.Clear();
+    elementLookup.Clear();
     RebuildNodeIndex();
     ResolveNodePaths(*this);
     ResolveNonlinearActions();

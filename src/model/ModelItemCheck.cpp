@@ -48,7 +48,7 @@ bool ModelData::NumberExists(int setKind, int number) const {
 }
 
 int ModelData::NumberLimit(int setKind) const {
-    return static_cast<int>(IsCode(setKind, SetKind::Node) ? nodeLookup.size() : elementLookup.size());
+    return IsCode(setKind, SetKind::Node) ? nodeLookup.Largest() : elementLookup.Largest();
 }
 
 std::vector<std::string> ModelData::ItemFaults() const {
