@@ -572,6 +572,9 @@ public:
     int halvorFlag = 0;       // 1: hand the analysis to the separate program
     int nodeCount = 0;        // node rows stored after nodes are read or imported
     int stepCount = 0;        // steps counted by the last step-results read
+    // The items of a member row that are neither a number nor the name of a
+    // set of the kind ("ALL" included), each as the fault to show.
+    std::vector<std::string> UnknownSetItems(int kind, const SetMemberRow& member) const;
     int resultsFlag = 0;      // 1 after a step-results read without error
     int valuesPerNode = 6;    // degrees of freedom per node
     int gridOption = 1;       // structured-mesh option
