@@ -704,10 +704,19 @@ private:
     int Springs() {
         int count = 0;
         if (!ReadLineInt(in_, count)) return 0;
+        // Each spring name read so far, with the start of its line: a spring
+        // given twice would be found as the first wherever it is named.
+        std::map<std::string, long long> seen;
         for (int i = 0; i < count && in_; ++i) {
             NonlinearSpring* s = m_.AppendNonlinearSpring();
             int n = 0;
-            if (!ReadLine(in_, s->name) || !ReadLineInt(in_, n)) break;
+            const long long nameStart = static_cast<long long>(in_.tellg());
+            if (!ReadLine(in_, s->name)) break;
+            if (const auto [earlier, added] = seen.emplace(s->name, nameStart); !added) {
+                RefuseOnLine(s->name, "spring \"" + s->name + "\" is given a second time", nameStart, earlier->second);
+                return 0;
+            }
+            if (!ReadLineInt(in_, n)) break;
             for (int j = 0; j < n; ++j) {
                 std::string line;
                 double d = 0, f = 0;
@@ -742,6 +751,13 @@ private:
         std::string endLine;
         ReadLine(in_, endLine);
         return 0;
+    }
+
+    // Refuses `word`, read as the line that begins at `lineStart`, for
+    // `reason` (the word it repeats on the line from `earlier`, -1 none).
+    void RefuseOnLine(const std::string& word, const std::string& reason, long long lineStart, long long earlier) {
+        modelfile::RefuseWord(in_, word, reason, earlier);
+        modelfile::ShiftRefusedWord(lineStart - modelfile::LastRefusedWord().end);
     }
 
     ModelData& m_;
