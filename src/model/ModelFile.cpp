@@ -658,22 +658,32 @@ private:
     int EquivalentLoad() {
         EquivalentLoadInput load;
         std::string end;
-        bool read = ReadInt(in_, load.points1) && ReadReal(in_, load.radius1) && ReadReal(in_, load.angle1) &&
-                    ReadInt(in_, load.points2) && ReadReal(in_, load.radius2) && ReadReal(in_, load.angle2) &&
+        // Ring 1 carries the load: with no point the load and the block
+        // would be lost. Ring 2 may have none (one ring), as the dialog
+        // writes it.
+        bool read = RingPoints(load.points1, 1, 1) && ReadReal(in_, load.radius1) && ReadReal(in_, load.angle1) &&
+                    RingPoints(load.points2, 2, 0) && ReadReal(in_, load.radius2) && ReadReal(in_, load.angle2) &&
                     ReadInt(in_, load.twoRings);
         for (double* v : {&load.fx, &load.fy, &load.fz, &load.mx, &load.my, &load.mz, &load.x, &load.y, &load.z})
             read = read && ReadReal(in_, *v);
         if (!(read && ReadWord(in_, end))) return 0;
-        if (load.points1 > kMaxRingPoints || load.points2 > kMaxRingPoints) {
-            in_.setstate(std::ios::failbit);
-            return 0;
-        }
         // Stores the load and computes the pattern; reading is no edit, so
         // the modified flag stays as it was.
         const unsigned char modified = m_.modified;
         m_.SetEquivLoadParameters(load);
         m_.modified = modified;
         return 0;
+    }
+
+    // Reads the point count of ring `ring`: `least` to kMaxRingPoints.
+    bool RingPoints(int& points, int ring, int least) {
+        if (!ReadInt(in_, points)) return false;
+        const std::string count = std::to_string(points);
+        const std::string what = "ring " + std::to_string(ring) + " point count " + count;
+        if (points < least) return modelfile::RefuseWord(in_, count, what + " is below " + std::to_string(least));
+        if (points > kMaxRingPoints)
+            return modelfile::RefuseWord(in_, count, what + " is above " + std::to_string(kMaxRingPoints));
+        return true;
     }
 
     int NodePaths() {
