@@ -265,6 +265,15 @@ public:
     // than it says: a step not positive, a first beyond the final, a set it
     // names that holds this one, an edge side outside 1..4; "" when none.
     std::string MemberFault(int kind, const std::string& setName, const SetMemberRow& member) const;
+    // The numbers of the nodes a node target text reaches (numbers and node
+    // sets, nested sets and "ALL"), ascending and each once.
+    std::vector<int> TargetNodeNumbers(const std::string& text) const;
+    // Nodes that two or more Nodal Loads rows load in one component: the
+    // later row replaces the earlier. One text per group of rows
+    // ("... node 455 is loaded by rows 1 and 2; row 2 is used").
+    std::vector<std::string> OverlappingLoads() const;
+    // Writes a model-check warning for every one of OverlappingLoads.
+    void WarnOverlappingLoads(std::ostream& out) const;
     // Writes an error for every one of ItemFaults; true when there was one.
     bool CheckItems(std::ostream& out) const;
     // What a run cannot take from the other values of the model, one line
@@ -563,6 +572,9 @@ public:
     // The numbers (and ranges "64 to 100") a member row reaches that name
     // nothing.
     std::vector<std::string> MissingMembers(int kind, const SetMemberRow& member) const;
+    // The items of a member row that are neither a number nor the name of a
+    // set of the kind ("ALL" included), each as the fault to show.
+    std::vector<std::string> UnknownSetItems(int kind, const SetMemberRow& member) const;
 
     // ---- Fields ------------------------------------------------------------
     std::string readError;      // see GetReadError
@@ -572,9 +584,6 @@ public:
     int halvorFlag = 0;       // 1: hand the analysis to the separate program
     int nodeCount = 0;        // node rows stored after nodes are read or imported
     int stepCount = 0;        // steps counted by the last step-results read
-    // The items of a member row that are neither a number nor the name of a
-    // set of the kind ("ALL" included), each as the fault to show.
-    std::vector<std::string> UnknownSetItems(int kind, const SetMemberRow& member) const;
     int resultsFlag = 0;      // 1 after a step-results read without error
     int valuesPerNode = 6;    // degrees of freedom per node
     int gridOption = 1;       // structured-mesh option
