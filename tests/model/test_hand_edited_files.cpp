@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "model/ModelData.h"
 #include "test_solver_input_support.h"
@@ -76,14 +77,16 @@ const std::string kBase =
     "END_NONLINEAR_SPRING_DATA\n"                         // 53
     "END_DATA\n";                                         // 54
 
-// kBase with the first occurrence of `from` replaced by `to`.
-std::string With(const std::string& from, const std::string& to) {
-    std::string text = kBase;
+// `text` with the first occurrence of `from` replaced by `to`.
+std::string Edited(std::string text, const std::string& from, const std::string& to) {
     const std::size_t at = text.find(from);
     EXPECT_NE(at, std::string::npos) << from;
     if (at != std::string::npos) text.replace(at, from.size(), to);
     return text;
 }
+
+// kBase with the first occurrence of `from` replaced by `to`.
+std::string With(const std::string& from, const std::string& to) { return Edited(kBase, from, to); }
 
 // The model check's errors of a model read from text ("" when it passes).
 std::string CheckErrors(ModelData& m) {
@@ -155,6 +158,64 @@ TEST(HandEditedFile, ReaderRefusesLostOrDoubledRowsNamingTheLines) {
     EXPECT_EQ(ReadModelText(m, kBase + "notes of the engineer\nEND_DATA\n"), 0) << m.GetReadError();
 }
 
+// A name given twice would be read as the first by some walks and as both
+// by others; a ring of no points would lose its load, and the save its
+// block. Each is refused with its line (and the line it repeats).
+TEST(HandEditedFile, ReaderRefusesNamesGivenTwiceAndRingsWithoutPoints) {
+    const std::string ring =
+        "EQUIV_CONCENTRATED_LOAD_DATA\n%s\t0.5\t0\t%s\t0\t0\t%s\n"
+        "100\t0\t0\t0\t0\t0\t0\t1\t-0.5\nEND_EQUIV_CONCENTRATED_LOAD_DATA\nNONLINEAR_SPRING_DATA\n";
+    auto withRing = [&](const char* points1, const char* points2, const char* twoRings) {
+        std::string block = ring;
+        for (const char* value : {points1, points2, twoRings}) block.replace(block.find("%s"), 2, value);
+        return With("NONLINEAR_SPRING_DATA\n", block);
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"node set given twice", With("END_NODESET_DATA\n", "*\tL\n*\t1\t0\t0\nEND_L\nEND_NODESET_DATA\n"),
+         "line 41 of block NODESET_DATA: set \"L\" is given a second time (first on line 38)"},
+        {"element set given twice",
+         With("CUTLINE_DATA\n",
+              "ELEMENTSET_DATA\n*\tE\nEND_E\n*\tE\n*\t1\t0\t0\nEND_E\nEND_ELEMENTSET_DATA\n"
+              "CUTLINE_DATA\n"),
+         "line 45 of block ELEMENTSET_DATA: set \"E\" is given a second time (first on line 43)"},
+        {"spring given twice",
+         Edited(With("NONLINEAR_SPRING_DATA\n1\n", "NONLINEAR_SPRING_DATA\n2\n"), "END_NONLINEAR_SPRING_DATA\n",
+                "Pile\n2\n0   0\n0.01   900\nEND_NONLINEAR_SPRING_DATA\n"),
+         "line 53 of block NONLINEAR_SPRING_DATA: spring \"Pile\" is given a second time (first on line 48)"},
+        {"ring of -5 points", withRing("-5", "0", "0"),
+         "line 47 of block EQUIV_CONCENTRATED_LOAD_DATA: ring 1 point count -5 is below 1"},
+        {"ring of no point", withRing("0", "0", "0"),
+         "line 47 of block EQUIV_CONCENTRATED_LOAD_DATA: ring 1 point count 0 is below 1"},
+        {"ring of 1e9 points", withRing("1000000000", "0", "0"),
+         "line 47 of block EQUIV_CONCENTRATED_LOAD_DATA: ring 1 point count 1000000000 is above 100000"},
+        {"second ring of -3 points", withRing("8", "-3", "1"),
+         "line 47 of block EQUIV_CONCENTRATED_LOAD_DATA: ring 2 point count -3 is below 0"},
+    };
+    for (const Case& c : cases) {
+        ModelData m;
+        EXPECT_NE(ReadModelText(m, c.text), 0) << c.what;
+        EXPECT_EQ(m.GetReadError(), c.reason) << c.what;
+    }
+    // One ring, and a second ring left without points, read, pass and are
+    // written back whole.
+    for (const std::string& text : {withRing("8", "0", "0"), withRing("8", "0", "1")}) {
+        ModelData m;
+        ASSERT_EQ(ReadModelText(m, text), 0) << m.GetReadError();
+        EXPECT_EQ(m.GetEquivLoadPointCount(), 8);
+        EXPECT_EQ(CheckErrors(m), "");
+        Scratch dir;
+        ASSERT_EQ(m.WriteModelFile(dir.File("w.slb")), 0);
+        const std::string written = ReadAll(dir.File("w.slb"));
+        const std::size_t block = text.find("EQUIV_CONCENTRATED_LOAD_DATA");
+        EXPECT_NE(written.find(text.substr(block, text.find("END_EQUIV") - block)), std::string::npos) << written;
+    }
+}
+
 // The model check refuses, with its row, every item a run would take
 // silently in another sense than written (or only the solver would refuse
 // without naming it).
@@ -212,6 +273,102 @@ TEST(HandEditedFile, ModelCheckRefusesEachChangedItemNamingItsRow) {
         EXPECT_NE(errors.find(std::string("    Error:\n      ") + c.error + "\n"), std::string::npos) << c.to << "\n"
                                                                                                       << errors;
     }
+}
+
+// A member item that is neither a number (a digit 1 to 9, then digits) nor
+// the name of a set was passed over by every walk of the set: the support,
+// load, material or spring it meant was dropped without a word. Each is
+// refused naming the set, its row and the item; a group's node list, which
+// would read "03" as node 3, refuses it alike.
+TEST(HandEditedFile, ModelCheckRefusesSetItemsThatNameNothing) {
+    const std::string elementSet = "ELEMENTSET_DATA\n*\tE\n*\t%s\t0\t0\nEND_E\nEND_ELEMENTSET_DATA\nCUTLINE_DATA\n";
+    const std::string edgeSet = "EDGESET_DATA\n*\tS\n*\t%s\t0\t1\t1\nEND_S\nEND_EDGESET_DATA\nCUTLINE_DATA\n";
+    auto inBlock = [](std::string block, const char* item) { return block.replace(block.find("%s"), 2, item); };
+    const std::string group =
+        "NONLINEAR_NODAL_STIFFNESS_DATA\n1\nG\n%s\n0\n1\nPile\n0\n"
+        "END_NONLINEAR_NODAL_STIFFNESS_DATA\nEND_DATA\n";
+    struct Case {
+        std::string text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {With("*\t2\t3\t1\n", "*\t02\t3\t1\n"), "Node set L row 1: no set named \"02\""},
+        {With("*\t2\t3\t1\n", "*\t+2\t3\t1\n"), "Node set L row 1: no set named \"+2\""},
+        {With("*\t2\t3\t1\n", "*\t-2\t3\t1\n"), "Node set L row 1: no set named \"-2\""},
+        {With("*\t2\t3\t1\n", "*\t2,,3\t0\t0\n"), "Node set L row 1: an empty item in \"2,,3\""},
+        {With("*\t2\t3\t1\n", "*\t2,3,\t0\t0\n"), "Node set L row 1: an empty item in \"2,3,\""},
+        {With("*\t2\t3\t1\n", "*\t2,LL\t0\t0\n"), "Node set L row 1: no set named \"LL\""},
+        {With("*\t2\t3\t1\n", "*\t2,l\t0\t0\n"), "Node set L row 1: no set named \"l\""},
+        {With("CUTLINE_DATA\n", inBlock(elementSet, "1,02")), "Element set E row 1: no set named \"02\""},
+        {With("CUTLINE_DATA\n", inBlock(elementSet, "EE")), "Element set E row 1: no set named \"EE\""},
+        {With("CUTLINE_DATA\n", inBlock(edgeSet, "-1")), "Edge set S row 1: no set named \"-1\""},
+        {With("CUTLINE_DATA\n", inBlock(edgeSet, "01")), "Edge set S row 1: no set named \"01\""},
+        {With("END_DATA\n", inBlock(group, "1,03")),
+         "Nonlinear Nodal Stiffness (NONLINEAR_NODAL_STIFFNESS_DATA) row 1: \"03\" is not a node number: a number "
+         "begins with a digit 1 to 9"},
+    };
+    for (const Case& c : cases) {
+        ModelData m;
+        ASSERT_EQ(ReadModelText(m, c.text), 0) << c.error << ": " << m.GetReadError();
+        const std::string errors = CheckErrors(m);
+        EXPECT_NE(errors.find(std::string("    Error:\n      ") + c.error + "\n"), std::string::npos) << c.error << "\n"
+                                                                                                      << errors;
+        // The solver input is refused with the same reason.
+        if (std::string(c.error).rfind("Nonlinear", 0) != 0) {
+            EXPECT_EQ(m.PrepareSolverInput(), c.error);
+        }
+    }
+    // Nested sets, "ALL" and numbers pass.
+    for (const std::string& text : {With("*\t2\t3\t1\n", "*\t2,ALL\t0\t0\n"),
+                                    With("CUTLINE_DATA\n",
+                                         "ELEMENTSET_DATA\n*\tE\n*\t1\t0\t0\nEND_E\n*\tF\n*\tE,2\t0\t0\nEND_F\n"
+                                         "END_ELEMENTSET_DATA\nCUTLINE_DATA\n"),
+                                    With("END_DATA\n", inBlock(group, "1,3:6:3"))}) {
+        ModelData m;
+        ASSERT_EQ(ReadModelText(m, text), 0) << m.GetReadError();
+        EXPECT_EQ(CheckErrors(m), "") << text;
+    }
+}
+
+// Two Nodal Loads rows that give one node the same component: the later
+// replaces the earlier (they are not added), and the model check says so
+// in a warning that names the nodes and the rows; rows that give other
+// components of a node meet without a word.
+TEST(HandEditedFile, ModelCheckWarnsOfNodalLoadsRowsThatReplaceEachOther) {
+    auto warnings = [](const std::string& text) {
+        ModelData m;
+        EXPECT_EQ(ReadModelText(m, text), 0) << m.GetReadError();
+        m.ResolveNonlinearActions();
+        Scratch dir;
+        bool error = false;
+        m.CheckModel(dir.File("m.sms"), error);
+        EXPECT_FALSE(error);
+        std::vector<std::string> found;
+        const std::string sms = ReadAll(dir.File("m.sms"));
+        for (std::size_t at = sms.find("Warning:\n"); at != std::string::npos; at = sms.find("Warning:\n", at + 1)) {
+            const std::size_t start = sms.find_first_not_of(' ', at + 9);
+            found.push_back(sms.substr(start, sms.find('\n', start) - start));
+        }
+        return found;
+    };
+    const std::string row1 = "*\tL\t 1  0  0  0  0  0 \t-40\t0\t0\t0\t0\t0\n";
+    struct Case {
+        std::string rows;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {row1 + "*\t3\t 1  0  0  0  0  0 \t-5\t0\t0\t0\t0\t0\n",
+         {"Nodal Loads (NODAL_LOAD_DATA): node 3 is loaded by rows 1 and 2; row 2 is used"}},
+        {row1 + "*\tALL\t 1  0  0  1  0  0 \t-5\t0\t0\t2\t0\t0\n*\t5\t 0  0  0  1  0  0 \t0\t0\t0\t7\t0\t0\n",
+         {"Nodal Loads (NODAL_LOAD_DATA): nodes 2, 3 are loaded by rows 1 and 2; row 2 is used",
+          "Nodal Loads (NODAL_LOAD_DATA): node 5 is loaded by rows 2 and 3; row 3 is used"}},
+        {row1 + "*\t3\t 1  0  0  0  0  0 \t-5\t0\t0\t0\t0\t0\n*\tALL\t 1  0  0  0  0  0 \t-1\t0\t0\t0\t0\t0\n",
+         {"Nodal Loads (NODAL_LOAD_DATA): node 3 is loaded by rows 1, 2 and 3; row 3 is used",
+          "Nodal Loads (NODAL_LOAD_DATA): node 2 is loaded by rows 1 and 3; row 3 is used"}},
+        {row1 + "*\t2,3\t 0  0  0  1  0  0 \t0\t0\t0\t3\t0\t0\n", {}},
+        {row1 + "*\t4\t 1  0  0  0  0  0 \t-5\t0\t0\t0\t0\t0\n", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(warnings(With(row1, c.rows)), c.warnings) << c.rows;
 }
 
 // Members the walk takes as written pass: a single number with final 0 (the
