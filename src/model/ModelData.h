@@ -281,12 +281,26 @@ public:
     // nodes, elements or materials; an element naming a node or material
     // the model lacks; a node in no element; a flag other than 0 and 1; a
     // negative stiffness; a cut line code or soil model outside its values;
-    // a concentrated action outside every element; a soil's Poisson's ratio
-    // outside -1 to 0.5 or a Mindlin or Vlasov modulus not above 0; a
-    // nonlinear spring profile out of order. Empty when there is none.
+    // a concentrated action or a point of the equivalent load's rings
+    // outside every element; a soil value of SoilValueFaults; a nonlinear
+    // spring profile out of order; a cut line of no length; an element
+    // naming one node twice. Empty when there is none.
     std::vector<std::string> InputFaults() const;
     // Writes an error for every one of InputFaults; true when there was one.
     bool CheckInputValues(std::ostream& out) const;
+    // A soil value the soil model cannot take: its index in the soil values
+    // (0 E or E at the top, 1 E at the bottom, 2 Poisson's ratio, 3 initial
+    // stiffness) and the rule it breaks ("initial stiffness -5000 of the
+    // Mindlin soil must be above 0").
+    struct SoilValueFault {
+        int value = 0;
+        std::string text;
+    };
+    // The faults of the values the soil model takes (none for the springs
+    // alone): E, and the Vlasov E at the bottom, above 0; Poisson's ratio
+    // above -1 and below 0.5; the Mindlin initial stiffness above 0. The
+    // model check and the soil dialog refuse the same values.
+    static std::vector<SoilValueFault> SoilValueFaults(int soilModel, const std::array<double, 6>& values);
     // The rule of a spring profile, as the spring grid gives it.
     static constexpr const char* kSpringOrderRule = "Deformation and force inputs should be in ascending order";
     // The 1-based point of a profile whose deformation or force is below
@@ -722,5 +736,9 @@ private:
     void AddCodeFaults(std::vector<std::string>& faults) const;
     void AddConcentratedFaults(std::vector<std::string>& faults) const;
     void AddSoilAndSpringFaults(std::vector<std::string>& faults) const;
+    void AddSoilValueFaults(std::vector<std::string>& faults) const;
+    void AddPatternPointFaults(std::vector<std::string>& faults) const;
+    void AddCutLineLengthFaults(std::vector<std::string>& faults) const;
+    void AddRepeatedNodeFaults(std::vector<std::string>& faults) const;
     void AssignMaterialToSetImpl(const std::string& text, int material, std::vector<std::string>& expanding);
 };

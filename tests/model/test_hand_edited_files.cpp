@@ -386,3 +386,114 @@ TEST(HandEditedFile, MembersAndPointsTakenAsWrittenPass) {
         EXPECT_EQ(CheckErrors(m), "") << to;
     }
 }
+
+namespace {
+
+const std::string kMindlin = "SOIL_STIFFNESS_DATA_MINDLIN\n25000\t0.3\t800\nEND_SOIL_STIFFNESS_DATA_MINDLIN\n";
+const std::string kVlasov = "SOIL_STIFFNESS_DATA_VLASOV\n20000\t30000\t0.3\t6\t1.5\nEND_SOIL_STIFFNESS_DATA_VLASOV\n";
+
+// An equivalent load of 100 on `points` points of a ring of `radius` around
+// (1, -0.5), the middle of the mat's first element row.
+std::string Ring(int points, const char* radius) {
+    return "EQUIV_CONCENTRATED_LOAD_DATA\n" + std::to_string(points) + "\t" + radius +
+           "\t0\t0\t0\t0\t0\n100\t0\t0\t0\t0\t0\t0\t1\t-0.5\nEND_EQUIV_CONCENTRATED_LOAD_DATA\n";
+}
+
+// One element of each kind on a 2 x 2 square with the nodes numbered row by
+// row on a 3 x 3 grid (the 8-node element leaves out the centre, node 5, the
+// 4-node element all but the corners 1, 3, 7 and 9), supported at its
+// corners. `nodes` are the element's node numbers.
+std::string OneElement(const char* kind, const std::vector<int>& nodes) {
+    std::string text = "V4.1\nTITLE\nOne\nNODE_DATA\n";
+    const std::string k = kind;
+    for (int n = 1; n <= 9; ++n)
+        if (!(k == "QUAD8" && n == 5) && !(k == "LINEAR4" && n % 2 == 0) && !(k == "LINEAR4" && n == 5))
+            text += "*\t" + std::to_string(n) + "\t0\t" + std::to_string((n - 1) % 3) + "\t" +
+                    std::to_string(-((n - 1) / 3)) + "\n";
+    text += "END_NODE_DATA\nMATERIAL_DATA\n*\tALL\t0\t3e+07\t2e+08\t0.2\t0.5\nEND_MATERIAL_DATA\nELEMENT_DATA\n\t";
+    text += std::string(kind) + "\tNORMAL_INTEGRATION\n*\t1\t1";
+    for (int n : nodes) text += "\t" + std::to_string(n);
+    return text +
+           "\nEND_ELEMENT_DATA\nNODAL_CONSTRAINT_DATA\n*\t1,3,7,9\t 1  1  1  0  0  0 \t0\t0\t0\t0\t0\t0\n"
+           "END_NODAL_CONSTRAINT_DATA\nEND_DATA\n";
+}
+
+}  // namespace
+
+// Values no soil has, points of the equivalent load off the mat, a cut line
+// without a direction and an element that names a node twice: each passed
+// the model check and ran to a wrong answer (or to a solver code alone); each
+// is refused, naming its block, row, ring point or element.
+TEST(HandEditedFile, ImpossibleSoilValuesAndGeometryAreRefusedNamingTheirPlace) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> errors;  // error lines of the message file
+        int ringPoints = 0;               // of the equivalent load refused (each point's line)
+    };
+    auto soil = [](const std::string& block, const std::string& from, const std::string& to) {
+        std::string b = block;
+        b.replace(b.find(from), from.size(), to);
+        return With("NODE_DATA\n", b + "NODE_DATA\n");
+    };
+    const std::string mindlin = "Soil Stiffness (SOIL_STIFFNESS_DATA_MINDLIN): ";
+    const std::string vlasov = "Soil Stiffness (SOIL_STIFFNESS_DATA_VLASOV): ";
+    const std::string ring = "Equivalent Concentrated Loads (EQUIV_CONCENTRATED_LOAD_DATA) ring 1 ";
+    const Case cases[] = {
+        {soil(kMindlin, "\t800", "\t-5000"), {mindlin + "initial stiffness -5000 of the Mindlin soil must be above 0"}},
+        {soil(kMindlin, "\t800", "\t-1"), {mindlin + "initial stiffness -1 of the Mindlin soil must be above 0"}},
+        {soil(kMindlin, "\t800", "\t0"), {mindlin + "initial stiffness 0 of the Mindlin soil must be above 0"}},
+        {soil(kVlasov, "\t30000", "\t-30000"),
+         {vlasov + "Young's modulus at the bottom -30000 of the Vlasov soil must be above 0"}},
+        {soil(kVlasov, "\t30000", "\t0"),
+         {vlasov + "Young's modulus at the bottom 0 of the Vlasov soil must be above 0"}},
+        {soil(kVlasov, "20000\t30000", "0\t-1"),
+         {vlasov + "Young's modulus 0 of the Vlasov soil must be above 0",
+          vlasov + "Young's modulus at the bottom -1 of the Vlasov soil must be above 0"}},
+        {With("NODE_DATA\n", Ring(4, "0.75") + "NODE_DATA\n"),
+         {ring + "point 2: coordinate 0, 1, 0.25 is outside of model limits"},
+         2},
+        {With("NODE_DATA\n", Ring(8, "5") + "NODE_DATA\n"),
+         {ring + "point 1: coordinate 0, 6, -0.5 is outside of model limits"},
+         8},
+        {With("*\t1\t0\t-0.5\t2\t-0.5\n", "*\t1\t1\t-0.5\t1\t-0.5\n"),
+         {"Section Cut (CUTLINE_DATA) row 1: the line from 1, -0.5 to 1, -0.5 has no length"}},
+        {With("*\t2\t1\t2\t3\t6\t5\n", "*\t2\t1\t2\t3\t6\t2\n"),
+         {"Element 2 (ELEMENT_DATA): node 2 is named twice (as its node 1 and its node 4)"}},
+        {OneElement("QUAD8", {1, 3, 9, 7, 2, 6, 8, 6}),
+         {"Element 1 (ELEMENT_DATA): node 6 is named twice (as its node 6 and its node 8)",
+          "Node 4 (NODE_DATA): in no element"}},
+        {OneElement("QUAD9", {1, 3, 9, 8, 2, 6, 8, 4, 5}),
+         {"Element 1 (ELEMENT_DATA): node 8 is named twice (as its node 4 and its node 7)",
+          "Node 7 (NODE_DATA): in no element"}},
+    };
+    for (const Case& c : cases) {
+        ModelData m;
+        ASSERT_EQ(ReadModelText(m, c.text), 0) << c.errors.front() << ": " << m.GetReadError();
+        const std::string errors = CheckErrors(m);
+        for (const std::string& e : c.errors)
+            EXPECT_NE(errors.find("    Error:\n      " + e + "\n"), std::string::npos) << e << "\n" << errors;
+        int ringLines = 0;
+        for (std::size_t at = errors.find(ring); at != std::string::npos; at = errors.find(ring, at + 1)) ++ringLines;
+        EXPECT_EQ(ringLines, c.ringPoints) << errors;
+    }
+}
+
+// What the rules above leave alone passes: a ring wholly on the mat, a cut
+// line of a short length, positive soil values, and the elements of every
+// kind with their nodes named once.
+TEST(HandEditedFile, RingsCutsSoilsAndElementsTakenAsWrittenPass) {
+    const std::string cases[] = {
+        With("NODE_DATA\n", Ring(8, "0.5") + "NODE_DATA\n"),
+        With("*\t1\t0\t-0.5\t2\t-0.5\n", "*\t1\t1\t-0.5\t1.001\t-0.5\n"),
+        With("NODE_DATA\n", kMindlin + "NODE_DATA\n"),
+        With("NODE_DATA\n", kVlasov + "NODE_DATA\n"),
+        OneElement("LINEAR4", {1, 3, 9, 7}),
+        OneElement("QUAD8", {1, 3, 9, 7, 2, 6, 8, 4}),
+        OneElement("QUAD9", {1, 3, 9, 7, 2, 6, 8, 4, 5}),
+    };
+    for (const std::string& text : cases) {
+        ModelData m;
+        ASSERT_EQ(ReadModelText(m, text), 0) << text << m.GetReadError();
+        EXPECT_EQ(CheckErrors(m), "") << text;
+    }
+}
