@@ -215,6 +215,9 @@ public:
     // The two writers return non-zero on failure, errno then saying why
     // when the system refused (a full disk, a write-protected file).
     int WriteModelFile(const std::string& path);
+    // The text WriteModelFile writes; false when a text of the model cannot
+    // be written so that it reads back (the text is then incomplete).
+    bool ModelFileText(std::string& text) const;
     std::string ReadFirstLine(const std::string& path);
     // Numeric solver input and model check.
     // Builds what the solver-input writer reads: the node and element index,

@@ -15,7 +15,10 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "model/ModelCodes.h"
 #include "model/ModelData.h"
@@ -32,7 +35,8 @@ using modelfile::SkipRestOfLine;
 
 namespace {
 
-// ReadModelFile's result for a block given twice or after END_DATA.
+// ReadModelFile's result for a block given twice or after END_DATA, or a
+// block whose data lines left nothing in the model.
 constexpr int kBlockRefused = 13;
 
 const char* const kNodalKeywords[5] = {"NODAL_CONSTRAINT_DATA", "NODAL_LOAD_DATA", "NODAL_STIFFNESS_DATA",
@@ -261,8 +265,13 @@ void WriteTemplateBlock(const ModelData& m, std::ostream& out) {
 void ReadTemplateBlock(ModelData& m, std::istream& in) {
     int kind = 0;
     if (!ReadInt(in, kind)) return;
-    m.templateKind = kind;
     const std::optional<TemplateKind> code = ModelCode<TemplateKind>(kind);
+    // A kind of no template would be kept and written back as it is.
+    if (!code) {
+        modelfile::RefuseWord(in, std::to_string(kind), "template kind " + std::to_string(kind) + " is not 0, 1 or 2");
+        return;
+    }
+    m.templateKind = kind;
     if (code != TemplateKind::Octagon && code != TemplateKind::Circular) return;
     int option = 0, rule = 0;
     std::array<double, 17> dims{};
@@ -322,6 +331,12 @@ std::string ModelData::ReadFirstLine(const std::string& path) {
 }
 
 int ModelData::WriteModelFile(const std::string& path) {
+    std::string text;
+    if (!ModelFileText(text)) return 1;
+    return ReplaceFile(path, text);
+}
+
+bool ModelData::ModelFileText(std::string& text) const {
     std::ostringstream out;
     out << version << '\n';
     if (halvorFlag != 0) out << "HALVOR_FC\n";
@@ -431,9 +446,8 @@ int ModelData::WriteModelFile(const std::string& path) {
         out << "END_NONLINEAR_NODAL_STIFFNESS_DATA\n";
     }
     out << "END_DATA\n";
-
-    if (!out) return 1;
-    return ReplaceFile(path, out.str());
+    text = out.str();
+    return static_cast<bool>(out);
 }
 
 namespace {
@@ -442,7 +456,8 @@ namespace {
 // code of ModelData::ReadModelFile.
 class KeywordReader {
 public:
-    KeywordReader(ModelData& model, std::istream& in) : m_(model), in_(in) {}
+    KeywordReader(ModelData& model, std::istream& in, const std::string& content)
+        : m_(model), in_(in), content_(content) {}
 
     int Run() {
         for (;;) {
@@ -454,6 +469,7 @@ public:
             if (Repeated(word)) return kBlockRefused;
             const int code = Dispatch(word);
             if (code != 0) return code;
+            blocks_.push_back({word, blockEnd_, in_ ? DataLines(word, static_cast<long long>(in_.tellg())) : 0});
             // A block that stopped short leaves the stream failed; the next
             // keyword read then fails too.
             if (!in_) return 11;
@@ -475,7 +491,38 @@ public:
     };
     const BlockRefusal& Refusal() const { return refusal_; }
 
+    // Each block read: its keyword, the position just after the keyword and
+    // the count of its data lines (lines that are neither blank nor the
+    // keyword's, the end word's or a header's line).
+    struct ReadBlock {
+        std::string keyword;
+        long long at = -1;
+        int dataLines = 0;
+    };
+    const std::vector<ReadBlock>& Blocks() const { return blocks_; }
+
 private:
+    // Data lines of block `keyword` read from blockEnd_ to `end`.
+    int DataLines(const std::string& keyword, long long end) const {
+        if (end < blockEnd_ || blockEnd_ < 0) return 0;
+        const std::string_view text = std::string_view(content_).substr(static_cast<std::size_t>(blockEnd_),
+                                                                        static_cast<std::size_t>(end - blockEnd_));
+        // The first piece is the rest of the keyword's line, the last the
+        // line the block ends on.
+        int lines = 0;
+        std::size_t start = text.find('\n');
+        while (start != std::string_view::npos) {
+            const std::size_t next = text.find('\n', start + 1);
+            if (next == std::string_view::npos) break;
+            const std::string_view line = text.substr(start + 1, next - start - 1);
+            if (line.find_first_not_of(" \t\r") != std::string_view::npos) ++lines;
+            start = next;
+        }
+        // The element type line and the cut lines' option line are headers.
+        if ((keyword == "ELEMENT_DATA" || keyword == "CUTLINE_DATA") && lines > 0) --lines;
+        return lines;
+    }
+
     // Text after END_DATA is not read, but a block keyword there means the
     // END_DATA line is stray: the blocks after it would be lost, and with
     // them the rows a save writes back.
@@ -689,6 +736,7 @@ private:
     int NodePaths() {
         int count = 0;
         if (!ReadLineInt(in_, count)) return 0;
+        const long long countLine = static_cast<long long>(in_.tellg()) - 1;
         for (int i = 0; i < count && in_; ++i) {
             NodePath* p = m_.AppendNodePath();
             int start = 0, end = 0, mode = 0;
@@ -701,8 +749,7 @@ private:
             // The node numbers follow once the whole file is read (the node
             // block may come later): ResolveNodePaths.
         }
-        std::string endLine;
-        ReadLine(in_, endLine);
+        EndAfterCount(count, "node paths", countLine);
         return 0;
     }
 
@@ -714,6 +761,7 @@ private:
     int Springs() {
         int count = 0;
         if (!ReadLineInt(in_, count)) return 0;
+        const long long countLine = static_cast<long long>(in_.tellg()) - 1;
         // Each spring name read so far, with the start of its line: a spring
         // given twice would be found as the first wherever it is named.
         std::map<std::string, long long> seen;
@@ -740,14 +788,14 @@ private:
                 s->forces.push_back(f);
             }
         }
-        std::string endLine;
-        ReadLine(in_, endLine);
+        EndAfterCount(count, "springs", countLine);
         return 0;
     }
 
     int Actions() {
         int count = 0;
         if (!ReadLineInt(in_, count)) return 0;
+        const long long countLine = static_cast<long long>(in_.tellg()) - 1;
         for (int i = 0; i < count && in_; ++i) {
             NonlinearAction* a = m_.AppendNonlinearAction();
             int reserved = 0, spring = 0, selector = 0;
@@ -758,9 +806,21 @@ private:
             a->springNumber = spring;
             a->setSelector = selector > 0 ? 1 : 0;
         }
-        std::string endLine;
-        ReadLine(in_, endLine);
+        EndAfterCount(count, "groups", countLine);
         return 0;
+    }
+
+    // Reads the end line of a block that gives its count of entries first
+    // (on the line ending at `countLine`): a block going on after them
+    // holds entries the count leaves out (with a count below 1: the whole
+    // block), which the model would lose and a save with them.
+    void EndAfterCount(int count, const char* entries, long long countLine) {
+        std::string word;
+        if (!in_ || !ReadWord(in_, word) || word == "END_" + block_) return;
+        RefuseOnLine(word,
+                     "the count gives " + std::to_string(count) + " " + entries +
+                         ", but the block goes on after them with \"" + word + "\"",
+                     countLine, -1);
     }
 
     // Refuses `word`, read as the line that begins at `lineStart`, for
@@ -772,6 +832,8 @@ private:
 
     ModelData& m_;
     std::istream& in_;
+    const std::string& content_;
+    std::vector<ReadBlock> blocks_;
     std::string block_;
     long long blockEnd_ = -1;
     // Each block read so far (by its key) with its keyword and position.
@@ -829,6 +891,32 @@ std::string DescribeReadFailure(const std::string& content, int code, const Keyw
     return block + " from " + at + " does not have the expected rows";
 }
 
+// The first block of `reader` that has data lines but that a save of `m`
+// would not write back (nothing of it was kept), as the read error; "" when
+// there is none. The soil blocks count as one.
+std::string LostBlock(const ModelData& m, const std::string& content, const KeywordReader& reader) {
+    std::string text;
+    m.ModelFileText(text);
+    std::set<std::string> written;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string word;
+        if (words >> word) written.insert(word == "SOIL_STIFFNESS_DATA_MINDLIN" ? "SOIL_STIFFNESS_DATA" : word);
+    }
+    for (const KeywordReader::ReadBlock& b : reader.Blocks()) {
+        const std::string key = b.keyword == "SOIL_STIFFNESS_DATA_MINDLIN" ? "SOIL_STIFFNESS_DATA" : b.keyword;
+        const bool soil = key == "SOIL_STIFFNESS_DATA" || key == "SOIL_STIFFNESS_DATA_VLASOV";
+        const bool kept =
+            written.count(key) > 0 ||
+            (soil && (written.count("SOIL_STIFFNESS_DATA") > 0 || written.count("SOIL_STIFFNESS_DATA_VLASOV") > 0));
+        if (b.dataLines > 0 && !kept)
+            return "line " + std::to_string(LineAt(content, b.at)) + ": block " + b.keyword +
+                   " has data lines, but nothing of them is kept: a save would write the model without it";
+    }
+    return std::string();
+}
+
 // Node numbers of every node path: mode 1 the nodes on the segment from the
 // start to the end node, mode 2 the node list text (ranges stop at the
 // largest node number), any other mode none.
@@ -862,9 +950,14 @@ int ModelData::ReadModelFile(const std::string& path, bool skipVersion) {
         std::string versionWord;
         if (skipVersion) ReadWord(in, versionWord);
         modelfile::ClearRefusedWord();
-        KeywordReader reader(*this, in);
+        KeywordReader reader(*this, in, content);
         code = reader.Run();
-        if (code != 0) readError = DescribeReadFailure(content, code, reader);
+        if (code != 0) {
+            readError = DescribeReadFailure(content, code, reader);
+        } else {
+            readError = LostBlock(*this, content, reader);
+            if (!readError.empty()) code = kBlockRefused;
+        }
     } else {
         readError = "the file could not be read: " + why;
     }

@@ -216,6 +216,58 @@ TEST(HandEditedFile, ReaderRefusesNamesGivenTwiceAndRingsWithoutPoints) {
     }
 }
 
+// A block whose count of entries leaves its entries out (a count below 1,
+// or below the entries given) would be read with nothing or less of it in
+// the model, and a save would write the model without it. Each is refused
+// naming the count's line; the file is left as it was.
+TEST(HandEditedFile, ReaderRefusesBlocksWhoseCountLeavesEntriesOut) {
+    const std::string path = "NODEPATH_DATA\n%s\nP\n2,3\n2  3\n2\nEND_NODEPATH_DATA\nNONLINEAR_SPRING_DATA\n";
+    const std::string group =
+        "NONLINEAR_NODAL_STIFFNESS_DATA\n%s\nG\n2,3\n0\n1\nPile\n0\nEND_NONLINEAR_NODAL_STIFFNESS_DATA\nEND_DATA\n";
+    auto count = [](std::string block, const char* value) { return block.replace(block.find("%s"), 2, value); };
+    struct Case {
+        std::string text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {With("NONLINEAR_SPRING_DATA\n1\n", "NONLINEAR_SPRING_DATA\n0\n"),
+         "line 47 of block NONLINEAR_SPRING_DATA: the count gives 0 springs, but the block goes on after them with "
+         "\"Pile\""},
+        {With("NONLINEAR_SPRING_DATA\n1\n", "NONLINEAR_SPRING_DATA\n-1\n"),
+         "line 47 of block NONLINEAR_SPRING_DATA: the count gives -1 springs, but the block goes on after them with "
+         "\"Pile\""},
+        {With("END_NONLINEAR_SPRING_DATA\n", "Pile2\n1\n0   0\nEND_NONLINEAR_SPRING_DATA\n"),
+         "line 47 of block NONLINEAR_SPRING_DATA: the count gives 1 springs, but the block goes on after them with "
+         "\"Pile2\""},
+        {With("NONLINEAR_SPRING_DATA\n", count(path, "0")),
+         "line 47 of block NODEPATH_DATA: the count gives 0 node paths, but the block goes on after them with \"P\""},
+        {With("END_DATA\n", count(group, "0")),
+         "line 55 of block NONLINEAR_NODAL_STIFFNESS_DATA: the count gives 0 groups, but the block goes on after them "
+         "with \"G\""},
+    };
+    for (const Case& c : cases) {
+        Scratch dir;
+        WriteAll(dir.File("m.slb"), c.text);
+        ModelData m;
+        EXPECT_NE(m.ReadModelFile(dir.File("m.slb"), true), 0) << c.reason;
+        EXPECT_EQ(m.GetReadError(), c.reason);
+        EXPECT_EQ(ReadAll(dir.File("m.slb")), c.text) << c.reason;
+    }
+    // The counts as written read back whole, and a save writes every block.
+    for (const std::string& text :
+         {With("NONLINEAR_SPRING_DATA\n", count(path, "1")), With("END_DATA\n", count(group, "1"))}) {
+        Scratch dir;
+        WriteAll(dir.File("m.slb"), text);
+        ModelData m;
+        ASSERT_EQ(m.ReadModelFile(dir.File("m.slb"), true), 0) << m.GetReadError();
+        ASSERT_EQ(m.WriteModelFile(dir.File("w.slb")), 0);
+        const std::string written = ReadAll(dir.File("w.slb"));
+        for (const char* block :
+             {"NODEPATH_DATA\n1\nP\n", "NONLINEAR_SPRING_DATA\n1\nPile\n", "NONLINEAR_NODAL_STIFFNESS_DATA\n1\nG\n"})
+            if (text.find(block) != std::string::npos) EXPECT_NE(written.find(block), std::string::npos) << block;
+    }
+}
+
 // The model check refuses, with its row, every item a run would take
 // silently in another sense than written (or only the solver would refuse
 // without naming it).
