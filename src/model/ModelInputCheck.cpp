@@ -113,6 +113,20 @@ void ModelData::AddCodeFaults(std::vector<std::string>& faults) const {
             }
         }
     }
+    // An edge row of degree of freedom 0 acts nowhere in the solver: its
+    // load or stiffness would be lost without a word.
+    const std::pair<const EdgeActionTable*, TableName> edgeTables[2] = {
+        {edgeLoads.get(), {"Edge Loads", "EDGE_LOAD_DATA"}},
+        {edgeStiffness.get(), {"Edge Stiffness", "EDGE_STIFFNESS_DATA"}}};
+    for (const auto& [table, name] : edgeTables) {
+        int row = 0;
+        for (const EdgeRow* r = table ? table->GetHead() : nullptr; r; r = r->next) {
+            ++row;
+            if (r->dof < 1 || r->dof > 6)
+                faults.push_back(RowText(name, row) + "degree of freedom " + std::to_string(r->dof) +
+                                 " is not one of 1 to 6");
+        }
+    }
     int row = 0;
     for (const EdgeRow* r = edgeStiffness ? edgeStiffness->GetHead() : nullptr; r; r = r->next) {
         ++row;

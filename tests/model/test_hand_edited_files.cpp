@@ -302,6 +302,11 @@ TEST(HandEditedFile, ModelCheckRefusesEachChangedItemNamingItsRow) {
         {"MATERIAL_DATA\n*\tALL\t0\t3e+07\t2e+08\t0.2\t0.5\nEND_MATERIAL_DATA\n", "",
          "The model has no material (MATERIAL_DATA)"},
         {"END_NODE_DATA\n", "*\t7\t0\t3\t0\nEND_NODE_DATA\n", "Node 7 (NODE_DATA): in no element"},
+        // An edge row of freedom 0 acted nowhere, its load lost.
+        {"NODESET_DATA\n", "EDGE_LOAD_DATA\n*\t1\t1\t0\t-5\t-5\t-5\nEND_EDGE_LOAD_DATA\nNODESET_DATA\n",
+         "Edge Loads (EDGE_LOAD_DATA) row 1: degree of freedom 0 is not one of 1 to 6"},
+        {"NODESET_DATA\n", "EDGE_STIFFNESS_DATA\n*\t1\t1\t-1\t5\t5\t5\nEND_EDGE_STIFFNESS_DATA\nNODESET_DATA\n",
+         "Edge Stiffness (EDGE_STIFFNESS_DATA) row 1: degree of freedom -1 is not one of 1 to 6"},
         // What the grids refuse when typed.
         {"*\t 0  1.5  -0.5 ", "*\t 0  2.0001  -0.5 ",
          "Concentrated Loads (CONCENTRATED_LOAD_DATA) row 1: coordinate 0, 2.0001, -0.5 is outside of model limits"},
