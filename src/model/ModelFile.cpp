@@ -817,6 +817,10 @@ private:
     void EndAfterCount(int count, const char* entries, long long countLine) {
         std::string word;
         if (!in_ || !ReadWord(in_, word) || word == "END_" + block_) return;
+        if (word.rfind("END_", 0) == 0) {
+            modelfile::RefuseWord(in_, word, "the block ends with \"" + word + "\", not END_" + block_);
+            return;
+        }
         RefuseOnLine(word,
                      "the count gives " + std::to_string(count) + " " + entries +
                          ", but the block goes on after them with \"" + word + "\"",

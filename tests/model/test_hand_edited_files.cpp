@@ -239,6 +239,9 @@ TEST(HandEditedFile, ReaderRefusesBlocksWhoseCountLeavesEntriesOut) {
         {With("END_NONLINEAR_SPRING_DATA\n", "Pile2\n1\n0   0\nEND_NONLINEAR_SPRING_DATA\n"),
          "line 47 of block NONLINEAR_SPRING_DATA: the count gives 1 springs, but the block goes on after them with "
          "\"Pile2\""},
+        {With("END_NONLINEAR_SPRING_DATA\n", "END_NONLINEAR_SPRING\n"),
+         "line 53 of block NONLINEAR_SPRING_DATA: the block ends with \"END_NONLINEAR_SPRING\", not "
+         "END_NONLINEAR_SPRING_DATA"},
         {With("NONLINEAR_SPRING_DATA\n", count(path, "0")),
          "line 47 of block NODEPATH_DATA: the count gives 0 node paths, but the block goes on after them with \"P\""},
         {With("END_DATA\n", count(group, "0")),
