@@ -281,6 +281,10 @@ void ReadTemplateBlock(ModelData& m, std::istream& in) {
     if (!(ReadInt(in, option) && ReadInt(in, rule) && ReadReals(in, dims) && ReadReals(in, loads) &&
           ReadReal(in, size) && ReadWord(in, end)))
         return;
+    if (end != "END_MODEL_PROFILE_DATA") {
+        modelfile::RefuseWord(in, end, "the block ends with \"" + end + "\", not END_MODEL_PROFILE_DATA");
+        return;
+    }
     m.templateElementOption = option;
     m.templateIntegration = rule;
     std::array<double, 3>& plan = code == TemplateKind::Octagon ? m.planDims1 : m.planDims2;
@@ -656,7 +660,7 @@ private:
         std::string star;
         std::string end;
         int unit = 0;
-        if (ReadWord(in_, star) && ReadInt(in_, unit) && ReadWord(in_, end)) m_.unitCode = unit;
+        if (ReadWord(in_, star) && ReadInt(in_, unit) && ReadWord(in_, end) && EndWord(end)) m_.unitCode = unit;
         return 0;
     }
 
@@ -665,7 +669,8 @@ private:
         int iterations = 0;
         double tolerance = 0;
         std::string end;
-        if (ReadReals(in_, t) && ReadInt(in_, iterations) && ReadReal(in_, tolerance) && ReadWord(in_, end)) {
+        if (ReadReals(in_, t) && ReadInt(in_, iterations) && ReadReal(in_, tolerance) && ReadWord(in_, end) &&
+            EndWord(end)) {
             m_.initialIncrement = t[0];
             m_.initialTime = t[1];
             m_.finalTime = t[2];
@@ -679,7 +684,7 @@ private:
     int Mindlin() {
         std::array<double, 3> v{};
         std::string end;
-        if (ReadReals(in_, v) && ReadWord(in_, end)) {
+        if (ReadReals(in_, v) && ReadWord(in_, end) && EndWord(end)) {
             m_.soilValues[0] = v[0];
             m_.soilValues[2] = v[1];
             m_.soilValues[3] = v[2];
@@ -691,7 +696,7 @@ private:
     int Vlasov() {
         std::array<double, 5> v{};
         std::string end;
-        if (ReadReals(in_, v) && ReadWord(in_, end)) {
+        if (ReadReals(in_, v) && ReadWord(in_, end) && EndWord(end)) {
             m_.soilValues[0] = v[0];
             m_.soilValues[1] = v[1];
             m_.soilValues[2] = v[2];
@@ -713,7 +718,7 @@ private:
                     ReadInt(in_, load.twoRings);
         for (double* v : {&load.fx, &load.fy, &load.fz, &load.mx, &load.my, &load.mz, &load.x, &load.y, &load.z})
             read = read && ReadReal(in_, *v);
-        if (!(read && ReadWord(in_, end))) return 0;
+        if (!(read && ReadWord(in_, end) && EndWord(end))) return 0;
         // Stores the load and computes the pattern; reading is no edit, so
         // the modified flag stays as it was.
         const unsigned char modified = m_.modified;
@@ -810,6 +815,13 @@ private:
         return 0;
     }
 
+    // True when `word` ends the block being read; otherwise refuses it (a
+    // misspelt end word would be taken for a keyword of its own).
+    bool EndWord(const std::string& word) {
+        if (word == "END_" + block_) return true;
+        return modelfile::RefuseWord(in_, word, "the block ends with \"" + word + "\", not END_" + block_);
+    }
+
     // Reads the end line of a block that gives its count of entries first
     // (on the line ending at `countLine`): a block going on after them
     // holds entries the count leaves out (with a count below 1: the whole
@@ -818,7 +830,7 @@ private:
         std::string word;
         if (!in_ || !ReadWord(in_, word) || word == "END_" + block_) return;
         if (word.rfind("END_", 0) == 0) {
-            modelfile::RefuseWord(in_, word, "the block ends with \"" + word + "\", not END_" + block_);
+            EndWord(word);
             return;
         }
         RefuseOnLine(word,

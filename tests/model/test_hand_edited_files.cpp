@@ -242,6 +242,11 @@ TEST(HandEditedFile, ReaderRefusesBlocksWhoseCountLeavesEntriesOut) {
         {With("END_NONLINEAR_SPRING_DATA\n", "END_NONLINEAR_SPRING\n"),
          "line 53 of block NONLINEAR_SPRING_DATA: the block ends with \"END_NONLINEAR_SPRING\", not "
          "END_NONLINEAR_SPRING_DATA"},
+        {With("NODE_DATA\n", "TIME_STEPPING_DATA\n1\t0\t1\t1\t50\t0.0001\nEND_TIME_STEPPING_DTA\nNODE_DATA\n"),
+         "line 6 of block TIME_STEPPING_DATA: the block ends with \"END_TIME_STEPPING_DTA\", not END_TIME_STEPPING_DATA"},
+        {With("NODE_DATA\n", "SOIL_STIFFNESS_DATA_VLASOV\n1\t2\t3\t0.3\t1\nEN_SOIL_STIFFNESS_DATA_VLASOV\nNODE_DATA\n"),
+         "line 6 of block SOIL_STIFFNESS_DATA_VLASOV: the block ends with \"EN_SOIL_STIFFNESS_DATA_VLASOV\", not "
+         "END_SOIL_STIFFNESS_DATA_VLASOV"},
         {With("NONLINEAR_SPRING_DATA\n", count(path, "0")),
          "line 47 of block NODEPATH_DATA: the count gives 0 node paths, but the block goes on after them with \"P\""},
         {With("END_DATA\n", count(group, "0")),
