@@ -1,6 +1,11 @@
 #include "dialogs/DlgSoilStiffness.h"
 
+#include <cctype>
+#include <string>
+#include <vector>
+
 #include "model/ModelData.h"
+#include "platform/ui/Services.h"
 
 namespace {
 // Indices of ModelData::soilValues.
@@ -26,7 +31,7 @@ DlgSoilStiffness::DlgSoilStiffness(ui::Window* parent) : ui::Dialog(kTemplateId,
             ApplyEnabling();
         });
     OnClicked(IDC_APPLY, [this] {
-        if (onApply && UpdateData(true)) onApply();
+        if (onApply && UpdateData(true) && !RefuseSoilValues()) onApply();
     });
 }
 
@@ -77,6 +82,41 @@ void DlgSoilStiffness::DoDataExchange(ui::DataExchange& dx) {
     dx.Text(IDC_DEPTH, m_depth);
     dx.Text(IDC_GAMMA, m_gamma);
     dx.Check(IDC_ESTIMATE, m_estimate);
+}
+
+void DlgSoilStiffness::OnOK() {
+    if (!UpdateData(true) || RefuseSoilValues()) return;
+    ui::Dialog::OnOK();
+}
+
+std::array<double, 6> DlgSoilStiffness::SoilValues() const {
+    const bool vlasov = m_selector == 2;
+    std::array<double, 6> values{};
+    values[kSoilE] = vlasov ? m_topE : m_mindlinE;
+    values[kSoilBottomE] = m_bottomE;
+    values[kSoilNu] = vlasov ? m_vlasovNu : m_mindlinNu;
+    values[kSoilStiffness] = m_stiffness;
+    values[kSoilDepth] = m_depth;
+    values[kSoilGamma] = m_gamma;
+    return values;
+}
+
+bool DlgSoilStiffness::RefuseSoilValues() {
+    const std::vector<ModelData::SoilValueFault> faults = ModelData::SoilValueFaults(m_selector, SoilValues());
+    if (faults.empty()) return false;
+    const bool vlasov = m_selector == 2;
+    int field = IDC_STIFFNESS;
+    switch (faults.front().value) {
+        case kSoilE: field = vlasov ? IDC_TOP_E : IDC_MINDLIN_E; break;
+        case kSoilBottomE: field = IDC_BOTTOM_E; break;
+        case kSoilNu: field = vlasov ? IDC_VLASOV_NU : IDC_MINDLIN_NU; break;
+        default: break;
+    }
+    std::string text = faults.front().text;
+    text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    ui::MessageBox(text, ui::Buttons::Ok, ui::Icon::Exclamation);
+    if (ui::Control* c = GetDlgItem(field)) GotoDlgCtrl(c);
+    return true;
 }
 
 void DlgSoilStiffness::ApplyEnabling() {

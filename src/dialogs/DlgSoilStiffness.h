@@ -1,9 +1,11 @@
 // "Soil Stiffness ": the soil model (none, Mindlin or Vlasov) and its values.
 // The Mindlin group shows E, nu and the initial stiffness; the Vlasov group E
 // at top and bottom, nu, soil depth and initial gamma. The opener copies the
-// model's values in and, on OK, back (RunSoilStiffnessDialog).
+// model's values in and, on OK, back (RunSoilStiffnessDialog). Values the
+// chosen soil cannot take are refused as the model check refuses them.
 #pragma once
 
+#include <array>
 #include <functional>
 
 #include "platform/ui/Dialog.h"
@@ -44,6 +46,10 @@ public:
     ui::DialogTemplate BuildTemplate() const override;
     bool OnInitDialog() override;
     void DoDataExchange(ui::DataExchange& dx) override;
+    // OK closes only on values the chosen soil can take (as Apply stores
+    // only those): the first that it cannot take is named in a message and
+    // its field takes the focus.
+    void OnOK() override;
 
     // Members from the model's values, and the model's values from the
     // members (the Vlasov fields win with selector 2); the model marks
@@ -62,4 +68,9 @@ public:
 private:
     // Shows, hides, enables and disables the two groups by the selector.
     void ApplyEnabling();
+    // The soil values as StoreTo gives them to the model.
+    std::array<double, 6> SoilValues() const;
+    // The check of OK and Apply on the members read: true (after the
+    // message, with the field focused) when a value is refused.
+    bool RefuseSoilValues();
 };

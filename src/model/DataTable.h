@@ -11,6 +11,7 @@
 // nothing is found. Position-based getters and setters expect a current index.
 
 #include <array>
+#include <cmath>
 #include <span>
 #include <string>
 #include <vector>
@@ -284,6 +285,13 @@ public:
     void CopyCutLineTable(const CutLineTable& source);
     int CountCutLineRows() { return CountRows(); }
     void RebuildCutLineIndex() { RebuildIndex(); }
+
+    // Whether a line from (startY, startZ) to (endY, endZ) is too short to
+    // have a direction (its ends closer than 1e-8): the section cut dialog
+    // and the model check refuse it.
+    static bool HasNoLength(double startY, double startZ, double endY, double endZ) {
+        return std::hypot(endY - startY, endZ - startZ) < 1.0e-8;
+    }
 
     double GetStartY(int i) const;
     double GetStartZ(int i) const;

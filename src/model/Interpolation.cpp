@@ -1,4 +1,4 @@
-// Shape functions of the element kinds, interpolation of nodal values
+// Interpolation of nodal values
 // inside elements and on their sides, the point-in-element search and the
 // contour-level searches.
 
@@ -9,93 +9,6 @@
 
 #include "model/ModelCodes.h"
 #include "model/ModelData.h"
-
-void ShapeFunctions(double xi, double eta, int kind, double* n) {
-    const double a = xi, b = eta;
-    if (IsCode(kind, ElementKind::Linear4)) {
-        n[0] = (1 - a) * (1 - b) / 4;
-        n[1] = (1 + a) * (1 - b) / 4;
-        n[2] = (1 + a) * (1 + b) / 4;
-        n[3] = (1 - a) * (1 + b) / 4;
-    } else if (IsCode(kind, ElementKind::Quad8)) {
-        n[0] = -(1 - a) * (1 - b) * (1 + a + b) / 4;
-        n[1] = -(1 + a) * (1 - b) * (1 - a + b) / 4;
-        n[2] = -(1 + a) * (1 + b) * (1 - a - b) / 4;
-        n[3] = -(1 - a) * (1 + b) * (1 + a - b) / 4;
-        n[4] = (1 - a * a) * (1 - b) / 2;
-        n[5] = (1 + a) * (1 - b * b) / 2;
-        n[6] = (1 - a * a) * (1 + b) / 2;
-        n[7] = (1 - a) * (1 - b * b) / 2;
-    } else {
-        n[0] = a * b * (1 - a) * (1 - b) / 4;
-        n[1] = -a * b * (1 + a) * (1 - b) / 4;
-        n[2] = a * b * (1 + a) * (1 + b) / 4;
-        n[3] = -a * b * (1 - a) * (1 + b) / 4;
-        n[4] = -b * (1 - a * a) * (1 - b) / 2;
-        n[5] = a * (1 + a) * (1 - b * b) / 2;
-        n[6] = b * (1 - a * a) * (1 + b) / 2;
-        n[7] = -a * (1 - a) * (1 - b * b) / 2;
-        n[8] = (1 - a * a) * (1 - b * b);
-    }
-}
-
-void ShapeFunctionsDXi(double xi, double eta, int kind, double* d) {
-    const double a = xi, b = eta;
-    if (IsCode(kind, ElementKind::Linear4)) {
-        d[0] = -(1 - b) / 4;
-        d[1] = (1 - b) / 4;
-        d[2] = (1 + b) / 4;
-        d[3] = -(1 + b) / 4;
-    } else if (IsCode(kind, ElementKind::Quad8)) {
-        d[0] = (1 - b) * (2 * a + b) / 4;
-        d[1] = (1 - b) * (2 * a - b) / 4;
-        d[2] = (1 + b) * (2 * a + b) / 4;
-        d[3] = (1 + b) * (2 * a - b) / 4;
-        d[4] = -a * (1 - b);
-        d[5] = (1 - b * b) / 2;
-        d[6] = -a * (1 + b);
-        d[7] = -(1 - b * b) / 2;
-    } else {
-        d[0] = b * (1 - b) * (1 - 2 * a) / 4;
-        d[1] = -b * (1 - b) * (1 + 2 * a) / 4;
-        d[2] = b * (1 + b) * (1 + 2 * a) / 4;
-        d[3] = -b * (1 + b) * (1 - 2 * a) / 4;
-        d[4] = a * b * (1 - b);
-        d[5] = (1 + 2 * a) * (1 - b * b) / 2;
-        d[6] = -a * b * (1 + b);
-        d[7] = -(1 - 2 * a) * (1 - b * b) / 2;
-        d[8] = -2 * a * (1 - b * b);
-    }
-}
-
-void ShapeFunctionsDEta(double xi, double eta, int kind, double* d) {
-    const double a = xi, b = eta;
-    if (IsCode(kind, ElementKind::Linear4)) {
-        d[0] = -(1 - a) / 4;
-        d[1] = -(1 + a) / 4;
-        d[2] = (1 + a) / 4;
-        d[3] = (1 - a) / 4;
-    } else if (IsCode(kind, ElementKind::Quad8)) {
-        d[0] = (1 - a) * (a + 2 * b) / 4;
-        d[1] = (1 + a) * (2 * b - a) / 4;
-        d[2] = (1 + a) * (a + 2 * b) / 4;
-        d[3] = (1 - a) * (2 * b - a) / 4;
-        d[4] = -(1 - a * a) / 2;
-        d[5] = -b * (1 + a);
-        d[6] = (1 - a * a) / 2;
-        d[7] = -b * (1 - a);
-    } else {
-        d[0] = a * (1 - a) * (1 - 2 * b) / 4;
-        d[1] = -a * (1 + a) * (1 - 2 * b) / 4;
-        d[2] = a * (1 + a) * (1 + 2 * b) / 4;
-        d[3] = -a * (1 - a) * (1 + 2 * b) / 4;
-        d[4] = -(1 - a * a) * (1 - 2 * b) / 2;
-        d[5] = -a * b * (1 + a);
-        d[6] = (1 - a * a) * (1 + 2 * b) / 2;
-        d[7] = a * b * (1 - a);
-        d[8] = -2 * b * (1 - a * a);
-    }
-}
 
 void EdgeShapeFunctions(double s, int nodes, double* n) {
     if (nodes == 3) {
@@ -116,14 +29,10 @@ double DotProduct(int count, const double* weights, const double* values) {
 
 namespace {
 
-// How far, relative to the element's extent, a point may stand outside an
-// element and still count as on its outline.
-constexpr double kOnOutline = 1.0e-9;
-
-int NodeCountOfKind(int kind) {
-    return IsCode(kind, ElementKind::Linear4) || IsCode(kind, ElementKind::Quad8) ? kind
-                                                                                  : CodeNumber(ElementKind::Quad9);
-}
+// How far, relative to the coordinates, a point may stand outside the span
+// of an element's nodes and still be tried in the element: a cheap test
+// before the inversion, wider than the inversion's own allowance.
+constexpr double kSpanSlack = 1.0e-9;
 
 // Whether v lies outside the span of the count coordinates c: a point on an
 // element's outline (a node, a side) lies on it up to the rounding of its
@@ -131,49 +40,8 @@ int NodeCountOfKind(int kind) {
 bool OutsideSpan(const double* c, int count, double v) {
     const double lo = *std::min_element(c, c + count);
     const double hi = *std::max_element(c, c + count);
-    const double slack = kOnOutline * std::max({hi - lo, std::fabs(lo), std::fabs(hi)});
+    const double slack = kSpanSlack * std::max({hi - lo, std::fabs(lo), std::fabs(hi)});
     return v < lo - slack || v > hi + slack;
-}
-
-// The local coordinates of the point (x, y, z) in the element of this kind
-// whose nodes stand at nx, ny, nz: Newton's method on the element's map, in
-// the least-squares sense across its plane.  False where it does not settle
-// or settles outside the element (beyond the rounding of the inverse map on
-// its outline; the coordinates are then clamped onto it).
-bool InvertElementMap(int kind, int count, const double* nx, const double* ny, const double* nz, double x, double y,
-                      double z, double& xi, double& eta) {
-    double a = 0.0, b = 0.0;
-    for (int iteration = 1; iteration <= 51; ++iteration) {
-        double n[9], da[9], db[9];
-        ShapeFunctions(a, b, kind, n);
-        ShapeFunctionsDXi(a, b, kind, da);
-        ShapeFunctionsDEta(a, b, kind, db);
-        const double r[3] = {x - DotProduct(count, n, nx), y - DotProduct(count, n, ny), z - DotProduct(count, n, nz)};
-        const double j1[3] = {DotProduct(count, da, nx), DotProduct(count, da, ny), DotProduct(count, da, nz)};
-        const double j2[3] = {DotProduct(count, db, nx), DotProduct(count, db, ny), DotProduct(count, db, nz)};
-        const double g1 = j1[0] * r[0] + j1[1] * r[1] + j1[2] * r[2];
-        const double g2 = j2[0] * r[0] + j2[1] * r[1] + j2[2] * r[2];
-        const double a11 = j1[0] * j1[0] + j1[1] * j1[1] + j1[2] * j1[2];
-        const double a12 = j1[0] * j2[0] + j1[1] * j2[1] + j1[2] * j2[2];
-        const double a22 = j2[0] * j2[0] + j2[1] * j2[1] + j2[2] * j2[2];
-        const double det = a11 * a22 - a12 * a12;
-        if (a11 == 0.0 || a22 == 0.0 || det == 0.0) return false;
-        const double dEta = (a11 * g2 - a12 * g1) / det;
-        const double dXi = (g1 - a12 * dEta) / a11;
-        const double oldA = a, oldB = b;
-        a += dXi;
-        b += dEta;
-        if (iteration < 2) continue;
-        const double relA = std::fabs(oldA) > 1e-10 ? dXi / oldA : dXi;
-        const double relB = std::fabs(oldB) > 1e-10 ? dEta / oldB : dEta;
-        if (std::fabs(relA) >= 1e-10 || std::fabs(relB) >= 1e-10) continue;
-        const double edge = 1.0 + kOnOutline;
-        if (a < -edge || a > edge || b < -edge || b > edge) return false;
-        xi = std::clamp(a, -1.0, 1.0);
-        eta = std::clamp(b, -1.0, 1.0);
-        return true;
-    }
-    return false;
 }
 
 double FieldAt(int kind, int direction, double fixed, double t, const double* values) {
@@ -182,7 +50,7 @@ double FieldAt(int kind, int direction, double fixed, double t, const double* va
         ShapeFunctions(t, fixed, kind, n);
     else
         ShapeFunctions(fixed, t, kind, n);
-    return DotProduct(NodeCountOfKind(kind), n, values);
+    return DotProduct(ElementKindNodeCount(kind), n, values);
 }
 
 double SlopeAt(int kind, int direction, double fixed, double t, const double* values) {
@@ -191,7 +59,7 @@ double SlopeAt(int kind, int direction, double fixed, double t, const double* va
         ShapeFunctionsDXi(t, fixed, kind, d);
     else
         ShapeFunctionsDEta(fixed, t, kind, d);
-    return DotProduct(NodeCountOfKind(kind), d, values);
+    return DotProduct(ElementKindNodeCount(kind), d, values);
 }
 
 }  // namespace
@@ -262,7 +130,7 @@ double ModelData::InterpolateAtLocal(int, double xi, double eta, const double* v
     const int kind = GetNodesPerElement();
     double n[9];
     ShapeFunctions(xi, eta, kind, n);
-    return DotProduct(NodeCountOfKind(kind), n, values);
+    return DotProduct(ElementKindNodeCount(kind), n, values);
 }
 
 void ModelData::SideLocalCoordinates(double& xi, double& eta, int side, double s) {
@@ -297,7 +165,7 @@ int ModelData::LocateElementAtPoint(double x, double y, double z, double& xi, do
     xi = eta = 0.0;
     if (!elementTable || !nodeTable) return -1;
     const int kind = GetNodesPerElement();
-    const int count = NodeCountOfKind(kind);
+    const int count = ElementKindNodeCount(kind);
     const int rows = elementTable->GetCount();
     for (int e = 0; e < rows; ++e) {
         const ElementRow* row = elementTable->GetRow(e);
@@ -315,7 +183,8 @@ int ModelData::LocateElementAtPoint(double x, double y, double z, double& xi, do
         }
         if (!complete) continue;
         if (OutsideSpan(nx, count, x) || OutsideSpan(ny, count, y) || OutsideSpan(nz, count, z)) continue;
-        if (InvertElementMap(kind, count, nx, ny, nz, x, y, z, xi, eta)) return e;
+        const double point[3] = {x, y, z};
+        if (PlacePointInElement({kind, nx, ny, nz}, point, xi, eta)) return e;
     }
     return -1;
 }
@@ -323,7 +192,7 @@ int ModelData::LocateElementAtPoint(double x, double y, double z, double& xi, do
 void ModelData::GetElementNodeCoords(double* x, double* y, double* z, double* dx, double* dy, double* dz, double* rx,
                                      double* ry, double* rz, int element, int deformed, int step) const {
     const ElementRow* row = elementTable ? elementTable->RowOrNull(element) : nullptr;
-    const int count = NodeCountOfKind(GetNodesPerElement());
+    const int count = ElementKindNodeCount(GetNodesPerElement());
     for (int k = 0; k < count; ++k) {
         x[k] = y[k] = z[k] = dx[k] = dy[k] = dz[k] = rx[k] = ry[k] = rz[k] = 0.0;
         if (!row || k >= static_cast<int>(row->nodes.size())) continue;
@@ -348,7 +217,7 @@ void ModelData::InterpolateAtPoint(double& x, double& y, double& z, const double
                                    const double* nz, const double* dx, const double* dy, const double* dz, double c,
                                    int element, double xi, double eta, int deformed, int thickness) const {
     const int kind = GetNodesPerElement();
-    const int count = NodeCountOfKind(kind);
+    const int count = ElementKindNodeCount(kind);
     double n[9];
     ShapeFunctions(xi, eta, kind, n);
     x = DotProduct(count, n, nx);

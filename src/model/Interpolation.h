@@ -1,7 +1,6 @@
 #pragma once
-// Isoparametric shape functions of the 4-node bilinear, 8-node serendipity
-// and 9-node Lagrangian quadrilaterals and of 2- and 3-node element sides,
-// and the searches for the local coordinate where an interpolated field
+// Isoparametric shape functions of the quadrilaterals (ElementPoint.h) and
+// of 2- and 3-node element sides, and the searches for the local coordinate where an interpolated field
 // reaches a contour level.
 //
 // Node order: corners 1..4 counter-clockwise from (-1, -1), mid-side nodes
@@ -12,11 +11,8 @@
 
 #include <vector>
 
-// N1..Nk at (xi, eta).
-void ShapeFunctions(double xi, double eta, int kind, double* n);
-// dNi/dxi and dNi/deta at (xi, eta).
-void ShapeFunctionsDXi(double xi, double eta, int kind, double* d);
-void ShapeFunctionsDEta(double xi, double eta, int kind, double* d);
+#include "model/ElementPoint.h"
+
 // Side functions at s in [-1, 1]: 2 nodes (ends), 3 nodes (ends, then the
 // middle node).
 void EdgeShapeFunctions(double s, int nodes, double* n);

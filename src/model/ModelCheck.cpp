@@ -210,6 +210,7 @@ void ModelData::CheckModel(const std::string& path, bool& error) {
         out << "   Warning:\n"
             << "       Nodal stiffnesses are ignored under the soil model; the soil model gives the nodal "
                "stiffnesses\n";
+    WarnOverlappingLoads(out);
 
 
     out << "\n ****** End of Model Check ******\n\n";

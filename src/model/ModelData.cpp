@@ -230,22 +230,6 @@ T ValueAt(const std::array<T, N>& values, int index) {
     return index >= 0 && index < static_cast<int>(N) ? values[static_cast<std::size_t>(index)] : T{};
 }
 
-// Row of every number 1..maxId of a table, -1 where no row carries it.
-template <class Table, class Id>
-std::vector<int> RowsByNumber(const Table& table, int maxId, Id idOfRow) {
-    std::vector<int> lookup(static_cast<std::size_t>(std::max(maxId, 0)), -1);
-    for (int j = 0; j < table.GetCount(); ++j) {
-        const int n = idOfRow(j);
-        if (n >= 1 && n <= maxId) lookup[static_cast<std::size_t>(n - 1)] = j;
-    }
-    return lookup;
-}
-
-int RowOfNumber(const std::vector<int>& lookup, int number) {
-    if (number <= 0 || number > static_cast<int>(lookup.size())) return -1;
-    return lookup[static_cast<std::size_t>(number - 1)];
-}
-
 }  // namespace
 
 NodeTable* ModelData::GetGridTable(int k) const {
@@ -285,21 +269,20 @@ void ModelData::CopyCutLines() {
 }
 
 void ModelData::RebuildNodeIndex() {
-    nodeLookup.clear();
-    elementLookup.clear();
+    nodeLookup.Clear();
+    elementLookup.Clear();
     if (nodeTable) {
         nodeTable->CountRows();
         nodeTable->RebuildIndex();
-        nodeLookup = RowsByNumber(*nodeTable, nodeTable->MaxNodeId(), [&](int j) { return nodeTable->GetNodeId(j); });
+        nodeLookup.Rebuild(nodeTable->GetCount(), [&](int j) { return nodeTable->GetNodeId(j); });
     }
     if (elementTable) {
         elementTable->CountRows();
         elementTable->RebuildIndex();
-        elementLookup =
-            RowsByNumber(*elementTable, elementTable->MaxId(), [&](int j) { return elementTable->GetId(j); });
+        elementLookup.Rebuild(elementTable->GetCount(), [&](int j) { return elementTable->GetId(j); });
     }
 }
 
-int ModelData::NodeRowOfNumber(int number) const { return RowOfNumber(nodeLookup, number); }
+int ModelData::NodeRowOfNumber(int number) const { return nodeLookup.RowOf(number); }
 
-int ModelData::ElementRowOfNumber(int number) const { return RowOfNumber(elementLookup, number); }
+int ModelData::ElementRowOfNumber(int number) const { return elementLookup.RowOf(number); }

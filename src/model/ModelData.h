@@ -22,6 +22,7 @@
 #include "model/ModelCodes.h"
 #include "model/ModelLists.h"
 #include "model/ModelParameters.h"
+#include "model/NumberIndex.h"
 #include "model/ResultStep.h"
 #include "model/TextParse.h"
 
@@ -214,6 +215,9 @@ public:
     // The two writers return non-zero on failure, errno then saying why
     // when the system refused (a full disk, a write-protected file).
     int WriteModelFile(const std::string& path);
+    // The text WriteModelFile writes; false when a text of the model cannot
+    // be written so that it reads back (the text is then incomplete).
+    bool ModelFileText(std::string& text) const;
     std::string ReadFirstLine(const std::string& path);
     // Numeric solver input and model check.
     // Builds what the solver-input writer reads: the node and element index,
@@ -264,6 +268,15 @@ public:
     // than it says: a step not positive, a first beyond the final, a set it
     // names that holds this one, an edge side outside 1..4; "" when none.
     std::string MemberFault(int kind, const std::string& setName, const SetMemberRow& member) const;
+    // The numbers of the nodes a node target text reaches (numbers and node
+    // sets, nested sets and "ALL"), ascending and each once.
+    std::vector<int> TargetNodeNumbers(const std::string& text) const;
+    // Nodes that two or more Nodal Loads rows load in one component: the
+    // later row replaces the earlier. One text per group of rows
+    // ("... node 455 is loaded by rows 1 and 2; row 2 is used").
+    std::vector<std::string> OverlappingLoads() const;
+    // Writes a model-check warning for every one of OverlappingLoads.
+    void WarnOverlappingLoads(std::ostream& out) const;
     // Writes an error for every one of ItemFaults; true when there was one.
     bool CheckItems(std::ostream& out) const;
     // What a run cannot take from the other values of the model, one line
@@ -271,12 +284,26 @@ public:
     // nodes, elements or materials; an element naming a node or material
     // the model lacks; a node in no element; a flag other than 0 and 1; a
     // negative stiffness; a cut line code or soil model outside its values;
-    // a concentrated action outside every element; a soil's Poisson's ratio
-    // outside -1 to 0.5 or a Mindlin or Vlasov modulus not above 0; a
-    // nonlinear spring profile out of order. Empty when there is none.
+    // a concentrated action or a point of the equivalent load's rings
+    // outside every element; a soil value of SoilValueFaults; a nonlinear
+    // spring profile out of order; a cut line of no length; an element
+    // naming one node twice. Empty when there is none.
     std::vector<std::string> InputFaults() const;
     // Writes an error for every one of InputFaults; true when there was one.
     bool CheckInputValues(std::ostream& out) const;
+    // A soil value the soil model cannot take: its index in the soil values
+    // (0 E or E at the top, 1 E at the bottom, 2 Poisson's ratio, 3 initial
+    // stiffness) and the rule it breaks ("initial stiffness -5000 of the
+    // Mindlin soil must be above 0").
+    struct SoilValueFault {
+        int value = 0;
+        std::string text;
+    };
+    // The faults of the values the soil model takes (none for the springs
+    // alone): E, and the Vlasov E at the bottom, above 0; Poisson's ratio
+    // above -1 and below 0.5; the Mindlin initial stiffness above 0. The
+    // model check and the soil dialog refuse the same values.
+    static std::vector<SoilValueFault> SoilValueFaults(int soilModel, const std::array<double, 6>& values);
     // The rule of a spring profile, as the spring grid gives it.
     static constexpr const char* kSpringOrderRule = "Deformation and force inputs should be in ascending order";
     // The 1-based point of a profile whose deformation or force is below
@@ -562,11 +589,14 @@ public:
     // The numbers (and ranges "64 to 100") a member row reaches that name
     // nothing.
     std::vector<std::string> MissingMembers(int kind, const SetMemberRow& member) const;
+    // The items of a member row that are neither a number nor the name of a
+    // set of the kind ("ALL" included), each as the fault to show.
+    std::vector<std::string> UnknownSetItems(int kind, const SetMemberRow& member) const;
 
     // ---- Fields ------------------------------------------------------------
-    std::string readError;           // see GetReadError
-    std::vector<int> nodeLookup;     // node number n -> row position at n - 1, -1 absent
-    std::vector<int> elementLookup;  // element number n -> row position at n - 1, -1 absent
+    std::string readError;      // see GetReadError
+    NumberIndex nodeLookup;     // node number -> row position
+    NumberIndex elementLookup;  // element number -> row position
     std::string version = "V4.1";
     int halvorFlag = 0;       // 1: hand the analysis to the separate program
     int nodeCount = 0;        // node rows stored after nodes are read or imported
@@ -709,5 +739,9 @@ private:
     void AddCodeFaults(std::vector<std::string>& faults) const;
     void AddConcentratedFaults(std::vector<std::string>& faults) const;
     void AddSoilAndSpringFaults(std::vector<std::string>& faults) const;
+    void AddSoilValueFaults(std::vector<std::string>& faults) const;
+    void AddPatternPointFaults(std::vector<std::string>& faults) const;
+    void AddCutLineLengthFaults(std::vector<std::string>& faults) const;
+    void AddRepeatedNodeFaults(std::vector<std::string>& faults) const;
     void AssignMaterialToSetImpl(const std::string& text, int material, std::vector<std::string>& expanding);
 };

@@ -124,9 +124,7 @@ struct SetApplier {
     int Position(int number) const {
         return IsCode(kind, SetKind::Node) ? model.NodeRowOfNumber(number) : model.ElementRowOfNumber(number);
     }
-    int Limit() const {
-        return static_cast<int>(IsCode(kind, SetKind::Node) ? model.nodeLookup.size() : model.elementLookup.size());
-    }
+    int Limit() const { return model.NumberLimit(kind); }
 
     void Apply(const std::string& name) {
         if (name == "ALL") {
@@ -206,7 +204,7 @@ struct EdgeWalker {
         if (!set) return;
         path.push_back(name);
         WalkSetMembers(
-            set->members.get(), static_cast<int>(model.elementLookup.size()),
+            set->members.get(), model.elementLookup.Largest(),
             [&](int n, int side) {
                 if (model.ElementRowOfNumber(n) >= 0) emit(n, side);
             },

@@ -15,7 +15,10 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "model/ModelCodes.h"
 #include "model/ModelData.h"
@@ -32,7 +35,8 @@ using modelfile::SkipRestOfLine;
 
 namespace {
 
-// ReadModelFile's result for a block given twice or after END_DATA.
+// ReadModelFile's result for a block given twice or after END_DATA, or a
+// block whose data lines left nothing in the model.
 constexpr int kBlockRefused = 13;
 
 const char* const kNodalKeywords[5] = {"NODAL_CONSTRAINT_DATA", "NODAL_LOAD_DATA", "NODAL_STIFFNESS_DATA",
@@ -261,8 +265,13 @@ void WriteTemplateBlock(const ModelData& m, std::ostream& out) {
 void ReadTemplateBlock(ModelData& m, std::istream& in) {
     int kind = 0;
     if (!ReadInt(in, kind)) return;
-    m.templateKind = kind;
     const std::optional<TemplateKind> code = ModelCode<TemplateKind>(kind);
+    // A kind of no template would be kept and written back as it is.
+    if (!code) {
+        modelfile::RefuseWord(in, std::to_string(kind), "template kind " + std::to_string(kind) + " is not 0, 1 or 2");
+        return;
+    }
+    m.templateKind = kind;
     if (code != TemplateKind::Octagon && code != TemplateKind::Circular) return;
     int option = 0, rule = 0;
     std::array<double, 17> dims{};
@@ -272,6 +281,10 @@ void ReadTemplateBlock(ModelData& m, std::istream& in) {
     if (!(ReadInt(in, option) && ReadInt(in, rule) && ReadReals(in, dims) && ReadReals(in, loads) &&
           ReadReal(in, size) && ReadWord(in, end)))
         return;
+    if (end != "END_MODEL_PROFILE_DATA") {
+        modelfile::RefuseWord(in, end, "the block ends with \"" + end + "\", not END_MODEL_PROFILE_DATA");
+        return;
+    }
     m.templateElementOption = option;
     m.templateIntegration = rule;
     std::array<double, 3>& plan = code == TemplateKind::Octagon ? m.planDims1 : m.planDims2;
@@ -322,6 +335,12 @@ std::string ModelData::ReadFirstLine(const std::string& path) {
 }
 
 int ModelData::WriteModelFile(const std::string& path) {
+    std::string text;
+    if (!ModelFileText(text)) return 1;
+    return ReplaceFile(path, text);
+}
+
+bool ModelData::ModelFileText(std::string& text) const {
     std::ostringstream out;
     out << version << '\n';
     if (halvorFlag != 0) out << "HALVOR_FC\n";
@@ -431,9 +450,8 @@ int ModelData::WriteModelFile(const std::string& path) {
         out << "END_NONLINEAR_NODAL_STIFFNESS_DATA\n";
     }
     out << "END_DATA\n";
-
-    if (!out) return 1;
-    return ReplaceFile(path, out.str());
+    text = out.str();
+    return static_cast<bool>(out);
 }
 
 namespace {
@@ -442,7 +460,8 @@ namespace {
 // code of ModelData::ReadModelFile.
 class KeywordReader {
 public:
-    KeywordReader(ModelData& model, std::istream& in) : m_(model), in_(in) {}
+    KeywordReader(ModelData& model, std::istream& in, const std::string& content)
+        : m_(model), in_(in), content_(content) {}
 
     int Run() {
         for (;;) {
@@ -454,6 +473,7 @@ public:
             if (Repeated(word)) return kBlockRefused;
             const int code = Dispatch(word);
             if (code != 0) return code;
+            blocks_.push_back({word, blockEnd_, in_ ? DataLines(word, static_cast<long long>(in_.tellg())) : 0});
             // A block that stopped short leaves the stream failed; the next
             // keyword read then fails too.
             if (!in_) return 11;
@@ -475,7 +495,38 @@ public:
     };
     const BlockRefusal& Refusal() const { return refusal_; }
 
+    // Each block read: its keyword, the position just after the keyword and
+    // the count of its data lines (lines that are neither blank nor the
+    // keyword's, the end word's or a header's line).
+    struct ReadBlock {
+        std::string keyword;
+        long long at = -1;
+        int dataLines = 0;
+    };
+    const std::vector<ReadBlock>& Blocks() const { return blocks_; }
+
 private:
+    // Data lines of block `keyword` read from blockEnd_ to `end`.
+    int DataLines(const std::string& keyword, long long end) const {
+        if (end < blockEnd_ || blockEnd_ < 0) return 0;
+        const std::string_view text = std::string_view(content_).substr(static_cast<std::size_t>(blockEnd_),
+                                                                        static_cast<std::size_t>(end - blockEnd_));
+        // The first piece is the rest of the keyword's line, the last the
+        // line the block ends on.
+        int lines = 0;
+        std::size_t start = text.find('\n');
+        while (start != std::string_view::npos) {
+            const std::size_t next = text.find('\n', start + 1);
+            if (next == std::string_view::npos) break;
+            const std::string_view line = text.substr(start + 1, next - start - 1);
+            if (line.find_first_not_of(" \t\r") != std::string_view::npos) ++lines;
+            start = next;
+        }
+        // The element type line and the cut lines' option line are headers.
+        if ((keyword == "ELEMENT_DATA" || keyword == "CUTLINE_DATA") && lines > 0) --lines;
+        return lines;
+    }
+
     // Text after END_DATA is not read, but a block keyword there means the
     // END_DATA line is stray: the blocks after it would be lost, and with
     // them the rows a save writes back.
@@ -609,7 +660,7 @@ private:
         std::string star;
         std::string end;
         int unit = 0;
-        if (ReadWord(in_, star) && ReadInt(in_, unit) && ReadWord(in_, end)) m_.unitCode = unit;
+        if (ReadWord(in_, star) && ReadInt(in_, unit) && ReadWord(in_, end) && EndWord(end)) m_.unitCode = unit;
         return 0;
     }
 
@@ -618,7 +669,8 @@ private:
         int iterations = 0;
         double tolerance = 0;
         std::string end;
-        if (ReadReals(in_, t) && ReadInt(in_, iterations) && ReadReal(in_, tolerance) && ReadWord(in_, end)) {
+        if (ReadReals(in_, t) && ReadInt(in_, iterations) && ReadReal(in_, tolerance) && ReadWord(in_, end) &&
+            EndWord(end)) {
             m_.initialIncrement = t[0];
             m_.initialTime = t[1];
             m_.finalTime = t[2];
@@ -632,7 +684,7 @@ private:
     int Mindlin() {
         std::array<double, 3> v{};
         std::string end;
-        if (ReadReals(in_, v) && ReadWord(in_, end)) {
+        if (ReadReals(in_, v) && ReadWord(in_, end) && EndWord(end)) {
             m_.soilValues[0] = v[0];
             m_.soilValues[2] = v[1];
             m_.soilValues[3] = v[2];
@@ -644,7 +696,7 @@ private:
     int Vlasov() {
         std::array<double, 5> v{};
         std::string end;
-        if (ReadReals(in_, v) && ReadWord(in_, end)) {
+        if (ReadReals(in_, v) && ReadWord(in_, end) && EndWord(end)) {
             m_.soilValues[0] = v[0];
             m_.soilValues[1] = v[1];
             m_.soilValues[2] = v[2];
@@ -658,16 +710,15 @@ private:
     int EquivalentLoad() {
         EquivalentLoadInput load;
         std::string end;
-        bool read = ReadInt(in_, load.points1) && ReadReal(in_, load.radius1) && ReadReal(in_, load.angle1) &&
-                    ReadInt(in_, load.points2) && ReadReal(in_, load.radius2) && ReadReal(in_, load.angle2) &&
+        // Ring 1 carries the load: with no point the load and the block
+        // would be lost. Ring 2 may have none (one ring), as the dialog
+        // writes it.
+        bool read = RingPoints(load.points1, 1, 1) && ReadReal(in_, load.radius1) && ReadReal(in_, load.angle1) &&
+                    RingPoints(load.points2, 2, 0) && ReadReal(in_, load.radius2) && ReadReal(in_, load.angle2) &&
                     ReadInt(in_, load.twoRings);
         for (double* v : {&load.fx, &load.fy, &load.fz, &load.mx, &load.my, &load.mz, &load.x, &load.y, &load.z})
             read = read && ReadReal(in_, *v);
-        if (!(read && ReadWord(in_, end))) return 0;
-        if (load.points1 > kMaxRingPoints || load.points2 > kMaxRingPoints) {
-            in_.setstate(std::ios::failbit);
-            return 0;
-        }
+        if (!(read && ReadWord(in_, end) && EndWord(end))) return 0;
         // Stores the load and computes the pattern; reading is no edit, so
         // the modified flag stays as it was.
         const unsigned char modified = m_.modified;
@@ -676,9 +727,21 @@ private:
         return 0;
     }
 
+    // Reads the point count of ring `ring`: `least` to kMaxRingPoints.
+    bool RingPoints(int& points, int ring, int least) {
+        if (!ReadInt(in_, points)) return false;
+        const std::string count = std::to_string(points);
+        const std::string what = "ring " + std::to_string(ring) + " point count " + count;
+        if (points < least) return modelfile::RefuseWord(in_, count, what + " is below " + std::to_string(least));
+        if (points > kMaxRingPoints)
+            return modelfile::RefuseWord(in_, count, what + " is above " + std::to_string(kMaxRingPoints));
+        return true;
+    }
+
     int NodePaths() {
         int count = 0;
         if (!ReadLineInt(in_, count)) return 0;
+        const long long countLine = static_cast<long long>(in_.tellg()) - 1;
         for (int i = 0; i < count && in_; ++i) {
             NodePath* p = m_.AppendNodePath();
             int start = 0, end = 0, mode = 0;
@@ -691,8 +754,7 @@ private:
             // The node numbers follow once the whole file is read (the node
             // block may come later): ResolveNodePaths.
         }
-        std::string endLine;
-        ReadLine(in_, endLine);
+        EndAfterCount(count, "node paths", countLine);
         return 0;
     }
 
@@ -704,10 +766,20 @@ private:
     int Springs() {
         int count = 0;
         if (!ReadLineInt(in_, count)) return 0;
+        const long long countLine = static_cast<long long>(in_.tellg()) - 1;
+        // Each spring name read so far, with the start of its line: a spring
+        // given twice would be found as the first wherever it is named.
+        std::map<std::string, long long> seen;
         for (int i = 0; i < count && in_; ++i) {
             NonlinearSpring* s = m_.AppendNonlinearSpring();
             int n = 0;
-            if (!ReadLine(in_, s->name) || !ReadLineInt(in_, n)) break;
+            const long long nameStart = static_cast<long long>(in_.tellg());
+            if (!ReadLine(in_, s->name)) break;
+            if (const auto [earlier, added] = seen.emplace(s->name, nameStart); !added) {
+                RefuseOnLine(s->name, "spring \"" + s->name + "\" is given a second time", nameStart, earlier->second);
+                return 0;
+            }
+            if (!ReadLineInt(in_, n)) break;
             for (int j = 0; j < n; ++j) {
                 std::string line;
                 double d = 0, f = 0;
@@ -721,14 +793,14 @@ private:
                 s->forces.push_back(f);
             }
         }
-        std::string endLine;
-        ReadLine(in_, endLine);
+        EndAfterCount(count, "springs", countLine);
         return 0;
     }
 
     int Actions() {
         int count = 0;
         if (!ReadLineInt(in_, count)) return 0;
+        const long long countLine = static_cast<long long>(in_.tellg()) - 1;
         for (int i = 0; i < count && in_; ++i) {
             NonlinearAction* a = m_.AppendNonlinearAction();
             int reserved = 0, spring = 0, selector = 0;
@@ -739,13 +811,45 @@ private:
             a->springNumber = spring;
             a->setSelector = selector > 0 ? 1 : 0;
         }
-        std::string endLine;
-        ReadLine(in_, endLine);
+        EndAfterCount(count, "groups", countLine);
         return 0;
+    }
+
+    // True when `word` ends the block being read; otherwise refuses it (a
+    // misspelt end word would be taken for a keyword of its own).
+    bool EndWord(const std::string& word) {
+        if (word == "END_" + block_) return true;
+        return modelfile::RefuseWord(in_, word, "the block ends with \"" + word + "\", not END_" + block_);
+    }
+
+    // Reads the end line of a block that gives its count of entries first
+    // (on the line ending at `countLine`): a block going on after them
+    // holds entries the count leaves out (with a count below 1: the whole
+    // block), which the model would lose and a save with them.
+    void EndAfterCount(int count, const char* entries, long long countLine) {
+        std::string word;
+        if (!in_ || !ReadWord(in_, word) || word == "END_" + block_) return;
+        if (word.rfind("END_", 0) == 0) {
+            EndWord(word);
+            return;
+        }
+        RefuseOnLine(word,
+                     "the count gives " + std::to_string(count) + " " + entries +
+                         ", but the block goes on after them with \"" + word + "\"",
+                     countLine, -1);
+    }
+
+    // Refuses `word`, read as the line that begins at `lineStart`, for
+    // `reason` (the word it repeats on the line from `earlier`, -1 none).
+    void RefuseOnLine(const std::string& word, const std::string& reason, long long lineStart, long long earlier) {
+        modelfile::RefuseWord(in_, word, reason, earlier);
+        modelfile::ShiftRefusedWord(lineStart - modelfile::LastRefusedWord().end);
     }
 
     ModelData& m_;
     std::istream& in_;
+    const std::string& content_;
+    std::vector<ReadBlock> blocks_;
     std::string block_;
     long long blockEnd_ = -1;
     // Each block read so far (by its key) with its keyword and position.
@@ -803,6 +907,32 @@ std::string DescribeReadFailure(const std::string& content, int code, const Keyw
     return block + " from " + at + " does not have the expected rows";
 }
 
+// The first block of `reader` that has data lines but that a save of `m`
+// would not write back (nothing of it was kept), as the read error; "" when
+// there is none. The soil blocks count as one.
+std::string LostBlock(const ModelData& m, const std::string& content, const KeywordReader& reader) {
+    std::string text;
+    m.ModelFileText(text);
+    std::set<std::string> written;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string word;
+        if (words >> word) written.insert(word == "SOIL_STIFFNESS_DATA_MINDLIN" ? "SOIL_STIFFNESS_DATA" : word);
+    }
+    for (const KeywordReader::ReadBlock& b : reader.Blocks()) {
+        const std::string key = b.keyword == "SOIL_STIFFNESS_DATA_MINDLIN" ? "SOIL_STIFFNESS_DATA" : b.keyword;
+        const bool soil = key == "SOIL_STIFFNESS_DATA" || key == "SOIL_STIFFNESS_DATA_VLASOV";
+        const bool kept =
+            written.count(key) > 0 ||
+            (soil && (written.count("SOIL_STIFFNESS_DATA") > 0 || written.count("SOIL_STIFFNESS_DATA_VLASOV") > 0));
+        if (b.dataLines > 0 && !kept)
+            return "line " + std::to_string(LineAt(content, b.at)) + ": block " + b.keyword +
+                   " has data lines, but nothing of them is kept: a save would write the model without it";
+    }
+    return std::string();
+}
+
 // Node numbers of every node path: mode 1 the nodes on the segment from the
 // start to the end node, mode 2 the node list text (ranges stop at the
 // largest node number), any other mode none.
@@ -836,9 +966,14 @@ int ModelData::ReadModelFile(const std::string& path, bool skipVersion) {
         std::string versionWord;
         if (skipVersion) ReadWord(in, versionWord);
         modelfile::ClearRefusedWord();
-        KeywordReader reader(*this, in);
+        KeywordReader reader(*this, in, content);
         code = reader.Run();
-        if (code != 0) readError = DescribeReadFailure(content, code, reader);
+        if (code != 0) {
+            readError = DescribeReadFailure(content, code, reader);
+        } else {
+            readError = LostBlock(*this, content, reader);
+            if (!readError.empty()) code = kBlockRefused;
+        }
     } else {
         readError = "the file could not be read: " + why;
     }
@@ -853,8 +988,8 @@ int ModelData::ReadModelFile(const std::string& path, bool skipVersion) {
     }
     nodeCount = nodeTable->GetCount();
     if (code != 0) return code;
-    nodeLookup.clear();
-    elementLookup.clear();
+    nodeLookup.Clear();
+    elementLookup.Clear();
     RebuildNodeIndex();
     ResolveNodePaths(*this);
     ResolveNonlinearActions();

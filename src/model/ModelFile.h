@@ -10,7 +10,8 @@
 // EDGE_STIFFNESS_DATA or a word that is no keyword; 11 NODESET_DATA, or no
 // keyword could be read (end of file, unreadable value, missing file);
 // 12 ELEMENTSET_DATA or EDGESET_DATA; 13 a block given twice (the soil
-// blocks count as one) or a block keyword after END_DATA.
+// blocks count as one), a block keyword after END_DATA, or a block with data
+// lines of which nothing is kept (a save would lose it).
 
 #include <iosfwd>
 #include <string>

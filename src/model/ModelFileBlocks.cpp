@@ -412,9 +412,15 @@ int ReadSetListBlock(SetMemberList& members, std::istream& in, const std::string
 int ReadSetBlock(SetTable& table, std::istream& in, const std::string& keyword, int setKind) {
     table.SetCount(0);
     table.SetSetKind(setKind);
+    // Each set name read so far, with the position just after it: a set
+    // given twice would be read as the first by some and as both by others.
+    std::unordered_map<std::string, long long> seen;
     return ReadRows(table, in, keyword, [&] {
         std::string name;
         if (!ReadWord(in, name)) return false;
+        const auto [earlier, added] = seen.emplace(name, static_cast<long long>(in.tellg()));
+        if (!added)
+            return modelfile::RefuseWord(in, name, "set \"" + name + "\" is given a second time", earlier->second);
         // The member reader's result is not used: a set whose member rows
         // end with another word is still added.
         SetMemberList members;

@@ -1,17 +1,21 @@
 // The values a model file may hold but a run cannot take, each named with
 // its table and row before the solver sees it: blocks the analysis needs,
-// elements naming missing nodes or materials, nodes in no element, codes
-// that are none of their type's values, concentrated actions outside the
-// slab, spring profiles out of order and soil or spring values that no soil
-// has. The grids refuse the same values when they are typed; a file is
-// held to the same rules here.
+// elements naming missing nodes or materials or one node twice, nodes in no
+// element, codes that are none of their type's values, concentrated actions
+// and ring points of the equivalent load outside the slab (placed as the
+// solver places them), cut lines of no length, spring profiles out of order
+// and soil or spring values that no soil has. The grids and dialogs refuse
+// the same values when they are typed; a file is held to the same rules
+// here.
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "model/ModelCodes.h"
+#include "model/ElementPoint.h"
 #include "model/ModelData.h"
 #include "model/ModelFileText.h"
 
@@ -42,6 +46,9 @@ bool IsStiffness(NodalKind kind) { return kind == NodalKind::Stiffness || kind =
 // interpolation options (1 by shape functions, 2 by averaging).
 constexpr int kMaxSegmentDivisionCode = 4;
 constexpr int kMaxInterpolationOption = 2;
+
+// Indices of ModelData::soilValues.
+enum { kSoilE = 0, kSoilBottomE = 1, kSoilNu = 2, kSoilStiffness = 3 };
 
 // A soil's Poisson's ratio lies above -1 and below 0.5.
 constexpr double kMinSoilNu = -1.0;
@@ -106,6 +113,20 @@ void ModelData::AddCodeFaults(std::vector<std::string>& faults) const {
             }
         }
     }
+    // An edge row of degree of freedom 0 acts nowhere in the solver: its
+    // load or stiffness would be lost without a word.
+    const std::pair<const EdgeActionTable*, TableName> edgeTables[2] = {
+        {edgeLoads.get(), {"Edge Loads", "EDGE_LOAD_DATA"}},
+        {edgeStiffness.get(), {"Edge Stiffness", "EDGE_STIFFNESS_DATA"}}};
+    for (const auto& [table, name] : edgeTables) {
+        int row = 0;
+        for (const EdgeRow* r = table ? table->GetHead() : nullptr; r; r = r->next) {
+            ++row;
+            if (r->dof < 1 || r->dof > 6)
+                faults.push_back(RowText(name, row) + "degree of freedom " + std::to_string(r->dof) +
+                                 " is not one of 1 to 6");
+        }
+    }
     int row = 0;
     for (const EdgeRow* r = edgeStiffness ? edgeStiffness->GetHead() : nullptr; r; r = r->next) {
         ++row;
@@ -154,22 +175,8 @@ void ModelData::AddConcentratedFaults(std::vector<std::string>& faults) const {
 }
 
 void ModelData::AddSoilAndSpringFaults(std::vector<std::string>& faults) const {
-    const std::optional<SoilKind> soil = ModelCode<SoilKind>(soilModel);
-    if (!soil) {
+    if (!ModelCode<SoilKind>(soilModel))
         faults.push_back("Soil Stiffness: soil model " + std::to_string(soilModel) + " is not one of 0, 1 and 2");
-    } else if (*soil != SoilKind::Winkler) {
-        const bool mindlin = *soil == SoilKind::Mindlin;
-        const std::string where = mindlin ? "Soil Stiffness (SOIL_STIFFNESS_DATA_MINDLIN): "
-                                          : "Soil Stiffness (SOIL_STIFFNESS_DATA_VLASOV): ";
-        const char* name = mindlin ? "Mindlin" : "Vlasov";
-        const double nu = soilValues[2];
-        if (!(nu > kMinSoilNu && nu < kMaxSoilNu))
-            faults.push_back(where + "Poisson's ratio " + FormatReal(nu) + " of the " + name +
-                             " soil must lie between -1 and 0.5");
-        if (!(soilValues[0] > 0.0))
-            faults.push_back(where + "Young's modulus " + FormatReal(soilValues[0]) + " of the " + name +
-                             " soil must be above 0");
-    }
     int index = 0;
     for (const NonlinearSpring* s = nonlinearSprings; s; s = s->next) {
         ++index;
@@ -177,6 +184,82 @@ void ModelData::AddSoilAndSpringFaults(std::vector<std::string>& faults) const {
         if (point > 0)
             faults.push_back("Nonlinear spring \"" + s->name + "\" (NONLINEAR_SPRING_DATA) point " +
                              std::to_string(point) + ": " + kSpringOrderRule);
+    }
+}
+
+std::vector<ModelData::SoilValueFault> ModelData::SoilValueFaults(int soilModel, const std::array<double, 6>& values) {
+    std::vector<SoilValueFault> faults;
+    const std::optional<SoilKind> soil = ModelCode<SoilKind>(soilModel);
+    if (!soil || *soil == SoilKind::Winkler) return faults;
+    const bool mindlin = *soil == SoilKind::Mindlin;
+    const std::string of = std::string(" of the ") + (mindlin ? "Mindlin" : "Vlasov") + " soil";
+    auto above0 = [&](int k, const char* what) {
+        if (!(values[static_cast<std::size_t>(k)] > 0.0))
+            faults.push_back({k, what + FormatReal(values[static_cast<std::size_t>(k)]) + of + " must be above 0"});
+    };
+    const double nu = values[kSoilNu];
+    if (!(nu > kMinSoilNu && nu < kMaxSoilNu))
+        faults.push_back({kSoilNu, "Poisson's ratio " + FormatReal(nu) + of + " must lie between -1 and 0.5"});
+    if (mindlin) {
+        above0(kSoilE, "Young's modulus ");
+        // The starting value of the soil iteration: every positive value
+        // gives the same settlement, a negative one a slab moving against
+        // its load.
+        above0(kSoilStiffness, "initial stiffness ");
+    } else {
+        above0(kSoilE, "Young's modulus ");
+        above0(kSoilBottomE, "Young's modulus at the bottom ");
+    }
+    return faults;
+}
+
+void ModelData::AddSoilValueFaults(std::vector<std::string>& faults) const {
+    const char* where = IsCode(soilModel, SoilKind::Mindlin) ? "Soil Stiffness (SOIL_STIFFNESS_DATA_MINDLIN): "
+                                                             : "Soil Stiffness (SOIL_STIFFNESS_DATA_VLASOV): ";
+    for (const SoilValueFault& f : SoilValueFaults(soilModel, soilValues)) faults.push_back(where + f.text);
+}
+
+void ModelData::AddPatternPointFaults(std::vector<std::string>& faults) const {
+    for (int i = 0; i < patternCount; ++i) {
+        const std::size_t k = static_cast<std::size_t>(i);
+        if (k >= patternX.size() || k >= patternY.size() || k >= patternZ.size()) break;
+        double xi = 0.0, eta = 0.0;
+        if (LocateElementAtPoint(patternX[k], patternY[k], patternZ[k], xi, eta) >= 0) continue;
+        const int ring = k < patternRing.size() ? patternRing[k] + 1 : 1;
+        const int number = k < patternNumber.size() ? patternNumber[k] : i + 1;
+        faults.push_back("Equivalent Concentrated Loads (EQUIV_CONCENTRATED_LOAD_DATA) ring " + std::to_string(ring) +
+                         " point " + std::to_string(number) + ": coordinate " + FormatReal(patternX[k]) + ", " +
+                         FormatReal(patternY[k]) + ", " + FormatReal(patternZ[k]) + " is outside of model limits");
+    }
+}
+
+void ModelData::AddCutLineLengthFaults(std::vector<std::string>& faults) const {
+    int row = 0;
+    for (const CutLineRow* r = cutLineTable ? cutLineTable->GetHead() : nullptr; r; r = r->next) {
+        ++row;
+        if (CutLineTable::HasNoLength(r->startY, r->startZ, r->endY, r->endZ))
+            faults.push_back(RowText({"Section Cut", "CUTLINE_DATA"}, row) + "the line from " + FormatReal(r->startY) +
+                             ", " + FormatReal(r->startZ) + " to " + FormatReal(r->endY) + ", " + FormatReal(r->endZ) +
+                             " has no length");
+    }
+}
+
+void ModelData::AddRepeatedNodeFaults(std::vector<std::string>& faults) const {
+    const ElementTable* elements = GetElementTable();
+    if (!elements) return;
+    const std::size_t perElement = static_cast<std::size_t>(ElementKindNodeCount(elements->GetNodesPerElement()));
+    for (const ElementRow* e = elements->GetHead(); e; e = e->next) {
+        const std::size_t count = std::min(perElement, e->nodes.size());
+        for (std::size_t a = 1; a < count; ++a) {
+            const auto first =
+                std::find(e->nodes.begin(), e->nodes.begin() + static_cast<std::ptrdiff_t>(a), e->nodes[a]);
+            if (first == e->nodes.begin() + static_cast<std::ptrdiff_t>(a)) continue;
+            faults.push_back("Element " + std::to_string(e->id) + " (ELEMENT_DATA): node " +
+                             std::to_string(e->nodes[a]) + " is named twice (as its node " +
+                             std::to_string(first - e->nodes.begin() + 1) + " and its node " + std::to_string(a + 1) +
+                             ")");
+            break;
+        }
     }
 }
 
@@ -194,6 +277,10 @@ std::vector<std::string> ModelData::InputFaults() const {
     AddCodeFaults(faults);
     AddConcentratedFaults(faults);
     AddSoilAndSpringFaults(faults);
+    AddSoilValueFaults(faults);
+    AddPatternPointFaults(faults);
+    AddCutLineLengthFaults(faults);
+    AddRepeatedNodeFaults(faults);
     return faults;
 }
 

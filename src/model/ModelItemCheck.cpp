@@ -48,7 +48,7 @@ bool ModelData::NumberExists(int setKind, int number) const {
 }
 
 int ModelData::NumberLimit(int setKind) const {
-    return static_cast<int>(IsCode(setKind, SetKind::Node) ? nodeLookup.size() : elementLookup.size());
+    return IsCode(setKind, SetKind::Node) ? nodeLookup.Largest() : elementLookup.Largest();
 }
 
 std::vector<std::string> ModelData::ItemFaults() const {
@@ -74,6 +74,7 @@ std::vector<std::string> ModelData::ItemFaults() const {
                 const std::string at = where + s->name + " row " + std::to_string(member) + ": ";
                 for (const std::string& item : setwalk::ListItems(m->first))
                     if (setwalk::IsMalformedNumberItem(item)) faults.push_back(at + MalformedText(kind, item));
+                for (const std::string& fault : UnknownSetItems(kind, *m)) faults.push_back(at + fault);
                 const std::vector<std::string> missing = MissingMembers(kind, *m);
                 if (!missing.empty()) faults.push_back(at + MissingText(kind, missing));
                 if (const std::string fault = MemberFault(kind, s->name, *m); !fault.empty())
@@ -106,6 +107,19 @@ std::string ModelData::MemberFault(int kind, const std::string& setName, const S
     const int first = ParseInt(items[0]);
     if (member.final < first) return "first " + std::to_string(first) + " beyond final " + std::to_string(member.final);
     return {};
+}
+
+std::vector<std::string> ModelData::UnknownSetItems(int kind, const SetMemberRow& member) const {
+    // Every item that is no number names a set; one that names none ("032",
+    // "+32", "-32", a misspelt name, the empty item of ",,") would be passed
+    // over by every walk of the set, dropping what the member meant.
+    std::vector<std::string> faults;
+    const std::vector<std::string> items = setwalk::ListItems(member.first);
+    for (const std::string& item : items) {
+        if (setwalk::IsNumberItem(item) || item == "ALL" || setwalk::FindSetRow(GetSetTable(kind), item)) continue;
+        faults.push_back(item.empty() ? "an empty item in \"" + member.first + "\"" : "no set named \"" + item + "\"");
+    }
+    return faults;
 }
 
 std::vector<std::string> ModelData::MissingMembers(int kind, const SetMemberRow& member) const {

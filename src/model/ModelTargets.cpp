@@ -189,10 +189,15 @@ bool ModelData::CheckTargets(std::ostream& out) const {
         ++row;
         if (a->setSelector || a->nodes.empty()) continue;
         const TargetRow r{kGroupTable, "NONLINEAR_NODAL_STIFFNESS_DATA", row, CodeNumber(SetKind::Node), a->nodeText};
-        for (const std::string& item : Items(a->nodeText))
-            if (item.find(':') == std::string::npos &&
-                (!IsNumberText(item) || !exists(CodeNumber(SetKind::Node), ParseInt(item))))
+        for (const std::string& item : Items(a->nodeText)) {
+            if (item.find(':') != std::string::npos) continue;
+            // A leading 0 makes a set member item a set name; here it would
+            // quietly be a number: refused alike in both.
+            if (!item.empty() && item[0] == '0')
+                report(r, "\"" + item + "\" is not a node number: a number begins with a digit 1 to 9");
+            else if (!IsNumberText(item) || !exists(CodeNumber(SetKind::Node), ParseInt(item)))
                 report(r, "no node " + item + " in the model");
+        }
     }
     return error;
 }

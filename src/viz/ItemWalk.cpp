@@ -26,9 +26,7 @@ void ItemWalk::EdgeRowText(const std::string& text, int side) {
 }
 
 // The largest number in use of the kind: ranges stop there.
-int ItemWalk::Limit() const {
-    return static_cast<int>(kind_ == kNodes ? model_.nodeLookup.size() : model_.elementLookup.size());
-}
+int ItemWalk::Limit() const { return kind_ == kNodes ? model_.nodeLookup.Largest() : model_.elementLookup.Largest(); }
 
 int ItemWalk::RowOf(int number) const {
     return kind_ == kNodes ? model_.NodeRowOfNumber(number) : model_.ElementRowOfNumber(number);

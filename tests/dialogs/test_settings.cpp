@@ -3,6 +3,7 @@
 // marked modified.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,64 @@ TEST_F(SettingsTest, SoilModelTakesTheFieldsOfTheChosenApproach) {
     EXPECT_EQ(model.GetSoilValue(0), 1000.0);
     EXPECT_EQ(model.GetSoilValue(4), 12.0);
     EXPECT_EQ(model.GetSoilValue(5), 2.5);
+}
+
+// Values the chosen soil cannot take are refused on OK and on Apply, as the
+// model check refuses them in a file: the message names the value and the
+// soil, the field takes the focus, the dialog stays open and the model keeps
+// its values. Switching the approach with such a value shown says nothing.
+TEST_F(SettingsTest, SoilValuesNoSoilHasAreRefusedNamingTheValue) {
+    struct Case {
+        int approach;
+        int field;
+        const char* typed;
+        const char* text;
+    };
+    const Case cases[] = {
+        {S::IDC_MINDLIN, S::IDC_STIFFNESS, "-5000", "Initial stiffness -5000 of the Mindlin soil must be above 0"},
+        {S::IDC_MINDLIN, S::IDC_STIFFNESS, "0", "Initial stiffness 0 of the Mindlin soil must be above 0"},
+        {S::IDC_MINDLIN, S::IDC_MINDLIN_E, "0", "Young's modulus 0 of the Mindlin soil must be above 0"},
+        {S::IDC_MINDLIN, S::IDC_MINDLIN_NU, "0.5",
+         "Poisson's ratio 0.5 of the Mindlin soil must lie between -1 and 0.5"},
+        {S::IDC_VLASOV, S::IDC_BOTTOM_E, "-30000",
+         "Young's modulus at the bottom -30000 of the Vlasov soil must be above 0"},
+        {S::IDC_VLASOV, S::IDC_BOTTOM_E, "0", "Young's modulus at the bottom 0 of the Vlasov soil must be above 0"},
+        {S::IDC_VLASOV, S::IDC_TOP_E, "-1", "Young's modulus -1 of the Vlasov soil must be above 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        driver.ClearLogs();
+        doc.modifiedFlag = false;
+        bool applied = false;
+        driver.ExpectModal([&](ui::Dialog& d) {
+            auto& soil = static_cast<S&>(d);
+            const std::function<void()> store = soil.onApply;
+            soil.onApply = [&] {
+                applied = true;
+                if (store) store();
+            };
+            d.UserClick(c.approach);
+            d.UserType(c.field, c.typed);
+            d.UserClick(c.approach == S::IDC_MINDLIN ? S::IDC_VLASOV : S::IDC_MINDLIN);
+            d.UserClick(c.approach);
+            EXPECT_TRUE(driver.MessageBoxes().empty());
+            for (const int button : {int(S::IDC_APPLY), int(ui::IDOK)}) {
+                d.UserClick(button);
+                ASSERT_EQ(driver.MessageBoxes().size(), button == S::IDC_APPLY ? 1u : 2u);
+                EXPECT_EQ(driver.MessageBoxes().back().text, c.text);
+                EXPECT_FALSE(d.IsEnded());
+                EXPECT_EQ(d.GetFocus(), d.GetDlgItem(c.field));
+            }
+            d.UserClick(ui::IDCANCEL);
+        });
+        inputdialogs::RunSoilStiffnessDialog(doc);
+        EXPECT_FALSE(applied);
+        EXPECT_EQ(model.GetSoilModel(), 0);
+        EXPECT_EQ(model.GetSoilValue(0), 1000.0);
+        EXPECT_EQ(model.GetSoilValue(1), 1000.0);
+        EXPECT_EQ(model.GetSoilValue(3), 500.0);
+        EXPECT_FALSE(doc.modifiedFlag);
+    }
 }
 
 TEST_F(SettingsTest, UnchangedSettingsLeaveTheDocumentUnmodified) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "model/ModelData.h"
 #include "test_solver_input_support.h"
@@ -76,14 +77,16 @@ const std::string kBase =
     "END_NONLINEAR_SPRING_DATA\n"                         // 53
     "END_DATA\n";                                         // 54
 
-// kBase with the first occurrence of `from` replaced by `to`.
-std::string With(const std::string& from, const std::string& to) {
-    std::string text = kBase;
+// `text` with the first occurrence of `from` replaced by `to`.
+std::string Edited(std::string text, const std::string& from, const std::string& to) {
     const std::size_t at = text.find(from);
     EXPECT_NE(at, std::string::npos) << from;
     if (at != std::string::npos) text.replace(at, from.size(), to);
     return text;
 }
+
+// kBase with the first occurrence of `from` replaced by `to`.
+std::string With(const std::string& from, const std::string& to) { return Edited(kBase, from, to); }
 
 // The model check's errors of a model read from text ("" when it passes).
 std::string CheckErrors(ModelData& m) {
@@ -155,6 +158,124 @@ TEST(HandEditedFile, ReaderRefusesLostOrDoubledRowsNamingTheLines) {
     EXPECT_EQ(ReadModelText(m, kBase + "notes of the engineer\nEND_DATA\n"), 0) << m.GetReadError();
 }
 
+// A name given twice would be read as the first by some walks and as both
+// by others; a ring of no points would lose its load, and the save its
+// block. Each is refused with its line (and the line it repeats).
+TEST(HandEditedFile, ReaderRefusesNamesGivenTwiceAndRingsWithoutPoints) {
+    const std::string ring =
+        "EQUIV_CONCENTRATED_LOAD_DATA\n%s\t0.5\t0\t%s\t0\t0\t%s\n"
+        "100\t0\t0\t0\t0\t0\t0\t1\t-0.5\nEND_EQUIV_CONCENTRATED_LOAD_DATA\nNONLINEAR_SPRING_DATA\n";
+    auto withRing = [&](const char* points1, const char* points2, const char* twoRings) {
+        std::string block = ring;
+        for (const char* value : {points1, points2, twoRings}) block.replace(block.find("%s"), 2, value);
+        return With("NONLINEAR_SPRING_DATA\n", block);
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"node set given twice", With("END_NODESET_DATA\n", "*\tL\n*\t1\t0\t0\nEND_L\nEND_NODESET_DATA\n"),
+         "line 41 of block NODESET_DATA: set \"L\" is given a second time (first on line 38)"},
+        {"element set given twice",
+         With("CUTLINE_DATA\n",
+              "ELEMENTSET_DATA\n*\tE\nEND_E\n*\tE\n*\t1\t0\t0\nEND_E\nEND_ELEMENTSET_DATA\n"
+              "CUTLINE_DATA\n"),
+         "line 45 of block ELEMENTSET_DATA: set \"E\" is given a second time (first on line 43)"},
+        {"spring given twice",
+         Edited(With("NONLINEAR_SPRING_DATA\n1\n", "NONLINEAR_SPRING_DATA\n2\n"), "END_NONLINEAR_SPRING_DATA\n",
+                "Pile\n2\n0   0\n0.01   900\nEND_NONLINEAR_SPRING_DATA\n"),
+         "line 53 of block NONLINEAR_SPRING_DATA: spring \"Pile\" is given a second time (first on line 48)"},
+        {"ring of -5 points", withRing("-5", "0", "0"),
+         "line 47 of block EQUIV_CONCENTRATED_LOAD_DATA: ring 1 point count -5 is below 1"},
+        {"ring of no point", withRing("0", "0", "0"),
+         "line 47 of block EQUIV_CONCENTRATED_LOAD_DATA: ring 1 point count 0 is below 1"},
+        {"ring of 1e9 points", withRing("1000000000", "0", "0"),
+         "line 47 of block EQUIV_CONCENTRATED_LOAD_DATA: ring 1 point count 1000000000 is above 100000"},
+        {"second ring of -3 points", withRing("8", "-3", "1"),
+         "line 47 of block EQUIV_CONCENTRATED_LOAD_DATA: ring 2 point count -3 is below 0"},
+    };
+    for (const Case& c : cases) {
+        ModelData m;
+        EXPECT_NE(ReadModelText(m, c.text), 0) << c.what;
+        EXPECT_EQ(m.GetReadError(), c.reason) << c.what;
+    }
+    // One ring, and a second ring left without points, read, pass and are
+    // written back whole.
+    for (const std::string& text : {withRing("8", "0", "0"), withRing("8", "0", "1")}) {
+        ModelData m;
+        ASSERT_EQ(ReadModelText(m, text), 0) << m.GetReadError();
+        EXPECT_EQ(m.GetEquivLoadPointCount(), 8);
+        EXPECT_EQ(CheckErrors(m), "");
+        Scratch dir;
+        ASSERT_EQ(m.WriteModelFile(dir.File("w.slb")), 0);
+        const std::string written = ReadAll(dir.File("w.slb"));
+        const std::size_t block = text.find("EQUIV_CONCENTRATED_LOAD_DATA");
+        EXPECT_NE(written.find(text.substr(block, text.find("END_EQUIV") - block)), std::string::npos) << written;
+    }
+}
+
+// A block whose count of entries leaves its entries out (a count below 1,
+// or below the entries given) would be read with nothing or less of it in
+// the model, and a save would write the model without it. Each is refused
+// naming the count's line; the file is left as it was.
+TEST(HandEditedFile, ReaderRefusesBlocksWhoseCountLeavesEntriesOut) {
+    const std::string path = "NODEPATH_DATA\n%s\nP\n2,3\n2  3\n2\nEND_NODEPATH_DATA\nNONLINEAR_SPRING_DATA\n";
+    const std::string group =
+        "NONLINEAR_NODAL_STIFFNESS_DATA\n%s\nG\n2,3\n0\n1\nPile\n0\nEND_NONLINEAR_NODAL_STIFFNESS_DATA\nEND_DATA\n";
+    auto count = [](std::string block, const char* value) { return block.replace(block.find("%s"), 2, value); };
+    struct Case {
+        std::string text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {With("NONLINEAR_SPRING_DATA\n1\n", "NONLINEAR_SPRING_DATA\n0\n"),
+         "line 47 of block NONLINEAR_SPRING_DATA: the count gives 0 springs, but the block goes on after them with "
+         "\"Pile\""},
+        {With("NONLINEAR_SPRING_DATA\n1\n", "NONLINEAR_SPRING_DATA\n-1\n"),
+         "line 47 of block NONLINEAR_SPRING_DATA: the count gives -1 springs, but the block goes on after them with "
+         "\"Pile\""},
+        {With("END_NONLINEAR_SPRING_DATA\n", "Pile2\n1\n0   0\nEND_NONLINEAR_SPRING_DATA\n"),
+         "line 47 of block NONLINEAR_SPRING_DATA: the count gives 1 springs, but the block goes on after them with "
+         "\"Pile2\""},
+        {With("END_NONLINEAR_SPRING_DATA\n", "END_NONLINEAR_SPRING\n"),
+         "line 53 of block NONLINEAR_SPRING_DATA: the block ends with \"END_NONLINEAR_SPRING\", not "
+         "END_NONLINEAR_SPRING_DATA"},
+        {With("NODE_DATA\n", "TIME_STEPPING_DATA\n1\t0\t1\t1\t50\t0.0001\nEND_TIME_STEPPING_DTA\nNODE_DATA\n"),
+         "line 6 of block TIME_STEPPING_DATA: the block ends with \"END_TIME_STEPPING_DTA\", not END_TIME_STEPPING_DATA"},
+        {With("NODE_DATA\n", "SOIL_STIFFNESS_DATA_VLASOV\n1\t2\t3\t0.3\t1\nEN_SOIL_STIFFNESS_DATA_VLASOV\nNODE_DATA\n"),
+         "line 6 of block SOIL_STIFFNESS_DATA_VLASOV: the block ends with \"EN_SOIL_STIFFNESS_DATA_VLASOV\", not "
+         "END_SOIL_STIFFNESS_DATA_VLASOV"},
+        {With("NONLINEAR_SPRING_DATA\n", count(path, "0")),
+         "line 47 of block NODEPATH_DATA: the count gives 0 node paths, but the block goes on after them with \"P\""},
+        {With("END_DATA\n", count(group, "0")),
+         "line 55 of block NONLINEAR_NODAL_STIFFNESS_DATA: the count gives 0 groups, but the block goes on after them "
+         "with \"G\""},
+    };
+    for (const Case& c : cases) {
+        Scratch dir;
+        WriteAll(dir.File("m.slb"), c.text);
+        ModelData m;
+        EXPECT_NE(m.ReadModelFile(dir.File("m.slb"), true), 0) << c.reason;
+        EXPECT_EQ(m.GetReadError(), c.reason);
+        EXPECT_EQ(ReadAll(dir.File("m.slb")), c.text) << c.reason;
+    }
+    // The counts as written read back whole, and a save writes every block.
+    for (const std::string& text :
+         {With("NONLINEAR_SPRING_DATA\n", count(path, "1")), With("END_DATA\n", count(group, "1"))}) {
+        Scratch dir;
+        WriteAll(dir.File("m.slb"), text);
+        ModelData m;
+        ASSERT_EQ(m.ReadModelFile(dir.File("m.slb"), true), 0) << m.GetReadError();
+        ASSERT_EQ(m.WriteModelFile(dir.File("w.slb")), 0);
+        const std::string written = ReadAll(dir.File("w.slb"));
+        for (const char* block :
+             {"NODEPATH_DATA\n1\nP\n", "NONLINEAR_SPRING_DATA\n1\nPile\n", "NONLINEAR_NODAL_STIFFNESS_DATA\n1\nG\n"})
+            if (text.find(block) != std::string::npos) EXPECT_NE(written.find(block), std::string::npos) << block;
+    }
+}
+
 // The model check refuses, with its row, every item a run would take
 // silently in another sense than written (or only the solver would refuse
 // without naming it).
@@ -189,6 +310,11 @@ TEST(HandEditedFile, ModelCheckRefusesEachChangedItemNamingItsRow) {
         {"MATERIAL_DATA\n*\tALL\t0\t3e+07\t2e+08\t0.2\t0.5\nEND_MATERIAL_DATA\n", "",
          "The model has no material (MATERIAL_DATA)"},
         {"END_NODE_DATA\n", "*\t7\t0\t3\t0\nEND_NODE_DATA\n", "Node 7 (NODE_DATA): in no element"},
+        // An edge row of freedom 0 acted nowhere, its load lost.
+        {"NODESET_DATA\n", "EDGE_LOAD_DATA\n*\t1\t1\t0\t-5\t-5\t-5\nEND_EDGE_LOAD_DATA\nNODESET_DATA\n",
+         "Edge Loads (EDGE_LOAD_DATA) row 1: degree of freedom 0 is not one of 1 to 6"},
+        {"NODESET_DATA\n", "EDGE_STIFFNESS_DATA\n*\t1\t1\t-1\t5\t5\t5\nEND_EDGE_STIFFNESS_DATA\nNODESET_DATA\n",
+         "Edge Stiffness (EDGE_STIFFNESS_DATA) row 1: degree of freedom -1 is not one of 1 to 6"},
         // What the grids refuse when typed.
         {"*\t 0  1.5  -0.5 ", "*\t 0  2.0001  -0.5 ",
          "Concentrated Loads (CONCENTRATED_LOAD_DATA) row 1: coordinate 0, 2.0001, -0.5 is outside of model limits"},
@@ -214,6 +340,102 @@ TEST(HandEditedFile, ModelCheckRefusesEachChangedItemNamingItsRow) {
     }
 }
 
+// A member item that is neither a number (a digit 1 to 9, then digits) nor
+// the name of a set was passed over by every walk of the set: the support,
+// load, material or spring it meant was dropped without a word. Each is
+// refused naming the set, its row and the item; a group's node list, which
+// would read "03" as node 3, refuses it alike.
+TEST(HandEditedFile, ModelCheckRefusesSetItemsThatNameNothing) {
+    const std::string elementSet = "ELEMENTSET_DATA\n*\tE\n*\t%s\t0\t0\nEND_E\nEND_ELEMENTSET_DATA\nCUTLINE_DATA\n";
+    const std::string edgeSet = "EDGESET_DATA\n*\tS\n*\t%s\t0\t1\t1\nEND_S\nEND_EDGESET_DATA\nCUTLINE_DATA\n";
+    auto inBlock = [](std::string block, const char* item) { return block.replace(block.find("%s"), 2, item); };
+    const std::string group =
+        "NONLINEAR_NODAL_STIFFNESS_DATA\n1\nG\n%s\n0\n1\nPile\n0\n"
+        "END_NONLINEAR_NODAL_STIFFNESS_DATA\nEND_DATA\n";
+    struct Case {
+        std::string text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {With("*\t2\t3\t1\n", "*\t02\t3\t1\n"), "Node set L row 1: no set named \"02\""},
+        {With("*\t2\t3\t1\n", "*\t+2\t3\t1\n"), "Node set L row 1: no set named \"+2\""},
+        {With("*\t2\t3\t1\n", "*\t-2\t3\t1\n"), "Node set L row 1: no set named \"-2\""},
+        {With("*\t2\t3\t1\n", "*\t2,,3\t0\t0\n"), "Node set L row 1: an empty item in \"2,,3\""},
+        {With("*\t2\t3\t1\n", "*\t2,3,\t0\t0\n"), "Node set L row 1: an empty item in \"2,3,\""},
+        {With("*\t2\t3\t1\n", "*\t2,LL\t0\t0\n"), "Node set L row 1: no set named \"LL\""},
+        {With("*\t2\t3\t1\n", "*\t2,l\t0\t0\n"), "Node set L row 1: no set named \"l\""},
+        {With("CUTLINE_DATA\n", inBlock(elementSet, "1,02")), "Element set E row 1: no set named \"02\""},
+        {With("CUTLINE_DATA\n", inBlock(elementSet, "EE")), "Element set E row 1: no set named \"EE\""},
+        {With("CUTLINE_DATA\n", inBlock(edgeSet, "-1")), "Edge set S row 1: no set named \"-1\""},
+        {With("CUTLINE_DATA\n", inBlock(edgeSet, "01")), "Edge set S row 1: no set named \"01\""},
+        {With("END_DATA\n", inBlock(group, "1,03")),
+         "Nonlinear Nodal Stiffness (NONLINEAR_NODAL_STIFFNESS_DATA) row 1: \"03\" is not a node number: a number "
+         "begins with a digit 1 to 9"},
+    };
+    for (const Case& c : cases) {
+        ModelData m;
+        ASSERT_EQ(ReadModelText(m, c.text), 0) << c.error << ": " << m.GetReadError();
+        const std::string errors = CheckErrors(m);
+        EXPECT_NE(errors.find(std::string("    Error:\n      ") + c.error + "\n"), std::string::npos) << c.error << "\n"
+                                                                                                      << errors;
+        // The solver input is refused with the same reason.
+        if (std::string(c.error).rfind("Nonlinear", 0) != 0) {
+            EXPECT_EQ(m.PrepareSolverInput(), c.error);
+        }
+    }
+    // Nested sets, "ALL" and numbers pass.
+    for (const std::string& text : {With("*\t2\t3\t1\n", "*\t2,ALL\t0\t0\n"),
+                                    With("CUTLINE_DATA\n",
+                                         "ELEMENTSET_DATA\n*\tE\n*\t1\t0\t0\nEND_E\n*\tF\n*\tE,2\t0\t0\nEND_F\n"
+                                         "END_ELEMENTSET_DATA\nCUTLINE_DATA\n"),
+                                    With("END_DATA\n", inBlock(group, "1,3:6:3"))}) {
+        ModelData m;
+        ASSERT_EQ(ReadModelText(m, text), 0) << m.GetReadError();
+        EXPECT_EQ(CheckErrors(m), "") << text;
+    }
+}
+
+// Two Nodal Loads rows that give one node the same component: the later
+// replaces the earlier (they are not added), and the model check says so
+// in a warning that names the nodes and the rows; rows that give other
+// components of a node meet without a word.
+TEST(HandEditedFile, ModelCheckWarnsOfNodalLoadsRowsThatReplaceEachOther) {
+    auto warnings = [](const std::string& text) {
+        ModelData m;
+        EXPECT_EQ(ReadModelText(m, text), 0) << m.GetReadError();
+        m.ResolveNonlinearActions();
+        Scratch dir;
+        bool error = false;
+        m.CheckModel(dir.File("m.sms"), error);
+        EXPECT_FALSE(error);
+        std::vector<std::string> found;
+        const std::string sms = ReadAll(dir.File("m.sms"));
+        for (std::size_t at = sms.find("Warning:\n"); at != std::string::npos; at = sms.find("Warning:\n", at + 1)) {
+            const std::size_t start = sms.find_first_not_of(' ', at + 9);
+            found.push_back(sms.substr(start, sms.find('\n', start) - start));
+        }
+        return found;
+    };
+    const std::string row1 = "*\tL\t 1  0  0  0  0  0 \t-40\t0\t0\t0\t0\t0\n";
+    struct Case {
+        std::string rows;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {row1 + "*\t3\t 1  0  0  0  0  0 \t-5\t0\t0\t0\t0\t0\n",
+         {"Nodal Loads (NODAL_LOAD_DATA): node 3 is loaded by rows 1 and 2; row 2 is used"}},
+        {row1 + "*\tALL\t 1  0  0  1  0  0 \t-5\t0\t0\t2\t0\t0\n*\t5\t 0  0  0  1  0  0 \t0\t0\t0\t7\t0\t0\n",
+         {"Nodal Loads (NODAL_LOAD_DATA): nodes 2, 3 are loaded by rows 1 and 2; row 2 is used",
+          "Nodal Loads (NODAL_LOAD_DATA): node 5 is loaded by rows 2 and 3; row 3 is used"}},
+        {row1 + "*\t3\t 1  0  0  0  0  0 \t-5\t0\t0\t0\t0\t0\n*\tALL\t 1  0  0  0  0  0 \t-1\t0\t0\t0\t0\t0\n",
+         {"Nodal Loads (NODAL_LOAD_DATA): node 3 is loaded by rows 1, 2 and 3; row 3 is used",
+          "Nodal Loads (NODAL_LOAD_DATA): node 2 is loaded by rows 1 and 3; row 3 is used"}},
+        {row1 + "*\t2,3\t 0  0  0  1  0  0 \t0\t0\t0\t3\t0\t0\n", {}},
+        {row1 + "*\t4\t 1  0  0  0  0  0 \t-5\t0\t0\t0\t0\t0\n", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(warnings(With(row1, c.rows)), c.warnings) << c.rows;
+}
+
 // Members the walk takes as written pass: a single number with final 0 (the
 // number alone), a range by a step, a list, a nested set; an edge corner on
 // the slab's border holds a concentrated load.
@@ -227,5 +449,116 @@ TEST(HandEditedFile, MembersAndPointsTakenAsWrittenPass) {
         ModelData m;
         ASSERT_EQ(ReadModelText(m, With(from, to)), 0) << to;
         EXPECT_EQ(CheckErrors(m), "") << to;
+    }
+}
+
+namespace {
+
+const std::string kMindlin = "SOIL_STIFFNESS_DATA_MINDLIN\n25000\t0.3\t800\nEND_SOIL_STIFFNESS_DATA_MINDLIN\n";
+const std::string kVlasov = "SOIL_STIFFNESS_DATA_VLASOV\n20000\t30000\t0.3\t6\t1.5\nEND_SOIL_STIFFNESS_DATA_VLASOV\n";
+
+// An equivalent load of 100 on `points` points of a ring of `radius` around
+// (1, -0.5), the middle of the mat's first element row.
+std::string Ring(int points, const char* radius) {
+    return "EQUIV_CONCENTRATED_LOAD_DATA\n" + std::to_string(points) + "\t" + radius +
+           "\t0\t0\t0\t0\t0\n100\t0\t0\t0\t0\t0\t0\t1\t-0.5\nEND_EQUIV_CONCENTRATED_LOAD_DATA\n";
+}
+
+// One element of each kind on a 2 x 2 square with the nodes numbered row by
+// row on a 3 x 3 grid (the 8-node element leaves out the centre, node 5, the
+// 4-node element all but the corners 1, 3, 7 and 9), supported at its
+// corners. `nodes` are the element's node numbers.
+std::string OneElement(const char* kind, const std::vector<int>& nodes) {
+    std::string text = "V4.1\nTITLE\nOne\nNODE_DATA\n";
+    const std::string k = kind;
+    for (int n = 1; n <= 9; ++n)
+        if (!(k == "QUAD8" && n == 5) && !(k == "LINEAR4" && n % 2 == 0) && !(k == "LINEAR4" && n == 5))
+            text += "*\t" + std::to_string(n) + "\t0\t" + std::to_string((n - 1) % 3) + "\t" +
+                    std::to_string(-((n - 1) / 3)) + "\n";
+    text += "END_NODE_DATA\nMATERIAL_DATA\n*\tALL\t0\t3e+07\t2e+08\t0.2\t0.5\nEND_MATERIAL_DATA\nELEMENT_DATA\n\t";
+    text += std::string(kind) + "\tNORMAL_INTEGRATION\n*\t1\t1";
+    for (int n : nodes) text += "\t" + std::to_string(n);
+    return text +
+           "\nEND_ELEMENT_DATA\nNODAL_CONSTRAINT_DATA\n*\t1,3,7,9\t 1  1  1  0  0  0 \t0\t0\t0\t0\t0\t0\n"
+           "END_NODAL_CONSTRAINT_DATA\nEND_DATA\n";
+}
+
+}  // namespace
+
+// Values no soil has, points of the equivalent load off the mat, a cut line
+// without a direction and an element that names a node twice: each passed
+// the model check and ran to a wrong answer (or to a solver code alone); each
+// is refused, naming its block, row, ring point or element.
+TEST(HandEditedFile, ImpossibleSoilValuesAndGeometryAreRefusedNamingTheirPlace) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> errors;  // error lines of the message file
+        int ringPoints = 0;               // of the equivalent load refused (each point's line)
+    };
+    auto soil = [](const std::string& block, const std::string& from, const std::string& to) {
+        std::string b = block;
+        b.replace(b.find(from), from.size(), to);
+        return With("NODE_DATA\n", b + "NODE_DATA\n");
+    };
+    const std::string mindlin = "Soil Stiffness (SOIL_STIFFNESS_DATA_MINDLIN): ";
+    const std::string vlasov = "Soil Stiffness (SOIL_STIFFNESS_DATA_VLASOV): ";
+    const std::string ring = "Equivalent Concentrated Loads (EQUIV_CONCENTRATED_LOAD_DATA) ring 1 ";
+    const Case cases[] = {
+        {soil(kMindlin, "\t800", "\t-5000"), {mindlin + "initial stiffness -5000 of the Mindlin soil must be above 0"}},
+        {soil(kMindlin, "\t800", "\t-1"), {mindlin + "initial stiffness -1 of the Mindlin soil must be above 0"}},
+        {soil(kMindlin, "\t800", "\t0"), {mindlin + "initial stiffness 0 of the Mindlin soil must be above 0"}},
+        {soil(kVlasov, "\t30000", "\t-30000"),
+         {vlasov + "Young's modulus at the bottom -30000 of the Vlasov soil must be above 0"}},
+        {soil(kVlasov, "\t30000", "\t0"),
+         {vlasov + "Young's modulus at the bottom 0 of the Vlasov soil must be above 0"}},
+        {soil(kVlasov, "20000\t30000", "0\t-1"),
+         {vlasov + "Young's modulus 0 of the Vlasov soil must be above 0",
+          vlasov + "Young's modulus at the bottom -1 of the Vlasov soil must be above 0"}},
+        {With("NODE_DATA\n", Ring(4, "0.75") + "NODE_DATA\n"),
+         {ring + "point 2: coordinate 0, 1, 0.25 is outside of model limits"},
+         2},
+        {With("NODE_DATA\n", Ring(8, "5") + "NODE_DATA\n"),
+         {ring + "point 1: coordinate 0, 6, -0.5 is outside of model limits"},
+         8},
+        {With("*\t1\t0\t-0.5\t2\t-0.5\n", "*\t1\t1\t-0.5\t1\t-0.5\n"),
+         {"Section Cut (CUTLINE_DATA) row 1: the line from 1, -0.5 to 1, -0.5 has no length"}},
+        {With("*\t2\t1\t2\t3\t6\t5\n", "*\t2\t1\t2\t3\t6\t2\n"),
+         {"Element 2 (ELEMENT_DATA): node 2 is named twice (as its node 1 and its node 4)"}},
+        {OneElement("QUAD8", {1, 3, 9, 7, 2, 6, 8, 6}),
+         {"Element 1 (ELEMENT_DATA): node 6 is named twice (as its node 6 and its node 8)",
+          "Node 4 (NODE_DATA): in no element"}},
+        {OneElement("QUAD9", {1, 3, 9, 8, 2, 6, 8, 4, 5}),
+         {"Element 1 (ELEMENT_DATA): node 8 is named twice (as its node 4 and its node 7)",
+          "Node 7 (NODE_DATA): in no element"}},
+    };
+    for (const Case& c : cases) {
+        ModelData m;
+        ASSERT_EQ(ReadModelText(m, c.text), 0) << c.errors.front() << ": " << m.GetReadError();
+        const std::string errors = CheckErrors(m);
+        for (const std::string& e : c.errors)
+            EXPECT_NE(errors.find("    Error:\n      " + e + "\n"), std::string::npos) << e << "\n" << errors;
+        int ringLines = 0;
+        for (std::size_t at = errors.find(ring); at != std::string::npos; at = errors.find(ring, at + 1)) ++ringLines;
+        EXPECT_EQ(ringLines, c.ringPoints) << errors;
+    }
+}
+
+// What the rules above leave alone passes: a ring wholly on the mat, a cut
+// line of a short length, positive soil values, and the elements of every
+// kind with their nodes named once.
+TEST(HandEditedFile, RingsCutsSoilsAndElementsTakenAsWrittenPass) {
+    const std::string cases[] = {
+        With("NODE_DATA\n", Ring(8, "0.5") + "NODE_DATA\n"),
+        With("*\t1\t0\t-0.5\t2\t-0.5\n", "*\t1\t1\t-0.5\t1.001\t-0.5\n"),
+        With("NODE_DATA\n", kMindlin + "NODE_DATA\n"),
+        With("NODE_DATA\n", kVlasov + "NODE_DATA\n"),
+        OneElement("LINEAR4", {1, 3, 9, 7}),
+        OneElement("QUAD8", {1, 3, 9, 7, 2, 6, 8, 4}),
+        OneElement("QUAD9", {1, 3, 9, 7, 2, 6, 8, 4, 5}),
+    };
+    for (const std::string& text : cases) {
+        ModelData m;
+        ASSERT_EQ(ReadModelText(m, text), 0) << text << m.GetReadError();
+        EXPECT_EQ(CheckErrors(m), "") << text;
     }
 }

@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 #include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "model/Interpolation.h"
@@ -243,4 +245,62 @@ TEST(PointLocation, EveryNodeOfCurvedElementsLiesInAnElement) {
         EXPECT_LE(std::fabs(eta), 1.0);
     }
     EXPECT_EQ(lost, 0) << "of " << points.size() << " nodes";
+}
+
+// The one placing of a point, shared by the model check and the solver: a
+// point given by its local coordinates in an element of each kind (curved
+// sides for 8 and 9 nodes) is found again at them, on the outline too, and a
+// point a little outside is not, whether the element lies at the origin or
+// at site coordinates up to 1e7 m.
+TEST(PointLocation, ThePlacingOfAPointIsTheSameAtSiteCoordinates) {
+    // Corners, mid-side nodes and centre of a distorted element about 1.5 m across.
+    const double base[9][2] = {{0, 0},       {1.6, 0.1},  {1.7, 1.4},   {-0.2, 1.2}, {0.8, -0.12},
+                               {1.68, 0.75}, {0.7, 1.38}, {-0.07, 0.6}, {0.75, 0.66}};
+    const double shifts[][2] = {{0, 0}, {654321.3, 4321987.65}, {2413271.28, 1111027.14}, {9.9e6, 9.9e6}};
+    const double locals[] = {-1.0, -0.7, -0.25, 0.0, 0.4, 0.95, 1.0};
+    for (const int kind : {4, 8, 9}) {
+        const int count = ElementKindNodeCount(kind);
+        for (const auto& shift : shifts) {
+            double x[9] = {}, y[9], z[9];
+            for (int k = 0; k < count; ++k) {
+                y[k] = base[k][0] + shift[0];
+                z[k] = base[k][1] + shift[1];
+            }
+            const ElementCoordinates element{kind, x, y, z};
+            auto at = [&](double xi, double eta, double(&p)[3]) {
+                double n[9];
+                ShapeFunctions(xi, eta, kind, n);
+                p[0] = 0.0;
+                p[1] = p[2] = 0.0;
+                for (int k = 0; k < count; ++k) {
+                    p[1] += n[k] * base[k][0];
+                    p[2] += n[k] * base[k][1];
+                }
+                p[1] += shift[0];
+                p[2] += shift[1];
+            };
+            const std::string where = "kind " + std::to_string(kind) + " at " + std::to_string(shift[0]);
+            for (const double a : locals)
+                for (const double b : locals) {
+                    double p[3], xi = 7, eta = 7;
+                    at(a, b, p);
+                    ASSERT_TRUE(PlacePointInElement(element, p, xi, eta)) << where << ": " << a << ", " << b;
+                    EXPECT_NEAR(xi, a, 1e-7) << where;
+                    EXPECT_NEAR(eta, b, 1e-7) << where;
+                }
+            // 1e-6 of the element beyond a side or a corner lies outside.
+            for (const auto& [a, b] :
+                 {std::pair{1.000001, 0.3}, std::pair{-0.4, -1.000001}, std::pair{-1.000001, 1.0}}) {
+                double p[3], xi = 7, eta = 7;
+                at(a, b, p);
+                EXPECT_FALSE(PlacePointInElement(element, p, xi, eta)) << where << ": " << a << ", " << b;
+                EXPECT_EQ(xi, 7.0);
+            }
+        }
+    }
+    // A degenerate element places nothing.
+    const double same[9] = {5, 5, 5, 5, 5, 5, 5, 5, 5};
+    const double p[3] = {5, 5, 5};
+    double xi = 7, eta = 7;
+    EXPECT_FALSE(PlacePointInElement({9, same, same, same}, p, xi, eta));
 }

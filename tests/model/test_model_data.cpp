@@ -387,7 +387,7 @@ TEST(ModelTables, NumberMapsMarkUnusedNumbersAbsent) {
     m.RebuildNodeIndex();
     m.RebuildNodeIndex();  // rebuilding empties the maps first
 
-    ASSERT_EQ(m.nodeLookup.size(), 9u);
+    ASSERT_EQ(m.nodeLookup.Largest(), 9);
     struct Case {
         int number;
         int row;
@@ -395,23 +395,43 @@ TEST(ModelTables, NumberMapsMarkUnusedNumbersAbsent) {
     for (const Case& c : {Case{5, 0}, Case{2, 1}, Case{9, 2}, Case{1, -1}, Case{3, -1}, Case{8, -1}, Case{0, -1},
                           Case{-3, -1}, Case{10, -1}, Case{1000000, -1}})
         EXPECT_EQ(m.NodeRowOfNumber(c.number), c.row) << "node " << c.number;
-    EXPECT_EQ(m.nodeLookup[0], -1) << "an unused number never maps to row 0";
-
-    ASSERT_EQ(m.elementLookup.size(), 4u);
+    ASSERT_EQ(m.elementLookup.Largest(), 4);
     EXPECT_EQ(m.ElementRowOfNumber(4), 0);
     EXPECT_EQ(m.ElementRowOfNumber(1), 1);
     EXPECT_EQ(m.ElementRowOfNumber(2), -1);
     EXPECT_EQ(m.ElementRowOfNumber(5), -1);
 }
 
+TEST(ModelTables, NumberMapsFollowTheRowCountNotTheLargestNumber) {
+    // One node numbered 100000000 among a few: the maps find every row and
+    // hold a few entries per row, not one per number up to the largest.
+    ModelData m;
+    m.Reset();
+    NodeTable* nodes = m.GetNodeTable();
+    const std::array<int, 6> numbers{3, 100000000, 1, 99999999, 7, 50000000};
+    for (int id : numbers) nodes->AddNodeRow(id, 0, 0, 0);
+    ElementTable* elements = m.GetElementTable();
+    const std::array<int, 8> n{};
+    for (int id : {100000000, 2}) elements->AddElementRow(id, 0, n);
+    m.RebuildNodeIndex();
+    for (std::size_t row = 0; row < numbers.size(); ++row)
+        EXPECT_EQ(m.NodeRowOfNumber(numbers[row]), static_cast<int>(row)) << "node " << numbers[row];
+    for (int absent : {2, 4, 99999998, 100000001, 0, -1}) EXPECT_EQ(m.NodeRowOfNumber(absent), -1) << absent;
+    EXPECT_EQ(m.ElementRowOfNumber(100000000), 0);
+    EXPECT_EQ(m.ElementRowOfNumber(2), 1);
+    EXPECT_EQ(m.ElementRowOfNumber(1), -1);
+    EXPECT_EQ(m.nodeLookup.Largest(), 100000000);
+    EXPECT_LT(m.nodeLookup.Bytes() + m.elementLookup.Bytes(), 64u * 1024u);
+}
+
 TEST(ModelTables, NumberMapsOfAnEmptyModel) {
     ModelData m;
     m.RebuildNodeIndex();
-    EXPECT_TRUE(m.nodeLookup.empty());
+    EXPECT_EQ(m.nodeLookup.Largest(), 0);
     EXPECT_EQ(m.NodeRowOfNumber(1), -1);
     m.Reset();
     m.RebuildNodeIndex();
-    EXPECT_TRUE(m.elementLookup.empty());
+    EXPECT_EQ(m.elementLookup.Largest(), 0);
     EXPECT_EQ(m.ElementRowOfNumber(1), -1);
 }
 

@@ -862,6 +862,23 @@ TEST(Analysis, FailuresEndTheRunWithAPositiveStatus) {
         EXPECT_EQ(f.text("model.sms").find("step "), std::string::npos);
         EXPECT_EQ(f.text("model.sou").find("Plate Forces and Stresses"), std::string::npos);
     }
+    {
+        // A concentrated load that lies in no element would leave the run
+        // without its load: the run stops before the first step, naming it.
+        RunFolder f("unplaced");
+        SinModel m = square_plate(2.0, 2, 8);
+        winkler(m, 1.0, 100.0);
+        m.concentrated_loads.push_back({{0.0, 1.5, -0.5}, {50, 0, 0, 0, 0, 0}});
+        m.concentrated_loads.push_back({{0.0, 2.5, -0.5}, {50, 0, 0, 0, 0, 0}});
+        f.write_input(m);
+        EXPECT_EQ(run(f), parvane::kStatusInput);
+        const std::string sms = f.text("model.sms");
+        EXPECT_NE(sms.find("concentrated load 2 at (0, 2.5, -0.5): the point lies in no element"), std::string::npos)
+            << sms;
+        EXPECT_EQ(sms.find("concentrated load 1 "), std::string::npos) << sms;
+        EXPECT_NE(sms.find(" error, 1 action lies in no element: the analysis is not run"), std::string::npos) << sms;
+        EXPECT_EQ(sms.find("step "), std::string::npos) << sms;
+    }
 }
 
 }  // namespace

@@ -164,7 +164,7 @@ TEST(DriverLoads, ConcentratedLoadOutsideTheMeshIsReported) {
     s.point_load_positions(2, 2) = 12.5;
     s.point_load_positions(3, 2) = -3.0;
     EXPECT_EQ(parvane::report_unplaced_point_actions(s), 1);
-    EXPECT_NE(f.text("messages").find("concentrated load at (0, 12.5, -3) skipped: the point lies in no element"),
+    EXPECT_NE(f.text("messages").find("concentrated load 2 at (0, 12.5, -3): the point lies in no element"),
               std::string::npos);
 }
 

@@ -159,3 +159,48 @@ TEST(LocatePointLoads, NodeOfADistortedMeshIsFound) {
 }
 
 }  // namespace
+
+// A mat at site coordinates places every point where the same mat at the
+// origin places it: in the same element at the same local coordinates (to
+// the rounding of coordinates of 1e7), nodes and points on the outline
+// included; a point just outside stays outside.
+TEST(LocatePointLoads, SiteCoordinatesPlaceEveryPointAsAtTheOrigin) {
+    struct Point {
+        double y, z;
+        int element;
+        double s, t;
+    };
+    const Point points[] = {
+        {0.5, 0.25, 1, -0.5, -0.5}, {1.3, 0.7, 1, 0.3, 0.4}, {3.1, 0.9, 2, 0.1, 0.8}, {2.7, 0.2, 2, -0.3, -0.6},
+        {0.0, 0.0, 1, -1, -1},      {4.0, 1.0, 2, 1, 1},     {2.0, 0.5, 1, 1, 0},     {1.0, 1.0, 1, 0, 1},
+        {4.0 + 1e-6, 0.5, 0, 0, 0}, {1.0, -1e-6, 0, 0, 0},
+    };
+    const double shifts[][2] = {{0, 0},
+                                {654321.3, 4321987.65},
+                                {654321, 4321987},
+                                {2413271.28, 1111027.14},
+                                {1876395.66, 6582019.38},
+                                {8975268.83, 6825290.74},
+                                {9.9e6, 9.9e6}};
+    for (const auto& shift : shifts) {
+        RunState st;
+        two_elements(st, shift[0], shift[1]);
+        const int n = static_cast<int>(std::size(points));
+        parvane::FArray<double> pos;
+        parvane::FArray<int> el;
+        pos.allocate(3, n);
+        el.allocate(n);
+        for (int i = 1; i <= n; ++i) {
+            pos(2, i) = points[i - 1].y + shift[0];
+            pos(3, i) = points[i - 1].z + shift[1];
+        }
+        parvane::locate_point_loads(st, n, pos, el);
+        for (int i = 1; i <= n; ++i) {
+            const Point& p = points[i - 1];
+            EXPECT_EQ(el(i), p.element) << "shift " << shift[0] << ", " << shift[1] << " point " << i;
+            if (p.element == 0 || el(i) == 0) continue;
+            EXPECT_NEAR(pos(1, i), p.s, 1e-7) << "shift " << shift[0] << " point " << i;
+            EXPECT_NEAR(pos(2, i), p.t, 1e-7) << "shift " << shift[0] << " point " << i;
+        }
+    }
+}

@@ -303,8 +303,8 @@ TEST_F(HighlightTest, SetsNamingThemselvesAndHugeRangesStopAtTheNumbersInUse) {
         const char* text;
         long steps;
     } walks[] = {{1, "LOOP", 2},
-                 {1, "1;2000000000", static_cast<long>(model.nodeLookup.size())},
-                 {2, "1;2000000000;1", static_cast<long>(model.elementLookup.size())}};
+                 {1, "1;2000000000", static_cast<long>(model.nodeLookup.Largest())},
+                 {2, "1;2000000000;1", static_cast<long>(model.elementLookup.Largest())}};
     for (const auto& w : walks) {
         viz::ItemWalk walk(model, w.kind, [](int, int) {});
         walk.Text(w.text);

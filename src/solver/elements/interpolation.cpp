@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "model/ElementPoint.h"
+
 namespace parvane {
 
 void shape_functions(ShapeCommon& sc, double s, double t, int n) {
@@ -147,56 +149,19 @@ void jacob2(RunState& st, int ielem, double& det, int k, int& status) {
         for (int a = 1; a <= 2; ++a) sc.cart(a, i) = ij[a - 1][0] * sc.dN(1, i) + ij[a - 1][1] * sc.dN(2, i);
 }
 
-int inverse_map(RunState& st, int n, const double target[3], double& s, double& t) {
-    ShapeCommon& sc = st.shape_common;
-    const int np = n < 0 ? 0 : (n > 9 ? 9 : n);
-    s = 0.0;
-    t = 0.0;
-    int k = 0;
-    for (;;) {
-        shape_functions(sc, s, t, n);
-        double x[3] = {0, 0, 0}, xs[3] = {0, 0, 0}, xt[3] = {0, 0, 0};
-        for (int i = 1; i <= np; ++i)
-            for (int c = 1; c <= 3; ++c) {
-                x[c - 1] += sc.N(i) * sc.pcoord(c, i);
-                xs[c - 1] += sc.dN(1, i) * sc.pcoord(c, i);
-                xt[c - 1] += sc.dN(2, i) * sc.pcoord(c, i);
-            }
-        double r[3];
-        for (int c = 0; c < 3; ++c) r[c] = target[c] - x[c];
-        const double A = xs[0] * xs[0] + xs[1] * xs[1] + xs[2] * xs[2];
-        const double B = xs[0] * xt[0] + xs[1] * xt[1] + xs[2] * xt[2];
-        const double C = xt[0] * xt[0] + xt[1] * xt[1] + xt[2] * xt[2];
-        const double gs = xs[0] * r[0] + xs[1] * r[1] + xs[2] * r[2];
-        const double gt = xt[0] * r[0] + xt[1] * r[1] + xt[2] * r[2];
-        if (A == 0.0 || C == 0.0) return -1;
-        const double dt = (A * gt - B * gs) / (A * C - B * B);
-        const double ds = (gs - B * dt) / A;
-        const double s0 = s, t0 = t;
-        s = s0 + ds;
-        t = t0 + dt;
-        ++k;
-        if (k == 1) continue;
-        const double qs = s0 != 0.0 ? ds / s0 : ds;
-        const double qt = t0 != 0.0 ? dt / t0 : dt;
-        // A coordinate that settles at (nearly) zero has no meaningful relative
-        // change: an absolute change below the bound counts as settled too.
-        const bool s_ok = std::fabs(qs) < kInverseMapTolerance || std::fabs(ds) < kInverseMapTolerance;
-        const bool t_ok = std::fabs(qt) < kInverseMapTolerance || std::fabs(dt) < kInverseMapTolerance;
-        if (s_ok && t_ok) return 1;
-        if (k >= 50) return 0;
-    }
-}
-
 bool stress_point_shape(RunState& st, int n, double& s, double& t, double px, double py, double pz,
                         const double* points) {
-    ShapeCommon& sc = st.shape_common;
     const int np = n < 0 ? 0 : (n > 9 ? 9 : n);
     const int ndime = st.ndime < 1 ? 3 : (st.ndime > 3 ? 3 : st.ndime);
+    double x[3][9] = {};
     for (int i = 1; i <= np; ++i)
-        for (int c = 1; c <= 3; ++c) sc.pcoord(c, i) = c <= ndime ? points[(i - 1) * ndime + (c - 1)] : 0.0;
+        for (int c = 1; c <= ndime; ++c) x[c - 1][i - 1] = points[(i - 1) * ndime + (c - 1)];
     const double target[3] = {px, py, pz};
-    return inverse_map(st, n, target, s, t) == 1;
+    s = 0.0;
+    t = 0.0;
+    const bool settled = (n == 4 || n == 8 || n == 9) && InvertElementMap({n, x[0], x[1], x[2]}, target, s, t);
+    shape_functions(st, s, t, n);
+    return settled;
 }
 
 void matrix_product(double* c, const double* a, const double* b, int n) {

@@ -31,21 +31,13 @@ void gauss_rule(int n, double* positions, double* weights);
 void jacob2(RunState& st, int ielem, double& det, int k, int& status);
 
 // Local coordinates (s, t) of the target point in the quadrilateral of the
-// n points given (ndime x n, column by column); leaves the shape values of the
-// last evaluation.  Returns true when the iteration converged.
+// n = 4, 8 or 9 points given (ndime x n, column by column), by the inversion the
+// model check shares (InvertElementMap in model/ElementPoint.h), and the shape
+// values at them.  Returns true when the inversion settled (else s = t = 0).
 bool stress_point_shape(RunState& st, int n, double& s, double& t, double px, double py, double pz,
                         const double* points);
 
 // C = A B for n x n matrices stored column by column with leading size 54.
 void matrix_product(double* c, const double* a, const double* b, int n);
-
-// Convergence bound of the inverse mapping: single-precision 1e-10 widened.
-inline constexpr double kInverseMapTolerance = static_cast<double>(1.0e-10f);
-
-// The inverse-mapping iteration on the points already in
-// shape_common.element_plane_coords (n of them).  s and t are updated at every
-// step.  Returns 1 when converged, 0 after 50 steps, -1 when a tangent has
-// zero length.
-int inverse_map(RunState& st, int n, const double target[3], double& s, double& t);
 
 }  // namespace parvane

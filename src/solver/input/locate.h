@@ -9,6 +9,8 @@ namespace parvane {
 // element, in numbering order, that contains it and its local coordinates:
 // elements(i) = element (0 when none), positions(1, i) = s, positions(2, i) = t
 // for a located point; component 3 and unlocated points keep their input.
+// The point is placed as the model check places it (PlacePointInElement in
+// model/ElementPoint.h), so every point the check accepts is located here.
 void locate_point_loads(RunState& st, int count, FArray<double>& positions, FArray<int>& elements);
 
 }  // namespace parvane

@@ -118,8 +118,14 @@ int start(RunState& st, int status) {
     clear(st.disp_vectors);
     clear(st.disp_iter);
     clear(st.disp_step);
-    report_unplaced_nodal_loads(st);
-    report_unplaced_point_actions(st);
+    // An action that enters no element would leave the run a different
+    // model from the one given: the run stops, naming each one.
+    const int unplaced = report_unplaced_nodal_loads(st) + report_unplaced_point_actions(st);
+    if (unplaced > 0) {
+        message_line(st, " error, " + std::to_string(unplaced) + (unplaced == 1 ? " action lies" : " actions lie") +
+                             " in no element: the analysis is not run");
+        return kStatusInput;
+    }
     return 0;
 }
 

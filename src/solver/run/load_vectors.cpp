@@ -63,7 +63,7 @@ int report_unplaced_nodal_loads(RunState& st) {
         const int p = st.nodal_load_nodes(k);
         const int id = p >= 1 && p <= st.npoin ? st.node_ids(p) : p;
         fio::Writer(st.units, kUnitMessages)
-            .list({"nodal load on node ", std::to_string(id), " skipped: no element holds the node"});
+            .list({"*** nodal load on node ", std::to_string(id), ": no element holds the node"});
     }
     return count;
 }
@@ -86,9 +86,11 @@ int report_unplaced_point_actions(RunState& st) {
             if (b.elements(i) != 0) continue;
             ++count;
             char at[96];
-            std::snprintf(at, sizeof at, "%g, %g, %g", b.positions(1, i), b.positions(2, i), b.positions(3, i));
+            std::snprintf(at, sizeof at, "%.10g, %.10g, %.10g", b.positions(1, i), b.positions(2, i),
+                          b.positions(3, i));
             fio::Writer(st.units, kUnitMessages)
-                .list({std::string(b.what) + " at (" + at + ") skipped: the point lies in no element"});
+                .list({"*** " + std::string(b.what) + " " + std::to_string(i) + " at (" + at +
+                       "): the point lies in no element"});
         }
     return count;
 }

@@ -26,12 +26,14 @@ void store_dof_column(const RunState& st, double* target, const double* values);
 void add_current_loads(RunState& st, double f, int& status);
 
 // A nodal load on a node that no element holds cannot enter any element: one
-// line per such load on the message file.  Returns how many there are.
+// line per such load on the message file.  Returns how many there are (the
+// driver then stops the run).
 int report_unplaced_nodal_loads(RunState& st);
 
 // Concentrated loads, stiffnesses and total stiffnesses whose point lies in no
-// element enter no element either: one line per such record on the message
-// file.  Returns how many there are.
+// element enter no element either: one line per such record (its number in
+// the numeric input's records, the pattern points after the loads) on the
+// message file.  Returns how many there are (the driver then stops the run).
 int report_unplaced_point_actions(RunState& st);
 
 // The listing of a converged increment: step and time, displacements, and

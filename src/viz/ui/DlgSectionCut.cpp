@@ -14,7 +14,6 @@ namespace {
 // The division list; the table stores the position in it.
 const char* const kDivisions[] = {"2", "3", "4", "5", "6"};
 constexpr int kDefaultLines = 2;
-constexpr double kShortestLine = 1e-8;
 
 void StopMessage(const std::string& text) { ui::MessageBox(text, ui::Buttons::Ok, ui::Icon::Stop); }
 
@@ -393,7 +392,7 @@ int CDlgSectionCut::FirstZeroLengthLine() const {
     const CutLineTable* table = Table();
     for (int i = 0; table && i < table->GetCount(); ++i) {
         const Line l = LineAt(*table, i);
-        if (std::sqrt((l.sy - l.ey) * (l.sy - l.ey) + (l.sz - l.ez) * (l.sz - l.ez)) < kShortestLine) return i;
+        if (CutLineTable::HasNoLength(l.sy, l.sz, l.ey, l.ez)) return i;
     }
     return -1;
 }
