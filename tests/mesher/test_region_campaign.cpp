@@ -169,6 +169,23 @@ private:
     std::mt19937 random_;
 };
 
+// The first error line of a log, its numbers replaced by '#', so that
+// refusals of one kind count together.
+std::string refusalKind(const std::string& log) {
+    const std::size_t at = log.find("Error: ");
+    if (at == std::string::npos) return "(no error line)";
+    std::string kind;
+    for (std::size_t k = at; k < log.size() && log[k] != '\n'; ++k) {
+        const char c = log[k];
+        const bool digit = (c >= '0' && c <= '9') || ((c == '.' || c == '-') && !kind.empty() && kind.back() == '#');
+        if (!digit)
+            kind.push_back(c);
+        else if (kind.empty() || kind.back() != '#')
+            kind.push_back('#');
+    }
+    return kind.substr(0, 150);
+}
+
 int environmentNumber(const char* name, int fallback) {
     const char* text = std::getenv(name);
     return text != nullptr && *text != '\0' ? std::atoi(text) : fallback;
@@ -180,6 +197,7 @@ TEST(RegionCampaign, EveryAcceptedMeshIsWholeAgainstItsInput) {
     const int runs = environmentNumber("BRENNIX_REGION_CAMPAIGN", 24);
     const int firstSeed = environmentNumber("BRENNIX_REGION_CAMPAIGN_SEED", 720000);
     std::map<std::string, std::array<int, 3>> tally;  // accepted whole, accepted broken, refused
+    std::map<std::string, int> refusals;
     ScratchDir dir("campaign");
     for (int run = 0; run < runs; ++run) {
         const int seed = firstSeed + run;
@@ -193,7 +211,9 @@ TEST(RegionCampaign, EveryAcceptedMeshIsWholeAgainstItsInput) {
         const int result = runOn(dir.path(), geometryText(g));
         if (result != 0) {
             ++tally[key][2];
-            EXPECT_NE(readFile(dir.path() / "temp.msh").find("Error: "), std::string::npos) << "seed " << seed;
+            const std::string log = readFile(dir.path() / "temp.msh");
+            EXPECT_NE(log.find("Error: "), std::string::npos) << "seed " << seed;
+            ++refusals[input.layout + ": " + refusalKind(log)];
             continue;
         }
         const std::vector<std::string> problems = inputCheckProblems(g, readFemBinary(dir.path() / "temp.fem"));
@@ -207,5 +227,6 @@ TEST(RegionCampaign, EveryAcceptedMeshIsWholeAgainstItsInput) {
         broken += counts[1];
         refused += counts[2];
     }
+    for (const auto& [kind, count] : refusals) std::printf("%5d refused, %s\n", count, kind.c_str());
     std::printf("%d inputs from seed %d: %d whole, %d broken, %d refused\n", runs, firstSeed, whole, broken, refused);
 }
