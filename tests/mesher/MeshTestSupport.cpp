@@ -519,6 +519,224 @@ std::vector<std::string> conformityProblems(const FemMesh& mesh) {
 
 namespace {
 
+using XYPair = std::pair<double, double>;
+
+double crossOf(XYPair o, XYPair a, XYPair b) {
+    return (a.first - o.first) * (b.second - o.second) - (a.second - o.second) * (b.first - o.first);
+}
+
+double distanceOf(XYPair a, XYPair b) { return std::hypot(a.first - b.first, a.second - b.second); }
+
+// Whether p lies on the segment a-b within `tol`.
+bool onSegment(XYPair p, XYPair a, XYPair b, double tol) {
+    const double L = distanceOf(a, b);
+    if (!(L > 0.0)) return distanceOf(p, a) <= tol;
+    const double t =
+        ((p.first - a.first) * (b.first - a.first) + (p.second - a.second) * (b.second - a.second)) / (L * L);
+    return t >= -tol / L && t <= 1.0 + tol / L && std::fabs(crossOf(a, b, p)) / L <= tol;
+}
+
+// Even-odd rule: whether p lies inside the closed polygon.
+bool insidePolygon(const std::vector<XYPair>& poly, XYPair p) {
+    bool in = false;
+    for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        const XYPair a = poly[i], b = poly[j];
+        if ((a.second > p.second) != (b.second > p.second) &&
+            p.first < (b.first - a.first) * (p.second - a.second) / (b.second - a.second) + a.first)
+            in = !in;
+    }
+    return in;
+}
+
+double polygonArea(const std::vector<XYPair>& poly) {
+    double twice = 0.0;
+    for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
+        twice += poly[j].first * poly[i].second - poly[i].first * poly[j].second;
+    return 0.5 * twice;
+}
+
+// One input side piece: its ends and code.
+struct InputPiece {
+    XYPair a, b;
+    int code = 0;
+};
+
+// The input's regions as polygons (the start of every segment in order),
+// the wedges of slits as triangles (closed slits close, open ones become
+// zero-thickness interfaces: both faces on the first), and every side
+// piece; false when a segment runs on an arc.
+bool inputShapes(const GeometrySpec& g, std::vector<std::vector<XYPair>>& polygons,
+                 std::vector<std::vector<XYPair>>& wedges, std::vector<InputPiece>& pieces) {
+    auto point = [&](int entity, int number, XYPair& p) {
+        if (entity != 1 || number < 1 || number > static_cast<int>(g.points.size())) return false;
+        p = g.points[number - 1];
+        return true;
+    };
+    for (const RegionSpec& region : g.regions) {
+        std::vector<XYPair> poly;
+        std::vector<InputPiece> own;
+        for (const SideSpec& side : region.sides)
+            for (const SegSpec& seg : side.segs) {
+                InputPiece piece;
+                piece.code = side.code;
+                if (!point(seg.e1, seg.p1, piece.a) || !point(seg.e2, seg.p2, piece.b)) return false;
+                poly.push_back(piece.a);
+                own.push_back(piece);
+            }
+        for (std::size_t k = 0; k < own.size(); ++k) {
+            const InputPiece& next = own[(k + 1) % own.size()];
+            if ((own[k].code == -8 && next.code == -9) || (own[k].code == -6 && next.code == -7))
+                wedges.push_back({own[k].a, own[k].b, next.b});
+        }
+        polygons.push_back(poly);
+        pieces.insert(pieces.end(), own.begin(), own.end());
+    }
+    return true;
+}
+
+// The lines of each structure element cover it from end to end: kind 1 in
+// the first list over structure nodes, kind 2 in the third over mesh nodes,
+// each of these an element side.
+void structureLineProblems(const GeometrySpec& g, const FemMesh& mesh, double tol,
+                           const std::set<std::pair<int, int>>& elementSides, std::vector<std::string>& problems) {
+    std::map<int, XYPair> structAt;
+    for (std::size_t k = 0; k < mesh.structIds.size(); ++k) structAt[mesh.structIds[k]] = mesh.structXY[k];
+    auto meshAt = [&](int id, XYPair& p) {
+        if (id < 1 || id > static_cast<int>(mesh.xy.size())) return false;
+        p = mesh.xy[id - 1];
+        return true;
+    };
+    int number = 0;
+    for (const StructSpec& se : g.structs) {
+        ++number;
+        if (se.seg.e1 != 1 || se.seg.e2 != 1) continue;
+        const XYPair a = g.points[se.seg.p1 - 1], b = g.points[se.seg.p2 - 1];
+        double covered = 0.0;
+        const std::vector<FemLine>& list = se.kind == 2 ? mesh.third : mesh.lines;
+        for (const FemLine& line : list) {
+            XYPair p, q;
+            if (se.kind == 2) {
+                if (!meshAt(line.w[4], p) || !meshAt(line.w[6], q)) continue;
+            } else {
+                if (!structAt.count(line.w[4]) || !structAt.count(line.w[6])) continue;
+                p = structAt[line.w[4]];
+                q = structAt[line.w[6]];
+            }
+            if (!onSegment(p, a, b, tol) || !onSegment(q, a, b, tol)) continue;
+            covered += distanceOf(p, q);
+            if (se.kind == 2 && !elementSides.count(std::minmax(line.w[4], line.w[6])))
+                problems.push_back("structure element " + std::to_string(number) + ": line " +
+                                   std::to_string(line.w[0]) + " is no element side");
+        }
+        if (std::fabs(covered - distanceOf(a, b)) > 1e-6 * distanceOf(a, b)) {
+            std::ostringstream text;
+            text << "structure element " << number << " (kind " << se.kind << "): its lines cover " << covered << " of "
+                 << distanceOf(a, b);
+            problems.push_back(text.str());
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> inputConformityProblems(const GeometrySpec& g, const FemMesh& mesh) {
+    std::vector<std::string> problems;
+    if (!mesh.ok) return {"unreadable mesh file: " + mesh.problem};
+    std::vector<std::vector<XYPair>> polygons, wedges;
+    std::vector<InputPiece> pieces;
+    if (!inputShapes(g, polygons, wedges, pieces)) return {};
+    const int c = (mesh.npe == 3 || mesh.npe == 6) ? 3 : 4;
+    double extent = 0.0, reach = 0.0;
+    for (const XYPair& p : g.points) extent = std::max({extent, std::fabs(p.first), std::fabs(p.second)});
+    double xMin = 1e300, xMax = -1e300, yMin = 1e300, yMax = -1e300;
+    for (const XYPair& p : g.points) {
+        xMin = std::min(xMin, p.first);
+        xMax = std::max(xMax, p.first);
+        yMin = std::min(yMin, p.second);
+        yMax = std::max(yMax, p.second);
+    }
+    reach = std::max(xMax - xMin, yMax - yMin);
+    // The text form keeps nine digits; the binary form the nodes as computed.
+    const double tol = (g.outputFormat == 0 ? 1e-9 : 1e-7) * std::max(extent, reach);
+    // Area: the union of the regions, the closed slits closed.
+    double expected = 0.0, area = 0.0;
+    for (const auto& poly : polygons) expected += std::fabs(polygonArea(poly));
+    for (const auto& wedge : wedges) expected += std::fabs(polygonArea(wedge));
+    for (const FemElement& el : mesh.elements) area += cornerArea(mesh, el);
+    if (std::fabs(area - expected) > 1e-6 * expected) {
+        std::ostringstream text;
+        text << std::setprecision(10) << "element areas sum to " << area << ", the input regions to " << expected;
+        problems.push_back(text.str());
+    }
+    // Free sides: used by one element only.
+    std::map<std::pair<int, int>, int> uses;
+    std::set<std::pair<int, int>> elementSides;
+    for (const FemElement& el : mesh.elements)
+        for (int k = 0; k < c; ++k) {
+            const auto key = std::minmax(el.nodes[k], el.nodes[(k + 1) % c]);
+            ++uses[key];
+            elementSides.insert(key);
+        }
+    auto insideUnion = [&](XYPair p) {
+        for (const auto& poly : polygons)
+            if (insidePolygon(poly, p)) return true;
+        for (const auto& wedge : wedges)
+            if (insidePolygon(wedge, p)) return true;
+        return false;
+    };
+    // Sides where a mesh may stay open: open slits, -6 seams, structure lines.
+    std::vector<std::pair<XYPair, XYPair>> openLines;
+    for (const InputPiece& piece : pieces)
+        if (piece.code == -6 || piece.code == -7) openLines.emplace_back(piece.a, piece.b);
+    for (const StructSpec& se : g.structs)
+        if (se.seg.e1 == 1 && se.seg.e2 == 1) openLines.emplace_back(g.points[se.seg.p1 - 1], g.points[se.seg.p2 - 1]);
+    std::vector<std::pair<XYPair, XYPair>> freeSides;
+    for (const auto& [key, count] : uses)
+        if (count == 1) freeSides.emplace_back(mesh.xy[key.first - 1], mesh.xy[key.second - 1]);
+    std::multiset<std::pair<XYPair, XYPair>> freeSet;
+    for (const auto& [p, q] : freeSides) freeSet.insert(std::minmax(p, q));
+    for (const auto& [p, q] : freeSides) {
+        const double L = distanceOf(p, q);
+        const XYPair m{0.5 * (p.first + q.first), 0.5 * (p.second + q.second)};
+        const double d = std::min(1e-4 * L, 10.0 * tol);
+        const XYPair n{-(q.second - p.second) / L * d, (q.first - p.first) / L * d};
+        if (insideUnion({m.first + n.first, m.second + n.second}) !=
+            insideUnion({m.first - n.first, m.second - n.second}))
+            continue;
+        const bool alongOpenLine = std::any_of(openLines.begin(), openLines.end(), [&](const auto& line) {
+            return onSegment(p, line.first, line.second, tol) && onSegment(q, line.first, line.second, tol);
+        });
+        // Its twin: another free side at the same place (the other face).
+        int twins = 0;
+        for (const auto& [u, v] : freeSides)
+            if ((distanceOf(u, p) <= tol && distanceOf(v, q) <= tol) ||
+                (distanceOf(u, q) <= tol && distanceOf(v, p) <= tol))
+                ++twins;
+        if (alongOpenLine && twins >= 2) continue;
+        std::ostringstream text;
+        text << "free side from (" << p.first << ", " << p.second << ") to (" << q.first << ", " << q.second
+             << ") lies inside the regions";
+        if (problems.size() < 20) problems.push_back(text.str());
+    }
+    structureLineProblems(g, mesh, tol, elementSides, problems);
+    return problems;
+}
+
+std::vector<std::string> inputCheckProblems(const GeometrySpec& g, const FemMesh& mesh) {
+    ValidationOptions options;
+    options.allowDoubledNodes =
+        !g.structs.empty() || std::any_of(g.regions.begin(), g.regions.end(), [](const RegionSpec& r) {
+            return std::any_of(r.sides.begin(), r.sides.end(),
+                               [](const SideSpec& s) { return s.code == -6 || s.code == -7; });
+        });
+    std::vector<std::string> problems = validateMesh(mesh, options);
+    for (const std::string& p : conformityProblems(mesh)) problems.push_back(p);
+    for (const std::string& p : inputConformityProblems(g, mesh)) problems.push_back(p);
+    return problems;
+}
+
+namespace {
+
 // The scratch folders of this test program, removed when it ends.
 struct ScratchFolders {
     std::vector<fs::path> made;

@@ -129,6 +129,20 @@ std::vector<std::string> validateMesh(const FemMesh& mesh, const ValidationOptio
 // no lines) lies on a mesh node. Returns the problems found.
 std::vector<std::string> conformityProblems(const FemMesh& mesh);
 
+// The mesh against the input it was made from (straight sides only; an
+// input with arcs is not judged): the element areas add up to the area of
+// the input regions (with slits closed to zero thickness), every side used by one
+// element lies on the outline of the regions' union, or on an open slit,
+// -6 face or structure line beside a free twin side, every kind 2 line is
+// an element side and the lines of each structure element cover it.
+// Together with `validateMesh` and `conformityProblems` (hanging nodes,
+// overlaps): `inputCheckProblems`.
+std::vector<std::string> inputConformityProblems(const GeometrySpec& g, const FemMesh& mesh);
+
+// All three checks, the area taken from the input; -6 faces may keep
+// doubled nodes.
+std::vector<std::string> inputCheckProblems(const GeometrySpec& g, const FemMesh& mesh);
+
 double cornerArea(const FemMesh& mesh, const FemElement& el);
 
 // Interior angle in degrees at each corner, 0 to 360 (above 180 when the

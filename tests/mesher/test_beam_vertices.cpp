@@ -152,19 +152,20 @@ TEST(BeamVertices, FacesPairWhenTheirEndsCoincide) {
 namespace {
 
 // A free region left of x = 10 whose boundary passes (10, 5), two mapped
-// squares right of it that share the side from (10, 5) to (20, 5), and a
-// beam along that side. The sides on x = 10 are never joined (-3), so the
-// free region's beam face stays visible.
+// squares right of it that share the side from (10, 5) to (20, 5) as an
+// interface (-6, or `seam`), and a beam along that side. The sides on
+// x = 10 are never joined (-3), so the free region's beam face stays
+// visible.
 GeometrySpec beamEndOnFreeRegion(int scheme, const std::vector<std::pair<double, double>>& corners, int divisions,
-                                 bool withBeam) {
+                                 bool withBeam, int seam = -6) {
     GeometrySpec g;
     g.shape = scheme == -21 ? 0 : 1;
     RegionSpec free = polygonRegion(g, corners, divisions, -2, 101);
     free.scheme = scheme;
     for (std::size_t k = 0; k < corners.size(); ++k)
         if (corners[k].first == 10.0 && corners[(k + 1) % corners.size()].first == 10.0) free.sides[k].code = -3;
-    const int lower[4] = {-3, -1, -1, -2};
-    const int upper[4] = {-3, -1, -2, -1};
+    const int lower[4] = {-3, -1, -1, seam};
+    const int upper[4] = {-3, -1, seam, -1};
     const int mapped = scheme == -21 ? 51 : 11;
     g.regions = {free, rectangleRegion(g, 10, 0, 10, 5, 4, 2, lower, mapped, 102),
                  rectangleRegion(g, 10, 5, 10, 5, 4, 2, upper, mapped, 103)};
@@ -186,7 +187,9 @@ GeometrySpec beamEndOnFreeRegion(int scheme, const std::vector<std::pair<double,
 // region's sides: on a straight stretch of a triangle region one side
 // becomes a beam face, at a corner of three or four triangles (or two
 // quadrilaterals) the node is split and the two new faces are paired; a
-// quadrilateral corner of one element gets one face.
+// quadrilateral corner of one element gets one face. Along a seam that is
+// joined (-2) there is no interface to carry on: the free region is left
+// whole, in both modes.
 TEST(BeamVertices, BeamEndingOnAFreeRegionBoundary) {
     using Polygon = std::vector<std::pair<double, double>>;
     const Polygon straight = {{0, 0}, {10, 0}, {10, 5}, {10, 10}, {0, 10}};
@@ -200,6 +203,7 @@ TEST(BeamVertices, BeamEndingOnAFreeRegionBoundary) {
         std::size_t newNodes;
         int faces, paired;
         std::vector<std::string> log;
+        int seam = -6;
     };
     const Case cases[] = {
         {"triangles, straight", -21, straight, 0, 1, 0, {}},
@@ -215,10 +219,15 @@ TEST(BeamVertices, BeamEndingOnAFreeRegionBoundary) {
         {"quadrilaterals, straight", -31, straight, 0, 0, 0, {}},
         {"quadrilaterals, corner of two", -31, corner, 1, 0, 2, {}},
         {"quadrilaterals, corner of one", -31, sharp, 0, 1, 0, {}},
+        {"triangles, corner, joined seam", -21, corner, 0, 0, 0, {}, -2},
+        {"triangles, sharp corner, joined seam", -21, sharp, 0, 0, 0, {}, -2},
+        {"quadrilaterals, corner of two, joined seam", -31, corner, 0, 0, 0, {}, -2},
     };
     for (const Case& c : cases) {
-        const ToolRun plain = runTool("vertex-plain", geometryText(beamEndOnFreeRegion(c.scheme, c.corners, 4, false)));
-        const ToolRun beam = runTool("vertex-beam", geometryText(beamEndOnFreeRegion(c.scheme, c.corners, 4, true)));
+        const ToolRun plain =
+            runTool("vertex-plain", geometryText(beamEndOnFreeRegion(c.scheme, c.corners, 4, false, c.seam)));
+        const ToolRun beam =
+            runTool("vertex-beam", geometryText(beamEndOnFreeRegion(c.scheme, c.corners, 4, true, c.seam)));
         ASSERT_EQ(plain.status, 0) << c.name << "\n" << plain.log;
         EXPECT_EQ(unexpectedLogLines(beam.log), c.log) << c.name;
         // A vertex the repair cannot treat ends the run: no mesh with an
@@ -233,7 +242,7 @@ TEST(BeamVertices, BeamEndingOnAFreeRegionBoundary) {
         options.allowDoubledNodes = true;  // the -3 seam keeps both rows
         EXPECT_EQ(validateMesh(beam.mesh, options), std::vector<std::string>{}) << c.name;
         EXPECT_EQ(beam.mesh.xy.size(), plain.mesh.xy.size() + c.newNodes) << c.name;
-        EXPECT_EQ(sidesCoded(beam.mesh, -6), c.faces) << c.name;
+        EXPECT_EQ(sidesCoded(beam.mesh, -6) - sidesCoded(plain.mesh, -6), c.faces) << c.name;
         EXPECT_EQ(pairedFaces(beam.mesh), c.paired) << c.name;
     }
 }

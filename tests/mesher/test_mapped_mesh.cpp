@@ -159,30 +159,39 @@ TEST(MappedMesh, TwoSquaresJoinAlongACodedSide) {
     }
 }
 
-TEST(MappedMesh, SideOffByATenthStillJoins) {
+// A side declared shared whose ends are off by a tenth of its length still
+// joins, and the log says where the gap was closed; sides not declared
+// shared are never moved onto each other, so the same offset leaves a crack
+// that is refused, as is a declared side shifted too far.
+TEST(MappedMesh, SideOffByATenthJoinsOnlyWhereDeclaredShared) {
     struct Case {
         double shift;
+        int code;
         std::size_t nodes;
+        const char* log;
     };
-    // Shifted by 0.75 the sides stay apart, and the mesh would have a crack
-    // along them: refused.
-    for (const Case c : {Case{0.25, 45}, Case{0.75, 0}}) {
+    const Case cases[] = {
+        {0.25, 2, 45,
+         "regions 1 and 2: the nodes of their shared side lay up to 0.25 m apart; the gap is closed near (10, "},
+        {0.25, -2, 0, "Error: regions 1 and 2 do not join"},
+        {0.75, 2, 0,
+         "Error: regions 1 and 2 share the side from (10, 0.75) to (10, 10) but their nodes there do not meet"},
+    };
+    for (const Case& c : cases) {
         GeometrySpec g;
-        const int codes[4] = {-2, -2, -2, -2};
-        g.regions.push_back(rectangleRegion(g, 0, 0, 10, 10, 4, 4, codes, 11, 101));
-        g.regions.push_back(rectangleRegion(g, 10, c.shift, 10, 10, 4, 4, codes, 11, 102));
+        const int left[4] = {-2, c.code, -2, -2}, right[4] = {c.code, -2, -2, -2};
+        g.regions.push_back(rectangleRegion(g, 0, 0, 10, 10, 4, 4, left, 11, 101));
+        g.regions.push_back(rectangleRegion(g, 10, c.shift, 10, 10, 4, 4, right, 11, 102));
+        const ToolRun run = runTool("offset", geometryText(g));
+        const std::string name = std::to_string(c.shift) + " code " + std::to_string(c.code);
+        EXPECT_NE(run.log.find(c.log), std::string::npos) << name << "\n" << run.log;
         if (c.nodes == 0) {
-            const ToolRun run = runTool("offset", geometryText(g));
-            EXPECT_EQ(run.status, 1);
-            EXPECT_NE(run.log.find("Error: regions 1 and 2 share the side from (10, 0.75) to (10, 10) but their nodes "
-                                   "there do not meet"),
-                      std::string::npos)
-                << run.log;
+            EXPECT_EQ(run.status, 1) << name;
             continue;
         }
-        const FemMesh mesh = runAndRead("offset", g);
-        EXPECT_EQ(mesh.nodeIds.size(), c.nodes) << c.shift;
-        EXPECT_TRUE(validateMesh(mesh).empty());
+        EXPECT_EQ(run.status, 0) << name;
+        EXPECT_EQ(run.mesh.nodeIds.size(), c.nodes) << name;
+        EXPECT_TRUE(validateMesh(run.mesh).empty()) << name;
     }
 }
 

@@ -163,3 +163,130 @@ TEST(RegionJoins, ConformityCheckerFindsCracksOverlapsAndDetachedNodes) {
     m.sides.push_back({5, 4, -2, -2, -2, -2});
     EXPECT_FALSE(conformityProblems(m).empty());
 }
+
+namespace {
+
+// A 10 m square with a closed slit from the mouth (0, 5.1) / (0, 4.9) to
+// the tip (6, 5): points 5, 6, 7.
+const std::vector<std::pair<double, double>> kSlitSquare = {{0, 0},   {10, 0}, {10, 10}, {0, 10},
+                                                            {0, 5.1}, {6, 5},  {0, 4.9}};
+std::vector<std::vector<Side>> slitSquare(int bottom, int upperLeft, int firstFace, int secondFace) {
+    return {{{1, 2, bottom, -2},
+             {2, 3, 10, -2},
+             {3, 4, 10, -2},
+             {4, 5, upperLeft, -2},
+             {5, 6, firstFace, -8},
+             {6, 7, secondFace, -9},
+             {7, 1, 4, -2}}};
+}
+
+// Two 10 m squares a joint `gap` apart, every side 8 segments, none
+// declared shared.
+std::vector<std::pair<double, double>> squaresApart(double gap) {
+    return {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {10 + gap, 0}, {20 + gap, 0}, {20 + gap, 10}, {10 + gap, 10}};
+}
+const std::vector<std::vector<Side>> kSquaresApart = {{{1, 2, 8, -2}, {2, 3, 8, -2}, {3, 4, 8, -2}, {4, 1, 8, -2}},
+                                                      {{5, 6, 8, -2}, {6, 7, 8, -2}, {7, 8, 8, -2}, {8, 5, 8, -2}}};
+
+// Lines along seams, closed slits, beams on outer sides and slabs a joint
+// apart: each input gives a mesh that the independent check against the
+// input finds whole (its area that of the regions, free sides only on the
+// outline, every line present), or a refusal whose remedy, applied in the
+// next row, meshes.
+void meshAgainstInput(bool quadrilateral) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> points;
+        std::vector<std::vector<Side>> regions;
+        std::vector<Beam> beams;
+        const char* refusal;  // empty: a whole mesh
+        std::size_t sideLines;
+    };
+    const Case cases[] = {
+        {"kind 2 line of 4 on a seam of 8", kTwoSquares, twoSquares(8, 8, 2), {{2, 3, 4, 2}}, "", 8},
+        {"kind 2 line of 8 on a seam of 8", kTwoSquares, twoSquares(8, 8, 2), {{2, 3, 8, 2}}, "", 8},
+        {"closed slit with faces of 8 and 6",
+         kSlitSquare,
+         slitSquare(10, 4, 8, 6),
+         {},
+         "Error: region 1: the closed slit's faces, side 5 and side 6, are divided into 8 and 6 segments, which "
+         "leaves the slit open; give both 8 segments",
+         0},
+        {"closed slit with faces of 8 and 8", kSlitSquare, slitSquare(10, 4, 8, 8), {}, "", 0},
+        {"closed slit with faces of 8 and 7, one more side odd",
+         kSlitSquare,
+         slitSquare(10, 5, 8, 7),
+         {},
+         quadrilateral ? "Error: region 1: the closed slit's faces, side 5 and side 6, are divided into 8 and 7 "
+                         "segments, which leaves the slit open; give both 8 segments, and side 4 6 segments so that "
+                         "the boundary's total stays even"
+                       : "Error: region 1: the closed slit's faces, side 5 and side 6, are divided into 8 and 7 "
+                         "segments, which leaves the slit open; give both 8 segments",
+         0},
+        {"the same, the remedy applied", kSlitSquare, slitSquare(10, quadrilateral ? 6 : 5, 8, 8), {}, "", 0},
+        {"beam along an outer side ending where a region joins",
+         kTwoSquares,
+         {{{1, 2, 6, -2}, {2, 3, 10, 2}, {3, 4, 6, -2}, {4, 1, 10, -2}},
+          {{2, 5, 5, -2}, {5, 6, 10, -2}, {6, 3, 5, -2}, {3, 2, 10, 2}}},
+         {{1, 2, 6}},
+         "",
+         0},
+        {"squares 1 cm apart", squaresApart(0.01), kSquaresApart, {}, "", 0},
+        {"squares 1e-6 m apart", squaresApart(1e-6), kSquaresApart, {}, "", 0},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.name) + (quadrilateral ? ", quadrilaterals" : ", triangles");
+        GeometrySpec g = freeRegions(c.points, c.regions, c.beams, quadrilateral);
+        g.outputFormat = 0;  // binary: the nodes as computed, for joints 1e-6 m wide
+        const ToolRun run = runTool("input", geometryText(g));
+        if (*c.refusal) {
+            EXPECT_EQ(run.status, 1) << name;
+            EXPECT_EQ(unexpectedLogLines(run.log), std::vector<std::string>{c.refusal}) << name;
+            continue;
+        }
+        ASSERT_EQ(run.status, 0) << name << "\n" << run.log;
+        EXPECT_EQ(unexpectedLogLines(run.log), std::vector<std::string>{}) << name;
+        EXPECT_EQ(inputCheckProblems(g, run.mesh), std::vector<std::string>{}) << name;
+        EXPECT_EQ(run.mesh.third.size(), c.sideLines) << name;
+    }
+}
+
+}  // namespace
+
+TEST(RegionJoins, QuadrilateralMeshesAreWholeAgainstTheirInput) { meshAgainstInput(true); }
+
+TEST(RegionJoins, TriangleMeshesAreWholeAgainstTheirInput) { meshAgainstInput(false); }
+
+// The check against the input finds what a mesh alone does not show: slabs
+// fused across a joint (the area grows), a free side inside the regions
+// (an open slit or crack) and a structure element without its lines.
+TEST(RegionJoins, InputCheckFindsFusedJointsOpenSidesAndMissingLines) {
+    GeometrySpec g = freeRegions(squaresApart(0.01), kSquaresApart, {}, true);
+    FemMesh m;
+    m.ok = true;
+    m.npe = 4;
+    // One element per square, the second moved onto the first.
+    m.xy = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {20.01, 0}, {20.01, 10}};
+    m.elements = {{1, 2, 101, 4, {1, 2, 3, 4}}, {2, 2, 102, 4, {2, 5, 6, 3}}};
+    const std::vector<std::string> fused = inputConformityProblems(g, m);
+    ASSERT_EQ(fused.size(), 1u);
+    EXPECT_NE(fused[0].find("element areas sum to 200.1, the input regions to 200"), std::string::npos) << fused[0];
+    // Kept apart they are whole.
+    m.xy = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {10.01, 0}, {20.01, 0}, {20.01, 10}, {10.01, 10}};
+    m.elements = {{1, 2, 101, 4, {1, 2, 3, 4}}, {2, 2, 102, 4, {5, 6, 7, 8}}};
+    EXPECT_EQ(inputConformityProblems(g, m), std::vector<std::string>{});
+    // One square cut in two with a side open between the halves.
+    g = freeRegions(kTwoSquares, {{{1, 5, 8, -2}, {5, 6, 8, -2}, {6, 4, 8, -2}, {4, 1, 8, -2}}}, {}, true);
+    m.xy = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {10, 0}, {20, 0}, {20, 10}, {10, 10}};
+    const std::vector<std::string> open = inputConformityProblems(g, m);
+    ASSERT_EQ(open.size(), 2u);
+    EXPECT_NE(open[0].find("lies inside the regions"), std::string::npos) << open[0];
+    // A kind 2 line along the bottom that the mesh lacks.
+    g.structs.push_back(StructSpec{1, 2, 0, 0, 0, segmentOf(2, 1, 1, 1, 2)});
+    m.xy[4] = {10, 0};
+    m.elements = {{1, 2, 101, 4, {1, 2, 3, 4}}, {2, 2, 101, 4, {2, 6, 7, 3}}};
+    const std::vector<std::string> missing = inputConformityProblems(g, m);
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_NE(missing[0].find("structure element 1 (kind 2): its lines cover 0 of 10"), std::string::npos)
+        << missing[0];
+}

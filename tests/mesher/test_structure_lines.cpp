@@ -86,8 +86,9 @@ TEST(StructureLines, SideLinesFollowTheSlitSeamOrTheMeshSides) {
     const Case cases[] = {
         {"seam, linear", slitSeamWithBeams(34, {beam(1, 2, 2, 3, 5, 3, 7)}), 4, false},
         {"seam, quadratic", slitSeamWithBeams(68, {beam(1, 2, 2, 3, 5, 3, 7)}), 4, true},
-        // A second kind 2 beam whose value names no interface side adds
-        // nothing, not even along the mesh sides it runs on.
+        // A second kind 2 beam whose value names no interface side is laid
+        // along the mesh sides it runs on (the left side, x = 0), after the
+        // seam's lines.
         {"seam and another value", slitSeamWithBeams(68, {beam(1, 2, 2, 3, 5, 3, 7), beam(2, 2, 1, 4, 5, 3, 9)}), 4,
          true},
         {"along mesh sides", squareWithBeams({beam(1, 2, 1, 2, 5, 3, 7)}, 68), 4, true},
@@ -97,7 +98,14 @@ TEST(StructureLines, SideLinesFollowTheSlitSeamOrTheMeshSides) {
         ASSERT_EQ(run.status, 0) << c.name << "\n" << run.log;
         EXPECT_EQ(unexpectedLogLines(run.log), std::vector<std::string>{}) << c.name << "\n" << run.log;
         EXPECT_TRUE(run.mesh.structIds.empty()) << c.name;
-        ASSERT_EQ(run.mesh.third.size(), c.lines) << c.name;
+        const bool another = std::string(c.name) == "seam and another value";
+        ASSERT_EQ(run.mesh.third.size(), c.lines + (another ? 4 : 0)) << c.name;
+        for (std::size_t k = c.lines; k < run.mesh.third.size(); ++k) {
+            const auto& w = run.mesh.third[k].w;
+            EXPECT_EQ(w[3], 9) << c.name;
+            EXPECT_DOUBLE_EQ(run.mesh.xy[w[4] - 1].first, 0.0) << c.name;
+            EXPECT_DOUBLE_EQ(run.mesh.xy[w[6] - 1].first, 0.0) << c.name;
+        }
         for (std::size_t k = 0; k < c.lines; ++k) {
             const auto& w = run.mesh.third[k].w;
             EXPECT_EQ(w[0], static_cast<int>(k) + 1) << c.name;

@@ -134,7 +134,13 @@ TEST(StructureSides, BeamVerticesSelectedForAFreeRegion) {
     intersectStructureElementsWithSides(vertices, points, lists);
     ASSERT_EQ(vertexNames(vertices), (std::vector<int>{5, 7, 1, 2}));
 
+    // Joined there, the right squares leave nothing open for the left one
+    // to carry on; as an interface (-6 faces) they do.
     const RegionRecord& left = lists.regions.front();
+    EXPECT_EQ(vertexNames(placeBeamVerticesInRegion(left, vertices, lists.structureElements, lists.regions)),
+              std::vector<int>{});
+    lists.regions[1].sides[2].neighbourCode = side_code::kInterfaceFirst;
+    lists.regions[2].sides[0].neighbourCode = side_code::kInterfaceFirst;
     const std::vector<MeshNode> selected =
         placeBeamVerticesInRegion(left, vertices, lists.structureElements, lists.regions);
     EXPECT_EQ(vertexNames(selected), (std::vector<int>{5}));

@@ -416,6 +416,51 @@ bool hasPartnerFace(const RegionRecord& region, std::size_t s)
     return false;
 }
 
+int sideDivisions(const RegionSide& side)
+{
+    return side.segments.empty() ? 0 : std::abs(side.segments.front().lim2 - side.segments.front().lim1);
+}
+
+// The two faces of a closed slit become one line of nodes: they must be
+// divided alike, or the slit stays open. The remedy gives both the finer
+// count and, in quadrilateral mode, keeps the region's total even by one
+// segment more on the first side that is no face and has an odd count.
+std::string closedSlitProblem(const RegionRecord& region)
+{
+    for (std::size_t i = 0; i < region.sides.size(); ++i) {
+        const RegionSide& first = region.sides[i];
+        if (first.neighbourCode != side_code::kSlitFirst || first.segments.empty()) continue;
+        const SideSegment& a = first.segments.front();
+        for (std::size_t j = 0; j < region.sides.size(); ++j) {
+            const RegionSide& second = region.sides[j];
+            if (second.neighbourCode != side_code::kSlitSecond || second.segments.empty()) continue;
+            const SideSegment& b = second.segments.front();
+            if (std::hypot(a.x2 - b.x1, a.y2 - b.y1) >= 1e-7) continue;
+            const int na = sideDivisions(first), nb = sideDivisions(second);
+            if (na == nb) break;
+            const int count = std::max(na, nb);
+            std::string text = "the closed slit's faces, side " + std::to_string(i + 1) + " and side " +
+                               std::to_string(j + 1) + ", are divided into " + std::to_string(na) + " and " +
+                               std::to_string(nb) + " segments, which leaves the slit open; give both " +
+                               std::to_string(count) + " segments";
+            long long total = 0;
+            for (const RegionSide& side : region.sides) total += sideDivisions(side);
+            total += 2 * count - na - nb;
+            if (region.scheme == Scheme::FreeQuads && total % 2 != 0)
+                for (std::size_t k = 0; k < region.sides.size(); ++k) {
+                    const int code = region.sides[k].neighbourCode;
+                    if (code < side_code::kUnjoined || sideDivisions(region.sides[k]) % 2 == 0) continue;
+                    text += ", and side " + std::to_string(k + 1) + " " +
+                            std::to_string(sideDivisions(region.sides[k]) + 1) +
+                            " segments so that the boundary's total stays even";
+                    break;
+                }
+            return text;
+        }
+    }
+    return std::string();
+}
+
 }  // namespace
 
 std::string freeRegionSidesProblem(const RegionRecord& region)
@@ -426,6 +471,8 @@ std::string freeRegionSidesProblem(const RegionRecord& region)
             return "side " + std::to_string(i + 1) + " is a face coded " + std::to_string(code) +
                    " without its partner face " + std::to_string(partnerFaceCode(code));
     }
+    const std::string slit = closedSlitProblem(region);
+    if (!slit.empty()) return slit;
     long long nodes = 0;
     for (std::size_t i = 0; i < region.sides.size(); ++i) {
         const RegionSide& side = region.sides[i];

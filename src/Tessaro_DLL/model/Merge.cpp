@@ -31,6 +31,41 @@ double distance(double xa, double ya, double xb, double yb) { return std::hypot(
 
 double coincideDistance(const RegionRecord& region) { return kCoincideShare * extentOf(region.nodes); }
 
+// Sides that are not declared shared join only where their nodes are one
+// point to round-off: within the same share of the model's size, plus the
+// last bits of coordinates far from the origin. Two slabs a joint apart
+// thus stay two slabs.
+constexpr double kCoordinateBits = 1e-13;
+
+double roundOffDistance(const RegionRecord& region, double modelExtent)
+{
+    double magnitude = 0.0;
+    for (const MeshNode& p : region.nodes) magnitude = std::max({magnitude, std::fabs(p.x), std::fabs(p.y)});
+    return std::max(coincideDistance(region), kCoincideShare * modelExtent) + kCoordinateBits * magnitude;
+}
+
+// Whether the points p and q lie on one segment of a side the region
+// declares shared with another (a positive code); the side codes of the
+// mesh no longer tell such sides from outer ones.
+bool onDeclaredSide(const RegionRecord& region, const MeshNode& p, const MeshNode& q)
+{
+    auto onSegment = [](const SideSegment& seg, const MeshNode& n) {
+        const double dx = seg.x2 - seg.x1, dy = seg.y2 - seg.y1, L = std::hypot(dx, dy);
+        if (!(L > 0.0)) return false;
+        const double tol = 1e-6 * L;
+        const double along = ((n.x - seg.x1) * dx + (n.y - seg.y1) * dy) / L;
+        return std::fabs((n.x - seg.x1) * dy - (n.y - seg.y1) * dx) / L <= tol && along >= -tol && along <= L + tol;
+    };
+    for (const RegionSide& side : region.sides) {
+        if (side.neighbourCode <= 0) continue;
+        for (const SideSegment& seg : side.segments)
+            if (onSegment(seg, p) && onSegment(seg, q)) return true;
+    }
+    return false;
+}
+
+long long openSideKey(const BoundarySide& side) { return 4LL * side.element + side.side; }
+
 int globalCorners(const MeshElement& el) { return el.w[4] == 0 ? 3 : 4; }
 
 // Sides that are joined to an open side of an earlier region: ordinary ones
@@ -208,7 +243,8 @@ public:
         : region_(region), mesh_(mesh), structureElements_(structureElements),
           M_(static_cast<int>(mesh.elements.size())), c_(cornerCount(region.elementShape)),
           nodeCount_(static_cast<int>(region.nodes.size())), coincide_(coincideDistance(region)),
-          fusedTo_(static_cast<std::size_t>(nodeCount_) + 1, 0), coded_(region.codedSides)
+          roundOff_(roundOffDistance(region, mesh.modelExtent)), fusedTo_(static_cast<std::size_t>(nodeCount_) + 1, 0),
+          coded_(region.codedSides)
     {}
 
     void run()
@@ -225,6 +261,8 @@ public:
         const std::size_t firstNewOpen = mesh_.openSides.size();
         for (const BoundarySide& side : coded_)
             if (side.element > 0) mesh_.openSides.push_back(side);
+        for (std::ptrdiff_t k : declared_)
+            if (coded_[k].element > 0) mesh_.declaredOpenSides.insert(openSideKey(coded_[k]));
         appendNodesAndElements();
         joinGlobalNodes(mesh_, sameNodes_);
         // Earlier nodes made one may move the ends of open sides: the grid
@@ -325,6 +363,20 @@ private:
         fusedTo_[local] = global;
     }
 
+    // A node joined to an earlier one further away than round-off closes a
+    // gap: the widest per earlier element is kept for the log.
+    void noteGap(int earlierElement, const MeshNode& p, const FemNode& q)
+    {
+        const double gap = distance(p.x, p.y, q.x, q.y);
+        if (!(gap > roundOff_)) return;
+        for (ClosedGap& known : mesh_.closedGaps)
+            if (known.earlierElement == earlierElement) {
+                if (gap > known.gap) known = ClosedGap{earlierElement, gap, 0.5 * (p.x + q.x), 0.5 * (p.y + q.y)};
+                return;
+            }
+        mesh_.closedGaps.push_back(ClosedGap{earlierElement, gap, 0.5 * (p.x + q.x), 0.5 * (p.y + q.y)});
+    }
+
     // 5. Join coded sides with the open sides of earlier regions.
     void joinCodedSides(PlaceGrid& openGrid)
     {
@@ -336,6 +388,8 @@ private:
             const double L = distance(pa.x, pa.y, pb.x, pb.y);
             bool joined = false;
             const int entry = region_.neighbours[e - 1].n[1 + k];
+            const bool declared = onDeclaredSide(region_, pa, pb);
+            if (declared) declared_.push_back(&side - coded_.data());
             if (seeksPartner(entry, side.code)) {
                 auto matches = [&](int o) {
                     const BoundarySide& open = mesh_.openSides[o];
@@ -344,17 +398,23 @@ private:
                     openSideEnds(mesh_, open, A, B);
                     const FemNode& gA = globalXY(A);
                     const FemNode& gB = globalXY(B);
-                    return distance(pa.x, pa.y, gB.x, gB.y) < 0.2 * L && distance(pb.x, pb.y, gA.x, gA.y) < 0.2 * L;
+                    const double da = distance(pa.x, pa.y, gB.x, gB.y), db = distance(pb.x, pb.y, gA.x, gA.y);
+                    if (da < roundOff_ && db < roundOff_) return true;
+                    return da < 0.2 * L && db < 0.2 * L &&
+                           (declared || mesh_.declaredOpenSides.count(openSideKey(open)) > 0);
                 };
                 const int o = openGrid.firstWithin(pb.x, pb.y, 0.2 * L, matches);
                 if (o >= 0) {
                     const BoundarySide open = mesh_.openSides[o];
                     int A = 0, B = 0;
                     openSideEnds(mesh_, open, A, B);
+                    noteGap(open.element, pa, globalXY(B));
+                    noteGap(open.element, pb, globalXY(A));
                     mesh_.neighbours[e + M_ - 1].n[1 + k] = open.element;
                     mesh_.neighbours[open.element - 1].n[1 + open.side] = e + M_;
                     fuse(a, B);
                     fuse(b, A);
+                    mesh_.declaredOpenSides.erase(openSideKey(open));
                     mesh_.openSides[o] = mesh_.openSides.back();
                     mesh_.openSides.pop_back();
                     openGrid.removeMovingLast(o);
@@ -430,10 +490,12 @@ private:
     const int c_;
     const int nodeCount_;
     const double coincide_;
+    const double roundOff_;  // reach of a join between sides not declared shared
     std::set<int> minus3Global_, minus3Region_, onMinus3or6_;
     std::vector<int> fusedTo_;                    // by region node: the global node it becomes one with
     std::vector<std::pair<int, int>> sameNodes_;  // earlier global nodes that become one
     std::vector<BoundarySide> coded_;             // element -1 once joined, else its global name
+    std::vector<std::ptrdiff_t> declared_;        // coded sides on a side declared shared
 };
 
 }  // namespace

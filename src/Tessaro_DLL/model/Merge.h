@@ -3,12 +3,22 @@
 
 #include <deque>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "Tessaro_DLL/model/PlaceGrid.h"
 #include "Tessaro_DLL/model/Records.h"
 
 namespace tessaro {
+
+// A declared shared side joined to an earlier region's side whose nodes lay
+// apart by more than round-off: the widest gap closed, where, and the
+// earlier element it was closed against.
+struct ClosedGap {
+    int earlierElement = 0;
+    double gap = 0.0;
+    double x = 0.0, y = 0.0;
+};
 
 // The mesh of a run as regions are merged into it.
 struct GlobalMesh {
@@ -23,6 +33,15 @@ struct GlobalMesh {
     // region while it indexes this list (`openGridOf`) as it is.
     std::shared_ptr<PlaceGrid> openGrid;
     const std::vector<BoundarySide>* openGridOf = nullptr;
+    // The size of the whole model (the extent of its points): nodes of
+    // sides not declared shared join only within round-off of it.
+    double modelExtent = 0.0;
+    // Open sides (global element * 4 + side) that lie on a side their
+    // region declares shared: only these join across more than round-off.
+    std::unordered_set<long long> declaredOpenSides;
+    // Gaps the last merged region closed along declared shared sides, one
+    // per earlier element joined; the caller reports and clears them.
+    std::vector<ClosedGap> closedGaps;
 };
 
 // Every element side with a negative neighbour entry as (element, side, code).

@@ -2,11 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <map>
 #include <new>
 #include <ostream>
 #include <streambuf>
@@ -17,6 +19,7 @@
 #include "Tessaro_DLL/mapped/Discretize.h"
 #include "Tessaro_DLL/mapped/MappedMesh.h"
 #include "Tessaro_DLL/mapped/Midside.h"
+#include "Tessaro_DLL/model/Extent.h"
 #include "Tessaro_DLL/model/FemWriter.h"
 #include "Tessaro_DLL/model/GeometryReader.h"
 #include "Tessaro_DLL/model/Merge.h"
@@ -138,6 +141,29 @@ bool discretizeFreeRegion(RunContext& ctx, RegionRecord& region, int number, std
     return true;
 }
 
+// Says where the region's merge closed a gap along a side declared shared:
+// one line per earlier region, with the widest gap and its place.
+void reportClosedGaps(RunContext& ctx, int number, std::ostream& log)
+{
+    std::map<int, ClosedGap> widest;  // by earlier region
+    for (const ClosedGap& gap : ctx.mesh.closedGaps) {
+        const auto& first = ctx.firstElementOfRegion;
+        const int earlier =
+            static_cast<int>(std::upper_bound(first.begin(), first.end(), gap.earlierElement) - first.begin());
+        ClosedGap& known = widest[earlier];
+        if (gap.gap > known.gap) known = gap;
+    }
+    for (const auto& [earlier, gap] : widest) {
+        char text[300];
+        std::snprintf(text, sizeof text,
+                      "regions %d and %d: the nodes of their shared side lay up to %.6g m apart; the gap is closed "
+                      "near (%.6g, %.6g)",
+                      earlier, number, gap.gap, gap.x, gap.y);
+        log << text << std::endl;
+    }
+    ctx.mesh.closedGaps.clear();
+}
+
 bool meshFreeRegion(RunContext& ctx, RegionRecord& region, int number, std::ostream& log)
 {
     const std::string problem = freeRegionSidesProblem(region);
@@ -157,6 +183,7 @@ bool meshFreeRegion(RunContext& ctx, RegionRecord& region, int number, std::ostr
                                   ctx.lists.regions,
                                   ctx.quadFigures};
     if (!meshRegion(region, nodes, segments, target, quadrilateral, log)) return false;
+    reportClosedGaps(ctx, number, log);
     releaseRegionMesh(region);
     return true;
 }
@@ -189,6 +216,7 @@ bool meshMappedRegion(RunContext& ctx, RegionRecord& region, int number, std::os
     }
     buildRegionBoundarySides(region);
     mergeRegionIntoMesh(region, ctx.mesh, ctx.lists.structureElements);
+    reportClosedGaps(ctx, number, log);
     releaseRegionMesh(region);
     return true;
 }
@@ -226,6 +254,7 @@ bool runModel(RunContext& ctx, std::istream& in, std::ostream& log, const std::s
     if (!sharedSidesMatch(ctx.lists.regions, ctx.points, log)) return false;
     if (regionCount > 0) intersectStructureElementsWithSides(ctx.mesh.vertexList, ctx.points, ctx.lists);
 
+    ctx.mesh.modelExtent = extentOf(ctx.points);
     int number = 0;
     for (RegionRecord& region : ctx.lists.regions) {
         ++number;
@@ -253,6 +282,7 @@ bool runModel(RunContext& ctx, std::istream& in, std::ostream& log, const std::s
     }
 
     nodeCount = static_cast<int>(mesh.nodes.size());
+    std::string unlaid;  // the first kind 2 line that runs along no element sides
     int structureNumber = 0;
     for (StructureElementRecord& se : ctx.lists.structureElements) {
         ++structureNumber;
@@ -260,8 +290,13 @@ bool runModel(RunContext& ctx, std::istream& in, std::ostream& log, const std::s
         if (!se.segments.empty() && !placedNodesInRange(se.nodes, 0, se.segments.front(),
                                                         "structure element " + std::to_string(structureNumber), log))
             return false;
-        insertStructureElementLines(nodeCount, ctx.quadrilateralFlag, ctx.structures, mesh.elements, mesh.nodes,
-                                    mesh.interfaceSides, se);
+        const int missing = insertStructureElementLines(nodeCount, ctx.quadrilateralFlag, ctx.structures, mesh.elements,
+                                                        mesh.nodes, mesh.interfaceSides, se);
+        if (missing > 0 && unlaid.empty())
+            unlaid = "structure element " + std::to_string(structureNumber) + " (" + std::to_string(se.id) +
+                     "): " + std::to_string(missing) + " of its " + std::to_string(se.lines.size()) +
+                     " segments run along no element sides of the mesh; lay it along region sides, with its ends "
+                     "on their nodes";
     }
     addLineMidNodes(nodeCount, ctx.lists.entities, ctx.structures);
 
@@ -276,6 +311,7 @@ bool runModel(RunContext& ctx, std::istream& in, std::ostream& log, const std::s
     if (!sliver.empty()) return fail(log, sliver);
     const std::string detached = structureAttachmentProblem(mesh.nodes, ctx.lists.structureElements);
     if (!detached.empty()) return fail(log, detached);
+    if (!unlaid.empty()) return fail(log, unlaid);
     if (!writeFemFile(mesh.nodes, mesh.elements, mesh.neighbours, ctx.interfaceFlag, ctx.elementShape,
                       ctx.structures.nodes, ctx.structures.ownLines, ctx.structures.sideLines, ctx.outputFormat,
                       meshName, error))

@@ -44,15 +44,32 @@ bool regionJoins(const RegionRecord& region, double x1, double y1, double x2, do
     return joins;
 }
 
+// Whether a side that keeps its nodes apart (an interface or slit face, or
+// a side never joined) runs from one point to the other in some region. A
+// beam along joined sides only leaves nothing open to carry on at its end.
+bool openFaceJoins(const std::deque<RegionRecord>& regions, double x1, double y1, double x2, double y2)
+{
+    for (const RegionRecord& region : regions)
+        for (const RegionSide& side : region.sides) {
+            if (side.neighbourCode > side_code::kUnjoined) continue;
+            for (const SideSegment& seg : side.segments)
+                if ((startsAt(seg, x1, y1) && endsAt(seg, x2, y2)) || (startsAt(seg, x2, y2) && endsAt(seg, x1, y1)))
+                    return true;
+        }
+    return false;
+}
+
 const SideSegment* beamSegment(const StructureElementRecord& se)
 {
     return se.segments.empty() ? nullptr : &se.segments.front();
 }
 
 // Phase 2: one copy of q per kind 1 beam ending there that does not run
-// along the region's boundary.
+// along the region's boundary, and runs along a face that stays open: a
+// beam on joined sides (an outer side, a seam declared shared) needs no
+// opening in the region it ends at.
 void selectForBeams(const RegionRecord& region, const MeshNode& q, const std::deque<StructureElementRecord>& structures,
-                    std::vector<MeshNode>& selection)
+                    const std::deque<RegionRecord>& regions, std::vector<MeshNode>& selection)
 {
     std::vector<int> names;
     for (const StructureElementRecord& se : structures) {
@@ -69,6 +86,7 @@ void selectForBeams(const RegionRecord& region, const MeshNode& q, const std::de
         if (it == structures.end()) continue;
         const SideSegment* seg = beamSegment(*it);
         if (seg != nullptr && regionJoins(region, seg->x1, seg->y1, seg->x2, seg->y2)) continue;
+        if (seg != nullptr && !openFaceJoins(regions, seg->x1, seg->y1, seg->x2, seg->y2)) continue;
         selection.push_back(q);
     }
 }
@@ -316,7 +334,7 @@ std::vector<MeshNode> placeBeamVerticesInRegion(const RegionRecord& region, cons
         forEachBoundarySegment(region, [&](const SideSegment& seg) {
             if (startsAt(seg, v.x, v.y)) onBoundary.push_back(v);
         });
-    for (const MeshNode& q : onBoundary) selectForBeams(region, q, structures, selection);
+    for (const MeshNode& q : onBoundary) selectForBeams(region, q, structures, regions, selection);
     for (MeshNode& q : selection)
         if (regionsMeetingAt(q, structures, regions) > 2) q.name = -q.name;
     return selection;

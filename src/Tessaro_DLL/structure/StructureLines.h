@@ -21,11 +21,13 @@ struct StructureOutput {
 // Adds one structure element's lines. `meshNodeCount` is the node count of
 // the finished surface mesh; `quadrilateral` gives 4 element sides, else 3.
 // Kind 2 takes the interface sides carrying the element's fifth value, or,
-// when there are none at all, the element sides its own lines run along.
-void insertStructureElementLines(int meshNodeCount, bool quadrilateral, StructureOutput& out,
-                                 const std::vector<MeshElement>& elements, const std::vector<FemNode>& nodes,
-                                 const std::vector<BoundarySide>& interfaceSides,
-                                 const StructureElementRecord& element);
+// when none does, the chain of element sides each of its own lines runs
+// along (one line per side, so a line divided more coarsely than the mesh
+// takes every node between its ends). Returns the number of kind 2 own
+// lines that no chain of element sides follows (0 for kind 1).
+int insertStructureElementLines(int meshNodeCount, bool quadrilateral, StructureOutput& out,
+                                const std::vector<MeshElement>& elements, const std::vector<FemNode>& nodes,
+                                const std::vector<BoundarySide>& interfaceSides, const StructureElementRecord& element);
 
 // Gives every kind 1 line a middle node, on the arc for lines on an arc
 // entity (code 31), else halfway.
