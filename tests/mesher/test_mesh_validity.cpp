@@ -965,3 +965,73 @@ TEST(MeshValidity, SliversInARingAndAStripAreRefusedWithCountsThatMesh) {
     };
     for (const SliverCase& c : cases) expectNoSliver(c);
 }
+
+// A shared side that leaves the outline's corner of 44 degrees at point 1
+// and splits it into 1.27 and 42.71 degrees gives region 1 a corner that no
+// element can widen: the run refuses it, naming the region's corner, the
+// outline's and the least angle that meshes; with the shared side moved to
+// halve the corner both regions mesh with no corner's sine below 0.05.
+TEST(MeshValidity, ACornerSplitIntoASliverByASharedSideIsRefused) {
+    HoleNearSide input{{{14.2242787444331, 8.92886860141802},
+                        {-17.775791392962, -10.1833477405384},
+                        {-15.4516453276138, -15.7071288056929},
+                        {-10.6218224654938, -16.2573544906977},
+                        {-4.21066223045813, -20.1221810903432},
+                        {6.33719359459898, -20.1529402148691},
+                        {4.1421085651365, 2.60008565463373},
+                        {-3.79710116905652, -2.17527314287774},
+                        {-3.75342511362197, -3.81548569567689},
+                        {-2.1993450535106, -3.36623327102673},
+                        {-0.864408020282828, -4.13088815204815},
+                        {1.75549133575531, -5.58264654678524}},
+                       {{{7, 1, 4, 2},
+                         {1, 2, 10, -2},
+                         {2, 3, 2, -2},
+                         {3, 4, 2, -2},
+                         {4, 5, 2, -2},
+                         {5, 11, 4, 2},
+                         {11, 10, 2, -2},
+                         {10, 9, 2, -2},
+                         {9, 8, 2, -2},
+                         {8, 7, 2, -2}},
+                        {{11, 5, 4, 2}, {5, 6, 4, -2}, {6, 1, 8, -2}, {1, 7, 4, 2}, {7, 12, 2, -2}, {12, 11, 2, -2}}}};
+    // The corners at point 1 from its sides' directions, in degrees.
+    const double pi = std::acos(-1.0);
+    const auto direction = [&](int from, int to) {
+        const auto& p = input.points[from - 1];
+        const auto& q = input.points[to - 1];
+        return std::atan2(q.second - p.second, q.first - p.first) * 180.0 / pi;
+    };
+    const double toSide = direction(1, 2), toSeam = direction(1, 7), toOther = direction(1, 6);
+    char expected[300];
+    std::snprintf(expected, sizeof expected,
+                  "has a corner of %.2f degrees at (14.2243, 8.92887): sides 1 and 2 of the "
+                  "region meet there at %.2f degrees, where the outline's corner is %.2f degrees",
+                  toSeam - toSide, toSeam - toSide, toOther - toSide);
+    for (const bool quadrilateral : {true, false}) {
+        ToolRun run = runTool("split", geometryText(freeRegions(input.points, input.regions, {}, quadrilateral)));
+        if (quadrilateral) {
+            ASSERT_EQ(run.status, 1) << run.log;
+            EXPECT_FALSE(run.meshWritten);
+            EXPECT_NE(run.log.find(expected), std::string::npos) << expected << "\n" << run.log;
+            EXPECT_NE(run.log.find("meet it at 2.87 degrees or more"), std::string::npos) << run.log;
+        } else if (run.status == 0) {
+            EXPECT_GE(smallestScaledJacobian(run.mesh), 0.05) << "triangles";
+        }
+    }
+    // The seam's end moved onto the bisector of the outline's corner.
+    const double bisector = (toSide + toOther) / 2.0 * pi / 180.0;
+    const auto& p1 = input.points[0];
+    const auto& p7 = input.points[6];
+    const double reach = std::hypot(p7.first - p1.first, p7.second - p1.second);
+    input.points[6] = {p1.first + reach * std::cos(bisector), p1.second + reach * std::sin(bisector)};
+    for (const bool quadrilateral : {true, false}) {
+        const ToolRun run =
+            runTool("halved", geometryText(freeRegions(input.points, input.regions, {}, quadrilateral)));
+        ASSERT_EQ(run.status, 0) << run.log;
+        EXPECT_EQ(validateMesh(run.mesh), std::vector<std::string>{});
+        EXPECT_EQ(conformityProblems(run.mesh), std::vector<std::string>{});
+        EXPECT_GE(smallestScaledJacobian(run.mesh), 0.05);
+    }
+}
+

@@ -675,28 +675,88 @@ bool onChord(const XY& a, const XY& b, const XY& p, double tolerance)
     return along > -tolerance && along < len + tolerance && distanceToLine(a, b, p) <= tolerance;
 }
 
-// The region corners that force thin elements near them: a scaled Jacobian
-// below the sharp limit, or divisions far apart in length on either side.
-std::vector<XY> sharpCorners(const std::deque<RegionRecord>& regions, bool triangle)
+// A corner of a region: where it is, its region (from 1), the sides
+// meeting there, its angle inside the region (degrees) and the angle of the
+// outline there: the sum over every region with a corner at that place
+// (360 inside the union).
+struct RegionCorner {
+    XY at;
+    int region = 0, sideBefore = 0, sideAfter = 0;
+    double angle = 0.0, outline = 0.0;
+    bool graded = false;  // divisions far apart in length on its two sides
+};
+
+std::vector<RegionCorner> regionCorners(const std::deque<RegionRecord>& regions)
 {
-    std::vector<XY> sharp;
+    std::vector<RegionCorner> corners;
+    double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
+    int number = 0;
     for (const RegionRecord& region : regions) {
-        std::vector<std::pair<XY, XY>> chain;
-        std::vector<double> pieces;  // the length of each segment's divisions
+        ++number;
+        struct Piece {
+            XY from, to;
+            double division;
+            int side;
+        };
+        std::vector<Piece> chain;
+        double twiceArea = 0.0;
         for (const RegionSide& side : region.sides)
             for (const SideSegment& seg : side.segments) {
-                chain.push_back({XY{seg.x1, seg.y1}, XY{seg.x2, seg.y2}});
-                pieces.push_back(length(chain.back().first, chain.back().second) / std::max(seg.lim2 - seg.lim1, 1));
+                const XY from{seg.x1, seg.y1}, to{seg.x2, seg.y2};
+                chain.push_back({from, to, length(from, to) / std::max(seg.lim2 - seg.lim1, 1), side.sideNumber});
+                twiceArea += from.x * to.y - to.x * from.y;
+                xmin = std::min(xmin, from.x), xmax = std::max(xmax, from.x);
+                ymin = std::min(ymin, from.y), ymax = std::max(ymax, from.y);
             }
+        const double turn = twiceArea < 0.0 ? -1.0 : 1.0;
         for (std::size_t k = 0; k < chain.size(); ++k) {
-            const std::size_t b = (k + chain.size() - 1) % chain.size();
-            const XY& p = chain[k].first;
-            const double j = scaledJacobian(p, chain[k].second, chain[b].first, triangle);
-            const double dot = (chain[k].second.x - p.x) * (chain[b].first.x - p.x) +
-                               (chain[k].second.y - p.y) * (chain[b].first.y - p.y);
-            const bool graded = std::max(pieces[k], pieces[b]) > kGradedRatio * std::min(pieces[k], pieces[b]);
-            if ((std::fabs(j) < kSharpJacobian && dot > 0.0) || graded) sharp.push_back(p);
+            const Piece &next = chain[k], &before = chain[(k + chain.size() - 1) % chain.size()];
+            const XY& p = next.from;
+            const double dot = (next.to.x - p.x) * (before.from.x - p.x) + (next.to.y - p.y) * (before.from.y - p.y);
+            double angle = std::atan2(turn * cross(p, next.to, before.from), dot) * 180.0 / std::acos(-1.0);
+            if (angle < 0.0) angle += 360.0;
+            const bool graded =
+                std::max(next.division, before.division) > kGradedRatio * std::min(next.division, before.division);
+            corners.push_back({p, number, before.side, next.side, angle, 0.0, graded});
         }
+    }
+    // The outline's angle at each place, from the corners there.
+    const double tolerance = 1e-9 * std::max(xmax - xmin, ymax - ymin);
+    std::vector<std::size_t> order(corners.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t u, std::size_t v) { return corners[u].at.x < corners[v].at.x; });
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        RegionCorner& c = corners[order[i]];
+        c.outline = c.angle;
+        for (std::size_t j = i + 1; j < order.size() && corners[order[j]].at.x <= c.at.x + tolerance; ++j)
+            if (std::fabs(corners[order[j]].at.y - c.at.y) <= tolerance) c.outline += corners[order[j]].angle;
+        for (std::size_t j = i; j-- > 0 && corners[order[j]].at.x >= c.at.x - tolerance;)
+            if (std::fabs(corners[order[j]].at.y - c.at.y) <= tolerance) c.outline += corners[order[j]].angle;
+    }
+    return corners;
+}
+
+// Whether an angle (degrees) is below the sharp limit: a small sine on the
+// near side of a right angle.
+bool sharpAngle(double degrees, bool triangle)
+{
+    const double radians = degrees * std::acos(-1.0) / 180.0;
+    const double j = std::sin(radians) / (triangle ? std::sin(std::acos(-1.0) / 3.0) : 1.0);
+    return std::fabs(j) < kSharpJacobian && std::cos(radians) > 0.0;
+}
+
+// The corners of the input that force thin elements near them: a corner of
+// the outline below the sharp limit (a region's own corner counts only
+// where the outline's is sharp too: a corner that a shared side splits
+// off a wider one is the input's choice of sides, not of shape), or
+// divisions far apart in length on either side of a region corner.
+std::vector<XY> sharpCorners(const std::vector<RegionCorner>& corners, bool triangle)
+{
+    std::vector<XY> sharp;
+    for (const RegionCorner& c : corners) {
+        const bool inside = std::fabs(c.outline - 360.0) < 1e-6;
+        if (c.graded || (!inside && sharpAngle(c.outline, triangle))) sharp.push_back(c.at);
     }
     return sharp;
 }
@@ -797,6 +857,25 @@ std::string sliverRemedy(const RegionRecord& region, const std::vector<XY>& poin
     return text;
 }
 
+// Where a thin corner lies at a corner of its region thinner than the
+// sliver limit, which a shared side splits off a wider corner of the
+// outline: what the sides make of the corner and what to change.
+std::string splitCornerText(const std::vector<RegionCorner>& corners, int region, const XY& at, double size)
+{
+    const double least = std::asin(kSliverJacobian) * 180.0 / std::acos(-1.0);
+    for (const RegionCorner& c : corners) {
+        if (c.region != region || length(c.at, at) > 1e-6 * size || c.angle >= least) continue;
+        char text[400];
+        std::snprintf(text, sizeof text,
+                      ": sides %d and %d of the region meet there at %.2f degrees, where the outline's corner is "
+                      "%.2f degrees, and no element can be wider than its region's corner; let the side that "
+                      "splits the corner meet it at %.2f degrees or more from either side, or leave it out",
+                      c.sideBefore, c.sideAfter, c.angle, c.outline, least);
+        return text;
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string sliverProblem(const std::vector<FemNode>& nodes, const std::vector<MeshElement>& elements,
@@ -805,6 +884,7 @@ std::string sliverProblem(const std::vector<FemNode>& nodes, const std::vector<M
 {
     std::vector<XY> sharp[2];
     bool sharpFound[2] = {false, false};
+    std::vector<RegionCorner> inputCorners;
     auto at = [&](int node) { return XY{nodes[node - 1].x, nodes[node - 1].y}; };
     const int count = static_cast<int>(nodes.size());
     for (std::size_t e = 0; e < elements.size(); ++e) {
@@ -833,7 +913,8 @@ std::string sliverProblem(const std::vector<FemNode>& nodes, const std::vector<M
             longest = std::max(longest, length(p, at(el.w[1 + (k + 1) % c])));
         }
         if (!(least < kSliverJacobian)) continue;
-        if (!sharpFound[triangle]) sharp[triangle] = sharpCorners(regions, triangle), sharpFound[triangle] = true;
+        if (!sharpFound[0] && !sharpFound[1]) inputCorners = regionCorners(regions);
+        if (!sharpFound[triangle]) sharp[triangle] = sharpCorners(inputCorners, triangle), sharpFound[triangle] = true;
         const XY corner = at(el.w[1 + worst]);
         bool nearSharp = false;
         for (const XY& s : sharp[triangle]) nearSharp = nearSharp || length(s, corner) <= 3.0 * longest;
@@ -853,6 +934,8 @@ std::string sliverProblem(const std::vector<FemNode>& nodes, const std::vector<M
         const RegionRecord* record = region >= 1 && region <= static_cast<int>(regions.size())
                                          ? &regions[static_cast<std::size_t>(region - 1)]
                                          : nullptr;
+        const std::string split = splitCornerText(inputCorners, region, corner, longest);
+        if (!split.empty()) return text + split;
         std::vector<XY> points;
         for (int k = 0; k < c; ++k) points.push_back(at(el.w[1 + k]));
         return text + (record ? sliverRemedy(*record, points, worst, quadrilateral)
