@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1035,3 +1036,98 @@ TEST(MeshValidity, ACornerSplitIntoASliverByASharedSideIsRefused) {
     }
 }
 
+namespace {
+
+// Follows every count the refusal gives: "region R side S N segments",
+// "region R side S and region Q side T N segments" and, after "Error:
+// region R:", "side S N segments". False when it gives none.
+bool applyEveryCount(const std::string& log, std::vector<std::vector<SideRow>>& regions) {
+    const std::size_t at = log.rfind("Error: ");
+    if (at == std::string::npos) return false;
+    std::string line = log.substr(at, log.find('\n', at) - at);
+    line = line.substr(0, line.find(" or "));  // the first of alternatives
+    int current = 0;
+    std::sscanf(line.c_str(), "Error: region %d:", &current);
+    const std::regex count(R"((?:region (\d+) )?side (\d+)(?: and region (\d+) side (\d+))? (\d+) segments)");
+    bool any = false;
+    for (std::sregex_iterator m(line.begin(), line.end(), count), end; m != end; ++m) {
+        const int n = std::stoi((*m)[5]);
+        const int region = (*m)[1].matched ? std::stoi((*m)[1]) : current;
+        if (region < 1) continue;
+        regions.at(region - 1).at(std::stoi((*m)[2]) - 1)[2] = n;
+        if ((*m)[3].matched) regions.at(std::stoi((*m)[3]) - 1).at(std::stoi((*m)[4]) - 1)[2] = n;
+        any = true;
+    }
+    return any;
+}
+
+}  // namespace
+
+// A refusal's counts account for every rule of the mesher, the even total
+// of a quadrilateral region's boundary included: a seam divided 8 and 7 (the
+// faces made equal leave the second region an odd total), a region of an
+// odd total, a side shared in part: following the counts mechanically
+// gives a valid mesh within four rounds, and the first refusal names a count.
+TEST(MeshValidity, RemediesKeepQuadrilateralTotalsEven) {
+    struct Case {
+        const char* name;
+        HoleNearSide input;
+        bool quadrilateral;
+        const char* refusal;
+        double area;
+    };
+    const Polygon twoSquares{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {20, 0}, {20, 10}};
+    const Case cases[] = {
+        {"seam 8 and 7, quadrilaterals",
+         {twoSquares,
+          {{{1, 2, 8, -2}, {2, 3, 8, 2}, {3, 4, 8, -2}, {4, 1, 8, -2}},
+           {{2, 5, 8, -2}, {5, 6, 7, -2}, {6, 3, 8, -2}, {3, 2, 7, 2}}}},
+         true,
+         "give both the same division count: region 1 side 2 and region 2 side 4 8 segments, and region 2 side 1 9 "
+         "segments to keep its total even",
+         200.0},
+        {"seam 8 and 7, both totals odd with 8, quadrilaterals",
+         {twoSquares,
+          {{{1, 2, 8, -2}, {2, 3, 8, 2}, {3, 4, 8, -2}, {4, 1, 7, -2}},
+           {{2, 5, 8, -2}, {5, 6, 7, -2}, {6, 3, 8, -2}, {3, 2, 7, 2}}}},
+         true,
+         "give both the same division count: region 1 side 2 and region 2 side 4 9 segments",
+         200.0},
+        {"seam 8 and 7, triangles",
+         {twoSquares,
+          {{{1, 2, 8, -2}, {2, 3, 8, 2}, {3, 4, 8, -2}, {4, 1, 8, -2}},
+           {{2, 5, 8, -2}, {5, 6, 7, -2}, {6, 3, 8, -2}, {3, 2, 7, 2}}}},
+         false,
+         "give both the same division count: region 1 side 2 and region 2 side 4 8 segments",
+         200.0},
+        {"pentagon of an odd total, quadrilaterals",
+         {{{0, 0}, {10, 0}, {12, 6}, {5, 11}, {-2, 6}},
+          {{{1, 2, 5, -2}, {2, 3, 6, -2}, {3, 4, 6, -2}, {4, 5, 6, -2}, {5, 1, 6, -2}}}},
+         true,
+         "region 1: the boundary has an odd number of segments (29), which quadrilateral meshing cannot halve; give "
+         "side 1 6 segments",
+         107.0},
+        {"side shared in part, quadrilaterals",
+         {{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {20, 0}, {20, 5}, {10, 5}},
+          {{{1, 2, 8, -2}, {2, 3, 8, 2}, {3, 4, 8, -2}, {4, 1, 8, -2}},
+           {{2, 5, 7, -2}, {5, 6, 4, -2}, {6, 7, 8, -2}, {7, 2, 3, 2}}}},
+         true,
+         "give region 2 side 4 4 segments and region 2 side 1 8 segments or region 1 side 2 6 segments",
+         150.0},
+    };
+    for (const Case& c : cases) {
+        HoleNearSide input = c.input;
+        ToolRun run = runTool("remedy", geometryText(freeRegions(input.points, input.regions, {}, c.quadrilateral)));
+        ASSERT_EQ(run.status, 1) << c.name << "\n" << run.log;
+        EXPECT_NE(run.log.find(c.refusal), std::string::npos) << c.name << "\n" << run.log;
+        for (int round = 0; round < 4 && run.status != 0; ++round) {
+            ASSERT_TRUE(applyEveryCount(run.log, input.regions)) << c.name << " round " << round << "\n" << run.log;
+            run = runTool("remedied", geometryText(freeRegions(input.points, input.regions, {}, c.quadrilateral)));
+        }
+        ASSERT_EQ(run.status, 0) << c.name << "\n" << run.log;
+        ValidationOptions options;
+        options.expectedArea = c.area;
+        EXPECT_EQ(validateMesh(run.mesh, options), std::vector<std::string>{}) << c.name;
+        EXPECT_EQ(conformityProblems(run.mesh), std::vector<std::string>{}) << c.name;
+    }
+}

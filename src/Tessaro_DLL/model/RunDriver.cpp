@@ -224,6 +224,7 @@ bool runModel(RunContext& ctx, std::istream& in, std::ostream& log, const std::s
         return fail(log, "the number of regions is 0: there is nothing to mesh; give at least one region");
     if (!readRegions(reader, regionCount, ctx.elementShape, ctx.points, ctx.lists)) return fail(log, reader.error());
     if (!sharedSidesMatch(ctx.lists.regions, ctx.points, log)) return false;
+    if (const std::string odd = oddTotalProblem(ctx.lists.regions); !odd.empty()) return fail(log, odd);
     if (regionCount > 0) intersectStructureElementsWithSides(ctx.mesh.vertexList, ctx.points, ctx.lists);
 
     int number = 0;
