@@ -1131,3 +1131,31 @@ TEST(MeshValidity, RemediesKeepQuadrilateralTotalsEven) {
         EXPECT_EQ(conformityProblems(run.mesh), std::vector<std::string>{}) << c.name;
     }
 }
+
+// An open slit whose mouth is 8.4e-5 of the region's size wide (a
+// campaign's): at 1 mm the mouth's two nodes lie closer than 1e-7 m, and the
+// run once took one for the other. Every scale gives the scaled mesh.
+TEST(MeshValidity, OpenSlitGivesTheScaledMeshAtEveryScale) {
+    const Polygon points{{0.0457002928121942, -0.5},
+                         {0.440930746626189, 0.240142860486818},
+                         {-0.0457002928121941, 0.5},
+                         {-0.440930746626189, -0.240142860486818},
+                         {-0.0676261834910412, -0.439484554874976},
+                         {0.250198274335255, 0.155612053066681},
+                         {-0.0675521692049924, -0.439524077920357}};
+    const std::vector<std::vector<SideRow>> regions{
+        {{1, 2, 5, -2}, {2, 3, 4, -2}, {3, 4, 5, -2}, {4, 5, 3, -2}, {5, 6, 4, -6}, {6, 7, 4, -7}, {7, 1, 1, -2}}};
+    const auto scaled = [&](double factor) {
+        Polygon p = points;
+        for (auto& [x, y] : p) x *= factor, y *= factor;
+        return p;
+    };
+    const ToolRun reference = runTool("slit-1", geometryText(freeRegions(points, regions, {}, false)));
+    ASSERT_EQ(reference.status, 0) << reference.log;
+    ValidationOptions options;
+    options.allowDoubledNodes = true;  // the slit's faces keep their own nodes
+    EXPECT_EQ(validateMesh(reference.mesh, options), std::vector<std::string>{});
+    for (const double factor : {1e-3, 1e3, 1e4})
+        expectScaledMesh(runTool("slit-scaled", geometryText(freeRegions(scaled(factor), regions, {}, false))),
+                         reference, factor, "open slit at " + std::to_string(factor));
+}
