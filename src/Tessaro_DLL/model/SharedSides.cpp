@@ -333,19 +333,4 @@ std::string evenTotalSide(const std::deque<RegionRecord>& regions, int number,
     return "side " + std::to_string(best->sideNumber) + " " + std::to_string(sideCount(*best) + 1) + " segments";
 }
 
-std::string oddTotalProblem(const std::deque<RegionRecord>& regions)
-{
-    for (std::size_t r = 0; r < regions.size(); ++r) {
-        const int number = static_cast<int>(r) + 1;
-        if (!oddTotal(regions, number, {})) continue;
-        int total = 0;
-        for (const RegionSide& side : regions[r].sides) total += sideCount(side);
-        const std::string side = evenTotalSide(regions, number, {});
-        return "region " + std::to_string(number) + ": the boundary has an odd number of segments (" +
-               std::to_string(total) + "), which quadrilateral meshing cannot halve" +
-               (side.empty() ? std::string() : "; give " + side);
-    }
-    return {};
-}
-
 }  // namespace tessaro

@@ -32,9 +32,4 @@ bool sharedSidesMatch(const std::deque<RegionRecord>& regions, const std::vector
 std::string evenTotalSide(const std::deque<RegionRecord>& regions, int number,
                           const std::vector<std::pair<int, int>>& changes);
 
-// Empty when every free region meshed in quadrilaterals has an even total
-// of segments; else names the first that has not, with the side to give one
-// segment more (as evenTotalSide) where the region has such a side.
-std::string oddTotalProblem(const std::deque<RegionRecord>& regions);
-
 }  // namespace tessaro
