@@ -1159,3 +1159,71 @@ TEST(MeshValidity, OpenSlitGivesTheScaledMeshAtEveryScale) {
         expectScaledMesh(runTool("slit-scaled", geometryText(freeRegions(scaled(factor), regions, {}, false))),
                          reference, factor, "open slit at " + std::to_string(factor));
 }
+
+// Inputs a valid quadrilateral mesh exists for, once refused with no count:
+// a beam seam between squares whose other sides have 7 segments, a quarter
+// disc whose arc has 2 segments, two rectangles stretched 200:1. Each
+// refusal names the region or the place and the counts; where it gives
+// counts, following them meshes.
+TEST(MeshValidity, RefusalsOfMeshableInputsGiveCountsThatMesh) {
+    const Polygon twoSquares{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {20, 0}, {20, 10}};
+    HoleNearSide seam{twoSquares,
+                      {{{1, 2, 7, -2}, {2, 3, 8, -6}, {3, 4, 7, -2}, {4, 1, 8, -2}},
+                       {{2, 5, 7, -2}, {5, 6, 8, -2}, {6, 3, 7, -2}, {3, 2, 8, -6}}}};
+    const std::vector<std::array<int, 4>> beam{{2, 3, 8, 0}};
+    ToolRun run = runTool("beam-seam", geometryText(freeRegions(seam.points, seam.regions, beam, true)));
+    ASSERT_EQ(run.status, 1) << run.log;
+    EXPECT_NE(run.log.find("Error: Error in fixing beam vertex at (10, 0): number of elements (bd=-6) not equal to "
+                           "2; give region 1 side 1 8 segments, region 1 side 3 8 segments, region 2 side 1 8 "
+                           "segments and region 2 side 3 8 segments"),
+              std::string::npos)
+        << run.log;
+    ASSERT_TRUE(applyEveryCount(run.log, seam.regions));
+    run = runTool("beam-seam-even", geometryText(freeRegions(seam.points, seam.regions, beam, true)));
+    ASSERT_EQ(run.status, 0) << run.log;
+    ValidationOptions options;
+    options.allowDoubledNodes = true;  // the beam's faces keep their own nodes
+    options.expectedArea = 200.0;
+    EXPECT_EQ(validateMesh(run.mesh, options), std::vector<std::string>{});
+
+    // The arc of 2 segments: 4 segments in all halve into 2.
+    std::string disc = readFile(fs::path(BRENNIX_TEST_DATA) / "mesher/quarter-disc-arc-2-q.i");
+    run = runTool("quarter-disc", disc);
+    ASSERT_EQ(run.status, 1) << run.log;
+    EXPECT_NE(run.log.find("region 1: the halved boundary: the boundary is not one closed chain of segments; 4 "
+                           "segments in all halve into fewer than 3: give side 2 4 segments"),
+              std::string::npos)
+        << run.log;
+    EXPECT_EQ(run.log.find("lengthen"), std::string::npos) << run.log;
+    const std::string arc = "1 1 3 0 1 2 1 2 3 0";  // the arc's segment line: limits 1 to 3
+    ASSERT_NE(disc.find(arc), std::string::npos);
+    disc.replace(disc.find(arc), arc.size(), "1 1 5 0 1 2 1 2 3 0");
+    run = runTool("quarter-disc-4", disc);
+    ASSERT_EQ(run.status, 0) << run.log;
+    const double pi = std::acos(-1.0);
+    // Its area: the polygon of the arc's chords.
+    ValidationOptions discArea;
+    std::vector<std::pair<double, double>> outline{{0, 0}, {10, 0}};
+    for (int k = 1; k < 4; ++k) outline.emplace_back(10 * std::cos(k * pi / 8), 10 * std::sin(k * pi / 8));
+    outline.emplace_back(0, 10);
+    double twice = 0.0;
+    for (std::size_t k = 0; k < outline.size(); ++k) {
+        const auto& p = outline[k];
+        const auto& q = outline[(k + 1) % outline.size()];
+        twice += p.first * q.second - q.first * p.second;
+    }
+    discArea.expectedArea = twice / 2.0;
+    EXPECT_EQ(validateMesh(run.mesh, discArea), std::vector<std::string>{});
+
+    // Rectangles stretched 200:1: the refusal names the region.
+    const Polygon thin{{0.402372303082116, -0.286755317811354}, {0.397203228363192, -0.297895678101336},
+                       {0.394531416319979, -0.30365395214592},  {2.49902973431528, -1.2595944935585},
+                       {2.49386065959636, -1.27073485384848},   {2.49118884755315, -1.27649312789306}};
+    const std::vector<std::vector<SideRow>> grid{{{1, 2, 14, -2}, {2, 5, 12, 2}, {5, 4, 14, -2}, {4, 1, 12, -2}},
+                                                 {{2, 3, 7, -2}, {3, 6, 12, -2}, {6, 5, 7, -2}, {5, 2, 12, 2}}};
+    run = runTool("stretched", geometryText(freeRegions(thin, grid, {}, true)));
+    if (run.status != 0) {
+        EXPECT_NE(run.log.find("Error: region "), std::string::npos) << run.log;
+        EXPECT_EQ(run.log.find("Error: invalid element"), std::string::npos) << run.log;
+    }
+}
