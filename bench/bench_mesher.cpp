@@ -37,6 +37,7 @@
 
 #include <unistd.h>
 
+#include "Tessaro_DLL/model/MeshConformity.h"
 #include "Tessaro_DLL/model/RunDriver.h"
 #include "Tessaro_DLL/quad/QuadConversion.h"
 
@@ -484,9 +485,47 @@ bool runStandardCases() {
     return ok;
 }
 
+// The least process time of three runs of the final conformity check on the
+// mesh of `geometry` (one region), or a negative time when it failed.
+double conformityCheckTime(const std::string& geometry) {
+    const fs::path dir = workFolder();
+    std::ofstream(dir / "temp.i") << geometry;
+    tessaro::QuadChainFigures chain;
+    double least = -1.0;
+    if (tessaro::runTessaro((dir / "temp.i").string(), chain) == 0) {
+        std::ifstream in(dir / "temp.fem");
+        long nodeCount = 0, elementCount = 0;
+        int npe = 0;
+        in >> nodeCount >> elementCount >> npe;
+        std::vector<tessaro::FemNode> nodes(static_cast<std::size_t>(nodeCount));
+        for (tessaro::FemNode& n : nodes) in >> n.id >> n.x >> n.y;
+        std::vector<tessaro::MeshElement> elements(static_cast<std::size_t>(elementCount));
+        for (tessaro::MeshElement& el : elements) {
+            long number = 0, group = 0, obj = 0, count = 0;
+            in >> number >> group >> obj >> count;
+            std::vector<int> c(static_cast<std::size_t>(count));
+            for (int& n : c) in >> n;
+            const int step = count >= 6 ? 2 : 1;  // corners between the mid-side nodes
+            for (int k = 0; k * step < count && k < 4; ++k) el.w[1 + k] = c[static_cast<std::size_t>(k * step)];
+        }
+        const std::vector<tessaro::ElementNeighbours> neighbours;
+        const std::vector<int> first{1};
+        for (int run = 0; run < 3 && in; ++run) {
+            const std::clock_t start = std::clock();
+            const std::string problem = tessaro::meshConformityProblem({nodes, elements, neighbours, first});
+            const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+            if (!problem.empty()) std::printf("  conformity check: %s\n", problem.c_str());
+            least = least < 0.0 ? seconds : std::min(least, seconds);
+        }
+    }
+    fs::remove_all(dir);
+    return least;
+}
+
 // Growth of the time with the mesh: the octagon with its flat sides on the
 // axes at halved spacings (four times the elements each), each the least
-// process time of three runs. The time should grow no faster than n log n:
+// process time of three runs, and the share of the final conformity check
+// in it (no more than a tenth). The time should grow no faster than n log n:
 // 16 times the elements in at most 20 times the process time.
 bool runGrowthCases() {
     const std::set<long> single = {101};
@@ -504,6 +543,9 @@ bool runGrowthCases() {
             if (seconds >= 0.0) m.cpuSeconds = std::min(m.cpuSeconds, seconds);
         }
         std::printf("  least process time of three runs %.3f s\n", m.cpuSeconds);
+        const double check = conformityCheckTime(geometry);
+        if (check >= 0.0 && m.cpuSeconds > 0.0)
+            std::printf("  final conformity check %.3f s, %.1f %% of that\n", check, 100.0 * check / m.cpuSeconds);
         growth.push_back(m);
     }
     if (growth.front().elements > 0 && growth.front().cpuSeconds > 0.0)

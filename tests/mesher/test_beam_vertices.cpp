@@ -104,9 +104,9 @@ TEST(BeamVertices, TipWithOneBeamFaceStopsTheFix) {
     const ToolRun run = runTool("beam-tip", geometryText(g));
     EXPECT_EQ(run.status, 1) << run.log;
     EXPECT_FALSE(run.meshWritten);
-    EXPECT_EQ(
-        unexpectedLogLines(run.log),
-        std::vector<std::string>{"Error: Error in fixing beam vertex: number of elements (bd=-6) not equal to 2"});
+    EXPECT_EQ(unexpectedLogLines(run.log),
+              std::vector<std::string>{
+                  "Error: Error in fixing beam vertex at (0, 5.1): number of elements (bd=-6) not equal to 2"});
 }
 
 TEST(BeamVertices, SmallQueries) {
@@ -331,6 +331,6 @@ TEST(BeamVertices, VerticesLeftAloneOrStoppingTheFix) {
     tessaro::GlobalMesh oneFace = beamFan();
     oneFace.openSides.pop_back();
     EXPECT_FALSE(tessaro::fixBeamVertices(false, oneFace, beamFromOrigin(101), log));
-    EXPECT_EQ(log.str(), "Error: Error in fixing beam vertex: number of elements (bd=-6) not equal to 2\n");
+    EXPECT_EQ(log.str(), "Error: Error in fixing beam vertex at (0, 0): number of elements (bd=-6) not equal to 2\n");
     EXPECT_EQ(oneFace.nodes.size(), 6u);
 }

@@ -270,7 +270,7 @@ TEST(GeometryReader, BrokenInputIsRefusedWithAnErrorLine) {
              whole.lim1 = 2;
              g.regions[0].sides[2].segs.insert(g.regions[0].sides[2].segs.begin(), point);
          }),
-         "Error: invalid element 1: corners 1 and 2 coincide"},
+         "Error: region 1: invalid element 1: corners 1 and 2 coincide"},
         {"one grid line", edited([](GeometrySpec& g) { g.regions[0].imax = 1; })},
         {"limit beyond the grid", edited([](GeometrySpec& g) { g.regions[0].sides[2].segs[0].lim2 = 4; })},
         {"limit below the grid", edited([](GeometrySpec& g) { g.regions[0].sides[0].segs[0].lim1 = 0; })},

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -964,4 +965,265 @@ TEST(MeshValidity, SliversInARingAndAStripAreRefusedWithCountsThatMesh) {
          "m from side 3, whose segments are 0.000954 m long; give side 3 30 segments and side 6 6 segments"},
     };
     for (const SliverCase& c : cases) expectNoSliver(c);
+}
+
+// A shared side that leaves the outline's corner of 44 degrees at point 1
+// and splits it into 1.27 and 42.71 degrees gives region 1 a corner that no
+// element can widen: the run refuses it, naming the region's corner, the
+// outline's and the least angle that meshes; with the shared side moved to
+// halve the corner both regions mesh with no corner's sine below 0.05.
+TEST(MeshValidity, ACornerSplitIntoASliverByASharedSideIsRefused) {
+    HoleNearSide input{{{14.2242787444331, 8.92886860141802},
+                        {-17.775791392962, -10.1833477405384},
+                        {-15.4516453276138, -15.7071288056929},
+                        {-10.6218224654938, -16.2573544906977},
+                        {-4.21066223045813, -20.1221810903432},
+                        {6.33719359459898, -20.1529402148691},
+                        {4.1421085651365, 2.60008565463373},
+                        {-3.79710116905652, -2.17527314287774},
+                        {-3.75342511362197, -3.81548569567689},
+                        {-2.1993450535106, -3.36623327102673},
+                        {-0.864408020282828, -4.13088815204815},
+                        {1.75549133575531, -5.58264654678524}},
+                       {{{7, 1, 4, 2},
+                         {1, 2, 10, -2},
+                         {2, 3, 2, -2},
+                         {3, 4, 2, -2},
+                         {4, 5, 2, -2},
+                         {5, 11, 4, 2},
+                         {11, 10, 2, -2},
+                         {10, 9, 2, -2},
+                         {9, 8, 2, -2},
+                         {8, 7, 2, -2}},
+                        {{11, 5, 4, 2}, {5, 6, 4, -2}, {6, 1, 8, -2}, {1, 7, 4, 2}, {7, 12, 2, -2}, {12, 11, 2, -2}}}};
+    // The corners at point 1 from its sides' directions, in degrees.
+    const double pi = std::acos(-1.0);
+    const auto direction = [&](int from, int to) {
+        const auto& p = input.points[from - 1];
+        const auto& q = input.points[to - 1];
+        return std::atan2(q.second - p.second, q.first - p.first) * 180.0 / pi;
+    };
+    const double toSide = direction(1, 2), toSeam = direction(1, 7), toOther = direction(1, 6);
+    char expected[300];
+    std::snprintf(expected, sizeof expected,
+                  "has a corner of %.2f degrees at (14.2243, 8.92887): sides 1 and 2 of the "
+                  "region meet there at %.2f degrees, where the outline's corner is %.2f degrees",
+                  toSeam - toSide, toSeam - toSide, toOther - toSide);
+    for (const bool quadrilateral : {true, false}) {
+        ToolRun run = runTool("split", geometryText(freeRegions(input.points, input.regions, {}, quadrilateral)));
+        if (quadrilateral) {
+            ASSERT_EQ(run.status, 1) << run.log;
+            EXPECT_FALSE(run.meshWritten);
+            EXPECT_NE(run.log.find(expected), std::string::npos) << expected << "\n" << run.log;
+            EXPECT_NE(run.log.find("meet it at 2.87 degrees or more"), std::string::npos) << run.log;
+        } else if (run.status == 0) {
+            EXPECT_GE(smallestScaledJacobian(run.mesh), 0.05) << "triangles";
+        }
+    }
+    // The seam's end moved onto the bisector of the outline's corner.
+    const double bisector = (toSide + toOther) / 2.0 * pi / 180.0;
+    const auto& p1 = input.points[0];
+    const auto& p7 = input.points[6];
+    const double reach = std::hypot(p7.first - p1.first, p7.second - p1.second);
+    input.points[6] = {p1.first + reach * std::cos(bisector), p1.second + reach * std::sin(bisector)};
+    for (const bool quadrilateral : {true, false}) {
+        const ToolRun run =
+            runTool("halved", geometryText(freeRegions(input.points, input.regions, {}, quadrilateral)));
+        ASSERT_EQ(run.status, 0) << run.log;
+        EXPECT_EQ(validateMesh(run.mesh), std::vector<std::string>{});
+        EXPECT_EQ(conformityProblems(run.mesh), std::vector<std::string>{});
+        EXPECT_GE(smallestScaledJacobian(run.mesh), 0.05);
+    }
+}
+
+namespace {
+
+// Follows every count the refusal gives: "region R side S N segments",
+// "region R side S and region Q side T N segments" and, after "Error:
+// region R:", "side S N segments". False when it gives none.
+bool applyEveryCount(const std::string& log, std::vector<std::vector<SideRow>>& regions) {
+    const std::size_t at = log.rfind("Error: ");
+    if (at == std::string::npos) return false;
+    std::string line = log.substr(at, log.find('\n', at) - at);
+    line = line.substr(0, line.find(" or "));  // the first of alternatives
+    int current = 0;
+    std::sscanf(line.c_str(), "Error: region %d:", &current);
+    const std::regex count(R"((?:region (\d+) )?side (\d+)(?: and region (\d+) side (\d+))? (\d+) segments)");
+    bool any = false;
+    for (std::sregex_iterator m(line.begin(), line.end(), count), end; m != end; ++m) {
+        const int n = std::stoi((*m)[5]);
+        const int region = (*m)[1].matched ? std::stoi((*m)[1]) : current;
+        if (region < 1) continue;
+        regions.at(region - 1).at(std::stoi((*m)[2]) - 1)[2] = n;
+        if ((*m)[3].matched) regions.at(std::stoi((*m)[3]) - 1).at(std::stoi((*m)[4]) - 1)[2] = n;
+        any = true;
+    }
+    return any;
+}
+
+}  // namespace
+
+// A refusal's counts account for every rule of the mesher, the even total
+// of a quadrilateral region's boundary included: a seam divided 8 and 7 (the
+// faces made equal leave the second region an odd total), a region of an
+// odd total, a side shared in part: following the counts mechanically
+// gives a valid mesh within four rounds, and the first refusal names a count.
+TEST(MeshValidity, RemediesKeepQuadrilateralTotalsEven) {
+    struct Case {
+        const char* name;
+        HoleNearSide input;
+        bool quadrilateral;
+        const char* refusal;
+        double area;
+    };
+    const Polygon twoSquares{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {20, 0}, {20, 10}};
+    const Case cases[] = {
+        {"seam 8 and 7, quadrilaterals",
+         {twoSquares,
+          {{{1, 2, 8, -2}, {2, 3, 8, 2}, {3, 4, 8, -2}, {4, 1, 8, -2}},
+           {{2, 5, 8, -2}, {5, 6, 7, -2}, {6, 3, 8, -2}, {3, 2, 7, 2}}}},
+         true,
+         "give both the same division count: region 1 side 2 and region 2 side 4 8 segments, and region 2 side 1 9 "
+         "segments to keep its total even",
+         200.0},
+        {"seam 8 and 7, both totals odd with 8, quadrilaterals",
+         {twoSquares,
+          {{{1, 2, 8, -2}, {2, 3, 8, 2}, {3, 4, 8, -2}, {4, 1, 7, -2}},
+           {{2, 5, 8, -2}, {5, 6, 7, -2}, {6, 3, 8, -2}, {3, 2, 7, 2}}}},
+         true,
+         "give both the same division count: region 1 side 2 and region 2 side 4 9 segments",
+         200.0},
+        {"seam 8 and 7, triangles",
+         {twoSquares,
+          {{{1, 2, 8, -2}, {2, 3, 8, 2}, {3, 4, 8, -2}, {4, 1, 8, -2}},
+           {{2, 5, 8, -2}, {5, 6, 7, -2}, {6, 3, 8, -2}, {3, 2, 7, 2}}}},
+         false,
+         "give both the same division count: region 1 side 2 and region 2 side 4 8 segments",
+         200.0},
+        {"pentagon of an odd total, quadrilaterals",
+         {{{0, 0}, {10, 0}, {12, 6}, {5, 11}, {-2, 6}},
+          {{{1, 2, 5, -2}, {2, 3, 6, -2}, {3, 4, 6, -2}, {4, 5, 6, -2}, {5, 1, 6, -2}}}},
+         true,
+         "region 1: the boundary has an odd number of segments (29), which quadrilateral meshing cannot halve; give "
+         "side 1 6 segments",
+         107.0},
+        {"side shared in part, quadrilaterals",
+         {{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {20, 0}, {20, 5}, {10, 5}},
+          {{{1, 2, 8, -2}, {2, 3, 8, 2}, {3, 4, 8, -2}, {4, 1, 8, -2}},
+           {{2, 5, 7, -2}, {5, 6, 4, -2}, {6, 7, 8, -2}, {7, 2, 3, 2}}}},
+         true,
+         "give region 2 side 4 4 segments and region 2 side 1 8 segments or region 1 side 2 6 segments",
+         150.0},
+    };
+    for (const Case& c : cases) {
+        HoleNearSide input = c.input;
+        ToolRun run = runTool("remedy", geometryText(freeRegions(input.points, input.regions, {}, c.quadrilateral)));
+        ASSERT_EQ(run.status, 1) << c.name << "\n" << run.log;
+        EXPECT_NE(run.log.find(c.refusal), std::string::npos) << c.name << "\n" << run.log;
+        for (int round = 0; round < 4 && run.status != 0; ++round) {
+            ASSERT_TRUE(applyEveryCount(run.log, input.regions)) << c.name << " round " << round << "\n" << run.log;
+            run = runTool("remedied", geometryText(freeRegions(input.points, input.regions, {}, c.quadrilateral)));
+        }
+        ASSERT_EQ(run.status, 0) << c.name << "\n" << run.log;
+        ValidationOptions options;
+        options.expectedArea = c.area;
+        EXPECT_EQ(validateMesh(run.mesh, options), std::vector<std::string>{}) << c.name;
+        EXPECT_EQ(conformityProblems(run.mesh), std::vector<std::string>{}) << c.name;
+    }
+}
+
+// An open slit whose mouth is 8.4e-5 of the region's size wide (a
+// campaign's): at 1 mm the mouth's two nodes lie closer than 1e-7 m, and the
+// run once took one for the other. Every scale gives the scaled mesh.
+TEST(MeshValidity, OpenSlitGivesTheScaledMeshAtEveryScale) {
+    const Polygon points{{0.0457002928121942, -0.5},
+                         {0.440930746626189, 0.240142860486818},
+                         {-0.0457002928121941, 0.5},
+                         {-0.440930746626189, -0.240142860486818},
+                         {-0.0676261834910412, -0.439484554874976},
+                         {0.250198274335255, 0.155612053066681},
+                         {-0.0675521692049924, -0.439524077920357}};
+    const std::vector<std::vector<SideRow>> regions{
+        {{1, 2, 5, -2}, {2, 3, 4, -2}, {3, 4, 5, -2}, {4, 5, 3, -2}, {5, 6, 4, -6}, {6, 7, 4, -7}, {7, 1, 1, -2}}};
+    const auto scaled = [&](double factor) {
+        Polygon p = points;
+        for (auto& [x, y] : p) x *= factor, y *= factor;
+        return p;
+    };
+    const ToolRun reference = runTool("slit-1", geometryText(freeRegions(points, regions, {}, false)));
+    ASSERT_EQ(reference.status, 0) << reference.log;
+    ValidationOptions options;
+    options.allowDoubledNodes = true;  // the slit's faces keep their own nodes
+    EXPECT_EQ(validateMesh(reference.mesh, options), std::vector<std::string>{});
+    for (const double factor : {1e-3, 1e3, 1e4})
+        expectScaledMesh(runTool("slit-scaled", geometryText(freeRegions(scaled(factor), regions, {}, false))),
+                         reference, factor, "open slit at " + std::to_string(factor));
+}
+
+// Inputs a valid quadrilateral mesh exists for, once refused with no count:
+// a beam seam between squares whose other sides have 7 segments, a quarter
+// disc whose arc has 2 segments, two rectangles stretched 200:1. Each
+// refusal names the region or the place and the counts; where it gives
+// counts, following them meshes.
+TEST(MeshValidity, RefusalsOfMeshableInputsGiveCountsThatMesh) {
+    const Polygon twoSquares{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {20, 0}, {20, 10}};
+    HoleNearSide seam{twoSquares,
+                      {{{1, 2, 7, -2}, {2, 3, 8, -6}, {3, 4, 7, -2}, {4, 1, 8, -2}},
+                       {{2, 5, 7, -2}, {5, 6, 8, -2}, {6, 3, 7, -2}, {3, 2, 8, -6}}}};
+    const std::vector<std::array<int, 4>> beam{{2, 3, 8, 0}};
+    ToolRun run = runTool("beam-seam", geometryText(freeRegions(seam.points, seam.regions, beam, true)));
+    ASSERT_EQ(run.status, 1) << run.log;
+    EXPECT_NE(run.log.find("Error: Error in fixing beam vertex at (10, 0): number of elements (bd=-6) not equal to "
+                           "2; give region 1 side 1 8 segments, region 1 side 3 8 segments, region 2 side 1 8 "
+                           "segments and region 2 side 3 8 segments"),
+              std::string::npos)
+        << run.log;
+    ASSERT_TRUE(applyEveryCount(run.log, seam.regions));
+    run = runTool("beam-seam-even", geometryText(freeRegions(seam.points, seam.regions, beam, true)));
+    ASSERT_EQ(run.status, 0) << run.log;
+    ValidationOptions options;
+    options.allowDoubledNodes = true;  // the beam's faces keep their own nodes
+    options.expectedArea = 200.0;
+    EXPECT_EQ(validateMesh(run.mesh, options), std::vector<std::string>{});
+
+    // The arc of 2 segments: 4 segments in all halve into 2.
+    std::string disc = readFile(fs::path(BRENNIX_TEST_DATA) / "mesher/quarter-disc-arc-2-q.i");
+    run = runTool("quarter-disc", disc);
+    ASSERT_EQ(run.status, 1) << run.log;
+    EXPECT_NE(run.log.find("region 1: the halved boundary: the boundary is not one closed chain of segments; 4 "
+                           "segments in all halve into fewer than 3: give side 2 4 segments"),
+              std::string::npos)
+        << run.log;
+    EXPECT_EQ(run.log.find("lengthen"), std::string::npos) << run.log;
+    const std::string arc = "1 1 3 0 1 2 1 2 3 0";  // the arc's segment line: limits 1 to 3
+    ASSERT_NE(disc.find(arc), std::string::npos);
+    disc.replace(disc.find(arc), arc.size(), "1 1 5 0 1 2 1 2 3 0");
+    run = runTool("quarter-disc-4", disc);
+    ASSERT_EQ(run.status, 0) << run.log;
+    const double pi = std::acos(-1.0);
+    // Its area: the polygon of the arc's chords.
+    ValidationOptions discArea;
+    std::vector<std::pair<double, double>> outline{{0, 0}, {10, 0}};
+    for (int k = 1; k < 4; ++k) outline.emplace_back(10 * std::cos(k * pi / 8), 10 * std::sin(k * pi / 8));
+    outline.emplace_back(0, 10);
+    double twice = 0.0;
+    for (std::size_t k = 0; k < outline.size(); ++k) {
+        const auto& p = outline[k];
+        const auto& q = outline[(k + 1) % outline.size()];
+        twice += p.first * q.second - q.first * p.second;
+    }
+    discArea.expectedArea = twice / 2.0;
+    EXPECT_EQ(validateMesh(run.mesh, discArea), std::vector<std::string>{});
+
+    // Rectangles stretched 200:1: the refusal names the region.
+    const Polygon thin{{0.402372303082116, -0.286755317811354}, {0.397203228363192, -0.297895678101336},
+                       {0.394531416319979, -0.30365395214592},  {2.49902973431528, -1.2595944935585},
+                       {2.49386065959636, -1.27073485384848},   {2.49118884755315, -1.27649312789306}};
+    const std::vector<std::vector<SideRow>> grid{{{1, 2, 14, -2}, {2, 5, 12, 2}, {5, 4, 14, -2}, {4, 1, 12, -2}},
+                                                 {{2, 3, 7, -2}, {3, 6, 12, -2}, {6, 5, 7, -2}, {5, 2, 12, 2}}};
+    run = runTool("stretched", geometryText(freeRegions(thin, grid, {}, true)));
+    if (run.status != 0) {
+        EXPECT_NE(run.log.find("Error: region "), std::string::npos) << run.log;
+        EXPECT_EQ(run.log.find("Error: invalid element"), std::string::npos) << run.log;
+    }
 }

@@ -59,9 +59,10 @@ void meshEachCase(bool quadrilateral) {
          kTJunction,
          tJunction(6),
          {},
+         // (in quadrilateral mode with the side that keeps region 2's total even)
          "Error: regions 1 and 2 share the side from (10, 0) to (10, 5) but their nodes there do not meet: region 1 "
          "side 2 has 10 segments from (10, 0) to (10, 10), region 2 side 4 6 from (10, 5) to (10, 0); give region 2 "
-         "side 4 5 segments or region 1 side 2 12 segments (the spacing of the other)"},
+         "side 4 5 segments"},
         {"side shared in part, nodes meeting", kTJunction, tJunction(5), {}, ""},
         {"beam seam divided 8 and 6",
          kTwoSquares,

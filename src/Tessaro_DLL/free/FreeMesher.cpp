@@ -17,6 +17,7 @@
 #include "Tessaro_DLL/free/StripRows.h"
 #include "Tessaro_DLL/model/CornerAngle.h"
 #include "Tessaro_DLL/model/LargeLists.h"
+#include "Tessaro_DLL/model/SharedSides.h"
 #include "Tessaro_DLL/quad/FinalElements.h"
 #include "Tessaro_DLL/quad/QuadConversion.h"
 #include "Tessaro_DLL/quad/QuadValence.h"
@@ -792,6 +793,20 @@ std::string shortSideHint(const RegionRecord& region)
     return text;
 }
 
+// A boundary of fewer than 6 segments halves into fewer than 3, which
+// close no triangle: its longest side named with two segments more.
+std::string fewSegmentsHint(const RegionRecord& region, std::size_t total)
+{
+    const std::vector<SideChord> chords = sideChords(region);
+    std::size_t longest = chords.size();
+    for (std::size_t i = 0; i < chords.size(); ++i)
+        if (chords[i].count > 0 && (longest == chords.size() || chords[i].length() > chords[longest].length()))
+            longest = i;
+    if (longest == chords.size()) return std::string();
+    return "; " + std::to_string(total) + " segments in all halve into fewer than 3: give side " +
+           std::to_string(longest + 1) + " " + std::to_string(chords[longest].count + 2) + " segments";
+}
+
 // The side (0-based) each boundary segment comes from: the sides give
 // their segments in turn, as many as their first segment's divisions.
 std::vector<int> sideOfSegments(const RegionRecord& region, std::size_t segmentCount)
@@ -998,10 +1013,13 @@ bool meshRegionSteps(RegionRecord& region, std::vector<MeshNode>& boundaryNodes,
 {
     const std::string problem = sideBoundaryProblem(region, boundaryNodes, segments);
     if (!problem.empty()) return failRegion(log, target.regionNumber, problem);
-    if (quadrilateral && segments.size() % 2 == 1)
+    if (quadrilateral && segments.size() % 2 == 1) {
+        const std::string side = evenTotalSide(target.regions, target.regionNumber, {});
         return failRegion(log, target.regionNumber,
                           "the boundary has an odd number of segments (" + std::to_string(segments.size()) +
-                              "), which quadrilateral meshing cannot halve");
+                              "), which quadrilateral meshing cannot halve" +
+                              (side.empty() ? std::string() : "; give " + side));
+    }
     const int firstStart = segments.front().start;
     const int boundaryCount = static_cast<int>(boundaryNodes.size());
 
@@ -1013,8 +1031,10 @@ bool meshRegionSteps(RegionRecord& region, std::vector<MeshNode>& boundaryNodes,
         coarsenBoundaryForQuads(boundaryNodes, segments, quad.coarseNodes, quad.coarseSegments);
         const std::string coarseProblem = freeBoundaryProblem(quad.coarseNodes, quad.coarseSegments);
         if (!coarseProblem.empty())
-            return failRegion(log, target.regionNumber,
-                              "the halved boundary: " + coarseProblem + shortSideHint(region));
+            return failRegion(
+                log, target.regionNumber,
+                "the halved boundary: " + coarseProblem +
+                    (segments.size() < 6 ? fewSegmentsHint(region, segments.size()) : shortSideHint(region)));
     }
     std::vector<MeshNode>& nodes = quadrilateral ? quad.coarseNodes : boundaryNodes;
     std::vector<BoundarySegment>& segs = quadrilateral ? quad.coarseSegments : segments;

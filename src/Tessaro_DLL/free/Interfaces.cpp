@@ -96,12 +96,22 @@ bool findTopologySide(const RegionRecord& region, const BoundarySegment& seg, Bo
 
 namespace {
 
-// Boundary node index (0-based) within 1e-7 of a point, -1 when none.
+// Boundary node index (0-based) nearest a point, within 1e-7 of the
+// nodes' extent; -1 when none.
 int boundaryNodeIndexAt(const std::vector<MeshNode>& nodes, const MeshNode& p)
 {
-    for (std::size_t k = 0; k < nodes.size(); ++k)
-        if (std::hypot(nodes[k].x - p.x, nodes[k].y - p.y) < 1e-7) return static_cast<int>(k);
-    return -1;
+    // Within 1e-7 of the nodes' extent, the nearest: the two nodes of a
+    // slit's mouth lie closer together than that at any scale.
+    double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
+    for (const MeshNode& n : nodes)
+        xmin = std::min(xmin, n.x), xmax = std::max(xmax, n.x), ymin = std::min(ymin, n.y), ymax = std::max(ymax, n.y);
+    double nearest = 1e-7 * std::max(xmax - xmin, ymax - ymin);
+    int found = -1;
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+        const double d = std::hypot(nodes[k].x - p.x, nodes[k].y - p.y);
+        if (d < nearest || (found < 0 && d == 0.0)) nearest = d, found = static_cast<int>(k);
+    }
+    return found;
 }
 
 // Boundary node indices of the two end points of a region side.

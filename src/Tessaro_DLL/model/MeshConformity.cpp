@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 
 namespace tessaro {
@@ -17,64 +16,125 @@ struct XY {
 
 double cross(const XY& o, const XY& a, const XY& b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
 double length(const XY& a, const XY& b) { return std::hypot(b.x - a.x, b.y - a.y); }
+// The same without hypot's guard against overflow, which coordinates below
+// 1e10 never need.
+double squared(const XY& a, const XY& b) { return (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y); }
+double span(const XY& a, const XY& b) { return std::sqrt(squared(a, b)); }
 
-// Items by the cells of a square grid that their boxes cover.
-class CellLists {
+// Items by the cells of a square grid over a fixed extent, held flat: the
+// items of all cells in one array, cell by cell, and where each cell's run
+// starts. Built in two passes (count, then fill) over the same cells.
+class CellGrid {
 public:
-    explicit CellLists(double cell) : cell_(cell) {}
-    // Adds `item` to every cell of the box; a box of very many cells (a
-    // side far longer than most) is added along its line instead.
-    void addBox(int item, double x0, double y0, double x1, double y1)
+    struct Box {
+        double x0, y0, x1, y1;
+    };
+    struct Run {
+        const int* first;
+        const int* last;
+        const int* begin() const { return first; }
+        const int* end() const { return last; }
+        bool empty() const { return first == last; }
+    };
+
+    // A grid of cells about `cell` long over x0..x1, y0..y1, coarser where
+    // that many cells would far outnumber the items.
+    CellGrid(double x0, double y0, double x1, double y1, double cell, std::size_t items) : x0_(x0), y0_(y0)
     {
-        const long long i0 = index(x0), i1 = index(x1), j0 = index(y0), j1 = index(y1);
-        if ((i1 - i0 + 1) * (j1 - j0 + 1) <= 64) {
-            for (long long i = i0; i <= i1; ++i)
-                for (long long j = j0; j <= j1; ++j) cells_[key(i, j)].push_back(item);
-            return;
-        }
-        const double span = std::hypot(x1 - x0, y1 - y0);
-        const int steps = static_cast<int>(std::min(1e7, std::ceil(2.0 * span / cell_))) + 1;
-        long long lastKey = 0;
-        bool any = false;
-        for (int s = 0; s <= steps; ++s) {
-            const double t = static_cast<double>(s) / steps;
-            const long long ci = index(x0 + t * (x1 - x0)), cj = index(y0 + t * (y1 - y0));
-            for (long long i = ci - 1; i <= ci + 1; ++i)
-                for (long long j = cj - 1; j <= cj + 1; ++j) {
-                    const long long k = key(i, j);
-                    if (any && k == lastKey) continue;
-                    std::vector<int>& list = cells_[k];
-                    if (list.empty() || list.back() != item) list.push_back(item);
-                }
-            lastKey = key(ci, cj);
-            any = true;
-        }
+        const double w = std::max(x1 - x0, 0.0), h = std::max(y1 - y0, 0.0);
+        const double most = 4.0 * static_cast<double>(items) + 4096.0;
+        const double wanted = (std::floor(w / cell) + 1.0) * (std::floor(h / cell) + 1.0);
+        if (wanted > most) cell *= std::sqrt(wanted / most) * 1.01;
+        cell_ = cell;
+        nx_ = static_cast<long long>(std::floor(w / cell)) + 1;
+        ny_ = static_cast<long long>(std::floor(h / cell)) + 1;
+        start_.assign(static_cast<std::size_t>(nx_ * ny_) + 1, 0);
     }
-    const std::vector<int>* at(double x, double y) const
+
+    // Adds items 0..count-1: `box(i)` gives the item's box and whether it is
+    // a line from corner (x0, y0) to corner (x1, y1) (else a patch); a line
+    // over very many cells is added along its course, a patch over very
+    // many cells along the lines `edges(i, visit)` gives.
+    template <class BoxOf, class Edges>
+    void fill(std::size_t count, BoxOf box, Edges edges)
     {
-        const auto it = cells_.find(key(index(x), index(y)));
-        return it == cells_.end() ? nullptr : &it->second;
-    }
-    template <class Visit>
-    void eachListNear(double x, double y, Visit visit) const
-    {
-        for (long long i = index(x) - 1; i <= index(x) + 1; ++i)
-            for (long long j = index(y) - 1; j <= index(y) + 1; ++j) {
-                const auto it = cells_.find(key(i, j));
-                if (it != cells_.end()) visit(it->second);
+        std::vector<long long> cells;
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1) {
+                for (std::size_t k = 1; k < start_.size(); ++k) start_[k] += start_[k - 1];
+                items_.resize(static_cast<std::size_t>(start_.back()));
+                next_.assign(start_.begin(), start_.end() - 1);
             }
+            for (std::size_t i = 0; i < count; ++i) {
+                bool line = false;
+                const Box b = box(i, line);
+                const long long i0 = ix(b.x0), i1 = ix(b.x1), j0 = iy(b.y0), j1 = iy(b.y1);
+                auto add = [&](long long c) {
+                    if (pass == 0)
+                        ++start_[static_cast<std::size_t>(c) + 1];
+                    else
+                        items_[static_cast<std::size_t>(next_[static_cast<std::size_t>(c)]++)] = static_cast<int>(i);
+                };
+                if (compact(b, line)) {
+                    for (long long j = j0; j <= j1; ++j)
+                        for (long long k = i0; k <= i1; ++k) add(j * nx_ + k);
+                    continue;
+                }
+                cells.clear();
+                if (line)
+                    along(b.x0, b.y0, b.x1, b.y1, cells);
+                else
+                    edges(i, [&](double ax, double ay, double bx, double by) { along(ax, ay, bx, by, cells); });
+                std::sort(cells.begin(), cells.end());
+                cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+                for (long long c : cells) add(c);
+            }
+        }
+        next_.clear();
+        next_.shrink_to_fit();
     }
-    template <class Visit>
-    void eachList(Visit visit) const
+
+    long long cellAt(double x, double y) const { return iy(y) * nx_ + ix(x); }
+    Run items(long long c) const
     {
-        for (const auto& [k, list] : cells_) visit(list);
+        const int* base = items_.data();
+        return Run{base + start_[static_cast<std::size_t>(c)], base + start_[static_cast<std::size_t>(c) + 1]};
+    }
+    Run at(double x, double y) const { return items(cellAt(x, y)); }
+    long long cells() const { return nx_ * ny_; }
+    // Whether `fill` adds a box to every cell it covers.
+    bool compact(const Box& b, bool line) const
+    {
+        return (ix(b.x1) - ix(b.x0) + 1) * (iy(b.y1) - iy(b.y0) + 1) <= (line ? 64 : 4096);
     }
 
 private:
-    long long index(double v) const { return static_cast<long long>(std::floor(std::clamp(v / cell_, -1e15, 1e15))); }
-    static long long key(long long i, long long j) { return i * 2000000011LL + j; }
-    double cell_;
-    std::unordered_map<long long, std::vector<int>> cells_;
+    long long ix(double x) const
+    {
+        return std::clamp(static_cast<long long>(std::floor((x - x0_) / cell_)), 0LL, nx_ - 1);
+    }
+    long long iy(double y) const
+    {
+        return std::clamp(static_cast<long long>(std::floor((y - y0_) / cell_)), 0LL, ny_ - 1);
+    }
+    // The cells within one cell of the straight line from a to b.
+    void along(double ax, double ay, double bx, double by, std::vector<long long>& cells) const
+    {
+        const double span = std::sqrt((bx - ax) * (bx - ax) + (by - ay) * (by - ay));
+        const int steps = static_cast<int>(std::min(1e7, std::ceil(2.0 * span / cell_))) + 1;
+        for (int s = 0; s <= steps; ++s) {
+            const double t = static_cast<double>(s) / steps;
+            const long long ci = ix(ax + t * (bx - ax)), cj = iy(ay + t * (by - ay));
+            for (long long j = std::max(cj - 1, 0LL); j <= std::min(cj + 1, ny_ - 1); ++j)
+                for (long long i = std::max(ci - 1, 0LL); i <= std::min(ci + 1, nx_ - 1); ++i)
+                    cells.push_back(j * nx_ + i);
+        }
+    }
+
+    double x0_, y0_, cell_ = 1.0;
+    long long nx_ = 1, ny_ = 1;
+    std::vector<long long> start_, next_;
+    std::vector<int> items_;
 };
 
 class ConformityCheck {
@@ -94,6 +154,10 @@ private:
     struct Side {
         int element, k, a, b;  // element index from 0, side index, end nodes (1-based)
     };
+    struct Edge {
+        int lo, hi;        // the nodes it joins, lo < hi
+        int first, count;  // its sides: copies_[first .. first + count)
+    };
 
     int corners(const MeshElement& el) const { return el.w[4] == 0 ? 3 : 4; }
     XY at(int node) const { return XY{in_.nodes[node - 1].x, in_.nodes[node - 1].y}; }
@@ -109,42 +173,160 @@ private:
     bool measure()
     {
         double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300, total = 0.0;
+        std::size_t sideCount = 0;
         for (std::size_t e = 0; e < in_.elements.size(); ++e) {
             const MeshElement& el = in_.elements[e];
             const int c = corners(el);
             for (int k = 0; k < c; ++k) {
                 const int a = el.w[1 + k], b = el.w[1 + (k + 1) % c];
                 if (!validNode(a) || !validNode(b)) return false;
-                sides_.push_back(Side{static_cast<int>(e), k, a, b});
+                ++sideCount;
                 const XY p = at(a);
                 xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x);
                 ymin = std::min(ymin, p.y), ymax = std::max(ymax, p.y);
-                total += length(p, at(b));
+                total += span(p, at(b));
             }
         }
         const double extent = std::max(xmax - xmin, ymax - ymin);
         if (!(extent > 0.0) || !std::isfinite(extent)) return false;
         tolerance_ = 1e-9 * extent;
-        const double cell = std::max(total / static_cast<double>(sides_.size()), 1e-6 * extent);
-        sideCells_ = std::make_unique<CellLists>(cell);
-        elementCells_ = std::make_unique<CellLists>(cell);
-        for (std::size_t s = 0; s < sides_.size(); ++s) {
-            const XY p = at(sides_[s].a), q = at(sides_[s].b);
-            sideCells_->addBox(static_cast<int>(s), std::min(p.x, q.x) - tolerance_, std::min(p.y, q.y) - tolerance_,
-                               std::max(p.x, q.x) + tolerance_, std::max(p.y, q.y) + tolerance_);
-        }
+        const double cell = std::max(total / static_cast<double>(sideCount), 1e-6 * extent);
+        const double margin = 2.0 * tolerance_;
+        groupSides();
+        turn_.resize(in_.elements.size());
         for (std::size_t e = 0; e < in_.elements.size(); ++e) {
             const MeshElement& el = in_.elements[e];
-            double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
-            for (int k = 0; k < corners(el); ++k) {
-                const XY p = at(el.w[1 + k]);
-                x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
-            }
-            elementCells_->addBox(static_cast<int>(e), x0, y0, x1, y1);
+            const int c = corners(el);
+            double area = 0.0;
+            for (int k = 0; k < c; ++k) area += cross(XY{}, at(el.w[1 + k]), at(el.w[1 + (k + 1) % c]));
+            turn_[e] = area >= 0.0 ? 1 : -1;
         }
+        sideCells_ =
+            std::make_unique<CellGrid>(xmin - margin, ymin - margin, xmax + margin, ymax + margin, cell, edgeCount());
+        sideCells_->fill(
+            edgeCount(),
+            [&](std::size_t k, bool& line) {
+                line = true;
+                return edgeBox(static_cast<int>(k));
+            },
+            [](std::size_t, auto) {});
+        elementCells_ = std::make_unique<CellGrid>(xmin - margin, ymin - margin, xmax + margin, ymax + margin, cell,
+                                                   in_.elements.size());
+        elementCells_->fill(
+            in_.elements.size(),
+            [&](std::size_t e, bool& line) {
+                line = false;
+                const MeshElement& el = in_.elements[e];
+                CellGrid::Box box{1e300, 1e300, -1e300, -1e300};
+                for (int k = 0; k < corners(el); ++k) {
+                    const XY p = at(el.w[1 + k]);
+                    box = {std::min(box.x0, p.x), std::min(box.y0, p.y), std::max(box.x1, p.x), std::max(box.y1, p.y)};
+                }
+                return box;
+            },
+            [&](std::size_t e, auto visit) {
+                const MeshElement& el = in_.elements[e];
+                const int c = corners(el);
+                for (int k = 0; k < c; ++k) {
+                    const XY p = at(el.w[1 + k]), q = at(el.w[1 + (k + 1) % c]);
+                    visit(p.x, p.y, q.x, q.y);
+                }
+            });
         cornerNode_.assign(in_.nodes.size() + 1, 0);
-        for (const Side& s : sides_) cornerNode_[s.a] = 1;
+        for (const MeshElement& el : in_.elements)
+            for (int k = 0; k < corners(el); ++k) cornerNode_[static_cast<std::size_t>(el.w[1 + k])] = 1;
         return true;
+    }
+
+    // The sides by the pair of nodes they join (an edge), each edge with
+    // the sides that run along it, and the first side held twice in one
+    // direction by two elements.
+    void groupSides()
+    {
+        const std::size_t n = in_.nodes.size() + 2;
+        std::vector<int> start(n, 0);
+        const auto eachSide = [&](auto visit) {
+            for (std::size_t e = 0; e < in_.elements.size(); ++e)
+                for (int k = 0; k < corners(in_.elements[e]); ++k) visit(static_cast<int>(4 * e) + k);
+        };
+        std::size_t count = 0;
+        eachSide([&](int id) {
+            const Side s = side(id);
+            ++start[static_cast<std::size_t>(std::min(s.a, s.b)) + 1];
+            ++count;
+        });
+        for (std::size_t k = 1; k < n; ++k) start[k] += start[k - 1];
+        std::vector<int> byLow(count), next(start.begin(), start.end() - 1);
+        eachSide([&](int id) {
+            const Side s = side(id);
+            byLow[static_cast<std::size_t>(next[static_cast<std::size_t>(std::min(s.a, s.b))]++)] = id;
+        });
+        next = {};
+        // Within each node's run, the sides by their other node (a run
+        // holds a handful: an insertion sort on the other nodes read once).
+        std::vector<std::pair<int, int>> run;  // (other node, side id)
+        edgeFirst_.reserve(count / 2 + 2), edgeEnds_.reserve(count / 2 + 1);
+        for (std::size_t lo = 1; lo + 1 < n; ++lo) {
+            int* first = byLow.data() + start[lo];
+            int* last = byLow.data() + start[lo + 1];
+            run.clear();
+            for (int* u = first; u != last; ++u) {
+                const Side su = side(*u);
+                std::pair<int, int> item{std::max(su.a, su.b), *u};
+                std::size_t k = run.size();
+                run.push_back(item);
+                for (; k > 0 && item < run[k - 1]; --k) run[k] = run[k - 1];
+                run[k] = item;
+            }
+            for (std::size_t k = 0; k < run.size(); ++k) first[k] = run[k].second;
+            for (std::size_t g = 0; g < run.size();) {
+                std::size_t h = g + 1;
+                while (h < run.size() && run[h].first == run[g].first) ++h;
+                edgeFirst_.push_back(static_cast<int>(first - byLow.data() + static_cast<std::ptrdiff_t>(g)));
+                edgeEnds_.push_back({static_cast<int>(lo), run[g].first});
+                for (std::size_t u = g + 1; u < h; ++u)
+                    for (std::size_t v = g; v < u && doubled_ < 0; ++v) {
+                        const Side su = side(run[u].second), sv = side(run[v].second);
+                        if (su.a == sv.a && su.element != sv.element)
+                            doubled_ = run[v].second, doubledWith_ = run[u].second;
+                    }
+                g = h;
+            }
+        }
+        edgeFirst_.push_back(static_cast<int>(byLow.size()));
+        copies_ = std::move(byLow);
+    }
+
+    // Side `id` (4 times the element index plus the side's index in it).
+    Side side(int id) const
+    {
+        const MeshElement& el = in_.elements[static_cast<std::size_t>(id >> 2)];
+        const int k = id & 3;
+        return Side{id >> 2, k, el.w[1 + k], el.w[1 + (k + 1) % corners(el)]};
+    }
+    std::size_t edgeCount() const { return edgeFirst_.size() - 1; }
+    Edge edge(int k) const
+    {
+        return Edge{edgeEnds_[k].first, edgeEnds_[k].second, edgeFirst_[k], edgeFirst_[k + 1] - edgeFirst_[k]};
+    }
+    CellGrid::Box edgeBox(int k) const
+    {
+        const Edge e = edge(k);
+        return box(at(e.lo), at(e.hi));
+    }
+
+    static bool holds(const CellGrid::Box& b, const XY& p)
+    {
+        return p.x >= b.x0 && p.x <= b.x1 && p.y >= b.y0 && p.y <= b.y1;
+    }
+    CellGrid::Box box(const XY& p, const XY& q) const
+    {
+        return {std::min(p.x, q.x) - tolerance_, std::min(p.y, q.y) - tolerance_, std::max(p.x, q.x) + tolerance_,
+                std::max(p.y, q.y) + tolerance_};
+    }
+    static bool meet(const CellGrid::Box& a, const CellGrid::Box& b)
+    {
+        return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
     }
 
     // Sides coded -3 are kept apart on purpose; the faces of a beam keep
@@ -184,20 +366,27 @@ private:
     // A corner inside a side of another element, or two sides that cross.
     std::string hangingOrCrossing() const
     {
+        const double tolerance2 = tolerance_ * tolerance_;
         for (std::size_t n = 1; n < cornerNode_.size(); ++n) {
             if (!cornerNode_[n]) continue;
             const XY p = at(static_cast<int>(n));
-            const std::vector<int>* list = sideCells_->at(p.x, p.y);
-            if (list == nullptr) continue;
-            for (int si : *list) {
-                const Side& s = sides_[si];
-                if (keptApart(s) || ownNode(s, static_cast<int>(n))) continue;
-                const XY a = at(s.a), b = at(s.b);
-                const double L = length(a, b);
-                if (length(p, a) <= tolerance_ || length(p, b) <= tolerance_ || !(L > 0.0)) continue;
-                const double t = ((p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y)) / (L * L);
+            for (int k : sideCells_->at(p.x, p.y)) {
+                const Edge edge = this->edge(k);
+                const XY a = at(edge.lo), b = at(edge.hi);
+                if (!holds(box(a, b), p)) continue;
+                const double L2 = squared(a, b);
+                if (squared(p, a) <= tolerance2 || squared(p, b) <= tolerance2 || !(L2 > 0.0)) continue;
+                const double t = ((p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y)) / L2;
                 if (t <= 0.0 || t >= 1.0) continue;
+                const double L = std::sqrt(L2);
                 if (std::fabs(cross(a, b, p)) / L > std::min(tolerance_, 1e-6 * L)) continue;
+                Side open{-1, 0, 0, 0};
+                for (int c = 0; c < edge.count && open.element < 0; ++c) {
+                    const Side s = side(copies_[edge.first + c]);
+                    if (!ownNode(s, static_cast<int>(n)) && !keptApart(s)) open = s;
+                }
+                if (open.element < 0) continue;
+                const Side& s = open;
                 const int other = owner(static_cast<int>(n), p);
                 return betweenRegions(s.element, other < 0 ? s.element : other,
                                       "do not join: a node lies on an element side of the other and is none of its "
@@ -205,43 +394,74 @@ private:
                                       p);
             }
         }
-        std::string problem;
-        sideCells_->eachList([&](const std::vector<int>& list) {
-            for (std::size_t i = 0; i < list.size() && problem.empty(); ++i)
-                for (std::size_t j = i + 1; j < list.size() && problem.empty(); ++j)
-                    problem = crossing(list[i], list[j]);
-        });
-        return problem;
+        if (doubled_ >= 0)
+            return betweenRegions(side(doubled_).element, side(doubledWith_).element,
+                                  "overlap: two elements hold the same side", at(side(doubled_).a));
+        // Each pair of edges in the first cell their boxes share (in every
+        // shared cell where one of them was added along its course).
+        std::vector<CellGrid::Box> boxes;
+        std::vector<char> compact;
+        for (long long c = 0; c < sideCells_->cells(); ++c) {
+            const CellGrid::Run run = sideCells_->items(c);
+            boxes.clear(), compact.clear();
+            for (int k : run) {
+                boxes.push_back(edgeBox(k));
+                compact.push_back(sideCells_->compact(boxes.back(), true));
+            }
+            const std::size_t count = boxes.size();
+            for (std::size_t i = 0; i < count; ++i)
+                for (std::size_t j = i + 1; j < count; ++j) {
+                    const CellGrid::Box &bi = boxes[i], &bj = boxes[j];
+                    if (!meet(bi, bj)) continue;
+                    if (compact[i] && compact[j] &&
+                        sideCells_->cellAt(std::max(bi.x0, bj.x0), std::max(bi.y0, bj.y0)) != c)
+                        continue;
+                    std::string problem = crossing(run.first[i], run.first[j]);
+                    if (!problem.empty()) return problem;
+                }
+        }
+        return {};
     }
 
     // The element with corner `node`, or -1.
     int owner(int node, const XY&) const
     {
-        for (const Side& s : sides_)
-            if (s.a == node) return s.element;
+        for (std::size_t e = 0; e < in_.elements.size(); ++e)
+            for (int k = 0; k < corners(in_.elements[e]); ++k)
+                if (in_.elements[e].w[1 + k] == node) return static_cast<int>(e);
         return -1;
     }
 
+    // Edges i and j crossing, as sides of two elements.
     std::string crossing(int i, int j) const
     {
-        const Side& s = sides_[i];
-        const Side& r = sides_[j];
-        if (s.element == r.element) return {};
-        if (s.a == r.a && s.b == r.b)
-            return betweenRegions(s.element, r.element, "overlap: two elements hold the same side", at(s.a));
-        if (s.a == r.a || s.a == r.b || s.b == r.a || s.b == r.b) return {};
-        const XY a = at(s.a), b = at(s.b), c = at(r.a), d = at(r.b);
-        const double L = length(a, b), M = length(c, d);
+        const Edge e = edge(i);
+        const Edge f = edge(j);
+        if (e.lo == f.lo || e.lo == f.hi || e.hi == f.lo || e.hi == f.hi) return {};
+        const XY a = at(e.lo), b = at(e.hi), c = at(f.lo), d = at(f.hi);
+        // Both pairs of ends on opposite sides of the other's line, by more
+        // than the tolerance times its length.
+        const double ca = cross(c, d, a), cb = cross(c, d, b);
+        if ((ca > 0.0) == (cb > 0.0)) return {};
+        const double cc = cross(a, b, c), cd = cross(a, b, d);
+        if ((cc > 0.0) == (cd > 0.0)) return {};
+        const double L = span(a, b), M = span(c, d);
         if (!(L > 0.0) || !(M > 0.0)) return {};
         const double margin = tolerance_;
-        const double ca = cross(c, d, a) / M, cb = cross(c, d, b) / M;
-        const double cc = cross(a, b, c) / L, cd = cross(a, b, d) / L;
-        const bool apartAB = (ca > margin && cb < -margin) || (ca < -margin && cb > margin);
-        const bool apartCD = (cc > margin && cd < -margin) || (cc < -margin && cd > margin);
+        const double na = ca / M, nb = cb / M, nc = cc / L, nd = cd / L;
+        const bool apartAB = (na > margin && nb < -margin) || (na < -margin && nb > margin);
+        const bool apartCD = (nc > margin && nd < -margin) || (nc < -margin && nd > margin);
         if (!apartAB || !apartCD) return {};
-        const double t = ca / (ca - cb);
-        return betweenRegions(s.element, r.element, "overlap: element sides cross",
-                              XY{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)});
+        const double t = na / (na - nb);
+        for (int u = 0; u < e.count; ++u)
+            for (int v = 0; v < f.count; ++v) {
+                const Side s = side(copies_[e.first + u]);
+                const Side r = side(copies_[f.first + v]);
+                if (s.element != r.element)
+                    return betweenRegions(s.element, r.element, "overlap: element sides cross",
+                                          XY{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)});
+            }
+        return {};
     }
 
     // Whether p lies inside element e by more than the tolerance.
@@ -249,17 +469,20 @@ private:
     {
         const MeshElement& el = in_.elements[e];
         const int c = corners(el);
-        double area = 0.0;
-        for (int k = 0; k < c; ++k) area += cross(XY{}, at(el.w[1 + k]), at(el.w[1 + (k + 1) % c]));
-        const double sign = area >= 0.0 ? 1.0 : -1.0;
+        const double sign = turn_[e];
         for (int k = 0; k < c; ++k) {
             const XY a = at(el.w[1 + k]), b = at(el.w[1 + (k + 1) % c]);
-            const double L = length(a, b);
-            if (!(L > 0.0) || sign * cross(a, b, p) / L <= tolerance_) return false;
+            const double side = sign * cross(a, b, p);
+            if (side <= 0.0) return false;
+            const double L = span(a, b);
+            if (!(L > 0.0) || side / L <= tolerance_) return false;
         }
         return true;
     }
 
+    // The element centres, then the corners: a corner lies on the outline
+    // of every element it is a corner of, so each corner node is probed
+    // once against every element near it.
     std::string overlapping() const
     {
         for (std::size_t e = 0; e < in_.elements.size(); ++e) {
@@ -270,24 +493,31 @@ private:
                 centre.x += at(el.w[1 + k]).x / c;
                 centre.y += at(el.w[1 + k]).y / c;
             }
-            std::vector<XY> probes{centre};
-            for (int k = 0; k < c; ++k) probes.push_back(at(el.w[1 + k]));
-            for (const XY& p : probes) {
-                const std::vector<int>* list = elementCells_->at(p.x, p.y);
-                if (list == nullptr) continue;
-                for (int other : *list)
-                    if (other != static_cast<int>(e) && inside(other, p))
-                        return betweenRegions(static_cast<int>(e), other, "overlap", p);
-            }
+            for (int other : elementCells_->at(centre.x, centre.y))
+                if (other != static_cast<int>(e) && inside(other, centre))
+                    return betweenRegions(static_cast<int>(e), other, "overlap", centre);
+        }
+        for (std::size_t n = 1; n < cornerNode_.size(); ++n) {
+            if (!cornerNode_[n]) continue;
+            const XY p = at(static_cast<int>(n));
+            for (int other : elementCells_->at(p.x, p.y))
+                if (inside(other, p)) {
+                    const int e = owner(static_cast<int>(n), p);
+                    return betweenRegions(e < 0 ? other : e, other, "overlap", p);
+                }
         }
         return {};
     }
 
     const ConformityInput& in_;
-    std::vector<Side> sides_;
+    std::vector<int> edgeFirst_;  // edge k's sides: copies_[edgeFirst_[k] .. edgeFirst_[k + 1])
+    std::vector<int> copies_;     // side ids, edge by edge
+    std::vector<std::pair<int, int>> edgeEnds_;
+    int doubled_ = -1, doubledWith_ = -1;
+    std::vector<signed char> turn_;
     std::vector<char> cornerNode_;
     double tolerance_ = 0.0;
-    std::unique_ptr<CellLists> sideCells_, elementCells_;
+    std::unique_ptr<CellGrid> sideCells_, elementCells_;
 };
 
 }  // namespace
@@ -445,28 +675,88 @@ bool onChord(const XY& a, const XY& b, const XY& p, double tolerance)
     return along > -tolerance && along < len + tolerance && distanceToLine(a, b, p) <= tolerance;
 }
 
-// The region corners that force thin elements near them: a scaled Jacobian
-// below the sharp limit, or divisions far apart in length on either side.
-std::vector<XY> sharpCorners(const std::deque<RegionRecord>& regions, bool triangle)
+// A corner of a region: where it is, its region (from 1), the sides
+// meeting there, its angle inside the region (degrees) and the angle of the
+// outline there: the sum over every region with a corner at that place
+// (360 inside the union).
+struct RegionCorner {
+    XY at;
+    int region = 0, sideBefore = 0, sideAfter = 0;
+    double angle = 0.0, outline = 0.0;
+    bool graded = false;  // divisions far apart in length on its two sides
+};
+
+std::vector<RegionCorner> regionCorners(const std::deque<RegionRecord>& regions)
 {
-    std::vector<XY> sharp;
+    std::vector<RegionCorner> corners;
+    double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
+    int number = 0;
     for (const RegionRecord& region : regions) {
-        std::vector<std::pair<XY, XY>> chain;
-        std::vector<double> pieces;  // the length of each segment's divisions
+        ++number;
+        struct Piece {
+            XY from, to;
+            double division;
+            int side;
+        };
+        std::vector<Piece> chain;
+        double twiceArea = 0.0;
         for (const RegionSide& side : region.sides)
             for (const SideSegment& seg : side.segments) {
-                chain.push_back({XY{seg.x1, seg.y1}, XY{seg.x2, seg.y2}});
-                pieces.push_back(length(chain.back().first, chain.back().second) / std::max(seg.lim2 - seg.lim1, 1));
+                const XY from{seg.x1, seg.y1}, to{seg.x2, seg.y2};
+                chain.push_back({from, to, length(from, to) / std::max(seg.lim2 - seg.lim1, 1), side.sideNumber});
+                twiceArea += from.x * to.y - to.x * from.y;
+                xmin = std::min(xmin, from.x), xmax = std::max(xmax, from.x);
+                ymin = std::min(ymin, from.y), ymax = std::max(ymax, from.y);
             }
+        const double turn = twiceArea < 0.0 ? -1.0 : 1.0;
         for (std::size_t k = 0; k < chain.size(); ++k) {
-            const std::size_t b = (k + chain.size() - 1) % chain.size();
-            const XY& p = chain[k].first;
-            const double j = scaledJacobian(p, chain[k].second, chain[b].first, triangle);
-            const double dot = (chain[k].second.x - p.x) * (chain[b].first.x - p.x) +
-                               (chain[k].second.y - p.y) * (chain[b].first.y - p.y);
-            const bool graded = std::max(pieces[k], pieces[b]) > kGradedRatio * std::min(pieces[k], pieces[b]);
-            if ((std::fabs(j) < kSharpJacobian && dot > 0.0) || graded) sharp.push_back(p);
+            const Piece &next = chain[k], &before = chain[(k + chain.size() - 1) % chain.size()];
+            const XY& p = next.from;
+            const double dot = (next.to.x - p.x) * (before.from.x - p.x) + (next.to.y - p.y) * (before.from.y - p.y);
+            double angle = std::atan2(turn * cross(p, next.to, before.from), dot) * 180.0 / std::acos(-1.0);
+            if (angle < 0.0) angle += 360.0;
+            const bool graded =
+                std::max(next.division, before.division) > kGradedRatio * std::min(next.division, before.division);
+            corners.push_back({p, number, before.side, next.side, angle, 0.0, graded});
         }
+    }
+    // The outline's angle at each place, from the corners there.
+    const double tolerance = 1e-9 * std::max(xmax - xmin, ymax - ymin);
+    std::vector<std::size_t> order(corners.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t u, std::size_t v) { return corners[u].at.x < corners[v].at.x; });
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        RegionCorner& c = corners[order[i]];
+        c.outline = c.angle;
+        for (std::size_t j = i + 1; j < order.size() && corners[order[j]].at.x <= c.at.x + tolerance; ++j)
+            if (std::fabs(corners[order[j]].at.y - c.at.y) <= tolerance) c.outline += corners[order[j]].angle;
+        for (std::size_t j = i; j-- > 0 && corners[order[j]].at.x >= c.at.x - tolerance;)
+            if (std::fabs(corners[order[j]].at.y - c.at.y) <= tolerance) c.outline += corners[order[j]].angle;
+    }
+    return corners;
+}
+
+// Whether an angle (degrees) is below the sharp limit: a small sine on the
+// near side of a right angle.
+bool sharpAngle(double degrees, bool triangle)
+{
+    const double radians = degrees * std::acos(-1.0) / 180.0;
+    const double j = std::sin(radians) / (triangle ? std::sin(std::acos(-1.0) / 3.0) : 1.0);
+    return std::fabs(j) < kSharpJacobian && std::cos(radians) > 0.0;
+}
+
+// The corners of the input that force thin elements near them: a corner of
+// the outline below the sharp limit (a region's own corner counts only
+// where the outline's is sharp too: a corner that a shared side splits
+// off a wider one is the input's choice of sides, not of shape), or
+// divisions far apart in length on either side of a region corner.
+std::vector<XY> sharpCorners(const std::vector<RegionCorner>& corners, bool triangle)
+{
+    std::vector<XY> sharp;
+    for (const RegionCorner& c : corners) {
+        const bool inside = std::fabs(c.outline - 360.0) < 1e-6;
+        if (c.graded || (!inside && sharpAngle(c.outline, triangle))) sharp.push_back(c.at);
     }
     return sharp;
 }
@@ -567,6 +857,25 @@ std::string sliverRemedy(const RegionRecord& region, const std::vector<XY>& poin
     return text;
 }
 
+// Where a thin corner lies at a corner of its region thinner than the
+// sliver limit, which a shared side splits off a wider corner of the
+// outline: what the sides make of the corner and what to change.
+std::string splitCornerText(const std::vector<RegionCorner>& corners, int region, const XY& at, double size)
+{
+    const double least = std::asin(kSliverJacobian) * 180.0 / std::acos(-1.0);
+    for (const RegionCorner& c : corners) {
+        if (c.region != region || length(c.at, at) > 1e-6 * size || c.angle >= least) continue;
+        char text[400];
+        std::snprintf(text, sizeof text,
+                      ": sides %d and %d of the region meet there at %.2f degrees, where the outline's corner is "
+                      "%.2f degrees, and no element can be wider than its region's corner; let the side that "
+                      "splits the corner meet it at %.2f degrees or more from either side, or leave it out",
+                      c.sideBefore, c.sideAfter, c.angle, c.outline, least);
+        return text;
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string sliverProblem(const std::vector<FemNode>& nodes, const std::vector<MeshElement>& elements,
@@ -575,6 +884,7 @@ std::string sliverProblem(const std::vector<FemNode>& nodes, const std::vector<M
 {
     std::vector<XY> sharp[2];
     bool sharpFound[2] = {false, false};
+    std::vector<RegionCorner> inputCorners;
     auto at = [&](int node) { return XY{nodes[node - 1].x, nodes[node - 1].y}; };
     const int count = static_cast<int>(nodes.size());
     for (std::size_t e = 0; e < elements.size(); ++e) {
@@ -603,7 +913,8 @@ std::string sliverProblem(const std::vector<FemNode>& nodes, const std::vector<M
             longest = std::max(longest, length(p, at(el.w[1 + (k + 1) % c])));
         }
         if (!(least < kSliverJacobian)) continue;
-        if (!sharpFound[triangle]) sharp[triangle] = sharpCorners(regions, triangle), sharpFound[triangle] = true;
+        if (!sharpFound[0] && !sharpFound[1]) inputCorners = regionCorners(regions);
+        if (!sharpFound[triangle]) sharp[triangle] = sharpCorners(inputCorners, triangle), sharpFound[triangle] = true;
         const XY corner = at(el.w[1 + worst]);
         bool nearSharp = false;
         for (const XY& s : sharp[triangle]) nearSharp = nearSharp || length(s, corner) <= 3.0 * longest;
@@ -623,6 +934,8 @@ std::string sliverProblem(const std::vector<FemNode>& nodes, const std::vector<M
         const RegionRecord* record = region >= 1 && region <= static_cast<int>(regions.size())
                                          ? &regions[static_cast<std::size_t>(region - 1)]
                                          : nullptr;
+        const std::string split = splitCornerText(inputCorners, region, corner, longest);
+        if (!split.empty()) return text + split;
         std::vector<XY> points;
         for (int k = 0; k < c; ++k) points.push_back(at(el.w[1 + k]));
         return text + (record ? sliverRemedy(*record, points, worst, quadrilateral)

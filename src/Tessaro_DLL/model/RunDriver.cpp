@@ -268,7 +268,7 @@ bool runModel(RunContext& ctx, std::istream& in, std::ostream& log, const std::s
 
     GlobalMesh& mesh = ctx.mesh;
     if (mesh.elements.empty()) return fail(log, "the regions gave no element: the mesh is empty");
-    fixBeamVertices(ctx.quadrilateralFlag, mesh, ctx.lists.structureElements, log);
+    fixBeamVertices(ctx.quadrilateralFlag, mesh, ctx.lists.structureElements, log, &ctx.lists.regions);
     pairBeamFaces(ctx.quadrilateralFlag, mesh);
     int nodeCount = static_cast<int>(mesh.nodes.size());
     const int elementCount = static_cast<int>(mesh.elements.size());
@@ -302,7 +302,16 @@ bool runModel(RunContext& ctx, std::istream& in, std::ostream& log, const std::s
 
     const int npe = nodesPerElement(ctx.interfaceFlag, ctx.elementShape);
     std::string error;
-    if (!validateFinishedMesh(mesh.nodes, mesh.elements, npe, error)) return fail(log, error);
+    if (!validateFinishedMesh(mesh.nodes, mesh.elements, npe, error)) {
+        // Named with the region the element belongs to.
+        int element = 0;
+        if (std::sscanf(error.c_str(), "invalid element %d", &element) == 1 && element >= 1) {
+            const auto& first = ctx.firstElementOfRegion;
+            const long region = std::upper_bound(first.begin(), first.end(), element) - first.begin();
+            if (region >= 1) error = "region " + std::to_string(region) + ": " + error;
+        }
+        return fail(log, error);
+    }
     const std::string crack =
         meshConformityProblem({mesh.nodes, mesh.elements, mesh.neighbours, ctx.firstElementOfRegion});
     if (!crack.empty()) return fail(log, crack);

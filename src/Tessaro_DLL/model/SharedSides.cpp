@@ -1,6 +1,7 @@
 #include "Tessaro_DLL/model/SharedSides.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -143,7 +144,40 @@ int countWithSpacingOf(const Piece& p, const Piece& q)
     return whole >= 1.0 && std::fabs(n - whole) < 1e-6 * n ? static_cast<int>(whole) : 0;
 }
 
-std::string partlySharedText(const Piece& p, const Piece& q, double from, double to)
+// The count of a side as a free region divides it (its first segment).
+int sideCount(const RegionSide& side)
+{
+    return side.segments.empty() ? 0 : std::abs(side.segments.front().lim2 - side.segments.front().lim1);
+}
+
+// Whether region `number` (from 1), meshed in quadrilaterals, has an odd
+// total with the side counts `changes`.
+bool oddTotal(const std::deque<RegionRecord>& regions, int number, const std::vector<std::pair<int, int>>& changes)
+{
+    if (number < 1 || number > static_cast<int>(regions.size())) return false;
+    const RegionRecord& region = regions[static_cast<std::size_t>(number - 1)];
+    if (region.scheme != Scheme::FreeQuads) return false;
+    int total = 0;
+    for (const RegionSide& side : region.sides) {
+        int count = sideCount(side);
+        for (const auto& [changed, to] : changes)
+            if (changed == side.sideNumber) count = to;
+        total += count;
+    }
+    return total % 2 != 0;
+}
+
+// " and region R side S N segments" where giving `region` the count
+// `count` on `side` leaves it an odd total, else empty.
+std::string keepEven(const std::deque<RegionRecord>* regions, int region, int side, int count)
+{
+    if (regions == nullptr) return {};
+    const std::string more = evenTotalSide(*regions, region, {{side, count}});
+    return more.empty() ? more : " and region " + std::to_string(region) + " " + more;
+}
+
+std::string partlySharedText(const Piece& p, const Piece& q, double from, double to,
+                             const std::deque<RegionRecord>* regions)
 {
     const double ax = p.x1 + from * (p.x2 - p.x1), ay = p.y1 + from * (p.y2 - p.y1);
     const double bx = p.x1 + to * (p.x2 - p.x1), by = p.y1 + to * (p.y2 - p.y1);
@@ -157,17 +191,36 @@ std::string partlySharedText(const Piece& p, const Piece& q, double from, double
     std::vector<std::string> remedies;
     if (forQ > 0)
         remedies.push_back("region " + std::to_string(q.region) + " side " + std::to_string(q.side) + " " +
-                           std::to_string(forQ) + " segments");
+                           std::to_string(forQ) + " segments" + keepEven(regions, q.region, q.side, forQ));
     if (forP > 0)
         remedies.push_back("region " + std::to_string(p.region) + " side " + std::to_string(p.side) + " " +
-                           std::to_string(forP) + " segments");
+                           std::to_string(forP) + " segments" + keepEven(regions, p.region, p.side, forP));
     if (remedies.empty()) return text + "divide them so that every node of one is a node of the other";
     return text + "give " + remedies.front() + (remedies.size() > 1 ? " or " + remedies.back() : std::string()) +
            " (the spacing of the other)";
 }
 
+// The count both faces of a shared side take (the finer, or one more where
+// that leaves both regions an even total) and the other side a region
+// needs one segment more on to keep its total even.
+std::string sameCountText(const Piece& p, const Piece& q, const std::deque<RegionRecord>* regions)
+{
+    if (regions == nullptr) return {};
+    int count = std::max(p.divisions, q.divisions);
+    const auto odd = [&](const Piece& r, int c) { return oddTotal(*regions, r.region, {{r.side, c}}); };
+    if (odd(p, count) && odd(q, count) && !odd(p, count + 1) && !odd(q, count + 1)) ++count;
+    std::string text = ": region " + std::to_string(p.region) + " side " + std::to_string(p.side) + " and region " +
+                       std::to_string(q.region) + " side " + std::to_string(q.side) + " " + std::to_string(count) +
+                       " segments";
+    for (const Piece* r : {&p, &q}) {
+        const std::string more = evenTotalSide(*regions, r->region, {{r->side, count}});
+        if (!more.empty()) text += ", and region " + std::to_string(r->region) + " " + more + " to keep its total even";
+    }
+    return text;
+}
+
 // The fault of two pieces of different regions, or empty.
-std::string mismatch(const Piece& p, const Piece& q)
+std::string mismatch(const Piece& p, const Piece& q, const std::deque<RegionRecord>* regions = nullptr)
 {
     const double L = p.length(), M = q.length();
     if (!(L > 0.0) || !(M > 0.0)) return {};
@@ -181,7 +234,7 @@ std::string mismatch(const Piece& p, const Piece& q)
                       "regions %d and %d share the side from (%.6g, %.6g) to (%.6g, %.6g) but divide it into "
                       "%d and %d segments; give both the same division count",
                       p.region, q.region, p.x1, p.y1, p.x2, p.y2, p.divisions, q.divisions);
-        return text;
+        return text + sameCountText(p, q, regions);
     }
     if (!p.straight || !q.straight || p.divisions <= 0 || q.divisions <= 0) return {};
     // Straight pieces on one line over part of their length.
@@ -215,7 +268,7 @@ std::string mismatch(const Piece& p, const Piece& q)
         for (double t : *list)
             if (t > from - slack && t < to + slack && !meets(t, others)) apart = true;
     }
-    return apart ? partlySharedText(p, q, from, to) : std::string();
+    return apart ? partlySharedText(p, q, from, to, regions) : std::string();
 }
 
 }  // namespace
@@ -231,8 +284,53 @@ bool sharedSidesMatch(const std::deque<RegionRecord>& regions, const std::vector
         if (!mismatch(pieces[i], pieces[j]).empty()) first = {i, j};
     });
     if (first.first < 0) return true;
-    log << "Error: " << mismatch(pieces[first.first], pieces[first.second]) << std::endl;
+    log << "Error: " << mismatch(pieces[first.first], pieces[first.second], &regions) << std::endl;
     return false;
+}
+
+std::string evenTotalSide(const std::deque<RegionRecord>& regions, int number,
+                          const std::vector<std::pair<int, int>>& changes)
+{
+    if (!oddTotal(regions, number, changes)) return {};
+    const RegionRecord& region = regions[static_cast<std::size_t>(number - 1)];
+    // A side on the outline: coded to join other regions' sides, but with
+    // no side of another region between the same two places.
+    const auto ends = [](const RegionSide& side) {
+        return std::array<double, 4>{side.segments.front().x1, side.segments.front().y1, side.segments.back().x2,
+                                     side.segments.back().y2};
+    };
+    const auto shared = [&](const RegionSide& side) {
+        const std::array<double, 4> e = ends(side);
+        const double tolerance = 1e-9 * (std::fabs(e[0]) + std::fabs(e[1]) + std::fabs(e[2]) + std::fabs(e[3]) + 1.0);
+        const auto same = [&](double x, double y, double u, double v) {
+            return std::fabs(x - u) <= tolerance && std::fabs(y - v) <= tolerance;
+        };
+        for (std::size_t r = 0; r < regions.size(); ++r) {
+            if (static_cast<int>(r) + 1 == number) continue;
+            for (const RegionSide& other : regions[r].sides) {
+                if (other.segments.empty()) continue;
+                const std::array<double, 4> f = ends(other);
+                if ((same(e[0], e[1], f[2], f[3]) && same(e[2], e[3], f[0], f[1])) ||
+                    (same(e[0], e[1], f[0], f[1]) && same(e[2], e[3], f[2], f[3])))
+                    return true;
+            }
+        }
+        return false;
+    };
+    const RegionSide* best = nullptr;
+    double longest = -1.0;
+    for (const RegionSide& side : region.sides) {
+        if (side.segments.empty() || sideCount(side) < 1) continue;
+        if (side.neighbourCode != side_code::kTowardsRegion && side.neighbourCode != side_code::kNoNeighbour) continue;
+        bool changed = false;
+        for (const auto& change : changes) changed = changed || change.first == side.sideNumber;
+        if (changed || shared(side)) continue;
+        const std::array<double, 4> e = ends(side);
+        const double length = std::hypot(e[2] - e[0], e[3] - e[1]);
+        if (length > longest) longest = length, best = &side;
+    }
+    if (best == nullptr) return {};
+    return "side " + std::to_string(best->sideNumber) + " " + std::to_string(sideCount(*best) + 1) + " segments";
 }
 
 }  // namespace tessaro

@@ -4,6 +4,9 @@
 
 #include <deque>
 #include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Tessaro_DLL/model/Records.h"
 
@@ -18,5 +21,15 @@ namespace tessaro {
 // grid of cells about one side long, so the check costs a pass over them.
 bool sharedSidesMatch(const std::deque<RegionRecord>& regions, const std::vector<PointRecord>& points,
                       std::ostream& log);
+
+// Quadrilateral meshing halves a free region's boundary, so its segments
+// must add up to an even number. With the side counts `changes` (side
+// number, new count) made to region `number` (from 1), empty when its total
+// stays even or the region is not meshed in quadrilaterals; else
+// "side S N segments": its longest side on the outline (a side no other
+// region shares) not among the changes, one segment more. Empty too when
+// there is no such side.
+std::string evenTotalSide(const std::deque<RegionRecord>& regions, int number,
+                          const std::vector<std::pair<int, int>>& changes);
 
 }  // namespace tessaro

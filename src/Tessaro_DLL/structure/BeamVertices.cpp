@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "Tessaro_DLL/free/Delaunay.h"
 
@@ -311,8 +313,42 @@ void cutBesideFurthest(VertexFix& fix, const FaceEnds& f, const std::vector<int>
     if (w > 0) fix.markFace(w, fix.sideStartingAt(w, f.be));
 }
 
+// "; give region R side S N segments, ..." for every side of an odd count
+// of the quadrilateral regions with a side ending at (x, y): even counts
+// there let the seam's faces end on two elements. Empty when none.
+std::string evenSidesAt(const std::deque<RegionRecord>* regions, double x, double y)
+{
+    if (regions == nullptr) return {};
+    std::vector<std::string> gives;
+    int number = 0;
+    for (const RegionRecord& region : *regions) {
+        ++number;
+        if (region.scheme != Scheme::FreeQuads) continue;
+        bool meets = false;
+        for (const RegionSide& side : region.sides)
+            for (const SideSegment& seg : side.segments) {
+                const double tolerance = 1e-9 * (1.0 + std::fabs(x) + std::fabs(y));
+                meets = meets || (std::fabs(seg.x1 - x) <= tolerance && std::fabs(seg.y1 - y) <= tolerance) ||
+                        (std::fabs(seg.x2 - x) <= tolerance && std::fabs(seg.y2 - y) <= tolerance);
+            }
+        if (!meets) continue;
+        for (const RegionSide& side : region.sides) {
+            if (side.segments.empty()) continue;
+            const int count = std::abs(side.segments.front().lim2 - side.segments.front().lim1);
+            if (count % 2 != 0)
+                gives.push_back("region " + std::to_string(number) + " side " + std::to_string(side.sideNumber) + " " +
+                                std::to_string(count + 1) + " segments");
+        }
+    }
+    std::string text;
+    for (std::size_t k = 0; k < gives.size(); ++k)
+        text += (k == 0 ? "; give " : k + 1 == gives.size() ? " and " : ", ") + gives[k];
+    return text;
+}
+
 // One vertex; false after a logged error that ends the loop.
-bool fixVertex(VertexFix& fix, const std::deque<StructureElementRecord>& structures, std::ostream& log)
+bool fixVertex(VertexFix& fix, const std::deque<StructureElementRecord>& structures, std::ostream& log,
+               const std::deque<RegionRecord>* regionRecords)
 {
     GlobalMesh& mesh = fix.mesh;
     std::vector<int> candidates;
@@ -331,7 +367,10 @@ bool fixVertex(VertexFix& fix, const std::deque<StructureElementRecord>& structu
     const FaceEnds f = findFaceEnds(fix, candidates);
     if (f.es == 0 && f.ee == 0) return true;
     if (candidates.size() > 1 && (f.es == 0 || f.ee == 0)) {
-        log << "Error: Error in fixing beam vertex: number of elements (bd=-6) not equal to 2" << std::endl;
+        char place[80];
+        std::snprintf(place, sizeof place, " at (%.6g, %.6g)", fix.vx, fix.vy);
+        log << "Error: Error in fixing beam vertex" << place << ": number of elements (bd=-6) not equal to 2"
+            << evenSidesAt(regionRecords, fix.vx, fix.vy) << std::endl;
         return false;
     }
     std::vector<int> rest = candidates;
@@ -421,13 +460,13 @@ int indexOfMaximum(const std::vector<double>& values)
 }
 
 bool fixBeamVertices(bool quadrilateral, GlobalMesh& mesh, const std::deque<StructureElementRecord>& structures,
-                     std::ostream& log)
+                     std::ostream& log, const std::deque<RegionRecord>* regions)
 {
     const int nc = quadrilateral ? 4 : 3;
     const std::vector<MeshNode> vertices = mesh.vertexList;
     for (const MeshNode& vertex : vertices) {
         VertexFix fix{mesh, nc, vertex.x, vertex.y};
-        if (!fixVertex(fix, structures, log)) return false;
+        if (!fixVertex(fix, structures, log, regions)) return false;
     }
     return true;
 }

@@ -14,9 +14,11 @@
 namespace tessaro {
 
 // Continues the beam slits at every structure-element vertex. False after
-// "Error: Error in fixing beam vertex: ..." (the later vertices are left alone).
+// "Error: Error in fixing beam vertex at (x, y): ..." (the later vertices are
+// left alone); with `regions`, the line ends with the counts to give the
+// odd sides of the quadrilateral regions that meet there.
 bool fixBeamVertices(bool quadrilateral, GlobalMesh& mesh, const std::deque<StructureElementRecord>& structures,
-                     std::ostream& log);
+                     std::ostream& log, const std::deque<RegionRecord>* regions = nullptr);
 
 // Pairs the -6 faces of the elements at beam vertices: faces sharing a node
 // at one end whose ends coincide (1e-5) name each other's element plus the
