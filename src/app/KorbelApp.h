@@ -42,7 +42,14 @@ public:
     const std::string& UserName() const { return userName_; }
     bool UserNameMissing() const { return userNameMissing_ != 0; }
 
+    // The text editor's command that could not show a file in this session
+    // ("" while none failed): files go to the program's own window at once
+    // while the command stays the same.
+    const std::string& FailedEditor() const { return failedEditor_; }
+    void NoteEditorFailed(const std::string& editor) { failedEditor_ = editor; }
+
 private:
+    std::string failedEditor_;
     std::string userName_;
     unsigned char userNameMissing_ = 0;
     bool userNameKnown_ = false;  // read or asked at start-up

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include "app/KorbelApp.h"
 #include "app/KorbelCommands.h"
 #include "app/SplashWindow.h"
 #include "app/TextFileWindow.h"
@@ -66,6 +67,12 @@ std::string EditorEndedMessage(const std::string& editor, const std::string& pat
 }
 
 const char* const kShownHere = "The text editor could not show this file; it is shown here.";
+
+// The note of a file shown here at once, the editor having failed before.
+std::string EditorFailedBeforeNote(const std::string& editor) {
+    return "The text editor \"" + editor + "\" failed earlier in this session: the file is shown here.\n" +
+           WhereToChooseTheEditor();
+}
 
 // The desktop's opener could not show a file of the program's folder.
 void ReportOpenerFailure(const std::string& path, const std::string& why) {
@@ -670,14 +677,22 @@ void CKorbelDoc::Message(const std::string& text, RunIcon icon) { ui::MessageBox
 
 // The editor either cannot start, or starts and ends with a failure (later,
 // from the main loop): the user is told, and the file is shown in the
-// program.
+// program. Once the editor has failed in this session, the files go to the
+// program's window at once: no box, and no wait for the editor to fail again.
 void CKorbelDoc::OpenTextFile(const std::string& path) {
     const std::string editor = EditorCommandText();
+    auto* app = dynamic_cast<CKorbelApp*>(ui::App::Get());
+    if (app && !app->FailedEditor().empty() && app->FailedEditor() == editor) {
+        ShowFileInProgram(path, EditorFailedBeforeNote(editor));
+        return;
+    }
     const bool started = ui::OpenInTextEditor(path, [path, editor](const std::string& why) {
+        if (auto* a = dynamic_cast<CKorbelApp*>(ui::App::Get())) a->NoteEditorFailed(editor);
         ui::MessageBox(EditorEndedMessage(editor, path, why), ui::Buttons::Ok, ui::Icon::Exclamation);
         ShowFileInProgram(path, kShownHere);
     });
     if (started) return;
+    if (app) app->NoteEditorFailed(editor);
     ui::MessageBox(EditorFailureMessage(path), ui::Buttons::Ok, ui::Icon::Exclamation);
     ShowFileInProgram(path, kShownHere);
 }

@@ -24,9 +24,10 @@ bool CTextFileWindow::OnInitDialog() {
     ui::Dialog::OnInitDialog();
     SetWindowText(path_);
     SetDlgItemText(IDC_TEXT, ReadShownText(path_));
-    // The text opens at its top, nothing selected; Close has the focus.
+    // The text opens at its top, nothing selected, with the focus: the
+    // caret keys scroll it at once, and Enter is Close.
     if (auto* text = Get<ui::Edit>(IDC_TEXT)) text->SetSel(0, 0);
-    GotoDlgCtrl(GetDlgItem(ui::IDOK));
+    GotoDlgCtrl(GetDlgItem(IDC_TEXT));
     return false;
 }
 

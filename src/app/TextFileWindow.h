@@ -1,6 +1,7 @@
 // A text file shown in the program itself (the message file of a run, say),
 // for when the text editor could not show it: a note on why above the file's
-// text, which scrolls and cannot be edited.
+// text, which cannot be edited and is read in a fixed-pitch font, its lines
+// uncut, scrolled with both bars, the wheel and the caret keys.
 #pragma once
 
 #include <string>

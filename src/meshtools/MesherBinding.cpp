@@ -10,17 +10,18 @@
 #include <map>
 
 #include "Tessaro_DLL/Tessaro.h"
+#include "model/LibraryLoad.h"
 
 namespace {
 
 // One handle per library path for the whole process: a library is loaded
 // the first time it is asked for and stays loaded, so a second meshing uses
 // the same code.
-void* LibraryHandle(const std::string& path) {
+void* LibraryHandle(const std::string& path, std::string& failure) {
     static std::map<std::string, void*> handles;
     auto found = handles.find(path);
     if (found != handles.end()) return found->second;
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = OpenProgramLibrary(path, failure);
     if (handle) handles.emplace(path, handle);
     return handle;
 }
@@ -71,9 +72,10 @@ long long MeshFileElementCount(const std::string& meshName) {
 
 bool RunMesher(const std::string& inputName, const std::string& programFolder, MesherHost& host) {
     const std::string library = MesherLibraryPath(programFolder);
-    void* handle = LibraryHandle(library);
+    std::string failure;
+    void* handle = LibraryHandle(library, failure);
     if (!handle) {
-        host.Message("Can not load Executable Library\n" + library + "\nPlease Check.", MesherIcon::Stop);
+        host.Message(failure, MesherIcon::Stop);
         return false;
     }
     auto entry = reinterpret_cast<tessaro::Entry>(dlsym(handle, tessaro::kEntryName));

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "KorbelTestSupport.h"
+#include "app/KorbelApp.h"
 #include "app/KorbelDoc.h"
 #include "app/KorbelView.h"
 #include "app/SplashWindow.h"
@@ -25,6 +26,7 @@
 #include "platform/ui/Commands.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/HeadlessTest.h"
+#include "platform/ui/Services.h"
 #include "solver/api/parvane.h"
 
 using namespace korbeltest;
@@ -182,6 +184,8 @@ TEST_F(KorbelRun, ACompletedRunTellsOfASoilLeftInTension) {
     EXPECT_EQ(CSplashWindow::Title(), "Analysis Completed...");
     EXPECT_EQ(CSplashWindow::Subtitle(), note);
     EXPECT_EQ(RunStatusText(doc.LastRunOutcome()), "Analysis completed; " + note);
+    // The progress window closes by itself: a box that stays says it.
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Analysis completed; " + note});
     EXPECT_EQ(doc.ResultsFlag(), 1);
 }
 
@@ -410,7 +414,9 @@ TEST_F(KorbelRun, FailuresOfTheSolverRouteAreReported) {
          noLibrary,
          0,
          true,
-         {"Can not load Executable Library\n" + noLibrary + "Parvane_DLL.so\nPlease Check."},
+         // The loader's reason stands before "Please Check.".
+         {"Can not load Executable Library\n" + noLibrary + "Parvane_DLL.so\n" + noLibrary +
+          "Parvane_DLL.so: cannot open shared object file: No such file or directory\nPlease Check."},
          false,
          false,
          "Analysis failed: the solver library could not be loaded"},
@@ -571,6 +577,45 @@ TEST_F(KorbelRun, ARefusedRunNamesItsReasonsAndAFailedOpenerShowsTheFileInThePro
               std::string::npos)
         << Texts()[1];
     EXPECT_NE(Texts()[1].find("TextEditor"), std::string::npos) << Texts()[1];
+}
+
+// Once the text editor has failed in the session, a file is shown in the
+// program at once: no editor started again, no box, no wait for it to fail.
+// Another editor chosen is tried again.
+TEST_F(KorbelRun, OnceTheEditorFailedFilesAreShownInTheProgramAtOnce) {
+    CKorbelApp app;
+    app.GetSettings().SetPath(folder + "/settings");
+    Open(RunPlate());
+    view.OnRunAnalysis();
+    ASSERT_EQ(Edited(), std::vector<std::string>{folder + "/m.sms"});
+    driver.ExpectModal([](ui::Dialog& d) { d.UserClick(ui::IDOK); }, CTextFileWindow::kTemplateId);
+    driver.FailStartedPrograms("it ended with status 4");
+    ASSERT_EQ(Texts().size(), 1u);  // the first failure is explained
+
+    for (const char* extension : {".sms", ""}) {
+        const std::string file = extension[0] ? folder + "/m" + extension : path;
+        driver.ClearLogs();
+        std::string shown, note;
+        driver.ExpectModal(
+            [&](ui::Dialog& d) {
+                shown = d.GetDlgItemText(CTextFileWindow::IDC_TEXT);
+                note = d.GetDlgItemText(CTextFileWindow::IDC_NOTE);
+                d.UserClick(ui::IDOK);
+            },
+            CTextFileWindow::kTemplateId);
+        view.OnViewFile(extension);
+        EXPECT_TRUE(driver.AllScriptsUsed()) << file;
+        EXPECT_EQ(shown, ReadAll(file)) << file;
+        EXPECT_TRUE(Edited().empty()) << file;
+        EXPECT_TRUE(driver.MessageBoxes().empty()) << file;
+        EXPECT_EQ(note.rfind("The text editor \"xdg-open\" failed earlier in this session", 0), 0u) << note;
+        EXPECT_NE(note.find("TextEditor"), std::string::npos) << note;
+    }
+
+    driver.ClearLogs();
+    ui::SetTextEditorCommand("gedit");
+    view.OnViewFile(".sms");
+    EXPECT_EQ(Edited(), std::vector<std::string>{folder + "/m.sms"});
 }
 
 TEST_F(KorbelRun, UnwritableFileListSkipsTheSolver) {

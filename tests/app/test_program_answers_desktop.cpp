@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,10 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
+#include <thread>
+#include <mutex>
+#include <atomic>
 
 // The program's headers before the X headers, whose macros (None, Status)
 // would clash with their names.
@@ -35,6 +40,8 @@
 #include "dialogs/DlgDefineSets.h"
 #include "meshtools/MesherBinding.h"
 #include "meshtools/TemplateMeshing.h"
+#include "meshtools/ui/DlgTemplateOctagon.h"
+#include "meshtools/ui/NewProject.h"
 #include "model/DataTable.h"
 #include "model/ModelData.h"
 #include "platform/ui/Services.h"
@@ -46,9 +53,12 @@
 #include "../fltk/XInput.h"
 #include "DesktopWidgets.h"
 
+#include <X11/extensions/Xfixes.h>
+
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Input.H>
+#include <FL/Fl_Scrollbar.H>
 
 namespace {
 
@@ -92,7 +102,9 @@ protected:
         }
         app.reset();
         InputDialogFactories() = DocDialogFactories{};
-        fs::current_path(fs::path(shots));
+        // The runs made the model's folder the current one; a test skipped
+        // without a display never left it.
+        if (!shots.empty()) fs::current_path(fs::path(shots));
         FltkDisplayTest::TearDown();
     }
     // Opens the model in the program (analysed first with brennix-run when
@@ -204,6 +216,27 @@ struct BoxAnswerer {
     ~BoxAnswerer() { Fl::remove_timeout(Tick, this); }
 };
 
+// The program's file window of this title, in its own loop: a timer
+// photographs it, reads its text and closes it with a click on Close.
+struct TextWindowCloser {
+    std::string title, shot, text;
+    bool closed = false;
+    static void Tick(void* data) {
+        auto* c = static_cast<TextWindowCloser*>(data);
+        if (Fl_Window* win = ModalTitled(c->title); win && !c->closed && Settle(5.0)) {
+            SaveShot(Screenshot(win->x(), win->y(), win->w(), win->h()), c->shot);
+            for (int i = 0; i < win->children(); ++i)
+                if (auto* view = dynamic_cast<brennix::fltk::TextView*>(win->child(i))) c->text = view->Text();
+            c->closed = ClickWidget(win, "Close");
+        }
+        Fl::repeat_timeout(0.05, Tick, data);
+    }
+    TextWindowCloser(std::string t, std::string s) : title(std::move(t)), shot(std::move(s)) {
+        Fl::add_timeout(0.05, Tick, this);
+    }
+    ~TextWindowCloser() { Fl::remove_timeout(Tick, this); }
+};
+
 }  // namespace
 
 // The octagon template's defaults (P 600, M 50000) on the half-space soil:
@@ -235,34 +268,16 @@ TEST_F(AnswersDesktop, ARefusedRunSaysWhyAndAFailedEditorShowsTheMessageFile) {
 
     // The editor ends with its failure (seen by the main loop's idle
     // work): a box says so, then the message file is shown in the program,
-    // in a window of its own loop that a timer photographs, reads and closes
-    // with a click.
-    struct TextWindowCloser {
-        std::string title, shot, text;
-        bool closed = false;
-        static void Tick(void* data) {
-            auto* c = static_cast<TextWindowCloser*>(data);
-            if (Fl_Window* win = ModalTitled(c->title); win && !c->closed && Settle(5.0)) {
-                SaveShot(Screenshot(win->x(), win->y(), win->w(), win->h()), c->shot);
-                for (int i = 0; i < win->children(); ++i)
-                    if (auto* in = dynamic_cast<Fl_Input*>(win->child(i))) c->text = in->value();
-                c->closed = ClickWidget(win, "Close");
-            }
-            Fl::repeat_timeout(0.05, Tick, data);
-        }
-    };
+    // in a window of its own loop that a timer photographs, reads and closes.
     const std::string sms = dir.File("octagon.sms");
-    TextWindowCloser closer{sms, shots + "app_message_file_in_program.bmp", "", false};
-    Fl::add_timeout(0.05, TextWindowCloser::Tick, &closer);
+    TextWindowCloser closer(sms, shots + "app_message_file_in_program.bmp");
     BoxAnswerer boxes(shots + "app_editor_failed_box");
-    const bool done = WaitFor(
+    ASSERT_TRUE(WaitFor(
         [&] {
             app->OnIdle();
             return closer.closed && !ModalTitled(sms);
         },
-        60.0);
-    Fl::remove_timeout(TextWindowCloser::Tick, &closer);
-    ASSERT_TRUE(done);
+        60.0));
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_NE(boxes.texts[0].find("did not show\n" + sms + "\n(it ended with status 3)"), std::string::npos)
         << boxes.texts[0];
@@ -414,8 +429,9 @@ TEST_F(AnswersDesktop, AReRunsLegendSpansTheNewResults) {
 
 // The octagon template's defaults on its own (Vlasov) soil: the overturning
 // load completes, the soil pulling on one side. Run from the toolbar's
-// button, the run's completion box and the status line say at how many
-// nodes and how much at most, as the results read back show.
+// button, a box that stays on the screen, and the status line, say at how
+// many nodes and how much at most, as the results read back show; the
+// progress window's subtitle holds the note whole.
 TEST_F(AnswersDesktop, ACompletedRunOnASoilInTensionSaysSoInTheCompletionBox) {
     const std::string model = OctagonTemplate(false);
     ASSERT_FALSE(model.empty());
@@ -428,33 +444,16 @@ TEST_F(AnswersDesktop, ACompletedRunOnASoilInTensionSaysSoInTheCompletionBox) {
             run = b;
     ASSERT_NE(run, nullptr);
     CSplashWindow::ResetState();
-    BoxAnswerer boxes(shots + "app_soil_tension_box");  // none is expected
+    BoxAnswerer boxes(shots + "app_soil_tension_box");
     ClickCentre(frame, run);
-    // The box closes itself a moment after the run, at the loop's next turn:
-    // it is photographed as the click's handling ends.
-    ASSERT_TRUE(WaitFor([] { return CSplashWindow::Title() == "Analysis Completed..."; }, 120.0))
+    ASSERT_TRUE(WaitFor([&] { return !boxes.texts.empty() && !ModalTitled("Brennix"); }, 120.0))
         << CSplashWindow::Title();
-    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts[0];
-    CSplashWindow* box = CSplashWindow::Current();
-    ASSERT_NE(box, nullptr);
-    Fl_Window* boxWindow = backend.TopWindowOf(*box);
-    ASSERT_NE(boxWindow, nullptr);
-    const Shot boxShot = Screenshot(boxWindow->x(), boxWindow->y(), boxWindow->w(), boxWindow->h());
-    SaveShot(boxShot, shots + "app_soil_tension_completed.bmp");
+    ASSERT_TRUE(WaitFor([] { return CSplashWindow::Current() == nullptr; }));
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(CSplashWindow::Title(), "Analysis Completed...");
     const std::string note = CSplashWindow::Subtitle();
-    std::cout << "completion box: " << note << "\n";
-    // The note is whole in the box: its blue letters (under the title, above
-    // the maker's line) keep clear of the 10-pixel margins left and right.
-    int inMargins = 0, letters = 0;
-    for (int y = 117; y < 147; ++y)
-        for (int x = 0; x < boxShot.w; ++x) {
-            const unsigned char* p = boxShot.At(x, y);
-            const bool blue = p[2] > 150 && p[0] < 100 && p[1] < 100;
-            letters += blue;
-            inMargins += blue && (x < 10 || x >= boxShot.w - 10);
-        }
-    EXPECT_GT(letters, 500);
-    EXPECT_EQ(inMargins, 0);
+    std::cout << "completion box: " << boxes.texts[0] << "\n";
+    EXPECT_EQ(boxes.texts[0], "Analysis completed; " + note);
 
     // The nodes of positive (pulling) soil pressure in the results.
     const ModelData& m = *view->GetModelData();
@@ -475,8 +474,32 @@ TEST_F(AnswersDesktop, ACompletedRunOnASoilInTensionSaysSoInTheCompletionBox) {
                   pulling, largest);
     EXPECT_EQ(note, expected);
     EXPECT_EQ(app->MainFrame()->GetStatusBar().message, "Analysis completed; " + note);
-    ASSERT_TRUE(WaitFor([] { return CSplashWindow::Current() == nullptr; }));
     ShotOf(frame, "app_soil_tension_status.bmp");
+
+    // The progress window of the run's end, shown again with its texts: the
+    // note is whole in it, its blue letters (under the title, above the
+    // maker's line) clear of the 10-pixel margins left and right.
+    const std::string title = CSplashWindow::Title();
+    CSplashWindow::ShowProgress(nullptr, &title, &note, 0);
+    CSplashWindow* box = CSplashWindow::Current();
+    ASSERT_NE(box, nullptr);
+    Fl_Window* boxWindow = backend.TopWindowOf(*box);
+    ASSERT_NE(boxWindow, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return boxWindow->shown() && boxWindow->visible(); }));
+    ASSERT_TRUE(Settle());
+    const Shot boxShot = Screenshot(boxWindow->x(), boxWindow->y(), boxWindow->w(), boxWindow->h());
+    SaveShot(boxShot, shots + "app_soil_tension_completed.bmp");
+    CSplashWindow::CloseSplashWindow();
+    int inMargins = 0, letters = 0;
+    for (int y = 117; y < 147; ++y)
+        for (int x = 0; x < boxShot.w; ++x) {
+            const unsigned char* p = boxShot.At(x, y);
+            const bool blue = p[2] > 150 && p[0] < 100 && p[1] < 100;
+            letters += blue;
+            inMargins += blue && (x < 10 || x >= boxShot.w - 10);
+        }
+    EXPECT_GT(letters, 500);
+    EXPECT_EQ(inMargins, 0);
 }
 
 // A run under a file-size limit that the listing outgrows (the program
@@ -527,4 +550,313 @@ TEST_F(AnswersDesktop, ARunBeyondTheFileSizeLimitNamesTheFileThatCouldNotGrow) {
     EXPECT_FALSE(fs::exists(RunLockPath(model)));
     EXPECT_EQ(slbtest::ReadBytes(model), original);
     ShotOf(frame, "app_file_size_limit_after.bmp");
+}
+
+namespace {
+
+// The scrolling text display of a window of the program, or null.
+brennix::fltk::TextView* TextViewOf(Fl_Window* win) {
+    for (int i = 0; win && i < win->children(); ++i)
+        if (auto* view = dynamic_cast<brennix::fltk::TextView*>(win->child(i))) return view;
+    return nullptr;
+}
+
+// Whether the text view shows line `line` (from 1) whole.
+bool Shows(const brennix::fltk::TextView& view, int line) {
+    return line >= view.TopLine() && line < view.TopLine() + view.VisibleLines();
+}
+
+// The visible scroll bars of the text view.
+int ScrollBars(const brennix::fltk::TextView& view) {
+    int bars = 0;
+    for (int i = 0; i < view.children(); ++i)
+        bars += dynamic_cast<const Fl_Scrollbar*>(view.child(i)) && view.child(i)->visible();
+    return bars;
+}
+
+}  // namespace
+
+// A long listing shown in the program's own window: the last line, and the
+// end of a line wider than the window, are reached with the wheel and with
+// the keys sent through the X server, in a fixed-pitch font with both
+// scroll bars.
+TEST_F(AnswersDesktop, TheProgramsFileWindowScrollsToTheLastLineByWheelAndKeys) {
+    OpenModel(Example("winkler-mat.slb"), false);
+    if (HasFatalFailure()) return;
+    constexpr int kLines = 400, kLongLine = 395;
+    const std::string listing = dir.File("winkler-mat.sou");
+    {
+        std::ofstream out(listing);
+        for (int i = 1; i < kLines; ++i) {
+            out << "  " << i << "   0.1000E+01   0.2000E+01";
+            if (i == kLongLine) out << std::string(300, '-') << " END OF THE LONG LINE";
+            out << "\n";
+        }
+        out << "  LAST LINE OF THE LISTING\n";
+    }
+    brennix::fltk::TextView* view = nullptr;
+    Fl_Window* win = nullptr;
+    int page = 0;
+    const auto shot = [&](const char* name) {
+        SaveShot(Screenshot(win->x(), win->y(), win->w(), win->h()), shots + name);
+    };
+    const auto centre = [&] { return std::pair{view->x() + view->w() / 2, view->y() + view->h() / 2}; };
+    ModalSteps steps;
+    steps.abort = [&] {
+        if (win)
+            if (auto* d = dynamic_cast<ui::Dialog*>(backend.LayerWindowOf(win))) d->EndDialog(ui::IDCANCEL);
+    };
+    steps.list = {
+        {"shown at the top",
+         [&] {
+             win = ModalTitled(listing);
+             view = TextViewOf(win);
+             if (!view || !Settle(5.0)) return false;
+             shot("app_file_window_top.bmp");
+             EXPECT_EQ(view->TopLine(), 1);
+             EXPECT_EQ(view->LineCount(), kLines + 1);  // the empty line after the last new line
+             EXPECT_EQ(view->textfont(), FL_COURIER);
+             EXPECT_EQ(ScrollBars(*view), 2);
+             // The text has the keys from the start; a click keeps them there.
+             EXPECT_EQ(Fl::focus(), view);
+             SendClick(win, centre().first, centre().second);
+             return true;
+         }},
+        {"wheel to the end",
+         [&] {
+             if (Fl::focus() != view) return false;
+             SendWheel(win, centre().first, centre().second, kLines);
+             return true;
+         }},
+        {"wheel reached the last line",
+         [&] {
+             if (!Shows(*view, kLines) || !Settle(5.0)) return false;
+             shot("app_file_window_wheel_end.bmp");
+             SendKey(win, XK_Home, ControlMask);
+             return true;
+         }},
+        {"Ctrl+Home to the top",
+         [&] {
+             if (view->TopLine() != 1) return false;
+             page = view->VisibleLines() - 1;
+             SendKey(win, XK_Page_Down);
+             return true;
+         }},
+        {"Page Down by a page",
+         [&] {
+             if (view->TopLine() == 1) return false;
+             EXPECT_EQ(view->TopLine(), 1 + page);
+             SendKey(win, XK_End, ControlMask);
+             return true;
+         }},
+        {"Ctrl+End to the last line",
+         [&] {
+             if (!Shows(*view, kLines) || !Settle(5.0)) return false;
+             EXPECT_TRUE(Shows(*view, kLongLine));
+             shot("app_file_window_ctrl_end.bmp");
+             SendKey(win, XK_End);
+             return true;
+         }},
+        {"End to the end of the long line",
+         [&] {
+             if (view->HorizontalOffset() == 0 || !Settle(5.0)) return false;
+             shot("app_file_window_long_line_end.bmp");
+             const int top = view->TopLine();
+             SendKey(win, XK_Page_Up);
+             page = top;
+             return true;
+         }},
+        {"Page Up by a page",
+         [&] {
+             if (view->TopLine() == page) return false;
+             EXPECT_EQ(view->TopLine(), page - (view->VisibleLines() - 1));
+             SendKey(win, XK_Return);  // Close
+             return true;
+         }},
+    };
+    Fl::add_timeout(0.05, ModalSteps::Tick, &steps);
+    ShowFileInProgram(listing, "The text editor could not show this file; it is shown here.");
+    Fl::remove_timeout(ModalSteps::Tick, &steps);
+    EXPECT_EQ(steps.failure, "");
+    EXPECT_EQ(steps.next, steps.list.size());
+}
+
+// An editor that fails (as the desktop's opener does where it finds no
+// terminal) is reported once, after the run; from then on the output and
+// message files open in the program's window at once, inside the command:
+// the editor is not started again and no box comes.
+TEST_F(AnswersDesktop, OnceTheEditorFailedFilesShowInTheProgramAtOnceWithoutABox) {
+    const std::string starts = dir.File("editor-starts.txt");
+    const std::string editor = dir.File("no-terminal.sh");
+    std::ofstream(editor) << "#!/bin/sh\necho started >> '" << starts << "'\nexit 4\n";
+    fs::permissions(editor, fs::perms::owner_all);
+    OpenModel(Example("winkler-mat.slb"), false);
+    if (HasFatalFailure()) return;
+    ui::SetTextEditorCommand(editor);
+    const std::string sms = dir.File("winkler-mat.sms"), sou = dir.File("winkler-mat.sou");
+    {
+        BoxAnswerer boxes(shots + "app_editor_first_failure_box");
+        TextWindowCloser closer(sms, shots + "app_editor_first_failure_window.bmp");
+        view->OnRunAnalysis();
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                app->OnIdle();
+                return closer.closed && !ModalTitled(sms);
+            },
+            60.0));
+        ASSERT_FALSE(boxes.texts.empty());
+        EXPECT_NE(boxes.texts.back().find("did not show\n" + sms + "\n(it ended with status 4)"), std::string::npos)
+            << boxes.texts.back();
+    }
+    for (const auto& [id, file] : {std::pair{ID_VIEW_OUTPUT_FILE, sou}, std::pair{ID_VIEW_MESSAGE_FILE, sms}}) {
+        BoxAnswerer boxes(shots + "app_editor_failed_before_box");
+        TextWindowCloser closer(file, shots + "app_editor_failed_before_" + file.substr(file.size() - 3) + ".bmp");
+        ASSERT_TRUE(Command(id));
+        EXPECT_TRUE(closer.closed) << file;
+        EXPECT_TRUE(boxes.texts.empty()) << boxes.texts[0];
+        EXPECT_EQ(closer.text, CTextFileWindow::ReadShownText(file));
+    }
+    // Whatever the main loop's idle work finds later: no box, no window.
+    BoxAnswerer late(shots + "app_editor_failed_late_box");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    WaitFor([&] {
+        app->OnIdle();
+        return std::chrono::steady_clock::now() > until;
+    });
+    EXPECT_TRUE(late.texts.empty());
+    EXPECT_EQ(slbtest::ReadBytes(starts), "started\n");
+}
+
+namespace {
+
+// The pointer's shape as the X server shows it, read on a connection of its
+// own every 5 ms while it lives: each change is kept (the cursor's serial
+// and its name, empty for an unnamed cursor).
+class CursorWatch {
+public:
+    struct Shape {
+        unsigned long serial;
+        std::string name;
+    };
+    CursorWatch() : dpy_(XOpenDisplay(nullptr)) {
+        if (dpy_) thread_ = std::thread([this] { Watch(); });
+    }
+    ~CursorWatch() { Stop(); }
+    CursorWatch(const CursorWatch&) = delete;
+    CursorWatch& operator=(const CursorWatch&) = delete;
+    void Stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (dpy_) XCloseDisplay(dpy_);
+        dpy_ = nullptr;
+    }
+    std::vector<Shape> Shapes() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return shapes_;
+    }
+
+private:
+    void Watch() {
+        while (!stop_) {
+            if (XFixesCursorImage* image = XFixesGetCursorImage(dpy_)) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (shapes_.empty() || shapes_.back().serial != image->cursor_serial)
+                    shapes_.push_back({image->cursor_serial, image->name ? image->name : ""});
+                XFree(image);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    Display* dpy_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::vector<Shape> shapes_;
+};
+
+}  // namespace
+
+// The octagon template with 30 divisions of L1, OK clicked through the X
+// server with the pointer over the main window: while the mesh is made the
+// X server shows the busy (watch) cursor there, and the normal one after.
+TEST_F(AnswersDesktop, TheBusyCursorShowsWhileATemplateIsMeshed) {
+    // The mesher of the build, not one beside the test program.
+    InputDialogFactories().meshTemplate = [](const ModelData& model, const std::string& geometry,
+                                             TemplateLists& lists) {
+        UiMesherHost host;
+        return LibraryTemplateMesher(BRENNIX_BIN_DIR, host)(model, geometry, lists);
+    };
+    OpenModel(Example("winkler-mat.slb"), false);
+    if (HasFatalFailure()) return;
+    Display* dpy = fl_display;
+    // The pointer on the main window's status bar, clear of the dialog.
+    XWarpPointer(dpy, 0, RootWindow(dpy, fl_screen), 0, 0, 0, 0, frame->x() + 40, frame->y() + frame->h() - 8);
+    XSync(dpy, False);
+    CursorWatch watch;
+    ASSERT_TRUE(WaitFor([&] { return !watch.Shapes().empty(); }));
+    const CursorWatch::Shape normal = watch.Shapes().back();
+    std::size_t beforeOk = 0;
+    ModalSteps steps;
+    steps.abort = [&] {
+        for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+            if (auto* d = dynamic_cast<ui::Dialog*>(backend.LayerWindowOf(w)); d && d->IsModal())
+                d->EndDialog(ui::IDCANCEL);
+    };
+    steps.list = {
+        {"template shown, 30 divisions typed",
+         [&] {
+             Fl_Window* win = Fl::first_window();
+             auto* d = win ? dynamic_cast<ui::Dialog*>(backend.LayerWindowOf(win)) : nullptr;
+             if (!d || d->TemplateId() != DlgTemplateOctagon::kTemplateId || !win->visible() || !Settle(5.0))
+                 return false;
+             Fl_Widget* field = backend.WidgetOf(*d->GetDlgItem(DlgTemplateOctagon::IDC_DIVISIONS));
+             ClickCentre(win, field);
+             SendKey(win, XK_a, ControlMask);
+             SendKey(win, XK_BackSpace);
+             TypeText(win, "30");
+             return true;
+         }},
+        {"OK clicked",
+         [&] {
+             Fl_Window* win = Fl::first_window();
+             auto* d = win ? dynamic_cast<ui::Dialog*>(backend.LayerWindowOf(win)) : nullptr;
+             if (!d || d->GetDlgItemText(DlgTemplateOctagon::IDC_DIVISIONS) != "30") return false;
+             ShotOf(win, "app_busy_cursor_template.bmp");
+             beforeOk = watch.Shapes().size();
+             return ClickWidget(win, "OK");
+         }},
+        {"the node count asked",
+         [&] {
+             Fl_Window* box = ModalTitled("Brennix");
+             if (!box || !Settle(5.0)) return false;
+             SendKey(box, XK_Return);
+             return true;
+         }},
+    };
+    Fl::add_timeout(0.05, ModalSteps::Tick, &steps);
+    app->NewOctagonFoundation(static_cast<int>(TemplateKind::Octagon));
+    Fl::remove_timeout(ModalSteps::Tick, &steps);
+    ASSERT_TRUE(Settle());
+    // The pointer's shape once the work is over and the window redrawn.
+    const auto settledAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    WaitFor([&] { return std::chrono::steady_clock::now() > settledAt; });
+    const std::vector<CursorWatch::Shape> shapes = watch.Shapes();
+    const CursorWatch::Shape after = shapes.back();
+    watch.Stop();
+    EXPECT_EQ(steps.failure, "");
+    ShotOf(frame, "app_busy_cursor_meshed.bmp");
+    doc = app->FindOpenDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_GT(doc->GetModelData()->GetNodeCount(), 10000);  // the defaults give 2,105
+    // Between the click and the end: a shape that is neither the pointer's
+    // before nor after (the watch, whose animated frames the cursor theme
+    // leaves unnamed).
+    std::string seen;
+    bool busy = false;
+    for (std::size_t i = beforeOk; i < shapes.size(); ++i) {
+        seen += " " + std::to_string(shapes[i].serial) + ":" + shapes[i].name;
+        busy = busy || (shapes[i].serial != normal.serial && shapes[i].serial != after.serial);
+    }
+    EXPECT_TRUE(busy) << "normal " << normal.serial << ":" << normal.name << ", then" << seen;
+    std::cout << "cursors: normal " << normal.serial << ":" << normal.name << ", then" << seen << "\n";
 }

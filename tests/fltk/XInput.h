@@ -180,6 +180,19 @@ inline void SendClick(Fl_Window* win, int x, int y) {
     XFlush(fl_display);
 }
 
+// Turns the mouse wheel at (x, y) of the window by `notches` (down, towards
+// the end of a text, when positive), one press and release per notch.
+inline void SendWheel(Fl_Window* win, int x, int y, int notches, unsigned state = 0) {
+    for (int i = 0; i < std::abs(notches); ++i) {
+        auto ev = EventAt<XButtonEvent>(win, x, y);
+        ev.button = notches > 0 ? Button5 : Button4;
+        ev.state = state;
+        SendEvent(ev, ButtonPress, ButtonPressMask);
+        SendEvent(ev, ButtonRelease, ButtonReleaseMask);
+    }
+    XFlush(fl_display);
+}
+
 inline void SendMotion(Fl_Window* win, int x, int y) {
     auto ev = EventAt<XMotionEvent>(win, x, y);
     SendEvent(ev, MotionNotify, PointerMotionMask);

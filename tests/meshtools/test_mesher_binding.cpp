@@ -45,7 +45,9 @@ TEST_F(MesherBindingTest, MissingLibraryNamesItsPathThenTheImport) {
     const std::string folder = tmp.Path() + "/nowhere";
     EXPECT_FALSE(MeshAndImportTemplate(model, folder, host));
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].first, "Can not load Executable Library\n" + folder + "/Tessaro_DLL.so\nPlease Check.");
+    const std::string library = folder + "/Tessaro_DLL.so";
+    EXPECT_EQ(host.messages[0].first, "Can not load Executable Library\n" + library + "\n" + library +
+                                          ": cannot open shared object file: No such file or directory\nPlease Check.");
     EXPECT_EQ(host.messages[0].second, MesherIcon::Stop);
     EXPECT_EQ(model.GetNodeCount(), 0);
     EXPECT_TRUE(LeftInTmp().empty());

@@ -209,7 +209,9 @@ TEST(Runner, MissingLibraryOrExportIsReported) {
     CopyExample(dir, "winkler-mat.slb");
     RunResult run = RunProgram(dir.File("bin/brennix-run"), dir.Path(), "winkler-mat.slb");
     EXPECT_NE(run.exitCode, 0);
-    EXPECT_NE(run.output.find("Can not load Executable Library " + dir.File("bin/Parvane_DLL.so") + " Please Check."),
+    const std::string library = dir.File("bin/Parvane_DLL.so");
+    EXPECT_NE(run.output.find("Can not load Executable Library " + library + " " + library +
+                              ": cannot open shared object file: No such file or directory Please Check."),
               std::string::npos)
         << run.output;
     EXPECT_FALSE(fs::exists(dir.File("torve.dat")));

@@ -441,6 +441,30 @@ TEST_F(ServicesTest, AWatchedProgramThatFailsIsReported) {
     for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(reports[i], cases[i].reported) << cases[i].name;
 }
 
+// A program watched for an application that has ended (one test of a test
+// program after another, say) is not reported to the next one: its window
+// would open in an application that never asked for it.
+TEST_F(ServicesTest, AProgramWatchedForAnEndedApplicationIsNotReported) {
+    const std::string marker = (dir / "late.ran").string();
+    const std::string script = WriteScript("late.sh", "sleep 0.3; touch '" + marker + "'; exit 3\n");
+    int reported = 0;
+    {
+        ui::App earlier;
+        ASSERT_TRUE(ui::StartWatched({script}, [&reported](const std::string&) { ++reported; }));
+    }
+    ui::App later;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(marker) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(fs::exists(marker));
+    // The script ends just after its file appears.
+    for (int k = 0; k < 100; ++k) {
+        ui::PollStartedPrograms();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(reported, 0);
+}
+
 TEST_F(ServicesTest, FoldersAndPaths) {
     const std::string prog = ui::ProgramFolder();
     ASSERT_FALSE(prog.empty());

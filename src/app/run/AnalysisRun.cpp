@@ -24,6 +24,7 @@
 
 #include "app/run/RunLock.h"
 #include "app/run/RunMessages.h"
+#include "model/LibraryLoad.h"
 #include "model/ModelData.h"
 #include "model/ModelFile.h"
 #include "solver/api/parvane.h"
@@ -334,9 +335,10 @@ std::string SoilTensionNote(const std::string& messages) {
 // frees the library; failures are reported.
 void CallSolverLibrary(ModelData& model, const RunFiles& files, const std::string& library, RunHost& host,
                        RunOutcome& outcome) {
-    void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string failure;
+    void* handle = OpenProgramLibrary(library, failure);
     if (!handle) {
-        host.Message("Can not load Executable Library\n" + library + "\nPlease Check.", RunIcon::Stop);
+        host.Message(failure, RunIcon::Stop);
         return;
     }
     outcome.libraryLoaded = true;
@@ -379,6 +381,10 @@ void CallSolverLibrary(ModelData& model, const RunFiles& files, const std::strin
     } else if (outcome.solverStatus > 0) {
         CopyHaltReason(files.sou, files.sms);
         host.Message(HaltMessageText(files.sms), RunIcon::Stop);
+    } else if (completed && !outcome.soilNote.empty()) {
+        // The progress window closes by itself at once: a soil in tension
+        // makes results the user must not take as they are, so a box says it.
+        host.Message("Analysis completed; " + outcome.soilNote, RunIcon::Exclamation);
     }
     if (!outcome.cancelled) host.OpenTextFile(files.sms);
 }

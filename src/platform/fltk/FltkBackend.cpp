@@ -304,6 +304,11 @@ bool FltkBackend::CreateControl(ui::Window& w, const ui::Rect& r, Peer& peer) {
             break;
         }
         case ui::ControlKind::Edit: {
+            // A read-only text of many lines is for reading: it scrolls.
+            if (c.HasStyle(ui::cs::MultiLine) && c.HasStyle(ui::cs::ReadOnly)) {
+                wd = new TextView(r.x, r.y, r.w, r.h);
+                break;
+            }
             Fl_Input* in = nullptr;
             if (c.HasStyle(ui::cs::MultiLine))
                 in = new Fl_Multiline_Input(r.x, r.y, r.w, r.h);
@@ -658,6 +663,10 @@ void FltkBackend::SyncControl(ui::Window& w) {
             break;
         }
         case ui::ControlKind::Edit: {
+            if (auto* view = dynamic_cast<TextView*>(wd)) {
+                if (const std::string shown = ToUtf8(text); shown != view->Text()) view->SetText(shown);
+                break;
+            }
             auto* in = static_cast<Fl_Input*>(wd);
             if (wd == inputSource_) break;
             const std::string shown = ToUtf8(text);
@@ -1001,7 +1010,8 @@ void FltkBackend::ControlEvent(Fl_Widget* widget, int what) {
             if (PeerOf(*c)) SyncControl(*c);
             break;
         case ui::ControlKind::Edit: {
-            auto* input = static_cast<Fl_Input*>(widget);
+            auto* input = dynamic_cast<Fl_Input*>(widget);
+            if (!input) break;  // a text view takes no typing
             TypedIn(*d, id, widget, FromUtf8(input->value()));
             // A handler that rewrote the text, or a character that the
             // program's texts cannot hold, shows what the program has.
@@ -1107,6 +1117,13 @@ int FltkBackend::HandleDialogKey(ui::Dialog& dialog, int event) {
     auto* combo = dynamic_cast<ui::ComboBox*>(focus);
     const bool editFocus = (edit && !edit->IsReadOnly()) || (combo && combo->HasEdit());
     const bool multiline = edit && edit->HasStyle(ui::cs::MultiLine);
+    // A text view scrolls with the caret keys (Ctrl+End too).
+    const bool scrolls = key == ui::key::Up || key == ui::key::Down || key == ui::key::PageUp ||
+                         key == ui::key::PageDown || key == ui::key::Home || key == ui::key::End ||
+                         key == ui::key::Left || key == ui::key::Right;
+    if (event == FL_KEYBOARD && scrolls && edit && dynamic_cast<TextView*>(Fl::focus()) &&
+        LayerWindowOf(Fl::focus()) == edit)
+        return -1;
     if (event == FL_KEYUP) {
         if (key == ui::key::Shift || key == ui::key::Control || !editFocus) dialog.UserKeyUp(key);
         return -1;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 namespace brennix::fltk {
@@ -424,6 +425,77 @@ std::string StripAccessMarks(const std::string& text) {
         out += text[i];
     }
     return out;
+}
+
+}  // namespace brennix::fltk
+
+namespace brennix::fltk {
+
+TextView::TextView(int x, int y, int w, int h) : Fl_Text_Display(x, y, w, h), text_(new Fl_Text_Buffer) {
+    buffer(text_);
+    textfont(FL_COURIER);
+    textsize(FL_NORMAL_SIZE);
+    // Bars come and go with the text's extent; the wheel scrolls three lines.
+    scrollbar_align(FL_ALIGN_BOTTOM | FL_ALIGN_RIGHT);
+}
+
+TextView::~TextView() {
+    buffer(nullptr);
+    delete text_;
+}
+
+void TextView::SetText(const std::string& utf8) {
+    text_->text(utf8.c_str());
+    scroll(1, 0);
+}
+
+std::string TextView::Text() const {
+    char* t = text_->text();
+    std::string s = t ? t : "";
+    std::free(t);
+    return s;
+}
+
+int TextView::LineCount() const { return text_->count_lines(0, text_->length()) + 1; }
+
+int TextView::ScrollKey(int key, bool control) {
+    const int top = mTopLineNum, page = std::max(mNVisibleLines - 1, 1);
+    const int step = std::max(static_cast<int>(textsize()), 1);
+    switch (key) {
+        case FL_Up: scroll(top - 1, mHorizOffset); return 1;
+        case FL_Down: scroll(top + 1, mHorizOffset); return 1;
+        case FL_Page_Up: scroll(top - page, mHorizOffset); return 1;
+        case FL_Page_Down: scroll(top + page, mHorizOffset); return 1;
+        case FL_Left: scroll(top, mHorizOffset - step); return 1;
+        case FL_Right: scroll(top, mHorizOffset + step); return 1;
+        // The display keeps the last line at the foot of the text area.
+        case FL_Home: scroll(control ? 1 : top, 0); return 1;
+        case FL_End: scroll(control ? LineCount() : top, control ? 0 : longest_vline()); return 1;
+        default: return 0;
+    }
+}
+
+int TextView::handle(int event) {
+    switch (event) {
+        case FL_FOCUS:
+        case FL_UNFOCUS: return 1;
+        case FL_PUSH:
+            // A click in the text gives it the keys.
+            if (Fl::focus() != this) Fl::focus(this);
+            break;
+        case FL_KEYBOARD:
+            if (ScrollKey(Fl::event_key(), (Fl::event_state() & FL_CTRL) != 0)) return 1;
+            break;
+        case FL_MOUSEWHEEL:
+            // Shift turns the wheel sideways.
+            if ((Fl::event_state() & FL_SHIFT) && Fl::event_dy()) {
+                scroll(mTopLineNum, mHorizOffset + 3 * Fl::event_dy() * std::max(static_cast<int>(textsize()), 1));
+                return 1;
+            }
+            break;
+        default: break;
+    }
+    return Fl_Text_Display::handle(event);
 }
 
 }  // namespace brennix::fltk

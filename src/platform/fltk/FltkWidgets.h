@@ -13,6 +13,7 @@
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_RGB_Image.H>
+#include <FL/Fl_Text_Display.H>
 
 #include <deque>
 #include <memory>
@@ -157,6 +158,32 @@ public:
     RightAlignedInput(int x, int y, int w, int h) : Fl_Input(x, y, w, h) {}
     void draw() override;
     int handle(int event) override;
+};
+
+// A read-only multi-line edit: a text display in a fixed-pitch font whose
+// long lines run on (no wrapping), with a vertical and a horizontal scroll
+// bar where the text needs them. The wheel scrolls (with Shift: sideways);
+// with the focus (a click in the text gives it), Up, Down, Page Up, Page
+// Down, Left and Right scroll, Home and End go to a line's ends, and
+// Ctrl+Home and Ctrl+End to the first and last line.
+class TextView : public Fl_Text_Display {
+public:
+    TextView(int x, int y, int w, int h);
+    ~TextView() override;
+    TextView(const TextView&) = delete;
+    TextView& operator=(const TextView&) = delete;
+    void SetText(const std::string& utf8);
+    std::string Text() const;
+    int handle(int event) override;
+    // First line shown (from 1), lines that fit, lines of the text.
+    int TopLine() const { return mTopLineNum; }
+    int VisibleLines() const { return mNVisibleLines; }
+    int LineCount() const;
+    int HorizontalOffset() const { return mHorizOffset; }
+
+private:
+    int ScrollKey(int key, bool control);
+    Fl_Text_Buffer* text_;
 };
 
 // A static text that reports clicks (notifying statics).

@@ -30,6 +30,9 @@ App::~App() {
     if (mainFrame_ && mainFrame_->IsWindow()) mainFrame_->DestroyWindow();
     mainFrame_.reset();
     if (g_app == this) g_app = nullptr;
+    // A program started to show a file that fails after the end must not
+    // open a window of an application that is gone.
+    ForgetStartedPrograms();
 }
 
 int App::ExitInstance() {

@@ -327,6 +327,12 @@ void PollStartedPrograms() {
     for (auto& [failed, why] : failures) failed(why);
 }
 
+void ForgetStartedPrograms() {
+    std::lock_guard<std::mutex> lock(g_reapMutex);
+    for (const Watched& w : g_watched) g_detached.push_back(w.pid);
+    g_watched.clear();
+}
+
 bool ShellOpen(const std::string& path, OpenerFailed failed) { return GetBackend().ShellOpen(path, std::move(failed)); }
 bool OpenInTextEditor(const std::string& path, OpenerFailed failed) {
     return GetBackend().OpenInTextEditor(path, std::move(failed));

@@ -161,6 +161,9 @@ bool StartWatched(const std::vector<std::string>& argv, OpenerFailed failed, std
 // Collects the programs StartWatched started that have ended, and calls the
 // failure callbacks of those that failed (the main loop calls it when idle).
 void PollStartedPrograms();
+// Stops watching the programs StartWatched started: their failures are no
+// longer reported (the application that asked is ending). They run on.
+void ForgetStartedPrograms();
 // How long a started program is watched.
 constexpr int kWatchSeconds = 10;
 // Opens a document with the desktop's opener ("xdg-open"), through the back end.
