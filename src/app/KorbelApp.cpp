@@ -1,10 +1,14 @@
 #include "app/KorbelApp.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "app/AppDialogs.h"
 #include "app/KorbelCommands.h"
 #include "app/KorbelDoc.h"
 #include "app/KorbelView.h"
 #include "app/MainFrame.h"
+#include "model/ModelData.h"
 #include "model/ModelFile.h"
 #include "platform/gl/Printing.h"
 #include "platform/ui/Services.h"
@@ -111,11 +115,24 @@ void CKorbelApp::OnFileNew() {
 }
 
 void CKorbelApp::OnFileNewFromTemplate() {
+    // The model that was open, as its file holds it once the save question
+    // is answered: a template cancelled on the way brings it back.
+    const CKorbelDoc* old = FindOpenDocument();
+    const std::string previous = old ? old->GetPathName() : std::string();
     // A cancelled save question keeps the old model, whose tables the
     // template must not be added to.
     if (CloseCurrentDocument()) return;
     ui::App::OnFileNew();
-    if (CKorbelDoc* doc = FindOpenDocument()) doc->NewFromSlabType();
+    CKorbelDoc* doc = FindOpenDocument();
+    if (!doc) return;
+    doc->NewFromSlabType();
+    const ModelData* made = doc->GetModelData();
+    if (made && made->GetNodeCount() > 0) return;
+    // Nothing was meshed: the empty model goes without a question.
+    CloseAllDocuments();
+    std::error_code ec;
+    if (previous.empty() || !std::filesystem::is_regular_file(previous, ec) || !OpenDocumentFile(previous))
+        ui::App::OnFileNew();
 }
 
 ui::Document* CKorbelApp::OpenDocumentFile(const std::string& path) {

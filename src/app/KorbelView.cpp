@@ -300,7 +300,8 @@ void CKorbelView::RenderScene() {
     glDisable(GL_LIGHTING);
     if (model && LegendShown(*model)) {
         const int h = display.clientHeight, w = display.clientWidth;
-        viz::DrawContourLegend(*model, h, w, display.contourColumn, display.contourType, display.legendSpacing);
+        viz::DrawContourLegend(*model, h, w, display.contourColumn, display.contourType, display.legendSpacing,
+                               display.step);
         viz::DrawStepCaption(*model, h, w, display.contourColumn, display.contourType, display.step,
                              display.legendSpacing);
     }

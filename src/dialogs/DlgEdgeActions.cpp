@@ -118,21 +118,27 @@ int DlgEdgeActions::Validate() {
 int DlgEdgeActions::CheckSlot(int slot) {
     const Slot& s = m_slot[static_cast<size_t>(slot - 1)];
     const int row = TableRow(slot) + 1;
+    // The key takes the side and the dof, which a row being filled has not
+    // reached yet when its element is typed (a new row repeats the row
+    // above's): it is checked once the row is left or written.
+    const bool filling = RowBeingFilled(slot);
     const auto key = std::make_tuple(s.target, s.side, s.dof);
-    const int other = FindDuplicate(
-        slot, key,
-        [this](int j) { return std::make_tuple(m_table->GetTarget(j), m_table->GetSide(j), m_table->GetDof(j)); },
-        [this](int k) {
-            const Slot& o = m_slot[static_cast<size_t>(k - 1)];
-            return std::make_tuple(o.target, o.side, o.dof);
-        });
-    if (other >= 0) {
+    const auto tableKey = [this](int j) {
+        return std::make_tuple(m_table->GetTarget(j), m_table->GetSide(j), m_table->GetDof(j));
+    };
+    // Nor is another row compared with the row being filled (a line break,
+    // which no target holds, keeps its key apart).
+    const auto slotKey = [this](int k) {
+        const Slot& o = m_slot[static_cast<size_t>(k - 1)];
+        return std::make_tuple(RowBeingFilled(k) ? std::string("\n") : o.target, o.side, o.dof);
+    };
+    if (const int other = filling ? -1 : FindDuplicate(slot, key, tableKey, slotKey); other >= 0) {
         RowMessage(Format(" %s are already defined \n Check rows %d and %d", WordsOf(m_kind).table, other + 1, row));
         return 1;
     }
     if (CheckTarget(slot, s) > 0) return 1;
     if (s.dof < 1 || s.dof > 6) {
-        if (RowBeingTyped(slot)) return 0;
+        if (filling) return 0;
         RowMessage(Format(" Dof number should be between 1 and 6\n Check row %d", row));
         return 1;
     }
@@ -170,7 +176,7 @@ int DlgEdgeActions::CheckTarget(int slot, const Slot& s) {
     }
     // The side of a set row names no side of its own; a bad side counts on
     // the row about to be deleted too.
-    if (!BeginsWithNumber(s.target) || (s.side >= 1 && s.side <= 4) || RowBeingTyped(slot)) return 0;
+    if (!BeginsWithNumber(s.target) || (s.side >= 1 && s.side <= 4) || RowBeingFilled(slot)) return 0;
     RowMessage(Format(" Side number should be between 1 and 4\n Check row %d", row));
     return 1;
 }

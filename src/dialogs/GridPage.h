@@ -202,6 +202,10 @@ protected:
     bool RowBeingTyped(int slot) const { return Reason() == kReasonNone && slot == m_currentRow; }
     // The running validation is for a Tab that stays in the current row.
     bool TabWithinRow() const { return m_tabInRow; }
+    // The row of this slot is being filled in, cell by cell, by clicks or
+    // Tabs within it: its cells not yet reached are not checked (a new row
+    // holds zeros or the row above's values there).
+    bool RowBeingFilled(int slot) const { return RowBeingTyped(slot) || (slot == m_currentRow && TabWithinRow()); }
     // The current slot under a delete: its undefined target is not reported.
     bool DeletingSlot(int slot) const { return Reason() == kReasonDelete && slot == m_currentRow; }
 

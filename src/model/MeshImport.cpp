@@ -23,6 +23,7 @@
 #include "model/ModelFile.h"
 #include "model/ModelFileBlocks.h"
 #include "model/ModelFileText.h"
+#include "model/TemplateShear.h"
 
 namespace {
 
@@ -417,9 +418,14 @@ struct BoundaryLoads {
 // The keyword text of the imported model: nodes, elements, the boundary
 // loads, the node and element sets (with "ALL" and the boundary nodes as
 // "Edge"), the materials of the sets and the template block.
+// The constraint row that holds every node in its plane (y, z and the
+// rotation about x), as the examples hold their slabs.
+constexpr const char* kInPlaneHoldRow = "*\tALL\t 0  1  1  1  0  0 \t0\t0\t0\t0\t0\t0\n";
+
 void WriteImportText(const ModelData& model, const std::string& textName, const ImportedMesh& m,
                      const std::vector<int>& boundary, const TemplateSets& sets, const BoundaryLoads& loads,
-                     const std::vector<std::string>& setNames, const std::vector<double>& setThicknesses) {
+                     const std::vector<std::string>& setNames, const std::vector<double>& setThicknesses,
+                     bool holdInPlane) {
     const std::size_t setCount = setNames.size();
     std::ofstream out(textName, std::ios::out | std::ios::trunc);
     out.imbue(std::locale::classic());
@@ -440,6 +446,7 @@ void WriteImportText(const ModelData& model, const std::string& textName, const 
         out << '\n';
     }
     out << "END_ELEMENT_DATA\n";
+    if (holdInPlane) out << "NODAL_CONSTRAINT_DATA\n" << kInPlaneHoldRow << "END_NODAL_CONSTRAINT_DATA\n";
     out << "NODAL_LOAD_DATA\n";
     for (std::size_t k = 0; k < loads.nodes.size(); ++k)
         if (loads.nodes[k] != 0)
@@ -508,7 +515,16 @@ bool ReadImportText(ModelData& model, const std::string& textName, int P) {
     } else {
         failed = true;
     }
-    if (next("NODAL_LOAD_DATA")) {
+    // The hold in the plane, when written, stands before the loads.
+    bool loadsFollow = modelfile::ReadWord(in, word) && word == "NODAL_LOAD_DATA";
+    if (word == "NODAL_CONSTRAINT_DATA") {
+        auto table = std::make_unique<NodalActionTable>(1);
+        table->SetModel(&model);
+        if (ReadNodalTableBlock(*table, in, "NODAL_CONSTRAINT_DATA", 1) != 0) failed = true;
+        model.nodalTables[0] = std::move(table);
+        loadsFollow = next("NODAL_LOAD_DATA");
+    }
+    if (loadsFollow) {
         auto table = std::make_unique<NodalActionTable>(2);
         table->SetModel(&model);
         if (ReadNodalTableBlock(*table, in, "NODAL_LOAD_DATA", 2) != 0) failed = true;
@@ -602,7 +618,10 @@ std::string ModelData::ImportMeshFile(const std::string& fileName, int mode, std
     }
 
     const std::string textName = (fileName.size() >= 3 ? fileName.substr(0, fileName.size() - 3) : fileName) + "txt";
-    WriteImportText(*this, textName, mesh, boundary, sets, loads, setNames, setThicknesses);
+    const bool holdInPlane =
+        (IsCode(templateKind, TemplateKind::Octagon) || IsCode(templateKind, TemplateKind::Circular)) &&
+        TemplateShearActs(templateLoads[1]);
+    WriteImportText(*this, textName, mesh, boundary, sets, loads, setNames, setThicknesses, holdInPlane);
     const bool read = ReadImportText(*this, textName, mesh.P);
     SetImportDefaults(*this);
 

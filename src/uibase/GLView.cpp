@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "platform/gl/BitmapFont.h"
 #include "platform/gl/GlIncludes.h"
@@ -329,6 +330,9 @@ bool GLView::SaveBitmapFile(const std::string& path, const DibImage& image) {
 void GLView::ExportBitmap() {
     ui::FileDialog dialog(false, "bmp", "", ui::ofn::HideReadOnly | ui::ofn::OverwritePrompt,
                           "Bitmap Files (*.bmp)|*.bmp|", this);
+    // The picture goes beside its model; a model not yet saved has none.
+    if (const ui::Document* doc = GetDocument(); doc && !doc->GetPathName().empty())
+        dialog.initialDir = std::filesystem::path(doc->GetPathName()).parent_path().string();
     if (dialog.DoModal() != ui::IDOK) return;
     SaveBitmapFile(dialog.GetPathName(), RenderOffscreen());
 }

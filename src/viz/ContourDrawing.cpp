@@ -28,16 +28,22 @@ void RampColor3(double value, const ContourRange& range) {
     SetColor(c.r, c.g, c.b);
 }
 
-// A point of the element at (xi, eta): position, value and its ramp colour.
+// A point of the element at (xi, eta): position, value and its ramp colour
+// (grey where a lifted zone is shown and the value is not below 0).
 struct FillVertex {
     const ElementNodes& nodes;
     const double* values;
     const ContourRange& range;
+    bool lifted = false;
 
     void Emit(double xi, double eta) const {
         double n[9], x, y, z;
         ShapeFunctions(xi, eta, nodes.Kind(), n);
-        RampColor3(DotProduct(nodes.Count(), n, values), range);
+        const double value = DotProduct(nodes.Count(), n, values);
+        if (lifted && value >= 0.0)
+            SetColor(kLiftedGrey, kLiftedGrey, kLiftedGrey);
+        else
+            RampColor3(value, range);
         nodes.Point(xi, eta, 0.0, 0, x, y, z);
         glVertex3d(x, y, z);
     }
@@ -415,8 +421,20 @@ double ContourLevel(double lo, double hi, int n, int k) {
     return static_cast<double>(t) * hi + static_cast<double>(u) * lo;
 }
 
+bool LiftedZoneShown(const ModelData& model, int step, int contourColumn) {
+    if (contourColumn != kSoilPressureColumn || !model.HasResults()) return false;
+    bool pressing = false;
+    for (int r = 0; r < model.GetNodeCount(); ++r) {
+        const double q = model.GetResultValue(kSoilPressureColumn - 1, r, step);
+        if (q > 0.0) return false;
+        pressing = pressing || q < 0.0;
+    }
+    return pressing;
+}
+
 void DrawFilledContours(const ModelData& model, int deformed, int step, int contourColumn) {
     const ContourRange range = RangeOf(model);
+    const bool lifted = LiftedZoneShown(model, step, contourColumn);
     const int column = contourColumn - 1;
     glShadeModel(GL_SMOOTH);
     const FacesBehindLines behind;
@@ -426,7 +444,7 @@ void DrawFilledContours(const ModelData& model, int deformed, int step, int cont
         const CellGrid cells = CellsOf(model, nodes);
         const int nx = cells.nx, ny = cells.ny;
         const double dx = 2.0 / nx, dy = 2.0 / ny;
-        const FillVertex vertex{nodes, values, range};
+        const FillVertex vertex{nodes, values, range, lifted};
         for (int i = 0; i < nx; ++i) {
             for (int j = 0; j < ny; ++j) {
                 const double xi0 = -1.0 + i * dx, eta0 = -1.0 + j * dy;

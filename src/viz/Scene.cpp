@@ -138,7 +138,8 @@ void DrawSelectionScene(ModelData& model, const DisplayOptions& display, int kin
     glEnable(GL_DEPTH_TEST);
 }
 
-void DrawContourLegend(const ModelData& model, int height, int width, int contourColumn, int, int legendOffset) {
+void DrawContourLegend(const ModelData& model, int height, int width, int contourColumn, int, int legendOffset,
+                       int step) {
     if (model.redrawFlag == 0) return;
     const ContourLimits limits = model.GetContourLimits();
     const double lo = limits.minimum, hi = limits.maximum;
@@ -162,6 +163,14 @@ void DrawContourLegend(const ModelData& model, int height, int width, int contou
         std::snprintf(text, sizeof text, "%10.4E", value);
         SetColorWord(model.foregroundColor, 1.0f);
         DrawText(text, 0.0, at.y0 + 62, zk + 5);
+    }
+    if (LiftedZoneShown(model, step, contourColumn)) {
+        const int zk = at.z0 + 20 * (n + 1) + 10;
+        SetColor(kLiftedGrey, kLiftedGrey, kLiftedGrey);
+        glLineWidth(20.0f);
+        DrawLine(0.0, at.y0, zk, 0.0, at.y0 + 50, zk);
+        SetColorWord(model.foregroundColor, 1.0f);
+        DrawText("lifted (0)", 0.0, at.y0 + 62, zk + 5);
     }
     glLineWidth(1.0f);
 }

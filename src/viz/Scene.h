@@ -45,8 +45,10 @@ void DrawSelectionScene(ModelData& model, const DisplayOptions& display, int kin
 // The contour legend and the step caption in window pixels about the window
 // centre (x = 0, y to the right, z downwards), at the upper right, shifted
 // left by legendOffset.
+// Where the fill shows a lifted zone (LiftedZoneShown), a grey box "lifted
+// (0)" follows the ramp's entries.
 void DrawContourLegend(const ModelData& model, int height, int width, int contourColumn, int contourStyle,
-                       int legendOffset);
+                       int legendOffset, int step = 1);
 void DrawStepCaption(const ModelData& model, int height, int width, int contourColumn, int contourStyle, int step,
                      int legendOffset);
 
@@ -109,6 +111,13 @@ void DrawElementLabels(const ModelData& model, int deformed, int step);
 // contourColumn is the result column plus 1. Levels k = 0..n of the model's
 // contour limits (n below 1 counts as 1).
 
+// The soil pressure of a step in which no node pulls (a soil that cannot
+// pull) while some press: the slab lifted off the soil, where the pressure
+// is 0, is filled in the grey kLiftedGrey, not in the ramp's colour of its
+// top band.
+constexpr int kSoilPressureColumn = 24;
+constexpr unsigned char kLiftedGrey = 200;
+bool LiftedZoneShown(const ModelData& model, int step, int contourColumn);
 void DrawFilledContours(const ModelData& model, int deformed, int step, int contourColumn);
 void DrawContourLines(const ModelData& model, int deformed, int step, int contourColumn, int contourStyle);
 // Level k of lo..hi in n divisions: t = k / n and 1 - t in single precision.

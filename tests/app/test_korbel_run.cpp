@@ -21,6 +21,7 @@
 #include "app/SplashWindow.h"
 #include "app/TextFileWindow.h"
 #include "app/run/RunLock.h"
+#include "app/run/RunMessages.h"
 #include "model/ModelData.h"
 #include "platform/ui/App.h"
 #include "platform/ui/Commands.h"
@@ -40,7 +41,7 @@ namespace fs = std::filesystem;
 struct SolverCall {
     // Set by the test.
     int status = 0;
-    std::string sds;  // canned step results ("" writes none)
+    std::string sds;  // canned step results ("" leaves the file empty, as a refused run does)
     std::string cut;  // canned cut results ("" writes none)
     std::string sms;  // lines added to the message file ("" adds none)
     ui::Headless* driver = nullptr;
@@ -80,7 +81,7 @@ extern "C" __attribute__((visibility("default"))) int BrennixTestSolverCall(int 
     const std::vector<std::string> files = Lines(s.list);
     if (files.size() == 6) {
         s.modelText = ReadAll(files[0]);
-        if (!s.sds.empty()) WriteAll(files[3], s.sds);
+        WriteAll(files[3], s.sds);
         if (!s.cut.empty()) WriteAll(files[5], s.cut);
         if (!s.sms.empty()) WriteAll(files[4], ReadAll(files[4]) + s.sms);
     }
@@ -383,7 +384,11 @@ TEST_F(KorbelRun, ResultsQuestionKeepsOrDeletesTheResultFiles) {
     driver.ExpectMessageBox(ui::IDYES, "delete previous results");
     view.OnRunAnalysis();
     EXPECT_EQ(g_solver.calls, 0);
-    EXPECT_EQ(Texts().back(), "Model has errors. Please see message file for details");
+    // The box names the check's error (the message file was not shown).
+    EXPECT_EQ(Texts().back(),
+              "Model has errors. Please see message file for details\n\n"
+              "Can not find data of nonlinear spring \"NoSuchSpring\"");
+    EXPECT_TRUE(Edited().empty());
     for (const char* ext : {".sds", ".sou", ".cut"}) EXPECT_FALSE(fs::exists(folder + "/m" + ext)) << ext;
     // The message file holds the check's report, not the old text.
     EXPECT_NE(ReadAll(folder + "/m.sms").find("NoSuchSpring"), std::string::npos);
@@ -559,6 +564,8 @@ TEST_F(KorbelRun, ARefusedRunNamesItsReasonsAndAFailedOpenerShowsTheFileInThePro
               "*** Mindlin soil: the resultant of the vertical loads (599.035) lies 83.47 m from the centre\n"
               "*** make the moment of the loads smaller than 16473.4");
     EXPECT_EQ(driver.MessageBoxes()[0].icon, ui::Icon::Stop);
+    // The step file the solver opened and never wrote to is gone.
+    EXPECT_FALSE(fs::exists(folder + "/m.sds"));
     ASSERT_EQ(Edited(), std::vector<std::string>{folder + "/m.sms"});
 
     // The editor ends with a failure: the user is told, the file shown.
@@ -616,6 +623,36 @@ TEST_F(KorbelRun, OnceTheEditorFailedFilesAreShownInTheProgramAtOnce) {
     ui::SetTextEditorCommand("gedit");
     view.OnViewFile(".sms");
     EXPECT_EQ(Edited(), std::vector<std::string>{folder + "/m.sms"});
+}
+
+// The check's message file as it writes it: warnings, errors of one and of
+// two lines, the closing banner. The box takes the errors' lines only, and
+// no more than the limit.
+TEST(RunMessages, TheCheckRefusalNamesTheErrorLinesAndNotTheWarnings) {
+    Scratch dir;
+    const std::string sms = dir.File("m.sms");
+    WriteAll(sms,
+             " ****** Check Model ******\n\n"
+             "   Warning:\n"
+             "       Inadequate data for nonlinear spring \"S\"\n"
+             "    Error:\n"
+             "      Can not find nodes assigned with nonlinear spring \"S\"\n"
+             "      Please check node set \"Piles\"\n"
+             "    Error:\n"
+             "      Loads act in the plane of the slab (y, z or about x), but nothing holds its in-plane motion\n"
+             "   Warning:\n"
+             "       Nodal stiffnesses are ignored under the soil model\n"
+             "\n ****** End of Model Check ******\n\n");
+    EXPECT_EQ(CheckRefusalText(sms),
+              "Model has errors. Please see message file for details\n\n"
+              "Can not find nodes assigned with nonlinear spring \"S\"\n"
+              "Please check node set \"Piles\"\n"
+              "Loads act in the plane of the slab (y, z or about x), but nothing holds its in-plane motion");
+    EXPECT_EQ(CheckErrorLines(sms, 2),
+              (std::vector<std::string>{"Can not find nodes assigned with nonlinear spring \"S\"",
+                                        "Please check node set \"Piles\"", "..."}));
+    // A message file that could not be read leaves the bare words.
+    EXPECT_EQ(CheckRefusalText(dir.File("none.sms")), "Model has errors. Please see message file for details");
 }
 
 TEST_F(KorbelRun, UnwritableFileListSkipsTheSolver) {

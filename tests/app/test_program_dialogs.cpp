@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "ProgramFixture.h"
@@ -18,6 +19,8 @@
 #include "dialogs/DlgNodeData.h"
 #include "dialogs/DlgTitle.h"
 #include "dialogs/GridPage.h"
+#include "meshtools/ui/DlgSlabType.h"
+#include "meshtools/ui/DlgTemplateOctagon.h"
 #include "model/ModelData.h"
 #include "platform/ui/HeadlessTest.h"
 #include "platform/ui/Settings.h"
@@ -47,6 +50,55 @@ TEST_F(ProgramDialogs, NewFromTemplateWithTheDefaultsMeshesTheSlab) {
     EXPECT_EQ(model.GetSoilModel(), 0);
     EXPECT_TRUE(doc->IsModified());
     EXPECT_TRUE(driver.AllScriptsUsed());
+}
+
+// New from template cancelled at the slab type, at the template or at the
+// foundation template: the model that was open comes back from its file,
+// unmodified, and no question about an empty model follows.
+TEST_F(ProgramDialogs, ACancelledNewFromTemplateKeepsTheModelThatWasOpen) {
+    const std::string path = OpenExample("winkler-mat.slb").GetPathName();
+    const int nodes = app.FindOpenDocument()->GetModelData()->GetNodeCount();
+    ASSERT_GT(nodes, 0);
+    const std::function<void()> cancelled[] = {
+        [&] { driver.ExpectModal([](ui::Dialog& d) { d.UserKey(ui::key::Escape); }); },
+        [&] {
+            driver.ExpectModal([](ui::Dialog& d) { d.UserClick(ui::IDOK); });
+            driver.ExpectModal([](ui::Dialog& d) {
+                EXPECT_EQ(d.GetWindowText(), "New Project from Template");
+                d.UserClick(ui::IDCANCEL);
+            });
+        },
+        [&] {
+            driver.ExpectModal([](ui::Dialog& d) {
+                d.UserClick(CDlgSlabType::IDC_OCTAGON);
+                d.UserClick(ui::IDOK);
+            });
+            driver.ExpectModal([](ui::Dialog& d) { d.UserClick(ui::IDCANCEL); }, DlgTemplateOctagon::kTemplateId);
+        },
+    };
+    for (const auto& script : cancelled) {
+        script();
+        app.MainFrame()->ExecuteCommand(ID_FILE_NEW_FROM_TEMPLATE);
+        EXPECT_TRUE(driver.AllScriptsUsed());
+        CKorbelDoc* doc = app.FindOpenDocument();
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(doc->GetPathName(), path);
+        EXPECT_EQ(doc->GetModelData()->GetNodeCount(), nodes);
+        EXPECT_FALSE(doc->HasUnsavedChanges());
+    }
+    EXPECT_TRUE(driver.MessageBoxes().empty()) << driver.MessageBoxes().front().text;
+}
+
+// Save as Bitmap: the chooser opens in the model's folder, not in the
+// working folder.
+TEST_F(ProgramDialogs, ThePictureChooserOpensInTheModelsFolder) {
+    OpenExample("winkler-mat.slb");
+    ASSERT_NE(std::filesystem::current_path(), std::filesystem::path(dir.Path()));
+    driver.ExpectFileDialog(std::nullopt);
+    app.MainFrame()->ExecuteCommand(ID_FILE_SAVE_BITMAP);
+    ASSERT_EQ(driver.FileDialogs().size(), 1u);
+    EXPECT_EQ(driver.FileDialogs()[0].request.defaultExt, "bmp");
+    EXPECT_EQ(std::filesystem::path(driver.FileDialogs()[0].request.initialDir), std::filesystem::path(dir.Path()));
 }
 
 TEST_F(ProgramDialogs, InputGridsOpenFromTheDocument) {

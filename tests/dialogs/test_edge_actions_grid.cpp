@@ -90,9 +90,36 @@ TEST_F(EdgeActionsGridTest, RowsAreCheckedForSideDofTargetAndDuplicates) {
         Open(d);
         d.UserClick(D::IDC_ADD_ROW);
         FillRow(d, 1, c.target, c.side, c.dof);
-        d.UserKey(ui::key::Tab);
+        d.UserKey(ui::key::Down);  // the row is left
         EXPECT_EQ(LastBox(), c.message) << c.name;
     }
+}
+
+// A new row typed cell by cell with Tab: nothing is checked while the Tab
+// stays in the row (its side and dof are still 0 when its element is typed);
+// writing it with its side still 0 is refused, a filled row is taken.
+TEST_F(EdgeActionsGridTest, ARowTypedWithTabIsCheckedWhenItIsLeft) {
+    D d(&doc, &view, 1);
+    Open(d);
+    d.UserClick(D::IDC_ADD_ROW);
+    const auto typeAndTab = [&](int column, const char* text) {
+        ASSERT_EQ(d.GetFocus(), d.GetDlgItem(G::CellId(1, column)));
+        d.UserType(G::CellId(1, column), text);
+        d.UserKey(ui::key::Tab);
+    };
+    typeAndTab(D::kTarget, "6");
+    EXPECT_TRUE(Boxes().empty()) << LastBox();
+    for (int column = D::kSide; column < D::kValue1 + 2; ++column) typeAndTab(column, column == D::kSide ? "0" : "1");
+    EXPECT_TRUE(Boxes().empty()) << LastBox();
+    d.UserClick(ui::IDOK);
+    EXPECT_EQ(LastBox(), " Side number should be between 1 and 4\n Check row 1");
+    d.UserType(G::CellId(1, D::kSide), "3");
+    d.UserClick(ui::IDOK);
+    EXPECT_EQ(Boxes().size(), 1u);
+    ASSERT_EQ(model.GetEdgeActionTable(1)->GetCount(), 1);
+    EXPECT_EQ(model.GetEdgeActionTable(1)->GetTarget(0), "6");
+    EXPECT_EQ(model.GetEdgeActionTable(1)->GetSide(0), 3);
+    EXPECT_EQ(model.GetEdgeActionTable(1)->GetDof(0), 1);
 }
 
 TEST_F(EdgeActionsGridTest, TheSameSideAndDofTwiceIsADuplicate) {
@@ -109,14 +136,17 @@ TEST_F(EdgeActionsGridTest, TheSameSideAndDofTwiceIsADuplicate) {
     EXPECT_EQ(d.GetDlgItemText(G::CellId(2, D::kValue1 + 2)), "3");
     EXPECT_EQ(d.GetFocus(), d.GetDlgItem(G::CellId(2, D::kTarget)));
 
+    // While the row is filled in, its side and dof (row 1's) are not
+    // checked against row 1; written as it stands, it is a duplicate.
     d.UserType(G::CellId(2, D::kTarget), "6");
     d.UserKey(ui::key::Tab);
+    EXPECT_TRUE(Boxes().empty()) << LastBox();
+    d.UserClick(ui::IDOK);
     EXPECT_EQ(LastBox(), "  Stiffness  are already defined \n Check rows 2 and 1");
-    // Moving into the dof cell checks the row again.
+    EXPECT_EQ(doc.edgeClosed, 0);
     d.UserType(G::CellId(2, D::kDof), "2");
-    EXPECT_EQ(Boxes().size(), 2u);
     d.UserKey(ui::key::Tab);
-    EXPECT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes().size(), 1u);
     d.UserClick(ui::IDOK);
     EXPECT_EQ(doc.edgeClosed, 1);
     ASSERT_EQ(model.GetEdgeActionTable(2)->GetCount(), 2);

@@ -5,6 +5,8 @@
 
 #include "XInput.h"
 #include "platform/fltk/FltkBackend.h"
+#include "platform/fltk/FltkPrint.h"
+#include "platform/gl/DibImage.h"
 #include "platform/ui/UI.h"
 
 namespace {
@@ -88,3 +90,48 @@ TEST_F(FltkPictures, TransparentColourLetsTheBackgroundThrough) {
 }
 
 }  // namespace
+
+// The page picture reduced for the print preview: a mesh of lines one pixel
+// wide, five inside each way, keeps every line as a darker row and column
+// (picking one pixel per output pixel kept two of the five rows and none of
+// the columns), the page's mean brightness stays, and an enlarged picture
+// repeats its pixels exactly.
+TEST(PrintPreviewPicture, AReducedMeshKeepsEveryLine) {
+    brennix::gl::DibImage page;
+    page.Allocate(301, 301);
+    const auto onLine = [](int v) { return v % 50 == 0; };
+    long long sourceSum = 0;
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x) {
+            const std::uint8_t v = onLine(x) || onLine(y) ? 0 : 255;
+            for (int k = 0; k < 3; ++k) page.bits[static_cast<size_t>(y) * page.stride() + 3 * x + k] = v;
+            sourceSum += v;
+        }
+    const int n = 97;  // about the preview's reduction
+    const std::vector<unsigned char> rgb = brennix::fltk::StretchToRgb(page, n, n);
+    ASSERT_EQ(rgb.size(), static_cast<size_t>(n * n * 3));
+    const auto at = [&](int x, int y) { return static_cast<int>(rgb[(static_cast<size_t>(y) * n + x) * 3]); };
+    long long sum = 0;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) sum += at(x, y);
+    EXPECT_NEAR(static_cast<double>(sum) / (n * n), static_cast<double>(sourceSum) / (301.0 * 301.0), 3.0);
+    // Inner line k at 50 k: in output pixel 50 k n / 301; its row and its
+    // column are darker than the white between the lines, between lines.
+    for (int k = 1; k <= 5; ++k) {
+        SCOPED_TRACE(k);
+        const int line = 50 * k * n / 301;
+        const int between = (50 * k + 25) * n / 301;
+        EXPECT_LT(at(between, line), 200);  // a horizontal line
+        EXPECT_LT(at(line, between), 200);  // a vertical line
+        EXPECT_EQ(at(between, between), 255);
+    }
+
+    brennix::gl::DibImage small;
+    small.Allocate(2, 1);
+    small.bits[0] = 10;  // blue, green, red of the left pixel
+    small.bits[1] = 20;
+    small.bits[2] = 30;
+    EXPECT_EQ(brennix::fltk::StretchToRgb(small, 4, 2),
+              (std::vector<unsigned char>{30, 20, 10, 30, 20, 10, 0, 0, 0, 0, 0, 0,  //
+                                          30, 20, 10, 30, 20, 10, 0, 0, 0, 0, 0, 0}));
+}

@@ -186,8 +186,7 @@ TEST_F(TemplateDialogTest, ShearForceBringsTheNoticeAndGoesOn) {
                   }),
               ui::IDOK);
     ASSERT_EQ(driver.MessageBoxes().size(), 1u);
-    EXPECT_EQ(driver.MessageBoxes()[0].text,
-              "Shear force V is not zero. Please define appropriate nodal constraints to remove rigid body motion. ");
+    EXPECT_EQ(driver.MessageBoxes()[0].text, D::kShearNotice);
     EXPECT_EQ(driver.MessageBoxes()[0].icon, ui::Icon::Information);
     EXPECT_EQ(model.GetTemplateParameters().loads[1], 100.0);
 }

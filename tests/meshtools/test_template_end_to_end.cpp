@@ -226,38 +226,53 @@ TEST_F(TemplateEndToEndTest, FoundationsAnalyseToFiniteResults) {
     }
 }
 
-// The template writes no constraint: a shear V > 0 pushes the slab along its
-// plane, and the model check refuses the run before solving, naming the free
-// motion. Constraints in y and z at two nodes apart cure it.
-TEST_F(TemplateEndToEndTest, ShearWithoutInPlaneSupportIsRefusedAndConstraintsCureIt) {
-    const bool meshed = NewFoundation(2, [](ui::Dialog& d) {
-        d.UserType(DlgTemplateOctagon::IDC_SIZE, "3.5");
-        d.UserType(DlgTemplateOctagon::IDC_V, "100");
-    });
-    ASSERT_TRUE(meshed);
-    std::string messages;
-    RunOutcome outcome = Analyse("sheared", messages);
-    EXPECT_TRUE(outcome.modelErrors);
-    EXPECT_FALSE(outcome.solverCalled);
-    EXPECT_NE(messages.find("the slab can slide in y, slide in z and turn in its plane (about x). Please define "
-                            "nodal constraints in y and z"),
-              std::string::npos)
-        << messages;
-
-    // y and z held at the two boundary nodes farthest apart along y.
-    const NodeRow* west = nullptr;
-    const NodeRow* east = nullptr;
-    for (const NodeRow* n = Model().GetNodeTable()->GetHead(); n; n = n->next) {
-        if (!west || n->y < west->y) west = n;
-        if (!east || n->y > east->y) east = n;
+// A shear V pushes the slab along its plane, where no soil holds it: the
+// template holds every node in y, z and about x, so that the run is not
+// refused, and V bends the slab only through its moment about the base. The
+// sheared foundation (V 100 at an angle of 30 degrees) deflects as the same
+// foundation without V under the moments M + V h in the directions of V (h =
+// D1 + D2 + D3 = 10), whose template holds nothing in its plane.
+TEST_F(TemplateEndToEndTest, ShearIsHeldInThePlaneAndBendsAsItsMoment) {
+    const auto deflections = [&](const char* shear, const char* angle, const char* moment, bool held) {
+        host.messages.clear();
+        std::vector<double> w;
+        const bool meshed = NewFoundation(2, [&](ui::Dialog& d) {
+            d.UserType(DlgTemplateOctagon::IDC_SIZE, "3.5");
+            d.UserType(DlgTemplateOctagon::IDC_V, shear);
+            d.UserType(DlgTemplateOctagon::IDC_ANGLE, angle);
+            d.UserType(DlgTemplateOctagon::IDC_M, moment);
+        });
+        if (!meshed) return w;
+        const NodalActionTable* holds = Model().GetNodalActionTable(1);
+        EXPECT_EQ(holds->GetCount(), held ? 1 : 0);
+        if (held) {
+            EXPECT_EQ(holds->GetHead()->target, "ALL");
+            EXPECT_EQ(holds->GetHead()->flags, (std::vector<int>{0, 1, 1, 1, 0, 0}));
+            EXPECT_EQ(holds->GetHead()->values, std::vector<double>(6, 0.0));
+        }
+        std::string messages;
+        const RunOutcome outcome = Analyse(held ? "sheared" : "moment", messages);
+        EXPECT_FALSE(outcome.modelErrors) << messages;
+        EXPECT_EQ(outcome.solverStatus, 0) << runHost.said << messages;
+        if (outcome.solverStatus != 0 || outcome.resultsStatus != 0) return w;
+        for (int r = 0; r < Model().GetNodeCount(); ++r) w.push_back(Model().GetResultValue(0, r, 1));
+        return w;
+    };
+    const std::vector<double> sheared = deflections("100", "30", "50000", true);
+    // The dialog said what the template adds for V.
+    const auto& boxes = driver.MessageBoxes();
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(),
+                            [](const auto& b) { return b.text == DlgTemplateOctagon::kShearNotice; }));
+    const std::vector<double> moment = deflections("0", "30", "51000", false);
+    ASSERT_FALSE(sheared.empty());
+    ASSERT_EQ(sheared.size(), moment.size());
+    double largest = 0.0, differs = 0.0;
+    for (std::size_t i = 0; i < sheared.size(); ++i) {
+        largest = std::max(largest, std::fabs(moment[i]));
+        differs = std::max(differs, std::fabs(sheared[i] - moment[i]));
     }
-    const double zero[6] = {};
-    const int yz[6] = {0, 1, 1, 0, 0, 0};
-    for (const NodeRow* n : {west, east})
-        Model().GetNodalActionTable(1)->AddNodalActionRow(std::to_string(n->id), std::span(zero, 6), std::span(yz, 6));
-    outcome = Analyse("held", messages);
-    EXPECT_FALSE(outcome.modelErrors) << messages;
-    EXPECT_EQ(outcome.solverStatus, 0) << runHost.said << messages;
+    EXPECT_GT(largest, 0.0);
+    EXPECT_LT(differs, 1e-6 * largest) << differs << " of " << largest;
 }
 
 // The foundations on the half-space soil.  With the dialog's loads (P 600,

@@ -255,6 +255,59 @@ TEST(ContourPicture, BowlOverTheDefaultSlabShadesFromTheRimToTheMiddle) {
     EXPECT_GT(corner.b, 150);
 }
 
+// Soil pressure pressing on the left half (y < 0.5) and 0 on the right,
+// where the slab lifted: the lifted half is grey, apart from the dark red of
+// the ramp's top band (0 ... -0.1) next to it, and the legend says so. A
+// soil that pulls anywhere (a value above 0) shows no lifted zone.
+TEST(ContourPicture, TheLiftedZoneOfTheSoilPressureHasAColourOfItsOwn) {
+    Canvas canvas(400, 400);
+    ASSERT_TRUE(canvas.Ok());
+    ModelData model;
+    ASSERT_TRUE(viztest::LoadFixture(model, "default_slab_q8.slb"));
+    const double scale = canvas.FitModel(model);
+    const int column = viz::kSoilPressureColumn - 1;
+    viztest::SetStepValues(model, 1, column, [](double y, double) { return y < 0.5 ? 2.0 * (y - 0.5) : 0.0; });
+    model.SetContourLimits({-1.0, 0.0, 10, 0.1});
+    DisplayOptions o;
+    o.contourColumn = viz::kSoilPressureColumn;
+    o.contourStyle = 2;
+    o.symbolScale = scale;
+    glDisable(GL_LIGHTING);
+    const auto picture = [&] {
+        canvas.Clear();
+        viz::DrawScene(model, o);
+        return canvas.Read();
+    };
+    const auto image = picture();
+    viztest::KeepPicture(image, "viz_soil_pressure_lifted.bmp");
+    auto colourAt = [&](const brennix::gl::DibImage& im, double y, double z) {
+        double wx, wy;
+        canvas.ToWindow(y, z, wx, wy);
+        return viztest::PixelAt(im, int(wx), canvas.Height() - 1 - int(wy));
+    };
+    const viztest::Rgb lifted = colourAt(image, 0.8, 0.5);
+    EXPECT_EQ(lifted.r, viz::kLiftedGrey);
+    EXPECT_EQ(lifted.g, viz::kLiftedGrey);
+    EXPECT_EQ(lifted.b, viz::kLiftedGrey);
+    const RampColor top = ColorRamp(-0.1, 0.0, -1.0);  // the band beside the lifted zone
+    const viztest::Rgb pressing = colourAt(image, 0.45, 0.5);
+    EXPECT_NEAR(pressing.r, top.r, 40);
+    EXPECT_LT(pressing.g, 40);
+    EXPECT_LT(pressing.b, 40);
+    EXPECT_TRUE(viz::LiftedZoneShown(model, 1, viz::kSoilPressureColumn));
+    // The legend's entry for it.
+    viz::TextRecorder texts;
+    viz::DrawContourLegend(model, 400, 400, viz::kSoilPressureColumn, 0, 0, 1);
+    EXPECT_EQ(texts.Texts().back().text, "lifted (0)");
+
+    // One node pulling: no lifted zone, the right half in the ramp's top.
+    model.resultSteps->rows[0][static_cast<std::size_t>(column)] = 0.001;
+    EXPECT_FALSE(viz::LiftedZoneShown(model, 1, viz::kSoilPressureColumn));
+    const viztest::Rgb ramp = colourAt(picture(), 0.8, 0.5);
+    EXPECT_GT(ramp.r, 140);
+    EXPECT_LT(ramp.g, 40);
+}
+
 }  // namespace
 
 // ---- Contour lines of elements with mid-side nodes ---------------------------

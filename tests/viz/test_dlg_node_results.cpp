@@ -74,6 +74,27 @@ TEST_F(ResultInspectionTest, NodeResultsFollowTheTypedAndSpunNode) {
     EXPECT_EQ(view.calls.back(), "NodeResultsClosed");
 }
 
+// Enter in the node field shows the node typed there and keeps the window;
+// Enter on the Close button closes it.
+TEST_F(ResultInspectionTest, EnterInTheNodeFieldShowsTheNodeAndKeepsTheWindow) {
+    WithResults();
+    view.step = 2;
+    N dlg(view);
+    ASSERT_TRUE(dlg.Create());
+    dlg.UserType(N::IDC_NODE, "9");
+    ASSERT_EQ(dlg.GetFocus(), dlg.GetDlgItem(N::IDC_NODE));
+    dlg.UserKey(ui::key::Enter);
+    EXPECT_TRUE(dlg.IsShown());
+    EXPECT_EQ(view.highlight, "9");
+    EXPECT_DOUBLE_EQ(dlg.Value(2), Value(2, 3, 2));
+    EXPECT_TRUE(view.calls.empty() || view.calls.back() != "NodeResultsClosed");
+
+    dlg.UserFocus(ui::IDOK);
+    dlg.UserKey(ui::key::Enter);
+    EXPECT_FALSE(dlg.IsShown());
+    EXPECT_EQ(view.calls.back(), "NodeResultsClosed");
+}
+
 TEST_F(ResultInspectionTest, NodeResultsShowEachGroupsValues) {
     WithResults();
     N dlg(view);

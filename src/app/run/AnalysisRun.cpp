@@ -293,6 +293,11 @@ struct RunFiles {
 // back into the model; the outcome keeps what was found and read.
 void ReadResultsBack(ModelData& model, const RunFiles& files, bool solverRoute, RunOutcome& outcome) {
     model.resultsFlag = 0;
+    // A step file the run opened and left empty (refused, or halted before
+    // its first step) holds no results: it is not left beside the model.
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(files.sds, ec) && std::filesystem::file_size(files.sds, ec) == 0 && !ec)
+        DeleteIfExists(files.sds);
     if (!FileExists(files.sds)) return;
     outcome.resultsFileFound = true;
     outcome.resultsStatus = model.ReadResultsFile(files.sds);
@@ -492,7 +497,7 @@ int RunAnalysisSteps(ModelData& model, const RunFiles& files, bool hadResults, c
     model.CheckModel(files.sms, errors);
     if (errors) {
         outcome.modelErrors = true;
-        host.Message("Model has errors. Please see message file for details", RunIcon::None);
+        host.Message(CheckRefusalText(files.sms), RunIcon::None);
         return 0;
     }
 

@@ -47,10 +47,42 @@ std::vector<std::string> HaltReasonLines(const std::string& messageFile, std::si
     return lines;
 }
 
+std::vector<std::string> CheckErrorLines(const std::string& messageFile, std::size_t limit) {
+    std::ifstream in(messageFile);
+    std::vector<std::string> lines;
+    bool inError = false;  // between an "Error:" heading and the next heading
+    for (std::string line; std::getline(in, line);) {
+        const std::string text = WithoutLeadingBlanks(line);
+        if (text == "Error:" || text == "Warning:" || text.rfind("*****", 0) == 0) {
+            inError = text == "Error:";
+            continue;
+        }
+        if (!inError || text.empty()) continue;
+        if (lines.size() == limit) {
+            lines.push_back("...");
+            break;
+        }
+        lines.push_back(text);
+    }
+    return lines;
+}
+
+namespace {
+
+// `head`, then `lines` after a blank line.
+std::string WithReasons(std::string head, const std::vector<std::string>& lines) {
+    if (!lines.empty()) head += "\n";
+    for (const std::string& line : lines) head += "\n" + line;
+    return head;
+}
+
+}  // namespace
+
 std::string HaltMessageText(const std::string& messageFile) {
-    std::string text = "Analysis terminated with errors. Please see message file for details";
-    const std::vector<std::string> lines = HaltReasonLines(messageFile);
-    if (!lines.empty()) text += "\n";
-    for (const std::string& line : lines) text += "\n" + line;
-    return text;
+    return WithReasons("Analysis terminated with errors. Please see message file for details",
+                       HaltReasonLines(messageFile));
+}
+
+std::string CheckRefusalText(const std::string& messageFile) {
+    return WithReasons("Model has errors. Please see message file for details", CheckErrorLines(messageFile));
 }

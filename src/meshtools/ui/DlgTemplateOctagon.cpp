@@ -7,6 +7,7 @@
 
 #include "model/DataTable.h"
 #include "model/ModelData.h"
+#include "model/TemplateShear.h"
 #include "model/TextParse.h"
 #include "platform/ui/Services.h"
 
@@ -290,10 +291,7 @@ void DlgTemplateOctagon::OnOK() {
         ui::MessageBox(message);
         return;
     }
-    if (std::fabs(loads_[1].value) > 1e-4)
-        ui::MessageBox(
-            "Shear force V is not zero. Please define appropriate nodal constraints to remove rigid body motion. ",
-            ui::Buttons::Ok, ui::Icon::Information);
+    if (TemplateShearActs(loads_[1].value)) ui::MessageBox(kShearNotice, ui::Buttons::Ok, ui::Icon::Information);
     if (model_) {
         if (ElementTable* elements = model_->GetElementTable()) {
             elements->SetIntegrationOrder2(integrationOption_ + 1);

@@ -19,6 +19,11 @@ class ModelData;
 class DlgTemplateOctagon : public ui::Dialog {
 public:
     static constexpr int kTemplateId = 325;
+    // The notice of OK with a shear force V: what the template adds for it.
+    static constexpr const char* kShearNotice =
+        "Shear force V is not zero. Nothing in the model holds the slab in its plane, so the template adds "
+        "Nodal Constraints on the node set ALL in y, z and about x (the soil's friction under the base). V "
+        "also bends the slab through its moment V x (D1 + D2 + D3).";
     enum {
         IDC_DIM1_LABEL = 1001,
         IDC_DIM1,

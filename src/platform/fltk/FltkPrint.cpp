@@ -8,6 +8,7 @@
 #include <FL/fl_draw.H>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace brennix::fltk {
@@ -20,15 +21,30 @@ std::vector<unsigned char> StretchToRgb(const DibImage& image, int w, int h) {
     if (image.empty() || w <= 0 || h <= 0) return out;
     out.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
     const int stride = image.stride();
+    // The source span [first, end) of output pixel i of n over a length of
+    // `length`: at least one pixel, so that an enlarged picture repeats its
+    // pixels and a reduced one averages every pixel it covers (a line of
+    // one pixel stays as a paler line, where picking one source pixel per
+    // output pixel dropped most of the lines of a mesh).
+    const auto span = [](int i, int n, int length) {
+        const int first = static_cast<int>(static_cast<long long>(i) * length / n);
+        const int end = static_cast<int>(static_cast<long long>(i + 1) * length / n);
+        return std::pair{first, std::max(end, first + 1)};
+    };
     for (int y = 0; y < h; ++y) {
-        const int sy = static_cast<int>(static_cast<long long>(y) * image.height / h);
-        const unsigned char* row = image.bits.data() + static_cast<size_t>(image.height - 1 - sy) * stride;
+        const auto [y0, y1] = span(y, h, image.height);
         unsigned char* dst = out.data() + static_cast<size_t>(y) * w * 3;
         for (int x = 0; x < w; ++x) {
-            const int sx = static_cast<int>(static_cast<long long>(x) * image.width / w);
-            dst[3 * x + 0] = row[3 * sx + 2];
-            dst[3 * x + 1] = row[3 * sx + 1];
-            dst[3 * x + 2] = row[3 * sx + 0];
+            const auto [x0, x1] = span(x, w, image.width);
+            unsigned sum[3] = {0, 0, 0};
+            for (int sy = y0; sy < y1; ++sy) {
+                // The image's rows run from the bottom up, blue first.
+                const unsigned char* row = image.bits.data() + static_cast<size_t>(image.height - 1 - sy) * stride;
+                for (int sx = x0; sx < x1; ++sx)
+                    for (int k = 0; k < 3; ++k) sum[k] += row[3 * sx + 2 - k];
+            }
+            const unsigned count = static_cast<unsigned>((y1 - y0) * (x1 - x0));
+            for (int k = 0; k < 3; ++k) dst[3 * x + k] = static_cast<unsigned char>((sum[k] + count / 2) / count);
         }
     }
     return out;

@@ -27,7 +27,8 @@ private:
     FltkBackend& backend_;
 };
 
-// Scales an image to w x h with the nearest pixel, as top-down RGB rows.
+// Scales an image to w x h as top-down RGB rows: each output pixel is the
+// mean of the image pixels it covers (one pixel repeated when enlarged).
 std::vector<unsigned char> StretchToRgb(const brennix::gl::DibImage& image, int w, int h);
 
 }  // namespace brennix::fltk

@@ -49,7 +49,14 @@ void NodeResultDialog::ShowNode(int node) {
     RefreshValues();
 }
 
+// Enter in the node field shows the node typed there (a text that is no
+// number has the framework's prompt) and keeps the dialog open; elsewhere
+// it closes the dialog as Close does.
 void NodeResultDialog::OnOK() {
+    if (GetFocus() && GetFocus() == GetDlgItem(nodeEdit_)) {
+        if (UpdateData(true)) RefreshValues();
+        return;
+    }
     ui::Dialog::OnOK();
     if (IsEnded()) OnClosed();
 }

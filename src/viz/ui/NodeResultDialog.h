@@ -3,7 +3,7 @@
 // model: the node is typed into an edit, stepped with its spin over the node
 // table's rows, or picked in the view (ShowNode); each change refreshes the
 // values. OK and Cancel hide the dialog and hand the end of the node picking
-// to the view.
+// to the view; Enter in the node field shows that node and closes nothing.
 
 #include "platform/ui/Dialog.h"
 
