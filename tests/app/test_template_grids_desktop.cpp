@@ -173,7 +173,17 @@ protected:
         } answerer{&backend, shots + "app_" + prefix, &boxes};
         CSplashWindow::ResetState();
         Fl::add_timeout(0.05, Answerer::Tick, &answerer);
-        ClickCentre(frame, run);
+        // On a loaded machine a click can reach the button before it takes
+        // input: the run is clicked again while nothing shows it started.
+        const std::string before = app->MainFrame()->GetStatusBar().message;
+        const auto started = [&] {
+            return CSplashWindow::Current() != nullptr || !boxes.empty() ||
+                   app->MainFrame()->GetStatusBar().message != before;
+        };
+        for (int click = 0; click < 3; ++click) {
+            ClickCentre(frame, run);
+            if (WaitFor(started, 30.0)) break;
+        }
         const bool ended = WaitFor(
             [&] {
                 const std::string status = app->MainFrame()->GetStatusBar().message;
@@ -181,6 +191,11 @@ protected:
             },
             300.0);
         Fl::remove_timeout(Answerer::Tick, &answerer);
+        if (!ended)
+            std::cout << "run not ended: status \"" << app->MainFrame()->GetStatusBar().message
+                      << "\", progress window "
+                      << (CSplashWindow::Current() ? "\"" + CSplashWindow::Title() + "\"" : std::string("closed"))
+                      << ", " << boxes.size() << " boxes\n";
         return ended;
     }
 
