@@ -173,14 +173,17 @@ protected:
         } answerer{&backend, shots + "app_" + prefix, &boxes};
         CSplashWindow::ResetState();
         Fl::add_timeout(0.05, Answerer::Tick, &answerer);
-        // On a loaded machine a click can reach the button before it takes
-        // input: the run is clicked again while nothing shows it started.
-        const std::string before = app->MainFrame()->GetStatusBar().message;
+        // The button takes input once the idle update has enabled it for the
+        // view's model; on a loaded machine a click can still be lost, so the
+        // run is clicked again while nothing shows it started (the status bar
+        // shows the button's prompt on hover, so only a run's own status
+        // counts).
+        const bool enabled = WaitFor([&] { return run->active_r() != 0; }, 60.0);
         const auto started = [&] {
             return CSplashWindow::Current() != nullptr || !boxes.empty() ||
-                   app->MainFrame()->GetStatusBar().message != before;
+                   app->MainFrame()->GetStatusBar().message.rfind("Analysis", 0) == 0;
         };
-        for (int click = 0; click < 3; ++click) {
+        for (int click = 0; click < 3 && enabled; ++click) {
             ClickCentre(frame, run);
             if (WaitFor(started, 30.0)) break;
         }
@@ -195,7 +198,7 @@ protected:
             std::cout << "run not ended: status \"" << app->MainFrame()->GetStatusBar().message
                       << "\", progress window "
                       << (CSplashWindow::Current() ? "\"" + CSplashWindow::Title() + "\"" : std::string("closed"))
-                      << ", " << boxes.size() << " boxes\n";
+                      << ", " << boxes.size() << " boxes, Run button " << (enabled ? "enabled" : "disabled") << "\n";
         return ended;
     }
 
