@@ -1177,5 +1177,4 @@ TEST(MindlinHalfSpace, MatOnColumnsNearItsEndsSettlesWithEveryElement) {
             EXPECT_NEAR(corner[static_cast<std::size_t>(kind)][c], corner[0][c], 0.025 * largest) << "corner " << c;
 }
 
-
 }  // namespace
