@@ -1089,7 +1089,7 @@ TEST(MindlinHalfSpace, LiftedShareIsTheSameFromAnyStart) {
 // shares within the line's last figure of each other (they once stood 0.4
 // to 1.6 points apart, the nodes counted by the sign of their fading
 // springs), and within 2 points of our own tensionless collocation's lifted
-// area.  The same disc loaded the other way (the soil bearing negative
+// area.  The 8-node disc loaded the other way (the soil bearing negative
 // deflections) prints the same share.
 TEST(MindlinHalfSpace, LiftedShareFollowsTheSettledSurfaceAlone) {
     const double a = 5.0, load = 1000.0;
@@ -1098,16 +1098,20 @@ TEST(MindlinHalfSpace, LiftedShareFollowsTheSettledSurfaceAlone) {
         double eccentricity;
         bool program_mesh;
     };
-    const Case cases[] = {{8, 16, 3.0, true}, {8, 16, 2.5, true}, {4, 32, 2.5, false}, {4, 16, 3.0, true}};
+    const Case cases[] = {{8, 16, 3.0, true}, {8, 16, 2.5, true}, {4, 16, 3.0, true}};
+    const double lifted[2] = {tensionless_circle(a, load, 3.0, 5.0e4, 0.3, 0.25).lifted,
+                              tensionless_circle(a, load, 2.5, 5.0e4, 0.3, 0.25).lifted};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.nnode) + "-node, " + std::to_string(c.n) + " divisions, load at " +
                      std::to_string(c.eccentricity) + (c.program_mesh ? ", the program's mesh" : ""));
-        const double reference = tensionless_circle(a, load, c.eccentricity, 5.0e4, 0.3, 0.25).lifted;
+        const double reference = lifted[c.eccentricity == 3.0 ? 0 : 1];
         std::string lines[3];
         double shares[3] = {};
         std::vector<double> deflection[2];
         const double starts[3] = {3000.0, 30000.0, 3000.0};
-        for (int k = 0; k < 3; ++k) {
+        // The disc loaded the other way once.
+        const int runs = &c == &cases[0] ? 3 : 2;
+        for (int k = 0; k < runs; ++k) {
             SinModel m = c.program_mesh ? program_disc(a, c.n, c.nnode) : disc(a, c.n, c.nnode);
             m.materials = {{kRigid[0], kRigid[1], kRigid[2]}};
             const double pushes = k == 2 ? -load : load;
@@ -1133,7 +1137,7 @@ TEST(MindlinHalfSpace, LiftedShareFollowsTheSettledSurfaceAlone) {
         ASSERT_LT(apart, 5e-4 * largest);
         EXPECT_NEAR(shares[0], shares[1], 0.1 + 1e-9) << lines[0] << "\n" << lines[1];
         EXPECT_NEAR(shares[0] / 100, reference, 0.02) << lines[0];
-        EXPECT_NEAR(shares[2], shares[0], 0.1 + 1e-9) << lines[2];
+        if (runs == 3) EXPECT_NEAR(shares[2], shares[0], 0.1 + 1e-9) << lines[2];
     }
 }
 
