@@ -1080,6 +1080,68 @@ TEST(MindlinHalfSpace, LiftedShareIsTheSameFromAnyStart) {
     EXPECT_EQ(shares[0], shares[1]);
 }
 
+// The printed share of the slab off the soil is a function of the settled
+// slab and soil surface alone: rigid discs loaded off centre settle from
+// initial stiffnesses a decade apart on deflections within 0.05 % of each
+// other, where springs near the edge of the contact zone fade to zero in one
+// run and to a few thousandths of the mean in the other (and the soil
+// bearing such a spring settles a little more under it).  Both runs print
+// shares within the line's last figure of each other (they once stood 0.4
+// to 1.6 points apart, the nodes counted by the sign of their fading
+// springs), and within 2.5 points of our own tensionless collocation's
+// lifted area (46.6 % and 26.9 %; 8-node slabs on 16 divisions print
+// 1.3 and 1.9 points less, and once printed 3 points less).  The 8-node disc loaded the other way (the soil bearing negative
+// deflections) prints the same share.
+TEST(MindlinHalfSpace, LiftedShareFollowsTheSettledSurfaceAlone) {
+    const double a = 5.0, load = 1000.0;
+    struct Case {
+        int nnode, n;
+        double eccentricity;
+        bool program_mesh;
+    };
+    const Case cases[] = {{8, 16, 3.0, true}, {8, 16, 2.5, true}, {4, 16, 3.0, true}};
+    const double lifted[2] = {tensionless_circle(a, load, 3.0, 5.0e4, 0.3, 0.25).lifted,
+                              tensionless_circle(a, load, 2.5, 5.0e4, 0.3, 0.25).lifted};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nnode) + "-node, " + std::to_string(c.n) + " divisions, load at " +
+                     std::to_string(c.eccentricity) + (c.program_mesh ? ", the program's mesh" : ""));
+        const double reference = lifted[c.eccentricity == 3.0 ? 0 : 1];
+        std::string lines[3];
+        double shares[3] = {};
+        std::vector<double> deflection[2];
+        const double starts[3] = {3000.0, 30000.0, 3000.0};
+        // The disc loaded the other way once.
+        const int runs = &c == &cases[0] ? 3 : 2;
+        for (int k = 0; k < runs; ++k) {
+            SinModel m = c.program_mesh ? program_disc(a, c.n, c.nnode) : disc(a, c.n, c.nnode);
+            m.materials = {{kRigid[0], kRigid[1], kRigid[2]}};
+            const double pushes = k == 2 ? -load : load;
+            if (const int at = node_at(m, c.eccentricity, 0.0); at > 0)
+                m.nodal_loads.push_back({at, {pushes, 0, 0, 0, 0, 0}});
+            else
+                m.concentrated_loads.push_back({{0.0, c.eccentricity, 0.0}, {pushes, 0, 0, 0, 0, 0}});
+            on_half_space(m, starts[k], 200);
+            const Outcome o = analyse(m, "share_surface" + std::to_string(k));
+            ASSERT_EQ(o.status, 0) << o.messages.substr(o.messages.size() > 3000 ? o.messages.size() - 3000 : 0);
+            const std::size_t end = o.messages.find(" % of the slab's area)");
+            ASSERT_NE(end, std::string::npos) << o.messages;
+            const std::size_t begin = o.messages.rfind("Mindlin soil: ", end);
+            lines[k] = o.messages.substr(begin, o.messages.find('\n', end) - begin);
+            shares[k] = std::atof(o.messages.c_str() + o.messages.rfind('(', end) + 1);
+            if (k < 2) deflection[k] = o.deflection;
+        }
+        double largest = 0, apart = 0;
+        for (std::size_t p = 0; p < deflection[0].size(); ++p) {
+            largest = std::max(largest, std::fabs(deflection[0][p]));
+            apart = std::max(apart, std::fabs(deflection[0][p] - deflection[1][p]));
+        }
+        ASSERT_LT(apart, 5e-4 * largest);
+        EXPECT_NEAR(shares[0], shares[1], 0.1 + 1e-9) << lines[0] << "\n" << lines[1];
+        EXPECT_NEAR(shares[0] / 100, reference, 0.025) << lines[0];
+        if (runs == 3) EXPECT_NEAR(shares[2], shares[0], 0.1 + 1e-9) << lines[2];
+    }
+}
+
 // A 14 x 5 x 0.5 m mat on two columns 1 m from its ends: with 8- and 9-node
 // elements the iteration stalled (a change swinging between 2e-4 and 8e-3
 // over a thousand iterations), the soil under the mat's middle, where the

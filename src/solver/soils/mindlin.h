@@ -329,14 +329,21 @@ void mindlin_update(RunState& st, bool& converged, int& status);
 double mindlin_correction_tolerance(const MindlinSoil& soil);
 
 // After a converged step: nodes out of contact get soil pressure 0; when any
-// lifted, a line on the listing and the message file gives their number and
-// the share of the slab's area.  That share ends at the edge of the contact
-// zone inside the elements it crosses: along each side from a corner that
-// bears to one that does not, where the pressure at the one and the gap at
-// the other put it on the half-space (the pressure grows as the square root
-// of the distance inside a smooth edge, the gap as its power 1.5 outside), so
-// that a corner whose pressure fades bears next to nothing however small its
-// value has become.
+// node stands off the soil, a line on the listing and the message file gives
+// their number and the share of the slab's area.  Both follow from the slab
+// and the settled surface alone, not from the springs the iteration ended
+// with (those of nodes that fade out of contact end at zero or at a minute
+// value, by the iteration's path): a corner node stands off the soil where
+// the slab stands above the settled surface by more than ten times the gap
+// the iteration settles to (its tolerance times the largest deflection).
+// The share ends at the edge of the contact zone inside the elements it
+// crosses: along each side from a corner that bears to one that does not,
+// where the pressure at the one and the gap at the other put it on the
+// half-space (the pressure grows as the square root of the distance inside
+// a smooth edge, the gap as its power 1.5 outside); it is the area, by the
+// elements' true shape, where the distance from that edge, interpolated
+// bilinearly from the corners, puts the slab off the soil, and a node
+// counts where that distance at it does.
 void mindlin_contact_results(RunState& st);
 
 // After an increment whose soil iteration did not settle: lines on the

@@ -278,76 +278,160 @@ double edge_position(double pressure, double gap, double length, double modulus)
     return 0.5 * (lo + hi);
 }
 
+// How a converged step's slab stands on the soil at each corner node, from
+// its deflection and the settled surface: `above` is its height above the
+// settled surface (away from the soil; below 0 where it presses into it),
+// `pressure` the soil's pressure under it (with 4-node elements the node's
+// reaction over its share of the area, with 8- and 9-node ones its modulus
+// times its deflection) and `lifted` whether it stands off the soil.
+//
+// A node lifts where the slab stands above the settled surface by more than
+// kLiftedGaps times the gap the iteration settles to (its tolerance times
+// the largest deflection), whatever its spring: a spring that fades towards
+// zero as its node lifts ends at zero in one run and at a minute value in
+// another with the same deflections, and a node in contact may stand above
+// the settled surface by as much more than that gap as the pressure it
+// carries is smaller than the others'.  The pressure of a node that bears
+// fades to zero from half that height to that height, so that a node on
+// either side of it puts the edge of the contact zone at itself.  The height
+// of a node that lifts leaves out the settlement of its own remaining load
+// (spread over a square of its area), which one run leaves and another has
+// taken away.
+constexpr double kLiftedGaps = 10.0;
+constexpr double kFadingShare = 0.5;
+
+struct CornerContact {
+    std::vector<double> above, pressure;
+    std::vector<char> lifted;
+    double lifts = 0;  // the height above the settled surface beyond which a node lifts
+};
+
+CornerContact corner_contact(RunState& st, const SoilWeights& w, double side) {
+    const std::size_t n = static_cast<std::size_t>(std::max(st.npoin, 0));
+    CornerContact c;
+    c.above.assign(n, 0.0);
+    c.pressure.assign(n, 0.0);
+    c.lifted.assign(n, 0);
+    auto corner = [&](std::size_t i) { return !w.modulus || w.corner[i] != 0; };
+    double largest = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (corner(i)) largest = std::max(largest, std::fabs(st.disp_vectors(i * 6 + 1, 1)));
+    c.lifts = kLiftedGaps * st.toler * largest;
+    const double fades = std::max(kFadingShare * c.lifts, st.toler * largest);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!corner(i)) continue;
+        const int p = static_cast<int>(i) + 1;
+        const double wp = side * st.disp_vectors(i * 6 + 1, 1), s = st.settlements(p), k = st.soil_stiffness(p);
+        const double area = w.node_area[i];
+        c.above[i] = (std::isfinite(s) ? side * s : 0.0) - wp;
+        c.lifted[i] = c.above[i] > c.lifts ? 1 : 0;
+        // The pressure (with 8- and 9-node elements the modulus times the
+        // deflection, else the reaction over the node's area).
+        double pressure = k > 0.0 && wp > 0.0 ? k * wp : 0.0;
+        if (!w.modulus) pressure = area > 0.0 ? pressure / area : 0.0;
+        if (!std::isfinite(pressure)) pressure = 0.0;
+        if (c.lifted[i] != 0) {
+            if (pressure > 0.0 && area > 0.0) {
+                const double half = 0.5 * std::sqrt(area);
+                const double own = 4.0 * mindlin_influence(half, half, pressure, st.esoil, st.psoil);
+                if (std::isfinite(own)) c.above[i] = std::max(c.above[i] - own, c.lifts);
+            }
+            continue;
+        }
+        if (c.above[i] > fades) pressure *= c.lifts > fades ? (c.lifts - c.above[i]) / (c.lifts - fades) : 0.0;
+        c.pressure[i] = pressure;
+    }
+    return c;
+}
+
 // The signed distance of each corner node from the edge of the contact zone,
 // positive where the slab bears: along each element side from a node that
-// bears (its pressure: with 4-node elements its reaction over its share of
-// the area, with 8- and 9-node ones its modulus times its deflection) to one
-// that does not (the gap between the settled surface and the slab) the edge
-// lies where edge_position puts it; a node takes its nearest such edge, and
-// one without a side that crosses the edge lies far from it.
-std::vector<double> contact_distance(RunState& st, const SoilWeights& w, const std::vector<double>& force,
-                                     const std::vector<double>& deflection, double side) {
+// bears (its pressure) to one that has lifted (its height above the settled
+// surface beyond the one at which it lifts) the edge lies where
+// edge_position puts it; a node takes its nearest such edge, and one without
+// a side that crosses the edge lies far from it.
+std::vector<double> contact_distance(RunState& st, const CornerContact& c) {
     const std::size_t n = static_cast<std::size_t>(std::max(st.npoin, 0));
     constexpr double kFar = 1.0e300;
-    std::vector<double> distance(n), panel(n, 0.0);
-    for (std::size_t i = 0; i < n; ++i) distance[i] = force[i] > 0.0 ? kFar : -kFar;
-    for (int el = 1; el <= st.nelem; ++el)
-        for (int c = 1; c <= 4; ++c)
-            panel[static_cast<std::size_t>(st.lnods(c, el) - 1)] += 0.25 * w.area[static_cast<std::size_t>(el - 1)];
+    std::vector<double> distance(n);
+    for (std::size_t i = 0; i < n; ++i) distance[i] = c.lifted[i] != 0 ? -kFar : kFar;
     const double modulus = st.esoil / (1.0 - st.psoil * st.psoil);
     for (int el = 1; el <= st.nelem; ++el)
-        for (int c = 1; c <= 4; ++c) {
-            int a = st.lnods(c, el), b = st.lnods(c == 4 ? 1 : c + 1, el);
-            const std::size_t ia = static_cast<std::size_t>(a - 1), ib = static_cast<std::size_t>(b - 1);
-            if ((force[ia] > 0.0) == (force[ib] > 0.0)) continue;
-            if (!(force[ia] > 0.0)) std::swap(a, b);
+        for (int k = 1; k <= 4; ++k) {
+            int a = st.lnods(k, el), b = st.lnods(k == 4 ? 1 : k + 1, el);
+            if (c.lifted[static_cast<std::size_t>(a - 1)] == c.lifted[static_cast<std::size_t>(b - 1)]) continue;
+            if (c.lifted[static_cast<std::size_t>(a - 1)] != 0) std::swap(a, b);
             const std::size_t bears = static_cast<std::size_t>(a - 1), lifts = static_cast<std::size_t>(b - 1);
             const double length = std::hypot(st.coord(2, a) - st.coord(2, b), st.coord(3, a) - st.coord(3, b));
-            const double s = st.settlements(b);
-            const double gap = s != 0.0 && std::isfinite(s) ? side * (s - deflection[lifts]) : 0.0;
-            const double pressure = w.modulus ? force[bears] : panel[bears] > 0.0 ? force[bears] / panel[bears] : 0.0;
-            const double t = edge_position(pressure, gap, length, modulus);
+            const double t = edge_position(c.pressure[bears], c.above[lifts] - c.lifts, length, modulus);
             distance[bears] = std::min(distance[bears], t * length);
             distance[lifts] = std::max(distance[lifts], -(1.0 - t) * length);
         }
     return distance;
 }
 
-// The area of element el where the slab bears: where the distance
-// from the edge of the contact zone, interpolated bilinearly from its
-// corners, is positive (summed over kEdgeCells x kEdgeCells cells of the
-// element's square of natural coordinates).
-constexpr int kEdgeCells = 16;
-
-double bearing_area(RunState& st, int el, const std::vector<double>& distance) {
-    double f[4];
-    int bearing = 0;
-    for (int c = 1; c <= 4; ++c) {
-        f[c - 1] = distance[static_cast<std::size_t>(st.lnods(c, el) - 1)];
-        bearing += f[c - 1] > 0.0 ? 1 : 0;
-    }
-    if (bearing == 0) return 0.0;
-    // Bounded by the element's longest side, so that the far values do not
-    // swamp the near ones inside it.
+// The distances of element el's corners from the edge of the contact zone,
+// bounded by its longest side, so that the far values do not swamp the near
+// ones inside it.
+void corner_distances(RunState& st, int el, const std::vector<double>& distance, double f[4]) {
     double longest = 0;
     for (int c = 1; c <= 4; ++c) {
         const int a = st.lnods(c, el), b = st.lnods(c == 4 ? 1 : c + 1, el);
         longest = std::max(longest, std::hypot(st.coord(2, a) - st.coord(2, b), st.coord(3, a) - st.coord(3, b)));
     }
-    for (double& v : f) v = std::clamp(v, -longest, longest);
+    for (int c = 1; c <= 4; ++c)
+        f[c - 1] = std::clamp(distance[static_cast<std::size_t>(st.lnods(c, el) - 1)], -longest, longest);
+}
+
+double interpolated_distance(const double f[4], double xi, double eta) {
+    double v = 0;
+    for (int c = 1; c <= 4; ++c) v += bilinear_corner(c, xi, eta) * f[c - 1];
+    return v;
+}
+
+// The area of element el where the slab bears: where the distance
+// from the edge of the contact zone, interpolated bilinearly from its
+// corners, is positive (summed over kEdgeCells x kEdgeCells cells of the
+// element's square of natural coordinates, each by its true area).
+constexpr int kEdgeCells = 16;
+
+double bearing_area(RunState& st, int el, const std::vector<double>& distance) {
+    double f[4];
+    corner_distances(st, el, distance, f);
+    if (!(std::max({f[0], f[1], f[2], f[3]}) > 0.0)) return 0.0;
     ShapeCommon sc;
     double area = 0;
     const double step = 2.0 / kEdgeCells;
     for (int i = 0; i < kEdgeCells; ++i)
         for (int j = 0; j < kEdgeCells; ++j) {
             const double xi = -1.0 + (i + 0.5) * step, eta = -1.0 + (j + 0.5) * step;
-            double v = 0;
-            for (int c = 1; c <= 4; ++c) v += bilinear_corner(c, xi, eta) * f[c - 1];
-            if (!(v > 0.0)) continue;
+            if (!(interpolated_distance(f, xi, eta) > 0.0)) continue;
             shape_functions(sc, xi, eta, st.nnode);
             area += step * step * area_jacobian(st, sc, el, st.nnode);
         }
     return area;
+}
+
+// The nodes off the soil: those where the distance from the edge of the
+// contact zone, interpolated as for the area in the first element that holds
+// them, is not positive.
+int lifted_nodes(RunState& st, const std::vector<double>& distance) {
+    // The natural coordinates of the nodes of an element: corners, mid-sides,
+    // centre.
+    static constexpr double kXi[9] = {-1, 1, 1, -1, 0, 1, 0, -1, 0}, kEta[9] = {-1, -1, 1, 1, -1, 0, 1, 0, 0};
+    std::vector<char> seen(static_cast<std::size_t>(std::max(st.npoin, 0)), 0);
+    int lifted = 0;
+    for (int el = 1; el <= st.nelem; ++el) {
+        double f[4];
+        corner_distances(st, el, distance, f);
+        for (int a = 1; a <= std::min(st.nnode, 9); ++a) {
+            char& done = seen[static_cast<std::size_t>(st.lnods(a, el) - 1)];
+            if (done != 0) continue;
+            done = 1;
+            lifted += interpolated_distance(f, kXi[a - 1], kEta[a - 1]) > 0.0 ? 0 : 1;
+        }
+    }
+    return lifted;
 }
 
 // Where the resultant of the soil reactions lies against the slab: its
@@ -763,26 +847,15 @@ void mindlin_contact_results(RunState& st) {
             st.element_soil_pressure(el) = area > 0.0 ? -st.element_soil_loads(el) / area : 0.0;
         }
     }
-    int lifted = 0;
-    double area = 0;
-    for (int p = 1; p <= st.npoin; ++p) {
-        if (st.soil_stiffness(p) > 0.0) continue;
-        ++lifted;
-        st.nodal_soil_results(p) = 0.0;
-    }
-    if (lifted == 0) return;
+    for (int p = 1; p <= st.npoin; ++p)
+        if (!(st.soil_stiffness(p) > 0.0)) st.nodal_soil_results(p) = 0.0;
     // The slab bears up to the edge of the contact zone inside its elements,
-    // placed between the corners from their pressures and gaps, so that a
-    // corner whose pressure fades towards nothing bears next to nothing
-    // whether its value has reached zero or not.
-    std::vector<double> force(static_cast<std::size_t>(st.npoin), 0.0), wp(force.size(), 0.0);
-    for (int p = 1; p <= st.npoin; ++p) {
-        const std::size_t i = static_cast<std::size_t>(p - 1);
-        wp[i] = st.disp_vectors((p - 1) * 6 + 1, 1);
-        if (counts(w, p) && side * wp[i] > 0.0) force[i] = st.soil_stiffness(p) * wp[i];
-    }
-    const std::vector<double> distance = contact_distance(st, w, force, wp, side);
-    area = w.total_area;
+    // placed between the corners from the pressures of those that bear and
+    // the gaps of those that lifted.
+    const std::vector<double> distance = contact_distance(st, corner_contact(st, w, side));
+    const int lifted = lifted_nodes(st, distance);
+    if (lifted == 0) return;
+    double area = w.total_area;
     for (int el = 1; el <= st.nelem; ++el) area -= bearing_area(st, el, distance);
     area = std::max(area, 0.0);
     char share[32];
