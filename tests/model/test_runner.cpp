@@ -666,25 +666,30 @@ constexpr bool kAddressSanitizer = false;
 
 }  // namespace
 
-// A model that needs more memory than there is (here: a node number of a
-// hundred million, whose lookup takes 400 MB, under a limit of 256 MB) ends
-// with a message naming the model and its size, never with an abort; the
-// model and its results stay. Memory that runs out during the run is said
+// A model that needs more memory than there is (here: a million nodes more,
+// whose reading takes over 100 MB, under a limit of 64 MB) ends with a
+// message naming the model and its size, never with an abort; the model and
+// its results stay. Memory that runs out during the run is said
 // so, and the run's locks are let go.
 TEST(Runner, ModelTooLargeForTheMemoryIsSaidToBeSo) {
     Scratch dir;
     if (!kAddressSanitizer) {
         std::string text = ReadAll(Example("winkler-mat.slb"));
-        text.replace(text.find("*\t133\t"), 6, "*\t100000000\t");
+        std::string nodes;
+        for (int k = 0; k < 1000000; ++k)
+            nodes += "*\t" + std::to_string(1000 + k) + "\t0\t" + std::to_string(k) + ".25\t7.5\n";
+        text.insert(text.find("END_NODE_DATA"), nodes);
         WriteAll(dir.File("m.slb"), text);
         WriteAll(dir.File("m.sds"), "earlier results\n");
         const RunResult run = RunPrepared(Runner(), dir.Path(), "m.slb", [] {
-            const rlimit limit{256u << 20, 256u << 20};
+            const rlimit limit{64u << 20, 64u << 20};
             ::setrlimit(RLIMIT_AS, &limit);
         });
         EXPECT_EQ(run.exitCode, 1) << run.output;
-        EXPECT_NE(run.output.find("brennix-run: the model file m.slb (" + std::to_string(text.size()) +
-                                  " bytes) needs more memory than there is"),
+        char megabytes[32];
+        std::snprintf(megabytes, sizeof megabytes, "%.1f MB", static_cast<double>(text.size()) / 1e6);
+        EXPECT_NE(run.output.find(std::string("brennix-run: the model file m.slb (") + megabytes +
+                                  ") needs more memory than there is"),
                   std::string::npos)
             << run.output;
         EXPECT_EQ(ReadAll(dir.File("m.slb")), text);
