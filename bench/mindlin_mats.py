@@ -5,9 +5,13 @@ elements on the same corner grid.
 Writes each mat as a model file, runs it with brennix-run and prints per mat
 and element: the status, the soil iterations, the lifted share and the
 largest difference of the corner deflections from the 4-node mesh's, in per
-cent of its largest deflection.
+cent of its largest deflection.  With --refine F also a 4-node mesh F times
+as fine (each corner grid line cut into F), and each mesh's largest
+difference from it at the coarse corners: the coarse 4-node mesh is no
+reference where the pressure gathers at an edge or the slab lifts widely.
 
     bench/mindlin_mats.py BUILD_DIR WORK_DIR [-j N] [--only SUBSTRING] [--cap N]
+                          [--elements 4,8,9] [--refine F]
 """
 
 import argparse
@@ -179,26 +183,42 @@ def main():
     ap.add_argument("--only", default="")
     ap.add_argument("--cap", type=int, default=50)
     ap.add_argument("--elements", default="4,8,9")
+    ap.add_argument("--refine", type=int, default=0)
     a = ap.parse_args()
     os.makedirs(a.work, exist_ok=True)
     mats = [m for m in MATS if a.only in m.name]
     kinds = [int(k) for k in a.elements.split(",")]
+    f = a.refine
+
+    def fine(m):
+        return Mat(m.name + " fine", m.ly, m.lz, m.t, m.ny * f, m.nz * f, m.columns, m.q, m.soil, m.e, m.cut)
+
+    def difference(r, ref, step=1):
+        """Largest difference of r from ref at ref's corners, in per cent of ref's largest deflection."""
+        if not ref or not ref["w"] or not r["w"]:
+            return ""
+        wmax = max(abs(w) for (i, j), w in ref["w"].items() if i % step == 0 and j % step == 0)
+        d = max(abs(r["w"].get((i // step, j // step), float("nan")) - w) for (i, j), w in ref["w"].items()
+                if i % step == 0 and j % step == 0)
+        return "%.2f %%" % (100 * d / wmax)
+
     with ThreadPoolExecutor(a.j) as pool:
         jobs = {(m.name, k): pool.submit(run, a.build, a.work, m, k, a.cap) for m in mats for k in kinds}
+        if f > 1:
+            jobs.update({(m.name, "fine"): pool.submit(run, a.build, a.work, fine(m), 4, a.cap) for m in mats})
         results = {key: job.result() for key, job in jobs.items()}
-    print("%-42s %-5s %6s %5s %8s %8s" % ("mat", "elem", "status", "iter", "lifted", "dw/wmax"))
+    print("%-42s %-5s %6s %5s %8s %8s %8s" % ("mat", "elem", "status", "iter", "lifted", "dw/wmax",
+                                               "fine Q4" if f > 1 else ""))
     failed = 0
     for m in mats:
         q4 = results.get((m.name, 4))
-        for k in kinds:
+        for k in kinds + (["fine"] if f > 1 else []):
             r = results[(m.name, k)]
-            diff = ""
-            if k != 4 and q4 and q4["w"] and r["w"]:
-                wmax = max(abs(w) for w in q4["w"].values())
-                d = max(abs(r["w"].get(c, float("nan")) - w) for c, w in q4["w"].items())
-                diff = "%.2f %%" % (100 * d / wmax)
+            diff = difference(r, q4) if k != 4 and k != "fine" else ""
+            against_fine = difference(r, results[(m.name, "fine")], f) if f > 1 and k != "fine" else ""
             failed += r["status"] != "0"
-            print("%-42s Q%-4d %6s %5d %8s %8s" % (m.name, k, r["status"], r["iterations"], r["lifted"], diff))
+            print("%-42s %-5s %6s %5d %8s %8s %8s" % (m.name, "Q%s" % k if k != "fine" else "Q4x%d" % f, r["status"],
+                                                      r["iterations"], r["lifted"], diff, against_fine))
     print("runs %d, not settled %d" % (len(results), failed))
 
 
