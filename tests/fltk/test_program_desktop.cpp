@@ -211,6 +211,8 @@ constexpr bool kAddressSanitizer = true;
 constexpr bool kAddressSanitizer = false;
 #endif
 
+// A message box of the program (the progress window is not one).
+auto isBox = [](const XWin& w) { return w.name == "Brennix" && !(w.w == 502 && w.h == 327); };
 auto isFrame = [](const XWin& w) { return w.name.rfind("Brennix 2025.4.1", 0) == 0; };
 auto isMenu = [](const XWin& w) { return w.overrideRedirect && w.h > 40; };
 
@@ -407,7 +409,6 @@ TEST_F(ProgramDesktop, TheExampleRunsUnderAnAddressSpaceLimit) {
     const std::string base = folder + "/winkler-mat";
     // The run is over once its file list is gone; a halted run keeps it
     // while its box is up.
-    auto isBox = [](const XWin& w) { return w.name == "Brennix"; };
     ASSERT_TRUE(WaitUntil(
         [&] { return Find(isBox) || (fs::exists(base + ".sms") && !fs::exists(folder + "/torve.dat")); }, 120))
         << "the run did not end";
@@ -439,7 +440,6 @@ TEST_F(ProgramDesktop, UnderATooSmallAddressSpaceLimitTheSolverLibraryIsRefused)
     limitMB = 270;
     ASSERT_TRUE(StartWithExample("winkler-mat.slb"));
     ASSERT_TRUE(Choose(XK_c, {XK_r}));
-    auto isBox = [](const XWin& w) { return w.name == "Brennix"; };
     ASSERT_TRUE(WaitForWindow(isBox, 60)) << "no message box";
     // Drawn: the box's face covers the mat's pink faces that were there.
     const Shot box = SettledShot([&] { return Find(isBox); },
