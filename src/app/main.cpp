@@ -25,7 +25,10 @@ constexpr std::size_t kThreadStackUnderALimit = std::size_t{2} << 20;
 
 // Under an address-space limit (ulimit -v) every mapping counts against the
 // room a run needs, and the solver's BLAS maps 128 MB at once: all threads
-// share one malloc arena instead of reserving 64 MB each; the software GL
+// share one malloc arena instead of reserving 64 MB each, and blocks of
+// 128 KB and more are mapped on their own whatever was freed before (so that
+// the arrays of a large model, once freed, leave no room taken in the heap
+// behind them: a later run of a small model needed 15 MB more); the software GL
 // rasterizer draws on the calling thread instead of starting a thread (with
 // its stack and arena) per core, and keeps no shader cache on disk (whose
 // writer thread and index take some 10 MB); threads get stacks of 2 MB
@@ -34,6 +37,7 @@ void FitWithinAnAddressSpaceLimit() {
     rlimit limit{};
     if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
     ::mallopt(M_ARENA_MAX, 1);
+    ::mallopt(M_MMAP_THRESHOLD, 128 << 10);
     ::setenv("LP_NUM_THREADS", "0", 0);  // what the user set stays
     ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     pthread_attr_t attributes;
