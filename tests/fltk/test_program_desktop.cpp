@@ -6,13 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <thread>
 
 #include "XInput.h"
@@ -159,12 +163,17 @@ Shot SettledShot(const std::function<std::optional<XWin>()>& window, const std::
 // look at them: those errors are expected.
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
-// The program, started with the environment and folder of the test.
+// The program, started with the environment and folder of the test, and
+// with an address-space limit (ulimit -v) of that many MB when not 0.
 class Program {
 public:
-    Program(const std::string& exe, const std::string& folder, const std::string& config) {
+    Program(const std::string& exe, const std::string& folder, const std::string& config, rlim_t limitMB = 0) {
         pid_ = ::fork();
         if (pid_ == 0) {
+            if (limitMB > 0) {
+                const rlimit limit{limitMB << 20, limitMB << 20};
+                if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(125);
+            }
             ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
             if (::chdir(folder.c_str()) != 0) ::_exit(126);
             ::execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
@@ -195,6 +204,15 @@ private:
     pid_t pid_ = -1;
 };
 
+// AddressSanitizer's shadow memory rules out an address-space limit.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// A message box of the program (the progress window is not one).
+auto isBox = [](const XWin& w) { return w.name == "Brennix" && !(w.w == 502 && w.h == 327); };
 auto isFrame = [](const XWin& w) { return w.name.rfind("Brennix 2025.4.1", 0) == 0; };
 auto isMenu = [](const XWin& w) { return w.overrideRedirect && w.h > 40; };
 
@@ -222,7 +240,7 @@ protected:
         EXPECT_TRUE(settings.Save());
 
         previousHandler_ = XSetErrorHandler(IgnoreXError);
-        program = std::make_unique<Program>(bin + "/Brennix", folder, config);
+        program = std::make_unique<Program>(bin + "/Brennix", folder, config, limitMB);
         EXPECT_TRUE(program->Started());
         frame = WaitForWindow(isFrame, 60);
         if (!frame || !Drawn(SettledShot([] { return Find(isFrame); }, Drawn))) {
@@ -288,6 +306,7 @@ protected:
 
     Scratch dir;
     std::string folder;
+    rlim_t limitMB = 0;  // the program's address-space limit, 0 for none
     std::unique_ptr<Program> program;
     std::optional<XWin> frame;
 
@@ -368,6 +387,75 @@ TEST_F(ProgramDesktop, OpenAModelRunTheAnalysisAndFindTheResults) {
     ASSERT_TRUE(Drawn(MenuShot()));
     Key(*menu, XK_x);
     EXPECT_TRUE(program->Exited(30));
+}
+
+// Under an address-space limit (ulimit -v) of 434 MB the program opens the
+// example and runs it with the solver library, whose BLAS maps 128 MB at
+// once beside the 250 MB that the program with its drawing libraries holds:
+// the results come back, with no memory error. (It needs 425 MB on a screen
+// of 1280 x 1024, whose size its picture buffers follow; the program without
+// its settings for a limit needed 440 MB.)
+TEST_F(ProgramDesktop, TheExampleRunsUnderAnAddressSpaceLimit) {
+    if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's reservations rule out an address-space limit";
+    const std::string bin = BRENNIX_BIN_DIR;
+    if (!fs::exists(bin + "/Brennix") || !fs::exists(bin + "/Parvane_DLL.so"))
+        GTEST_SKIP() << "the program or the solver library is not built";
+    // Some 24 bytes a pixel of picture buffers beyond those of 1280 x 1024.
+    const long pixels = static_cast<long>(DisplayWidth(fl_display, fl_screen)) * DisplayHeight(fl_display, fl_screen);
+    limitMB = 434 + static_cast<rlim_t>(std::max(0L, pixels - 1280L * 1024) * 24 / (1 << 20));
+    ASSERT_TRUE(StartWithExample("winkler-mat.slb"));
+    SaveShot(ModelShot(), "program_limit_model_open.bmp");
+    ASSERT_TRUE(Choose(XK_c, {XK_r}));
+    const std::string base = folder + "/winkler-mat";
+    // The run is over once its file list is gone; a halted run keeps it
+    // while its box is up.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Find(isBox) || (fs::exists(base + ".sms") && !fs::exists(folder + "/torve.dat")); }, 120))
+        << "the run did not end";
+    if (Find(isBox)) SaveShot(ShotOf(*Find(isBox)), "program_limit_run_box.bmp");
+    std::ifstream in(base + ".sms");
+    const std::string messages((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(messages.find("Error in allocating memory"), std::string::npos) << messages;
+    EXPECT_TRUE(fs::exists(base + ".sds"));
+    ASSERT_FALSE(Find(isBox)) << "a message box is up";
+    // Results: enabled, the results were read back.
+    std::optional<XWin> menu = OpenMenu(XK_r);
+    ASSERT_TRUE(menu);
+    const Shot results = MenuShot();
+    SaveShot(results, "program_limit_results_menu.bmp");
+    Key(*menu, XK_Escape);
+    EXPECT_GT(BlackPixels(results), 150);
+    SaveShot(ShotOf(*Find(isFrame)), "program_limit_after_run.bmp");
+}
+
+// Under a limit that leaves the program room to run but none for the solver
+// library and its BLAS, the run stops at the load: a box (the loader's
+// reason, out of memory, in it) and no progress window; the solver wrote
+// nothing, the file list goes once the box is closed, and the program goes on.
+TEST_F(ProgramDesktop, UnderATooSmallAddressSpaceLimitTheSolverLibraryIsRefused) {
+    if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's reservations rule out an address-space limit";
+    const std::string bin = BRENNIX_BIN_DIR;
+    if (!fs::exists(bin + "/Brennix") || !fs::exists(bin + "/Parvane_DLL.so"))
+        GTEST_SKIP() << "the program or the solver library is not built";
+    limitMB = 270;
+    ASSERT_TRUE(StartWithExample("winkler-mat.slb"));
+    ASSERT_TRUE(Choose(XK_c, {XK_r}));
+    ASSERT_TRUE(WaitForWindow(isBox, 60)) << "no message box";
+    // Drawn: the box's face covers the mat's pink faces that were there.
+    const Shot box = SettledShot([&] { return Find(isBox); },
+                                 [](const Shot& s) { return Drawn(s) && CountPixels(s, IsPinkFace) * 10 < s.w * s.h; });
+    SaveShot(box, "program_limit_library_refused.bmp");
+    EXPECT_GT(Ink(box), 500);  // the box's several lines of text
+    EXPECT_FALSE(Find([](const XWin& w) { return w.w == 502 && w.h == 327; })) << "a progress window";
+    const std::string base = folder + "/winkler-mat";
+    EXPECT_TRUE(fs::exists(base + ".sin"));
+    EXPECT_FALSE(fs::exists(base + ".sou"));
+    EXPECT_FALSE(fs::exists(base + ".sds"));
+    Key(*Find(isBox), XK_Return);
+    EXPECT_TRUE(WaitUntil([&] { return !Find(isBox) && !fs::exists(folder + "/torve.dat"); }, 30));
+    frame = Find(isFrame);
+    ASSERT_TRUE(frame) << "the program ended";
+    EXPECT_FALSE(program->Exited(0));
 }
 
 // Button and pointer input for a window of the program at (x, y) of it.

@@ -1,6 +1,8 @@
 #include "app/run/AnalysisRun.h"
 
 #include <dlfcn.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -336,10 +338,19 @@ std::string SoilTensionNote(const std::string& messages) {
     return note;
 }
 
+// Under an address-space limit, the free memory at the top of the heap (what
+// an earlier model or meshing left there) is given back before the solver
+// library and its buffers are mapped: within the limit it counts as taken.
+void GiveBackFreeMemoryUnderALimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) ::malloc_trim(0);
+}
+
 // Loads the solver library, calls ITORVE(2) behind the progress display and
 // frees the library; failures are reported.
 void CallSolverLibrary(ModelData& model, const RunFiles& files, const std::string& library, RunHost& host,
                        RunOutcome& outcome) {
+    GiveBackFreeMemoryUnderALimit();
     std::string failure;
     void* handle = OpenProgramLibrary(library, failure);
     if (!handle) {
