@@ -44,4 +44,18 @@ inline bool ClickWidget(Fl_Window* win, const std::string& label) {
     return true;
 }
 
+// The text of a message box: the longest label of its widgets.
+inline std::string BoxText(Fl_Group* box) {
+    std::string text;
+    for (int i = 0; i < box->children(); ++i) {
+        Fl_Widget* w = box->child(i);
+        if (w->label() && std::string(w->label()).size() > text.size()) text = w->label();
+        if (Fl_Group* g = w->as_group()) {
+            const std::string inner = BoxText(g);
+            if (inner.size() > text.size()) text = inner;
+        }
+    }
+    return text;
+}
+
 }  // namespace desktoptest

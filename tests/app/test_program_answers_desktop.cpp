@@ -63,18 +63,12 @@
 namespace {
 
 using desktoptest::ClickCentre;
+using desktoptest::BoxText;
 using desktoptest::ClickWidget;
 
 namespace fs = std::filesystem;
 using namespace korbel;
 
-// The longest label of the window: a message box's text.
-std::string BoxText(Fl_Window* win) {
-    std::string text;
-    for (int i = 0; i < win->children(); ++i)
-        if (const char* l = win->child(i)->label(); l && std::string(l).size() > text.size()) text = l;
-    return text;
-}
 
 // The shown modal window of this title, or null.
 Fl_Window* ModalTitled(const std::string& title) {

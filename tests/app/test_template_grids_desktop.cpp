@@ -46,18 +46,12 @@
 namespace {
 
 using desktoptest::ClickCentre;
+using desktoptest::BoxText;
 using desktoptest::ClickWidget;
 
 namespace fs = std::filesystem;
 using namespace korbel;
 
-// The longest label of the window: a message box's text.
-std::string BoxText(Fl_Window* win) {
-    std::string text;
-    for (int i = 0; i < win->children(); ++i)
-        if (const char* l = win->child(i)->label(); l && std::string(l).size() > text.size()) text = l;
-    return text;
-}
 
 class TemplateGridsDesktop : public FltkDisplayTest {
 protected:
@@ -175,9 +169,8 @@ protected:
         Fl::add_timeout(0.05, Answerer::Tick, &answerer);
         // The button takes input once the idle update has enabled it for the
         // view's model; on a loaded machine a click can still be lost, so the
-        // run is clicked again while nothing shows it started (the status bar
-        // shows the button's prompt on hover, so only a run's own status
-        // counts).
+        // run is clicked again while nothing shows it started (only the run's
+        // own status counts: the button's prompt shows on hover).
         const bool enabled = WaitFor([&] { return run->active_r() != 0; }, 60.0);
         const auto started = [&] {
             return CSplashWindow::Current() != nullptr || !boxes.empty() ||
@@ -185,6 +178,11 @@ protected:
         };
         for (int click = 0; click < 3 && enabled; ++click) {
             ClickCentre(frame, run);
+            // Off the button: a pointer left on it shows the button's prompt
+            // in the status bar again whenever the pointer enters the frame
+            // anew (as when the progress window closes), over the run's own
+            // status.
+            SendMotion(frame, frame->w() / 2, frame->h() / 2);
             if (WaitFor(started, 30.0)) break;
         }
         const bool ended = WaitFor(

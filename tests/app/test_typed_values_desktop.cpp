@@ -32,22 +32,10 @@
 namespace {
 
 using desktoptest::WidgetLabelled;
+using desktoptest::BoxText;
 
 using G = GridPage;
 
-// The text of a message box: its longest label.
-std::string BoxText(Fl_Group* box) {
-    std::string text;
-    for (int i = 0; i < box->children(); ++i) {
-        Fl_Widget* w = box->child(i);
-        if (w->label() && std::string(w->label()).size() > text.size()) text = w->label();
-        if (Fl_Group* g = w->as_group()) {
-            const std::string inner = BoxText(g);
-            if (inner.size() > text.size()) text = inner;
-        }
-    }
-    return text;
-}
 
 class TypedValuesDesktop : public FltkDisplayTest {
 protected:
