@@ -1,7 +1,6 @@
 #include "Tessaro_DLL/model/MeshConformity.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -65,10 +64,11 @@ public:
         std::vector<long long> cells;
         for (int pass = 0; pass < 2; ++pass) {
             if (pass == 1) {
-                long long total = 0;
+                unsigned total = 0;
                 for (std::size_t c = 0; c + 1 < start_.size(); ++c) start_[c] = total += start_[c];
                 start_.back() = total;
                 items_.resize(static_cast<std::size_t>(total));
+                compact_.assign(count, 0);
             }
             for (std::size_t n = 0; n < count; ++n) {
                 const std::size_t i = pass == 0 ? n : count - 1 - n;
@@ -82,6 +82,7 @@ public:
                         items_[static_cast<std::size_t>(--start_[static_cast<std::size_t>(c)])] = static_cast<int>(i);
                 };
                 if ((i1 - i0 + 1) * (j1 - j0 + 1) <= (line ? kLineCells : kPatchCells)) {
+                    if (pass == 1) compact_[i] = 1;
                     for (long long j = j0; j <= j1; ++j)
                         for (long long k = i0; k <= i1; ++k) add(j * nx_ + k);
                     continue;
@@ -108,17 +109,16 @@ public:
     // All cells' items, cell by cell: items(c) are a part of them.
     const std::vector<int>& all() const { return items_; }
     long long cells() const { return nx_ * ny_; }
-    // Whether `fill` adds a box to every cell it covers.
-    bool compact(const Box& b, bool line) const
-    {
-        return (ix(b.x1) - ix(b.x0) + 1) * (iy(b.y1) - iy(b.y0) + 1) <= (line ? kLineCells : kPatchCells);
-    }
+    // Whether `fill` added item i to every cell its box covers (else along
+    // its course).
+    bool compact(int i) const { return compact_[static_cast<std::size_t>(i)] != 0; }
     // Calls visit(c) for each cell a box covers.
     template <class Visit>
     void eachCell(const Box& b, Visit visit) const
     {
-        for (long long j = iy(b.y0); j <= iy(b.y1); ++j)
-            for (long long k = ix(b.x0); k <= ix(b.x1); ++k) visit(j * nx_ + k);
+        const long long i0 = ix(b.x0), i1 = ix(b.x1), j0 = iy(b.y0), j1 = iy(b.y1);
+        for (long long j = j0; j <= j1; ++j)
+            for (long long k = i0; k <= i1; ++k) visit(j * nx_ + k);
     }
 
 private:
@@ -144,8 +144,12 @@ private:
 
     double x0_, y0_, perCell_ = 1.0, lastX_ = 0.0, lastY_ = 0.0;
     long long nx_ = 1, ny_ = 1;
-    std::vector<long long> start_;
+    // Where each cell's items start. The cells are at least as long as the
+    // mean side, so a side is added to a few dozen cells on average at most
+    // and 2^32 items are never reached.
+    std::vector<unsigned> start_;
     std::vector<int> items_;
+    std::vector<char> compact_;
 };
 
 class ConformityCheck {
@@ -170,9 +174,17 @@ private:
         int first, count;  // its sides: sides_[first .. first + count)
     };
 
-    int corners(int e) const { return corner_[static_cast<std::size_t>(e)][3] == 0 ? 3 : 4; }
-    int cornerNode(int e, int k) const { return corner_[static_cast<std::size_t>(e)][static_cast<std::size_t>(k)]; }
-    const XY& at(int node) const { return xy_[static_cast<std::size_t>(node)]; }
+    int elementCount() const { return static_cast<int>(in_.elements.size()); }
+    int corners(int e) const { return in_.elements[static_cast<std::size_t>(e)].w[4] == 0 ? 3 : 4; }
+    int cornerNode(int e, int k) const
+    {
+        return in_.elements[static_cast<std::size_t>(e)].w[static_cast<std::size_t>(1 + k)];
+    }
+    XY at(int node) const
+    {
+        const FemNode& n = in_.nodes[static_cast<std::size_t>(node - 1)];
+        return XY{n.x, n.y};
+    }
     bool validNode(int node) const { return node >= 1 && node <= static_cast<int>(in_.nodes.size()); }
 
     int regionOf(int element) const
@@ -181,21 +193,16 @@ private:
         return static_cast<int>(std::upper_bound(first.begin(), first.end(), element + 1) - first.begin());
     }
 
-    // The corners and places copied flat; sides, extent, tolerance and the
-    // grids.
+    // Sides, extent, tolerance and the grids.
     bool measure()
     {
         const std::size_t count = in_.elements.size();
-        corner_.resize(count);
         for (std::size_t e = 0; e < count; ++e) {
             const MeshElement& el = in_.elements[e];
             const int c = el.w[4] == 0 ? 3 : 4;
-            for (int k = 0; k < 4; ++k) corner_[e][static_cast<std::size_t>(k)] = k < c ? el.w[1 + k] : 0;
             for (int k = 0; k < c; ++k)
                 if (!validNode(el.w[1 + k])) return false;
         }
-        xy_.resize(in_.nodes.size() + 1);
-        for (std::size_t n = 0; n < in_.nodes.size(); ++n) xy_[n + 1] = XY{in_.nodes[n].x, in_.nodes[n].y};
         double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300, total = 0.0;
         std::size_t sideCount = 0;
         turn_.resize(count);
@@ -229,9 +236,8 @@ private:
             },
             [](std::size_t, auto) {});
         cornerNode_.assign(in_.nodes.size() + 1, 0);
-        for (const auto& q : corner_)
-            for (int n : q) cornerNode_[static_cast<std::size_t>(n)] = 1;
-        cornerNode_[0] = 0;
+        for (int e = 0; e < elementCount(); ++e)
+            for (int k = 0; k < corners(e); ++k) cornerNode_[static_cast<std::size_t>(cornerNode(e, k))] = 1;
         for (std::size_t n = 1; n < cornerNode_.size(); ++n)
             if (cornerNode_[n]) probedNode_.push_back(static_cast<int>(n));
         const std::size_t probes = count + probedNode_.size();
@@ -274,7 +280,7 @@ private:
         const std::size_t n = in_.nodes.size() + 2;
         std::vector<int> start(n, 0);
         const auto eachSide = [&](auto visit) {
-            for (std::size_t e = 0; e < corner_.size(); ++e) {
+            for (std::size_t e = 0; e < in_.elements.size(); ++e) {
                 const int c = corners(static_cast<int>(e));
                 for (int k = 0; k < c; ++k) {
                     const int a = cornerNode(static_cast<int>(e), k), b = cornerNode(static_cast<int>(e), (k + 1) % c);
@@ -296,7 +302,9 @@ private:
         // start[lo] is now where node lo's run begins.
         const auto idOf = [](unsigned long long w) { return static_cast<int>((w >> 1) & 0x7fffffffULL); };
         const auto hiOf = [](unsigned long long w) { return static_cast<int>(w >> 32); };
-        edgeFirst_.reserve(count / 2 + 2), edgeLow_.reserve(count / 2 + 1), edgeHigh_.reserve(count / 2 + 1);
+        // As many edges as sides at most; what is reserved and not used
+        // is never touched.
+        edgeFirst_.reserve(count + 1), edgeLow_.reserve(count), edgeHigh_.reserve(count);
         for (std::size_t lo = 1; lo + 1 < n; ++lo) {
             unsigned long long* first = byLow.data() + start[lo];
             unsigned long long* last = byLow.data() + start[lo + 1];
@@ -390,7 +398,7 @@ private:
     std::string hangingOrCrossing() const
     {
         const double tolerance2 = tolerance_ * tolerance_;
-        const int elements = static_cast<int>(corner_.size());
+        const int elements = elementCount();
         struct Held {
             CellGrid::Box box;
             XY a, b;
@@ -406,9 +414,9 @@ private:
             if (run.empty()) continue;
             held.clear();
             for (int k : run) {
-                const XY &a = at(low(k)), &b = at(high(k));
-                const CellGrid::Box box = this->box(a, b);
-                held.push_back({box, a, b, k, low(k), high(k), sideCells_->compact(box, true)});
+                const int lo = low(k), hi = high(k);
+                const XY &a = at(lo), &b = at(hi);
+                held.push_back({box(a, b), a, b, k, lo, hi, sideCells_->compact(k)});
             }
             const CellGrid::Run probes = probeCells_->items(c);
             const XY* place = probePlace_.data() + (probes.first - probeCells_->all().data());
@@ -475,7 +483,7 @@ private:
     // The element with corner `node`, or -1.
     int owner(int node) const
     {
-        for (std::size_t e = 0; e < corner_.size(); ++e)
+        for (std::size_t e = 0; e < in_.elements.size(); ++e)
             for (int k = 0; k < corners(static_cast<int>(e)); ++k)
                 if (cornerNode(static_cast<int>(e), k) == node) return static_cast<int>(e);
         return -1;
@@ -545,7 +553,7 @@ private:
     // order.
     XY probe(int k) const
     {
-        const int elements = static_cast<int>(corner_.size());
+        const int elements = elementCount();
         return k < elements ? centre(k) : at(probedNode_[static_cast<std::size_t>(k - elements)]);
     }
 
@@ -556,7 +564,7 @@ private:
     // the first, and of its elements the first, is named.
     std::string overlapping() const
     {
-        const int elements = static_cast<int>(corner_.size());
+        const int elements = elementCount();
         int first = -1, by = -1;
         for (int e = 0; e < elements; ++e) {
             const CellGrid::Box box = elementBox(e);
@@ -577,8 +585,6 @@ private:
     }
 
     const ConformityInput& in_;
-    std::vector<std::array<int, 4>> corner_;  // corner nodes of each element; a triangle's fourth is 0
-    std::vector<XY> xy_;                      // the place of each node by its number
     // The sides edge by edge, each as its higher node, id and direction
     // (see groupSides); edge k's sides are sides_[edgeFirst_[k] ..
     // edgeFirst_[k + 1]), its nodes edgeLow_[k] and edgeHigh_[k].
