@@ -55,11 +55,11 @@ public:
     }
 
     // Adds items 0..count-1: `box(i)` gives the item's box and whether it is
-    // a line from corner (x0, y0) to corner (x1, y1) (else a patch); a line
-    // over very many cells is added along its course, a patch over very
-    // many cells along the lines `edges(i, visit)` gives.
-    template <class BoxOf, class Edges>
-    void fill(std::size_t count, BoxOf box, Edges edges)
+    // a line from corner (x0, y0) to corner (x1, y1) (else a patch, added to
+    // every cell it covers); a line over very many cells is added along its
+    // course.
+    template <class BoxOf>
+    void fill(std::size_t count, BoxOf box)
     {
         std::vector<long long> cells;
         for (int pass = 0; pass < 2; ++pass) {
@@ -81,17 +81,14 @@ public:
                     else
                         items_[static_cast<std::size_t>(--start_[static_cast<std::size_t>(c)])] = static_cast<int>(i);
                 };
-                if ((i1 - i0 + 1) * (j1 - j0 + 1) <= (line ? kLineCells : kPatchCells)) {
+                if (!line || (i1 - i0 + 1) * (j1 - j0 + 1) <= kLineCells) {
                     if (pass == 1) compact_[i] = 1;
                     for (long long j = j0; j <= j1; ++j)
                         for (long long k = i0; k <= i1; ++k) add(j * nx_ + k);
                     continue;
                 }
                 cells.clear();
-                if (line)
-                    along(b.x0, b.y0, b.x1, b.y1, cells);
-                else
-                    edges(i, [&](double ax, double ay, double bx, double by) { along(ax, ay, bx, by, cells); });
+                along(b.x0, b.y0, b.x1, b.y1, cells);
                 std::sort(cells.begin(), cells.end());
                 cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
                 for (long long c : cells) add(c);
@@ -122,7 +119,7 @@ public:
     }
 
 private:
-    static constexpr long long kLineCells = 64, kPatchCells = 4096;
+    static constexpr long long kLineCells = 64;
 
     // The cell's column and row: truncation of a product clamped into the
     // grid, monotonic in x and y as the boxes need.
@@ -228,13 +225,10 @@ private:
         groupSides(sideCount);
         sideCells_ =
             std::make_unique<CellGrid>(xmin - margin, ymin - margin, xmax + margin, ymax + margin, cell, edgeCount());
-        sideCells_->fill(
-            edgeCount(),
-            [&](std::size_t k, bool& line) {
-                line = true;
-                return edgeBox(static_cast<int>(k));
-            },
-            [](std::size_t, auto) {});
+        sideCells_->fill(edgeCount(), [&](std::size_t k, bool& line) {
+            line = true;
+            return edgeBox(static_cast<int>(k));
+        });
         cornerNode_.assign(in_.nodes.size() + 1, 0);
         for (int e = 0; e < elementCount(); ++e)
             for (int k = 0; k < corners(e); ++k) cornerNode_[static_cast<std::size_t>(cornerNode(e, k))] = 1;
@@ -244,14 +238,11 @@ private:
         // The same cells as the side grid's.
         probeCells_ =
             std::make_unique<CellGrid>(xmin - margin, ymin - margin, xmax + margin, ymax + margin, cell, edgeCount());
-        probeCells_->fill(
-            probes,
-            [&](std::size_t k, bool& line) {
-                line = false;
-                const XY p = probe(static_cast<int>(k));
-                return CellGrid::Box{p.x, p.y, p.x, p.y};
-            },
-            [](std::size_t, auto) {});
+        probeCells_->fill(probes, [&](std::size_t k, bool& line) {
+            line = false;
+            const XY p = probe(static_cast<int>(k));
+            return CellGrid::Box{p.x, p.y, p.x, p.y};
+        });
         // The probes' places beside them, cell by cell, read in turn.
         const std::vector<int>& held = probeCells_->all();
         probePlace_.resize(held.size());
