@@ -243,10 +243,6 @@ private:
             const XY p = probe(static_cast<int>(k));
             return CellGrid::Box{p.x, p.y, p.x, p.y};
         });
-        // The probes' places beside them, cell by cell, read in turn.
-        const std::vector<int>& held = probeCells_->all();
-        probePlace_.resize(held.size());
-        for (std::size_t k = 0; k < held.size(); ++k) probePlace_[k] = probe(held[k]);
         return true;
     }
 
@@ -410,12 +406,11 @@ private:
                 held.push_back({box(a, b), a, b, k, lo, hi, sideCells_->compact(k)});
             }
             const CellGrid::Run probes = probeCells_->items(c);
-            const XY* place = probePlace_.data() + (probes.first - probeCells_->all().data());
-            for (const int* q = probes.first; q != probes.last; ++q, ++place) {
+            for (const int* q = probes.first; q != probes.last; ++q) {
                 if (*q < elements) continue;
                 const int n = probedNode_[static_cast<std::size_t>(*q - elements)];
                 if (hanging > 0 && n >= hanging) continue;
-                const XY& p = *place;
+                const XY p = at(n);
                 for (const Held& h : held) {
                     const XY &a = h.a, &b = h.b;
                     if (!holds(h.box, p)) continue;
@@ -561,10 +556,10 @@ private:
             const CellGrid::Box box = elementBox(e);
             probeCells_->eachCell(box, [&](long long c) {
                 const CellGrid::Run run = probeCells_->items(c);
-                const XY* place = probePlace_.data() + (run.first - probeCells_->all().data());
-                for (const int* k = run.first; k != run.last; ++k, ++place) {
+                for (const int* k = run.first; k != run.last; ++k) {
                     if (*k == e || (first >= 0 && *k >= first)) continue;
-                    if (holds(box, *place) && inside(e, *place)) first = *k, by = e;
+                    const XY p = probe(*k);
+                    if (holds(box, p) && inside(e, p)) first = *k, by = e;
                 }
             });
         }
@@ -585,7 +580,6 @@ private:
     std::vector<signed char> turn_;
     std::vector<char> cornerNode_;
     std::vector<int> probedNode_;  // the corner nodes in ascending order
-    std::vector<XY> probePlace_;   // where each probe held in probeCells_ lies, in the same order
     double tolerance_ = 0.0;
     std::unique_ptr<CellGrid> sideCells_, probeCells_;
 };
