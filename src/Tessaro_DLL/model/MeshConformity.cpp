@@ -22,8 +22,10 @@ double squared(const XY& a, const XY& b) { return (b.x - a.x) * (b.x - a.x) + (b
 double span(const XY& a, const XY& b) { return std::sqrt(squared(a, b)); }
 
 // Items by the cells of a square grid over a fixed extent, held flat: the
-// items of all cells in one array, cell by cell, and where each cell's run
-// starts. Built in two passes (count, then fill) over the same cells.
+// items of all cells in one array, cell by cell (each cell's items in
+// ascending order), and where each cell's run starts. Built in two passes
+// over the same cells: a count per cell, then the items placed from each
+// cell's end backwards.
 class CellGrid {
 public:
     struct Box {
@@ -45,53 +47,53 @@ public:
         const double most = 4.0 * static_cast<double>(items) + 4096.0;
         const double wanted = (std::floor(w / cell) + 1.0) * (std::floor(h / cell) + 1.0);
         if (wanted > most) cell *= std::sqrt(wanted / most) * 1.01;
-        cell_ = cell;
-        nx_ = static_cast<long long>(std::floor(w / cell)) + 1;
-        ny_ = static_cast<long long>(std::floor(h / cell)) + 1;
+        perCell_ = 1.0 / cell;
+        nx_ = static_cast<long long>(std::floor(w * perCell_)) + 1;
+        ny_ = static_cast<long long>(std::floor(h * perCell_)) + 1;
+        lastX_ = static_cast<double>(nx_ - 1), lastY_ = static_cast<double>(ny_ - 1);
         start_.assign(static_cast<std::size_t>(nx_ * ny_) + 1, 0);
     }
 
     // Adds items 0..count-1: `box(i)` gives the item's box and whether it is
-    // a line from corner (x0, y0) to corner (x1, y1) (else a patch); a line
-    // over very many cells is added along its course, a patch over very
-    // many cells along the lines `edges(i, visit)` gives.
-    template <class BoxOf, class Edges>
-    void fill(std::size_t count, BoxOf box, Edges edges)
+    // a line from corner (x0, y0) to corner (x1, y1) (else a patch, added to
+    // every cell it covers); a line over very many cells is added along its
+    // course.
+    template <class BoxOf>
+    void fill(std::size_t count, BoxOf box)
     {
         std::vector<long long> cells;
         for (int pass = 0; pass < 2; ++pass) {
             if (pass == 1) {
-                for (std::size_t k = 1; k < start_.size(); ++k) start_[k] += start_[k - 1];
-                items_.resize(static_cast<std::size_t>(start_.back()));
-                next_.assign(start_.begin(), start_.end() - 1);
+                unsigned total = 0;
+                for (std::size_t c = 0; c + 1 < start_.size(); ++c) start_[c] = total += start_[c];
+                start_.back() = total;
+                items_.resize(static_cast<std::size_t>(total));
+                compact_.assign(count, 0);
             }
-            for (std::size_t i = 0; i < count; ++i) {
+            for (std::size_t n = 0; n < count; ++n) {
+                const std::size_t i = pass == 0 ? n : count - 1 - n;
                 bool line = false;
                 const Box b = box(i, line);
                 const long long i0 = ix(b.x0), i1 = ix(b.x1), j0 = iy(b.y0), j1 = iy(b.y1);
                 auto add = [&](long long c) {
                     if (pass == 0)
-                        ++start_[static_cast<std::size_t>(c) + 1];
+                        ++start_[static_cast<std::size_t>(c)];
                     else
-                        items_[static_cast<std::size_t>(next_[static_cast<std::size_t>(c)]++)] = static_cast<int>(i);
+                        items_[static_cast<std::size_t>(--start_[static_cast<std::size_t>(c)])] = static_cast<int>(i);
                 };
-                if (compact(b, line)) {
+                if (!line || (i1 - i0 + 1) * (j1 - j0 + 1) <= kLineCells) {
+                    if (pass == 1) compact_[i] = 1;
                     for (long long j = j0; j <= j1; ++j)
                         for (long long k = i0; k <= i1; ++k) add(j * nx_ + k);
                     continue;
                 }
                 cells.clear();
-                if (line)
-                    along(b.x0, b.y0, b.x1, b.y1, cells);
-                else
-                    edges(i, [&](double ax, double ay, double bx, double by) { along(ax, ay, bx, by, cells); });
+                along(b.x0, b.y0, b.x1, b.y1, cells);
                 std::sort(cells.begin(), cells.end());
                 cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
                 for (long long c : cells) add(c);
             }
         }
-        next_.clear();
-        next_.shrink_to_fit();
     }
 
     long long cellAt(double x, double y) const { return iy(y) * nx_ + ix(x); }
@@ -101,27 +103,33 @@ public:
         return Run{base + start_[static_cast<std::size_t>(c)], base + start_[static_cast<std::size_t>(c) + 1]};
     }
     Run at(double x, double y) const { return items(cellAt(x, y)); }
+    // All cells' items, cell by cell: items(c) are a part of them.
+    const std::vector<int>& all() const { return items_; }
     long long cells() const { return nx_ * ny_; }
-    // Whether `fill` adds a box to every cell it covers.
-    bool compact(const Box& b, bool line) const
+    // Whether `fill` added item i to every cell its box covers (else along
+    // its course).
+    bool compact(int i) const { return compact_[static_cast<std::size_t>(i)] != 0; }
+    // Calls visit(c) for each cell a box covers.
+    template <class Visit>
+    void eachCell(const Box& b, Visit visit) const
     {
-        return (ix(b.x1) - ix(b.x0) + 1) * (iy(b.y1) - iy(b.y0) + 1) <= (line ? 64 : 4096);
+        const long long i0 = ix(b.x0), i1 = ix(b.x1), j0 = iy(b.y0), j1 = iy(b.y1);
+        for (long long j = j0; j <= j1; ++j)
+            for (long long k = i0; k <= i1; ++k) visit(j * nx_ + k);
     }
 
 private:
-    long long ix(double x) const
-    {
-        return std::clamp(static_cast<long long>(std::floor((x - x0_) / cell_)), 0LL, nx_ - 1);
-    }
-    long long iy(double y) const
-    {
-        return std::clamp(static_cast<long long>(std::floor((y - y0_) / cell_)), 0LL, ny_ - 1);
-    }
+    static constexpr long long kLineCells = 64;
+
+    // The cell's column and row: truncation of a product clamped into the
+    // grid, monotonic in x and y as the boxes need.
+    long long ix(double x) const { return static_cast<long long>(std::clamp((x - x0_) * perCell_, 0.0, lastX_)); }
+    long long iy(double y) const { return static_cast<long long>(std::clamp((y - y0_) * perCell_, 0.0, lastY_)); }
     // The cells within one cell of the straight line from a to b.
     void along(double ax, double ay, double bx, double by, std::vector<long long>& cells) const
     {
         const double span = std::sqrt((bx - ax) * (bx - ax) + (by - ay) * (by - ay));
-        const int steps = static_cast<int>(std::min(1e7, std::ceil(2.0 * span / cell_))) + 1;
+        const int steps = static_cast<int>(std::min(1e7, std::ceil(2.0 * span * perCell_))) + 1;
         for (int s = 0; s <= steps; ++s) {
             const double t = static_cast<double>(s) / steps;
             const long long ci = ix(ax + t * (bx - ax)), cj = iy(ay + t * (by - ay));
@@ -131,10 +139,14 @@ private:
         }
     }
 
-    double x0_, y0_, cell_ = 1.0;
+    double x0_, y0_, perCell_ = 1.0, lastX_ = 0.0, lastY_ = 0.0;
     long long nx_ = 1, ny_ = 1;
-    std::vector<long long> start_, next_;
+    // Where each cell's items start. The cells are at least as long as the
+    // mean side, so a side is added to a few dozen cells on average at most
+    // and 2^32 items are never reached.
+    std::vector<unsigned> start_;
     std::vector<int> items_;
+    std::vector<char> compact_;
 };
 
 class ConformityCheck {
@@ -156,11 +168,20 @@ private:
     };
     struct Edge {
         int lo, hi;        // the nodes it joins, lo < hi
-        int first, count;  // its sides: copies_[first .. first + count)
+        int first, count;  // its sides: sides_[first .. first + count)
     };
 
-    int corners(const MeshElement& el) const { return el.w[4] == 0 ? 3 : 4; }
-    XY at(int node) const { return XY{in_.nodes[node - 1].x, in_.nodes[node - 1].y}; }
+    int elementCount() const { return static_cast<int>(in_.elements.size()); }
+    int corners(int e) const { return in_.elements[static_cast<std::size_t>(e)].w[4] == 0 ? 3 : 4; }
+    int cornerNode(int e, int k) const
+    {
+        return in_.elements[static_cast<std::size_t>(e)].w[static_cast<std::size_t>(1 + k)];
+    }
+    XY at(int node) const
+    {
+        const FemNode& n = in_.nodes[static_cast<std::size_t>(node - 1)];
+        return XY{n.x, n.y};
+    }
     bool validNode(int node) const { return node >= 1 && node <= static_cast<int>(in_.nodes.size()); }
 
     int regionOf(int element) const
@@ -172,148 +193,141 @@ private:
     // Sides, extent, tolerance and the grids.
     bool measure()
     {
+        const std::size_t count = in_.elements.size();
+        for (std::size_t e = 0; e < count; ++e) {
+            const MeshElement& el = in_.elements[e];
+            const int c = el.w[4] == 0 ? 3 : 4;
+            for (int k = 0; k < c; ++k)
+                if (!validNode(el.w[1 + k])) return false;
+        }
         double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300, total = 0.0;
         std::size_t sideCount = 0;
-        for (std::size_t e = 0; e < in_.elements.size(); ++e) {
-            const MeshElement& el = in_.elements[e];
-            const int c = corners(el);
+        turn_.resize(count);
+        for (std::size_t e = 0; e < count; ++e) {
+            const int c = corners(static_cast<int>(e));
+            double area = 0.0;
             for (int k = 0; k < c; ++k) {
-                const int a = el.w[1 + k], b = el.w[1 + (k + 1) % c];
-                if (!validNode(a) || !validNode(b)) return false;
-                ++sideCount;
-                const XY p = at(a);
+                const XY &p = at(cornerNode(static_cast<int>(e), k)),
+                         &q = at(cornerNode(static_cast<int>(e), (k + 1) % c));
                 xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x);
                 ymin = std::min(ymin, p.y), ymax = std::max(ymax, p.y);
-                total += span(p, at(b));
+                total += span(p, q);
+                area += cross(XY{}, p, q);
             }
+            sideCount += static_cast<std::size_t>(c);
+            turn_[e] = area >= 0.0 ? 1 : -1;
         }
         const double extent = std::max(xmax - xmin, ymax - ymin);
         if (!(extent > 0.0) || !std::isfinite(extent)) return false;
         tolerance_ = 1e-9 * extent;
         const double cell = std::max(total / static_cast<double>(sideCount), 1e-6 * extent);
         const double margin = 2.0 * tolerance_;
-        groupSides();
-        turn_.resize(in_.elements.size());
-        for (std::size_t e = 0; e < in_.elements.size(); ++e) {
-            const MeshElement& el = in_.elements[e];
-            const int c = corners(el);
-            double area = 0.0;
-            for (int k = 0; k < c; ++k) area += cross(XY{}, at(el.w[1 + k]), at(el.w[1 + (k + 1) % c]));
-            turn_[e] = area >= 0.0 ? 1 : -1;
-        }
+        groupSides(sideCount);
         sideCells_ =
             std::make_unique<CellGrid>(xmin - margin, ymin - margin, xmax + margin, ymax + margin, cell, edgeCount());
-        sideCells_->fill(
-            edgeCount(),
-            [&](std::size_t k, bool& line) {
-                line = true;
-                return edgeBox(static_cast<int>(k));
-            },
-            [](std::size_t, auto) {});
-        elementCells_ = std::make_unique<CellGrid>(xmin - margin, ymin - margin, xmax + margin, ymax + margin, cell,
-                                                   in_.elements.size());
-        elementCells_->fill(
-            in_.elements.size(),
-            [&](std::size_t e, bool& line) {
-                line = false;
-                const MeshElement& el = in_.elements[e];
-                CellGrid::Box box{1e300, 1e300, -1e300, -1e300};
-                for (int k = 0; k < corners(el); ++k) {
-                    const XY p = at(el.w[1 + k]);
-                    box = {std::min(box.x0, p.x), std::min(box.y0, p.y), std::max(box.x1, p.x), std::max(box.y1, p.y)};
-                }
-                return box;
-            },
-            [&](std::size_t e, auto visit) {
-                const MeshElement& el = in_.elements[e];
-                const int c = corners(el);
-                for (int k = 0; k < c; ++k) {
-                    const XY p = at(el.w[1 + k]), q = at(el.w[1 + (k + 1) % c]);
-                    visit(p.x, p.y, q.x, q.y);
-                }
-            });
+        sideCells_->fill(edgeCount(), [&](std::size_t k, bool& line) {
+            line = true;
+            return edgeBox(static_cast<int>(k));
+        });
         cornerNode_.assign(in_.nodes.size() + 1, 0);
-        for (const MeshElement& el : in_.elements)
-            for (int k = 0; k < corners(el); ++k) cornerNode_[static_cast<std::size_t>(el.w[1 + k])] = 1;
+        for (int e = 0; e < elementCount(); ++e)
+            for (int k = 0; k < corners(e); ++k) cornerNode_[static_cast<std::size_t>(cornerNode(e, k))] = 1;
+        for (std::size_t n = 1; n < cornerNode_.size(); ++n)
+            if (cornerNode_[n]) probedNode_.push_back(static_cast<int>(n));
+        const std::size_t probes = count + probedNode_.size();
+        // The same cells as the side grid's.
+        probeCells_ =
+            std::make_unique<CellGrid>(xmin - margin, ymin - margin, xmax + margin, ymax + margin, cell, edgeCount());
+        probeCells_->fill(probes, [&](std::size_t k, bool& line) {
+            line = false;
+            const XY p = probe(static_cast<int>(k));
+            return CellGrid::Box{p.x, p.y, p.x, p.y};
+        });
         return true;
+    }
+
+    CellGrid::Box elementBox(int e) const
+    {
+        CellGrid::Box box{1e300, 1e300, -1e300, -1e300};
+        for (int k = 0; k < corners(e); ++k) {
+            const XY& p = at(cornerNode(e, k));
+            box = {std::min(box.x0, p.x), std::min(box.y0, p.y), std::max(box.x1, p.x), std::max(box.y1, p.y)};
+        }
+        return box;
     }
 
     // The sides by the pair of nodes they join (an edge), each edge with
     // the sides that run along it, and the first side held twice in one
-    // direction by two elements.
-    void groupSides()
+    // direction by two elements. Each side is held under its lower node as
+    // its higher node, its id (4 times the element index plus the side's
+    // index in it) and whether it starts at the lower node, in one word that
+    // sorts by the higher node, then by id.
+    void groupSides(std::size_t count)
     {
         const std::size_t n = in_.nodes.size() + 2;
         std::vector<int> start(n, 0);
         const auto eachSide = [&](auto visit) {
-            for (std::size_t e = 0; e < in_.elements.size(); ++e)
-                for (int k = 0; k < corners(in_.elements[e]); ++k) visit(static_cast<int>(4 * e) + k);
-        };
-        std::size_t count = 0;
-        eachSide([&](int id) {
-            const Side s = side(id);
-            ++start[static_cast<std::size_t>(std::min(s.a, s.b)) + 1];
-            ++count;
-        });
-        for (std::size_t k = 1; k < n; ++k) start[k] += start[k - 1];
-        std::vector<int> byLow(count), next(start.begin(), start.end() - 1);
-        eachSide([&](int id) {
-            const Side s = side(id);
-            byLow[static_cast<std::size_t>(next[static_cast<std::size_t>(std::min(s.a, s.b))]++)] = id;
-        });
-        next = {};
-        // Within each node's run, the sides by their other node (a run
-        // holds a handful: an insertion sort on the other nodes read once).
-        std::vector<std::pair<int, int>> run;  // (other node, side id)
-        edgeFirst_.reserve(count / 2 + 2), edgeEnds_.reserve(count / 2 + 1);
-        for (std::size_t lo = 1; lo + 1 < n; ++lo) {
-            int* first = byLow.data() + start[lo];
-            int* last = byLow.data() + start[lo + 1];
-            run.clear();
-            for (int* u = first; u != last; ++u) {
-                const Side su = side(*u);
-                std::pair<int, int> item{std::max(su.a, su.b), *u};
-                std::size_t k = run.size();
-                run.push_back(item);
-                for (; k > 0 && item < run[k - 1]; --k) run[k] = run[k - 1];
-                run[k] = item;
+            for (std::size_t e = 0; e < in_.elements.size(); ++e) {
+                const int c = corners(static_cast<int>(e));
+                for (int k = 0; k < c; ++k) {
+                    const int a = cornerNode(static_cast<int>(e), k), b = cornerNode(static_cast<int>(e), (k + 1) % c);
+                    visit(static_cast<int>(4 * e) + k, a, b);
+                }
             }
-            for (std::size_t k = 0; k < run.size(); ++k) first[k] = run[k].second;
-            for (std::size_t g = 0; g < run.size();) {
-                std::size_t h = g + 1;
-                while (h < run.size() && run[h].first == run[g].first) ++h;
-                edgeFirst_.push_back(static_cast<int>(first - byLow.data() + static_cast<std::ptrdiff_t>(g)));
-                edgeEnds_.push_back({static_cast<int>(lo), run[g].first});
-                for (std::size_t u = g + 1; u < h; ++u)
-                    for (std::size_t v = g; v < u && doubled_ < 0; ++v) {
-                        const Side su = side(run[u].second), sv = side(run[v].second);
-                        if (su.a == sv.a && su.element != sv.element)
-                            doubled_ = run[v].second, doubledWith_ = run[u].second;
-                    }
+        };
+        eachSide([&](int, int a, int b) { ++start[static_cast<std::size_t>(std::min(a, b))]; });
+        int total = 0;
+        for (std::size_t k = 0; k + 1 < n; ++k) start[k] = total += start[k];
+        start[n - 1] = total;
+        std::vector<unsigned long long> byLow(count);
+        eachSide([&](int id, int a, int b) {
+            const int lo = std::min(a, b), hi = std::max(a, b);
+            byLow[static_cast<std::size_t>(--start[static_cast<std::size_t>(lo)])] =
+                (static_cast<unsigned long long>(hi) << 32) | (static_cast<unsigned long long>(id) << 1) |
+                (a == lo ? 1ULL : 0ULL);
+        });
+        // start[lo] is now where node lo's run begins.
+        const auto idOf = [](unsigned long long w) { return static_cast<int>((w >> 1) & 0x7fffffffULL); };
+        const auto hiOf = [](unsigned long long w) { return static_cast<int>(w >> 32); };
+        // As many edges as sides at most; what is reserved and not used
+        // is never touched.
+        edgeFirst_.reserve(count + 1), edgeLow_.reserve(count), edgeHigh_.reserve(count);
+        for (std::size_t lo = 1; lo + 1 < n; ++lo) {
+            unsigned long long* first = byLow.data() + start[lo];
+            unsigned long long* last = byLow.data() + start[lo + 1];
+            // A run holds a handful: an insertion sort.
+            for (unsigned long long* u = first + 1; u < last; ++u)
+                for (unsigned long long* v = u; v > first && v[0] < v[-1]; --v) std::swap(v[0], v[-1]);
+            for (unsigned long long* g = first; g != last;) {
+                unsigned long long* h = g + 1;
+                while (h != last && hiOf(*h) == hiOf(*g)) ++h;
+                edgeFirst_.push_back(static_cast<int>(g - byLow.data()));
+                edgeLow_.push_back(static_cast<int>(lo));
+                edgeHigh_.push_back(hiOf(*g));
+                for (unsigned long long* u = g + 1; u < h; ++u)
+                    for (unsigned long long* v = g; v < u && doubled_ < 0; ++v)
+                        if ((*u & 1ULL) == (*v & 1ULL) && (idOf(*u) >> 2) != (idOf(*v) >> 2))
+                            doubled_ = idOf(*v), doubledWith_ = idOf(*u);
                 g = h;
             }
         }
-        edgeFirst_.push_back(static_cast<int>(byLow.size()));
-        copies_ = std::move(byLow);
+        edgeFirst_.push_back(static_cast<int>(count));
+        sides_ = std::move(byLow);
     }
 
     // Side `id` (4 times the element index plus the side's index in it).
     Side side(int id) const
     {
-        const MeshElement& el = in_.elements[static_cast<std::size_t>(id >> 2)];
-        const int k = id & 3;
-        return Side{id >> 2, k, el.w[1 + k], el.w[1 + (k + 1) % corners(el)]};
+        const int e = id >> 2, k = id & 3;
+        return Side{e, k, cornerNode(e, k), cornerNode(e, (k + 1) % corners(e))};
     }
     std::size_t edgeCount() const { return edgeFirst_.size() - 1; }
-    Edge edge(int k) const
-    {
-        return Edge{edgeEnds_[k].first, edgeEnds_[k].second, edgeFirst_[k], edgeFirst_[k + 1] - edgeFirst_[k]};
-    }
-    CellGrid::Box edgeBox(int k) const
-    {
-        const Edge e = edge(k);
-        return box(at(e.lo), at(e.hi));
-    }
+    Edge edge(int k) const { return Edge{low(k), high(k), edgeFirst_[k], edgeFirst_[k + 1] - edgeFirst_[k]}; }
+    int low(int k) const { return edgeLow_[static_cast<std::size_t>(k)]; }
+    int high(int k) const { return edgeHigh_[static_cast<std::size_t>(k)]; }
+    // The id of the side held at `k` in the edges' lists.
+    int sideAt(int k) const { return static_cast<int>((sides_[static_cast<std::size_t>(k)] >> 1) & 0x7fffffffULL); }
+    CellGrid::Box edgeBox(int k) const { return box(at(low(k)), at(high(k))); }
 
     static bool holds(const CellGrid::Box& b, const XY& p)
     {
@@ -363,72 +377,101 @@ private:
         return "region " + std::to_string(ra) + ": its mesh " + what + " at " + place(p);
     }
 
-    // A corner inside a side of another element, or two sides that cross.
+    // A corner inside a side of another element, or two sides that cross,
+    // cell by cell: the corner nodes in a cell against the edges held there
+    // (the first such node in ascending order is named), and each pair of
+    // edges in the first cell their boxes share (in every shared cell where
+    // one of them was added along its course).
     std::string hangingOrCrossing() const
     {
         const double tolerance2 = tolerance_ * tolerance_;
-        for (std::size_t n = 1; n < cornerNode_.size(); ++n) {
-            if (!cornerNode_[n]) continue;
-            const XY p = at(static_cast<int>(n));
-            for (int k : sideCells_->at(p.x, p.y)) {
-                const Edge edge = this->edge(k);
-                const XY a = at(edge.lo), b = at(edge.hi);
-                if (!holds(box(a, b), p)) continue;
-                const double L2 = squared(a, b);
-                if (squared(p, a) <= tolerance2 || squared(p, b) <= tolerance2 || !(L2 > 0.0)) continue;
-                const double t = ((p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y)) / L2;
-                if (t <= 0.0 || t >= 1.0) continue;
-                const double L = std::sqrt(L2);
-                if (std::fabs(cross(a, b, p)) / L > std::min(tolerance_, 1e-6 * L)) continue;
-                Side open{-1, 0, 0, 0};
-                for (int c = 0; c < edge.count && open.element < 0; ++c) {
-                    const Side s = side(copies_[edge.first + c]);
-                    if (!ownNode(s, static_cast<int>(n)) && !keptApart(s)) open = s;
-                }
-                if (open.element < 0) continue;
-                const Side& s = open;
-                const int other = owner(static_cast<int>(n), p);
-                return betweenRegions(s.element, other < 0 ? s.element : other,
-                                      "do not join: a node lies on an element side of the other and is none of its "
-                                      "nodes, a crack in the mesh,",
-                                      p);
+        const int elements = elementCount();
+        struct Held {
+            CellGrid::Box box;
+            XY a, b;
+            int k, lo, hi;
+            bool compact;
+        };
+        std::vector<Held> held;
+        int hanging = 0;
+        Side open{-1, 0, 0, 0};
+        std::string crossed;
+        for (long long c = 0; c < sideCells_->cells(); ++c) {
+            const CellGrid::Run run = sideCells_->items(c);
+            if (run.empty()) continue;
+            held.clear();
+            for (int k : run) {
+                const int lo = low(k), hi = high(k);
+                const XY &a = at(lo), &b = at(hi);
+                held.push_back({box(a, b), a, b, k, lo, hi, sideCells_->compact(k)});
             }
+            const CellGrid::Run probes = probeCells_->items(c);
+            for (const int* q = probes.first; q != probes.last; ++q) {
+                if (*q < elements) continue;
+                const int n = probedNode_[static_cast<std::size_t>(*q - elements)];
+                if (hanging > 0 && n >= hanging) continue;
+                const XY p = at(n);
+                for (const Held& h : held) {
+                    const XY &a = h.a, &b = h.b;
+                    if (!holds(h.box, p)) continue;
+                    const double L2 = squared(a, b);
+                    if (squared(p, a) <= tolerance2 || squared(p, b) <= tolerance2 || !(L2 > 0.0)) continue;
+                    const double t = ((p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y)) / L2;
+                    if (t <= 0.0 || t >= 1.0) continue;
+                    const double L = std::sqrt(L2);
+                    if (std::fabs(cross(a, b, p)) / L > std::min(tolerance_, 1e-6 * L)) continue;
+                    const Side s = openSide(h.k, n);
+                    if (s.element < 0) continue;
+                    hanging = n, open = s;
+                    break;
+                }
+            }
+            const std::size_t count = crossed.empty() ? held.size() : 0;
+            for (std::size_t i = 0; i < count && crossed.empty(); ++i)
+                for (std::size_t j = i + 1; j < count; ++j) {
+                    const Held &hi = held[i], &hj = held[j];
+                    // Edges with an end in common never cross.
+                    if (hi.lo == hj.lo || hi.lo == hj.hi || hi.hi == hj.lo || hi.hi == hj.hi) continue;
+                    const CellGrid::Box &bi = hi.box, &bj = hj.box;
+                    if (!meet(bi, bj)) continue;
+                    if (hi.compact && hj.compact &&
+                        sideCells_->cellAt(std::max(bi.x0, bj.x0), std::max(bi.y0, bj.y0)) != c)
+                        continue;
+                    crossed = crossing(hi.k, hj.k);
+                    if (!crossed.empty()) break;
+                }
+        }
+        if (hanging > 0) {
+            const int other = owner(hanging);
+            return betweenRegions(open.element, other < 0 ? open.element : other,
+                                  "do not join: a node lies on an element side of the other and is none of its "
+                                  "nodes, a crack in the mesh,",
+                                  at(hanging));
         }
         if (doubled_ >= 0)
             return betweenRegions(side(doubled_).element, side(doubledWith_).element,
                                   "overlap: two elements hold the same side", at(side(doubled_).a));
-        // Each pair of edges in the first cell their boxes share (in every
-        // shared cell where one of them was added along its course).
-        std::vector<CellGrid::Box> boxes;
-        std::vector<char> compact;
-        for (long long c = 0; c < sideCells_->cells(); ++c) {
-            const CellGrid::Run run = sideCells_->items(c);
-            boxes.clear(), compact.clear();
-            for (int k : run) {
-                boxes.push_back(edgeBox(k));
-                compact.push_back(sideCells_->compact(boxes.back(), true));
-            }
-            const std::size_t count = boxes.size();
-            for (std::size_t i = 0; i < count; ++i)
-                for (std::size_t j = i + 1; j < count; ++j) {
-                    const CellGrid::Box &bi = boxes[i], &bj = boxes[j];
-                    if (!meet(bi, bj)) continue;
-                    if (compact[i] && compact[j] &&
-                        sideCells_->cellAt(std::max(bi.x0, bj.x0), std::max(bi.y0, bj.y0)) != c)
-                        continue;
-                    std::string problem = crossing(run.first[i], run.first[j]);
-                    if (!problem.empty()) return problem;
-                }
+        return crossed;
+    }
+
+    // The first side along edge k that does not hold `node` and is not kept
+    // apart, or none (element -1).
+    Side openSide(int k, int node) const
+    {
+        const Edge edge = this->edge(k);
+        for (int c = 0; c < edge.count; ++c) {
+            const Side s = side(sideAt(edge.first + c));
+            if (!ownNode(s, node) && !keptApart(s)) return s;
         }
-        return {};
+        return Side{-1, 0, 0, 0};
     }
 
     // The element with corner `node`, or -1.
-    int owner(int node, const XY&) const
+    int owner(int node) const
     {
         for (std::size_t e = 0; e < in_.elements.size(); ++e)
-            for (int k = 0; k < corners(in_.elements[e]); ++k)
-                if (in_.elements[e].w[1 + k] == node) return static_cast<int>(e);
+            for (int k = 0; k < corners(static_cast<int>(e)); ++k)
+                if (cornerNode(static_cast<int>(e), k) == node) return static_cast<int>(e);
         return -1;
     }
 
@@ -455,8 +498,8 @@ private:
         const double t = na / (na - nb);
         for (int u = 0; u < e.count; ++u)
             for (int v = 0; v < f.count; ++v) {
-                const Side s = side(copies_[e.first + u]);
-                const Side r = side(copies_[f.first + v]);
+                const Side s = side(sideAt(e.first + u));
+                const Side r = side(sideAt(f.first + v));
                 if (s.element != r.element)
                     return betweenRegions(s.element, r.element, "overlap: element sides cross",
                                           XY{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)});
@@ -467,57 +510,78 @@ private:
     // Whether p lies inside element e by more than the tolerance.
     bool inside(int e, const XY& p) const
     {
-        const MeshElement& el = in_.elements[e];
-        const int c = corners(el);
-        const double sign = turn_[e];
+        const int c = corners(e);
+        const double sign = turn_[static_cast<std::size_t>(e)];
         for (int k = 0; k < c; ++k) {
-            const XY a = at(el.w[1 + k]), b = at(el.w[1 + (k + 1) % c]);
+            const XY &a = at(cornerNode(e, k)), &b = at(cornerNode(e, (k + 1) % c));
+            // Its distance from the side's line above the tolerance,
+            // compared squared.
             const double side = sign * cross(a, b, p);
             if (side <= 0.0) return false;
-            const double L = span(a, b);
-            if (!(L > 0.0) || side / L <= tolerance_) return false;
+            const double L2 = squared(a, b);
+            if (!(L2 > 0.0) || side * side <= tolerance_ * tolerance_ * L2) return false;
         }
         return true;
     }
 
+    XY centre(int e) const
+    {
+        const int c = corners(e);
+        XY centre;
+        for (int k = 0; k < c; ++k) {
+            centre.x += at(cornerNode(e, k)).x / c;
+            centre.y += at(cornerNode(e, k)).y / c;
+        }
+        return centre;
+    }
+
+    // Probe k: the centre of element k, then the corner nodes in ascending
+    // order.
+    XY probe(int k) const
+    {
+        const int elements = elementCount();
+        return k < elements ? centre(k) : at(probedNode_[static_cast<std::size_t>(k - elements)]);
+    }
+
     // The element centres, then the corners: a corner lies on the outline
     // of every element it is a corner of, so each corner node is probed
-    // once against every element near it.
+    // once against every element near it. Each element is tried on the
+    // probes in the cells its box covers; of the probes inside elements,
+    // the first, and of its elements the first, is named.
     std::string overlapping() const
     {
-        for (std::size_t e = 0; e < in_.elements.size(); ++e) {
-            const MeshElement& el = in_.elements[e];
-            const int c = corners(el);
-            XY centre;
-            for (int k = 0; k < c; ++k) {
-                centre.x += at(el.w[1 + k]).x / c;
-                centre.y += at(el.w[1 + k]).y / c;
-            }
-            for (int other : elementCells_->at(centre.x, centre.y))
-                if (other != static_cast<int>(e) && inside(other, centre))
-                    return betweenRegions(static_cast<int>(e), other, "overlap", centre);
-        }
-        for (std::size_t n = 1; n < cornerNode_.size(); ++n) {
-            if (!cornerNode_[n]) continue;
-            const XY p = at(static_cast<int>(n));
-            for (int other : elementCells_->at(p.x, p.y))
-                if (inside(other, p)) {
-                    const int e = owner(static_cast<int>(n), p);
-                    return betweenRegions(e < 0 ? other : e, other, "overlap", p);
+        const int elements = elementCount();
+        int first = -1, by = -1;
+        for (int e = 0; e < elements; ++e) {
+            const CellGrid::Box box = elementBox(e);
+            probeCells_->eachCell(box, [&](long long c) {
+                const CellGrid::Run run = probeCells_->items(c);
+                for (const int* k = run.first; k != run.last; ++k) {
+                    if (*k == e || (first >= 0 && *k >= first)) continue;
+                    const XY p = probe(*k);
+                    if (holds(box, p) && inside(e, p)) first = *k, by = e;
                 }
+            });
         }
-        return {};
+        if (first < 0) return {};
+        const XY p = probe(first);
+        if (first < elements) return betweenRegions(first, by, "overlap", p);
+        const int e = owner(probedNode_[static_cast<std::size_t>(first - elements)]);
+        return betweenRegions(e < 0 ? by : e, by, "overlap", p);
     }
 
     const ConformityInput& in_;
-    std::vector<int> edgeFirst_;  // edge k's sides: copies_[edgeFirst_[k] .. edgeFirst_[k + 1])
-    std::vector<int> copies_;     // side ids, edge by edge
-    std::vector<std::pair<int, int>> edgeEnds_;
+    // The sides edge by edge, each as its higher node, id and direction
+    // (see groupSides); edge k's sides are sides_[edgeFirst_[k] ..
+    // edgeFirst_[k + 1]), its nodes edgeLow_[k] and edgeHigh_[k].
+    std::vector<unsigned long long> sides_;
+    std::vector<int> edgeFirst_, edgeLow_, edgeHigh_;
     int doubled_ = -1, doubledWith_ = -1;
     std::vector<signed char> turn_;
     std::vector<char> cornerNode_;
+    std::vector<int> probedNode_;  // the corner nodes in ascending order
     double tolerance_ = 0.0;
-    std::unique_ptr<CellGrid> sideCells_, elementCells_;
+    std::unique_ptr<CellGrid> sideCells_, probeCells_;
 };
 
 }  // namespace

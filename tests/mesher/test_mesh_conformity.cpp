@@ -1,0 +1,153 @@
+// The final conformity check on small meshes built by hand, one fault each:
+// a node hanging on a side (a crack), a side held twice, sides that cross,
+// an element inside another, and the same faults where long elements lie
+// over a fine grid; a joined mesh and a crack along sides kept apart pass.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Tessaro_DLL/Tessaro.h"
+#include "Tessaro_DLL/model/MeshConformity.h"
+
+namespace {
+
+using tessaro::ElementNeighbours;
+using tessaro::FemNode;
+using tessaro::MeshElement;
+
+struct Mesh {
+    std::vector<FemNode> nodes;
+    std::vector<MeshElement> elements;
+    std::vector<ElementNeighbours> neighbours;
+    std::vector<int> firstElementOfRegion{1};
+
+    int node(double x, double y) {
+        nodes.push_back(FemNode{static_cast<int>(nodes.size()) + 1, x, y});
+        return static_cast<int>(nodes.size());
+    }
+    // Corners in order; three for a triangle.
+    void element(std::vector<int> corners) {
+        MeshElement el;
+        el.w[0] = static_cast<int>(elements.size()) + 1;
+        for (std::size_t k = 0; k < corners.size(); ++k) el.w[1 + k] = corners[k];
+        elements.push_back(el);
+    }
+    // A grid of n x n unit squares from (x0, y0), anticlockwise.
+    void grid(int n, double x0 = 0.0, double y0 = 0.0) {
+        const int first = static_cast<int>(nodes.size()) + 1;
+        for (int j = 0; j <= n; ++j)
+            for (int i = 0; i <= n; ++i) node(x0 + i, y0 + j);
+        auto at = [&](int i, int j) { return first + j * (n + 1) + i; };
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) element({at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+    }
+    void rectangle(double x0, double y0, double x1, double y1) {
+        element({node(x0, y0), node(x1, y0), node(x1, y1), node(x0, y1)});
+    }
+    std::string problem() const {
+        return tessaro::meshConformityProblem({nodes, elements, neighbours, firstElementOfRegion});
+    }
+};
+
+// Three elements: two unit squares left of a 1 x 2 rectangle (element 3)
+// whose left side has no node at (1, 1).
+Mesh cracked() {
+    Mesh m;
+    const int n1 = m.node(0, 0), n2 = m.node(1, 0), n3 = m.node(1, 1), n4 = m.node(0, 1), n5 = m.node(1, 2),
+              n6 = m.node(0, 2), n7 = m.node(2, 0), n8 = m.node(2, 2);
+    m.element({n1, n2, n3, n4});
+    m.element({n4, n3, n5, n6});
+    m.element({n2, n7, n8, n5});
+    return m;
+}
+
+TEST(MeshConformity, EachRuleFindsItsFaultAndAJoinedMeshPasses) {
+    struct Case {
+        const char* name;
+        Mesh mesh;
+        const char* problem;
+    };
+    std::vector<Case> cases;
+    {
+        Mesh m;
+        m.grid(3);
+        cases.push_back({"a joined grid", m, ""});
+    }
+    {
+        Mesh m = cracked();
+        m.firstElementOfRegion = {1, 3};
+        cases.push_back({"a node on a side of another region", m,
+                         "regions 1 and 2 do not join: a node lies on an element side of the other and is none of its "
+                         "nodes, a crack in the mesh, at (1, 1)"});
+    }
+    {
+        Mesh m = cracked();
+        cases.push_back({"a node on a side in one region", m,
+                         "region 1: its mesh do not join: a node lies on an element side of the other and is none of "
+                         "its nodes, a crack in the mesh, at (1, 1)"});
+    }
+    {
+        // The rectangle's left side is coded as kept apart.
+        Mesh m = cracked();
+        m.neighbours.resize(3);
+        for (ElementNeighbours& n : m.neighbours) n.n = {0, -2, -2, -2, -2};
+        m.neighbours[2].n[4] = tessaro::side_code::kUnjoined;
+        cases.push_back({"a node on a side kept apart", m, ""});
+    }
+    {
+        // A triangle over the square's lower half holds its first side in
+        // the same direction.
+        Mesh m;
+        const int n1 = m.node(0, 0), n2 = m.node(1, 0), n3 = m.node(1, 1), n4 = m.node(0, 1);
+        m.element({n1, n2, n3, n4});
+        m.element({n1, n2, m.node(0.5, 0.5)});
+        cases.push_back(
+            {"a side held twice", m, "region 1: its mesh overlap: two elements hold the same side at (0, 0)"});
+    }
+    {
+        Mesh m;
+        m.rectangle(0, 0, 2, 2);
+        m.rectangle(1, 1, 3, 3);
+        m.firstElementOfRegion = {1, 2};
+        cases.push_back({"two squares across each other", m, "regions 1 and 2 overlap: element sides cross at (2, 1)"});
+    }
+    {
+        Mesh m;
+        m.rectangle(0, 0, 4, 4);
+        m.rectangle(1, 1, 2, 2);
+        m.firstElementOfRegion = {1, 2};
+        cases.push_back({"a square inside another", m, "regions 1 and 2 overlap at (1.5, 1.5)"});
+    }
+    {
+        // A strip over 82 unit cells across an 80 x 80 grid: its sides run
+        // through cells far from their ends.
+        Mesh m;
+        m.grid(80);
+        m.rectangle(-1, 10.4, 81, 10.6);
+        cases.push_back(
+            {"a long strip across a fine grid", m, "region 1: its mesh overlap: element sides cross at (0, 10.4)"});
+    }
+    {
+        // A square far larger than the grid's cells, round a grid that
+        // touches none of its sides: its inside lies far from its sides.
+        Mesh m;
+        m.grid(80);
+        m.rectangle(-30, -30, 110, 110);
+        m.firstElementOfRegion = {1, 6401};
+        cases.push_back({"a grid inside one large square", m, "regions 1 and 2 overlap at (0.5, 0.5)"});
+    }
+    {
+        // The same square over part of the grid: its sides cross the grid.
+        Mesh m;
+        m.grid(80);
+        m.rectangle(20.5, 20.5, 60.5, 60.5);
+        m.firstElementOfRegion = {1, 6401};
+        cases.push_back(
+            {"a large square over part of a grid", m, "regions 1 and 2 overlap: element sides cross at (21, 20.5)"});
+    }
+    for (const Case& c : cases) EXPECT_EQ(c.mesh.problem(), c.problem) << c.name;
+}
+
+}  // namespace
