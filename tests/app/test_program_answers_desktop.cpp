@@ -791,11 +791,7 @@ TEST_F(AnswersDesktop, TheBusyCursorShowsWhileATemplateIsMeshed) {
     const CursorWatch::Shape normal = watch.Shapes().back();
     std::size_t beforeOk = 0;
     ModalSteps steps;
-    steps.abort = [&] {
-        for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
-            if (auto* d = dynamic_cast<ui::Dialog*>(backend.LayerWindowOf(w)); d && d->IsModal())
-                d->EndDialog(ui::IDCANCEL);
-    };
+    steps.abort = [&] { CancelModalDialogs(backend); };
     steps.list = {
         {"template shown, 30 divisions typed",
          [&] {

@@ -52,7 +52,6 @@ using desktoptest::ClickWidget;
 namespace fs = std::filesystem;
 using namespace korbel;
 
-
 class TemplateGridsDesktop : public FltkDisplayTest {
 protected:
     void SetUp() override {
@@ -221,11 +220,7 @@ TEST_F(TemplateGridsDesktop, AShearedOctagonIsHeldInItsPlaneRunsAndShowsItsLifte
     ASSERT_NE(app->FindOpenDocument(), nullptr);
     std::string notice;
     ModalSteps steps;
-    steps.abort = [&] {
-        for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
-            if (auto* d = dynamic_cast<ui::Dialog*>(backend.LayerWindowOf(w)); d && d->IsModal())
-                d->EndDialog(ui::IDCANCEL);
-    };
+    steps.abort = [&] { CancelModalDialogs(backend); };
     steps.list = {
         {"slab type shown",
          [&] {
@@ -447,11 +442,7 @@ TEST_F(TemplateGridsDesktop, NewFromTemplateCancelledKeepsTheOpenModel) {
     if (HasFatalFailure()) return;
     const int nodes = doc->GetModelData()->GetNodeCount();
     ModalSteps steps;
-    steps.abort = [&] {
-        for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
-            if (auto* d = dynamic_cast<ui::Dialog*>(backend.LayerWindowOf(w)); d && d->IsModal())
-                d->EndDialog(ui::IDCANCEL);
-    };
+    steps.abort = [&] { CancelModalDialogs(backend); };
     bool shown = false;
     steps.list = {{"slab type shown", [&] {
                        Fl_Window* w = nullptr;

@@ -228,6 +228,13 @@ inline int Ink(const Shot& s) {
     return ink;
 }
 
+// Ends every modal dialog of the program that is shown, as Cancel does.
+inline void CancelModalDialogs(brennix::fltk::FltkBackend& backend) {
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+        if (auto* d = dynamic_cast<ui::Dialog*>(backend.LayerWindowOf(w)); d && d->IsModal())
+            d->EndDialog(ui::IDCANCEL);
+}
+
 // Steps run by a timer inside a modal loop, one after another; a step
 // returns true when done and is tried again at the next tick otherwise.
 // After 20 seconds the failure names the step and abort ends the dialogs.

@@ -472,10 +472,7 @@ TEST_F(FltkDesktop, FrameViewDialogAndMessageBoxUnderARealDisplay) {
         // End whatever loop runs: dialogs first, then the windows that are
         // not the program's own (message boxes, the file chooser, the
         // preview), then the program.
-        for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
-            if (auto* d = dynamic_cast<ui::Dialog*>(backend.LayerWindowOf(w)); d && d->IsModal())
-                d->EndDialog(ui::IDCANCEL);
-        }
+        CancelModalDialogs(backend);
         for (Fl_Window* w = Fl::first_window(); w;) {
             Fl_Window* next = Fl::next_window(w);
             if (!backend.LayerWindowOf(w)) {

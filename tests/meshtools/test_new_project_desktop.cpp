@@ -49,9 +49,7 @@ struct Steps {
         if (++s->ticks > 400) {
             if (s->failure.empty())
                 s->failure = "timed out at " + (s->next < s->list.size() ? s->list[s->next].first : "the end");
-            for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
-                if (auto* d = dynamic_cast<ui::Dialog*>(s->backend->LayerWindowOf(w)); d && d->IsModal())
-                    d->EndDialog(ui::IDCANCEL);
+            CancelModalDialogs(*s->backend);
         } else if (s->next < s->list.size() && s->list[s->next].second()) {
             ++s->next;
         }
