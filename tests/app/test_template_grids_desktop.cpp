@@ -39,6 +39,7 @@
 #include "viz/ui/DlgNodeResults.h"
 // Then the X input helpers.
 #include "../fltk/XInput.h"
+#include "../meshtools/SlabTypeSteps.h"
 #include "DesktopWidgets.h"
 
 #include <FL/Fl_Input.H>
@@ -122,13 +123,7 @@ protected:
     // The modal dialog of the template id once it is on the screen and has
     // had a few ticks to draw.
     ui::Dialog* ShownDialog(int templateId, Fl_Window*& window) {
-        window = Fl::first_window();
-        auto* d = window ? dynamic_cast<ui::Dialog*>(backend.LayerWindowOf(window)) : nullptr;
-        if (!d || d->TemplateId() != templateId || !window->shown()) {
-            settle_ = 0;
-            return nullptr;
-        }
-        return ++settle_ >= 6 ? d : nullptr;
+        return ShownModalDialog(backend, templateId, window, settle_);
     }
     // Clicks into the dialog's field, selects its text and types over it.
     void TypeInto(Fl_Window* w, ui::Dialog& d, int id, const std::string& text) {
@@ -221,54 +216,38 @@ TEST_F(TemplateGridsDesktop, AShearedOctagonIsHeldInItsPlaneRunsAndShowsItsLifte
     std::string notice;
     ModalSteps steps;
     steps.abort = [&] { CancelModalDialogs(backend); };
-    steps.list = {
-        {"slab type shown",
-         [&] {
-             Fl_Window* w = nullptr;
-             ui::Dialog* d = ShownDialog(CDlgSlabType::kTemplateId, w);
-             if (!d) return false;
-             Fl_Widget* octagon = backend.WidgetOf(*d->GetDlgItem(CDlgSlabType::IDC_OCTAGON));
-             SendClick(w, octagon->x() + 8, octagon->y() + octagon->h() / 2);
-             return true;
-         }},
-        {"octagon chosen",
-         [&] {
-             Fl_Window* w = nullptr;
-             ui::Dialog* d = ShownDialog(CDlgSlabType::kTemplateId, w);
-             if (!d || d->IsDlgButtonChecked(CDlgSlabType::IDC_OCTAGON) != 1) return false;
-             SendKey(w, XK_Return);  // "Next"
-             return true;
-         }},
-        {"template typed",
-         [&] {
-             Fl_Window* w = nullptr;
-             ui::Dialog* d = ShownDialog(DlgTemplateOctagon::kTemplateId, w);
-             if (!d) return false;
-             TypeInto(w, *d, DlgTemplateOctagon::IDC_DIVISIONS, "6");
-             TypeInto(w, *d, DlgTemplateOctagon::IDC_V, "50");
-             TypeInto(w, *d, DlgTemplateOctagon::IDC_M, "11000");
-             return true;
-         }},
-        {"template OK",
-         [&] {
-             Fl_Window* w = nullptr;
-             ui::Dialog* d = ShownDialog(DlgTemplateOctagon::kTemplateId, w);
-             if (!d || d->GetDlgItemText(DlgTemplateOctagon::IDC_M) != "11000" ||
-                 d->GetDlgItemText(DlgTemplateOctagon::IDC_SIZE) != "3.50")
-                 return false;
-             ShotOf(w, "app_octagon_shear_typed.bmp");
-             return ClickWidget(w, "OK");
-         }},
-        {"notice",
-         [&] {
-             Fl_Window* box = backend.ActiveMessageBox();
-             if (!box || !box->shown() || !Settle(5.0)) return false;
-             notice = BoxText(box);
-             ShotOf(box, "app_octagon_shear_notice.bmp");
-             SendKey(box, XK_Return);
-             return true;
-         }},
-    };
+    steps.list = OctagonChoiceSteps(backend, [&](int id, Fl_Window*& w) { return ShownDialog(id, w); });
+    steps.list.insert(steps.list.end(), {
+                                            {"template typed",
+                                             [&] {
+                                                 Fl_Window* w = nullptr;
+                                                 ui::Dialog* d = ShownDialog(DlgTemplateOctagon::kTemplateId, w);
+                                                 if (!d) return false;
+                                                 TypeInto(w, *d, DlgTemplateOctagon::IDC_DIVISIONS, "6");
+                                                 TypeInto(w, *d, DlgTemplateOctagon::IDC_V, "50");
+                                                 TypeInto(w, *d, DlgTemplateOctagon::IDC_M, "11000");
+                                                 return true;
+                                             }},
+                                            {"template OK",
+                                             [&] {
+                                                 Fl_Window* w = nullptr;
+                                                 ui::Dialog* d = ShownDialog(DlgTemplateOctagon::kTemplateId, w);
+                                                 if (!d || d->GetDlgItemText(DlgTemplateOctagon::IDC_M) != "11000" ||
+                                                     d->GetDlgItemText(DlgTemplateOctagon::IDC_SIZE) != "3.50")
+                                                     return false;
+                                                 ShotOf(w, "app_octagon_shear_typed.bmp");
+                                                 return ClickWidget(w, "OK");
+                                             }},
+                                            {"notice",
+                                             [&] {
+                                                 Fl_Window* box = backend.ActiveMessageBox();
+                                                 if (!box || !box->shown() || !Settle(5.0)) return false;
+                                                 notice = BoxText(box);
+                                                 ShotOf(box, "app_octagon_shear_notice.bmp");
+                                                 SendKey(box, XK_Return);
+                                                 return true;
+                                             }},
+                                        });
     Fl::add_timeout(0.05, ModalSteps::Tick, &steps);
     SendKey(frame, XK_t, ControlMask);  // File > New from template
     const bool meshed = WaitFor([&] {

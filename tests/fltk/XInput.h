@@ -228,6 +228,19 @@ inline int Ink(const Shot& s) {
     return ink;
 }
 
+// The modal dialog of the template id when it is on the screen and has had
+// a few ticks to draw (`settle` counts them), else null.
+inline ui::Dialog* ShownModalDialog(brennix::fltk::FltkBackend& backend, int templateId, Fl_Window*& window,
+                                    int& settle) {
+    window = Fl::first_window();
+    auto* d = window ? dynamic_cast<ui::Dialog*>(backend.LayerWindowOf(window)) : nullptr;
+    if (!d || d->TemplateId() != templateId || !window->shown()) {
+        settle = 0;
+        return nullptr;
+    }
+    return ++settle >= 6 ? d : nullptr;
+}
+
 // Ends every modal dialog of the program that is shown, as Cancel does.
 inline void CancelModalDialogs(brennix::fltk::FltkBackend& backend) {
     for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))

@@ -13,6 +13,7 @@
 // with its names.
 #include "FoundationDoc.h"
 #include "../fltk/XInput.h"
+#include "SlabTypeSteps.h"
 #include "GridLineTables.h"
 #include "TemplateSupport.h"
 #include "meshtools/ui/DlgGrid.h"
@@ -62,13 +63,7 @@ protected:
     // The modal dialog of the template id when it is on the screen and has
     // had a few ticks to draw.
     ui::Dialog* ShownDialog(int templateId, Fl_Window*& window) {
-        window = Fl::first_window();
-        auto* d = window ? dynamic_cast<ui::Dialog*>(backend.LayerWindowOf(window)) : nullptr;
-        if (!d || d->TemplateId() != templateId || !window->shown()) {
-            settle_ = 0;
-            return nullptr;
-        }
-        return ++settle_ >= 6 ? d : nullptr;
+        return ShownModalDialog(backend, templateId, window, settle_);
     }
     // Number of pixels of the shot inside the control that pass the test.
     template <class Test>
@@ -142,59 +137,47 @@ TEST_F(NewProjectDesktop, OctagonFoundationWithRealInputShowsItsSketchAndImports
     templatetest::FoundationDoc program(templatetest::FakeMesherFolder("good"), host);
     Steps steps;
     steps.backend = &backend;
-    steps.list = {
-        {"slab type shown",
-         [&] {
-             Fl_Window* w = nullptr;
-             ui::Dialog* d = ShownDialog(CDlgSlabType::kTemplateId, w);
-             if (!d) return false;
-             Fl_Widget* octagon = backend.WidgetOf(*d->GetDlgItem(CDlgSlabType::IDC_OCTAGON));
-             SendClick(w, octagon->x() + 8, octagon->y() + octagon->h() / 2);
-             return true;
-         }},
-        {"octagon chosen",
-         [&] {
-             Fl_Window* w = nullptr;
-             ui::Dialog* d = ShownDialog(CDlgSlabType::kTemplateId, w);
-             if (!d || d->IsDlgButtonChecked(CDlgSlabType::IDC_OCTAGON) != 1) return false;
-             SendKey(w, XK_Return);  // "Next"
-             return true;
-         }},
-        {"template shown",
-         [&] {
-             Fl_Window* w = nullptr;
-             ui::Dialog* d = ShownDialog(DlgTemplateOctagon::kTemplateId, w);
-             if (!d) return false;
-             // The sketch: the foundation's blue outline and fill, red
-             // dimension marks. Until the server has drawn the window, the
-             // step is tried again at the next tick.
-             const Shot s = Screenshot(w->x(), w->y(), w->w(), w->h());
-             const int sketch = DlgTemplateOctagon::IDC_SKETCH;
-             const int fill = CountIn(s, *d, sketch, [](auto p) { return p[0] == 215 && p[1] == 225 && p[2] == 240; });
-             const int outline = CountIn(s, *d, sketch, [](auto p) { return p[0] < 60 && p[1] < 90 && p[2] > 120; });
-             const int marks = CountIn(s, *d, sketch, [](auto p) { return p[0] > 150 && p[1] < 40 && p[2] < 40; });
-             // Not drawn yet, or covered by another test's window.
-             if (fill == 0) return false;
-             SaveShot(s, "new_template_octagon.bmp");
-             EXPECT_EQ(d->GetWindowText(), "Template of Octagon Wind Turbine Foundation");
-             EXPECT_GT(outline, 500);
-             EXPECT_GT(fill, 5000);
-             EXPECT_GT(marks, 100);
-             // Enter refreshes the size and keeps the dialog open.
-             SendKey(w, XK_Return);
-             return true;
-         }},
-        {"OK after Enter",
-         [&] {
-             Fl_Window* w = nullptr;
-             ui::Dialog* d = ShownDialog(DlgTemplateOctagon::kTemplateId, w);
-             if (!d) return false;
-             EXPECT_EQ(d->GetDlgItemText(DlgTemplateOctagon::IDC_SIZE), "1.75");
-             Fl_Widget* ok = backend.WidgetOf(*d->GetDlgItem(ui::IDOK));
-             SendClick(w, ok->x() + ok->w() / 2, ok->y() + ok->h() / 2);
-             return true;
-         }},
-    };
+    steps.list = OctagonChoiceSteps(backend, [&](int id, Fl_Window*& w) { return ShownDialog(id, w); });
+    steps.list.insert(steps.list.end(),
+                      {
+                          {"template shown",
+                           [&] {
+                               Fl_Window* w = nullptr;
+                               ui::Dialog* d = ShownDialog(DlgTemplateOctagon::kTemplateId, w);
+                               if (!d) return false;
+                               // The sketch: the foundation's blue outline and fill, red
+                               // dimension marks. Until the server has drawn the window, the
+                               // step is tried again at the next tick.
+                               const Shot s = Screenshot(w->x(), w->y(), w->w(), w->h());
+                               const int sketch = DlgTemplateOctagon::IDC_SKETCH;
+                               const int fill = CountIn(
+                                   s, *d, sketch, [](auto p) { return p[0] == 215 && p[1] == 225 && p[2] == 240; });
+                               const int outline =
+                                   CountIn(s, *d, sketch, [](auto p) { return p[0] < 60 && p[1] < 90 && p[2] > 120; });
+                               const int marks =
+                                   CountIn(s, *d, sketch, [](auto p) { return p[0] > 150 && p[1] < 40 && p[2] < 40; });
+                               // Not drawn yet, or covered by another test's window.
+                               if (fill == 0) return false;
+                               SaveShot(s, "new_template_octagon.bmp");
+                               EXPECT_EQ(d->GetWindowText(), "Template of Octagon Wind Turbine Foundation");
+                               EXPECT_GT(outline, 500);
+                               EXPECT_GT(fill, 5000);
+                               EXPECT_GT(marks, 100);
+                               // Enter refreshes the size and keeps the dialog open.
+                               SendKey(w, XK_Return);
+                               return true;
+                           }},
+                          {"OK after Enter",
+                           [&] {
+                               Fl_Window* w = nullptr;
+                               ui::Dialog* d = ShownDialog(DlgTemplateOctagon::kTemplateId, w);
+                               if (!d) return false;
+                               EXPECT_EQ(d->GetDlgItemText(DlgTemplateOctagon::IDC_SIZE), "1.75");
+                               Fl_Widget* ok = backend.WidgetOf(*d->GetDlgItem(ui::IDOK));
+                               SendClick(w, ok->x() + ok->w() / 2, ok->y() + ok->h() / 2);
+                               return true;
+                           }},
+                      });
     Fl::add_timeout(0.05, Steps::Tick, &steps);
     const bool done = RunNewFromSlabType(program.doc, [&](int kind) { program.doc.NewOctagonFoundation(kind); });
     Fl::remove_timeout(Steps::Tick, &steps);
