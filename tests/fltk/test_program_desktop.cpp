@@ -389,12 +389,13 @@ TEST_F(ProgramDesktop, OpenAModelRunTheAnalysisAndFindTheResults) {
     EXPECT_TRUE(program->Exited(30));
 }
 
-// Under an address-space limit (ulimit -v) of 434 MB the program opens the
-// example and runs it with the solver library, whose BLAS maps 128 MB at
-// once beside the 250 MB that the program with its drawing libraries holds:
-// the results come back, with no memory error. (It needs 425 MB on a screen
-// of 1280 x 1024, whose size its picture buffers follow; the program without
-// its settings for a limit needed 440 MB.)
+// Under an address-space limit (ulimit -v) of 310 MB the program opens the
+// example and runs it with the solver library beside the 250 MB that the
+// program with its drawing libraries holds: the results come back, with no
+// memory error. (It needs 300 MB on a screen of 1280 x 1024, whose size its
+// picture buffers follow, the elimination doing without the BLAS's work
+// buffer of 128 MB; it needed 440 MB with that buffer and without the
+// program's settings for a limit.)
 TEST_F(ProgramDesktop, TheExampleRunsUnderAnAddressSpaceLimit) {
     if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's reservations rule out an address-space limit";
     const std::string bin = BRENNIX_BIN_DIR;
@@ -402,7 +403,7 @@ TEST_F(ProgramDesktop, TheExampleRunsUnderAnAddressSpaceLimit) {
         GTEST_SKIP() << "the program or the solver library is not built";
     // Some 24 bytes a pixel of picture buffers beyond those of 1280 x 1024.
     const long pixels = static_cast<long>(DisplayWidth(fl_display, fl_screen)) * DisplayHeight(fl_display, fl_screen);
-    limitMB = 434 + static_cast<rlim_t>(std::max(0L, pixels - 1280L * 1024) * 24 / (1 << 20));
+    limitMB = 310 + static_cast<rlim_t>(std::max(0L, pixels - 1280L * 1024) * 24 / (1 << 20));
     ASSERT_TRUE(StartWithExample("winkler-mat.slb"));
     SaveShot(ModelShot(), "program_limit_model_open.bmp");
     ASSERT_TRUE(Choose(XK_c, {XK_r}));

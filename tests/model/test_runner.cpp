@@ -773,14 +773,15 @@ TEST(Runner, FileSizeLimitEndsTheRunNamingTheFileThatCouldNotGrow) {
     }
 }
 
-// Under an address-space limit that leaves no room for the work buffer of
-// the maths library, the run ends within the test's time with the memory
-// status. Not in the sanitizer builds: their start reserves terabytes of
+// Under an address-space limit that leaves the run too little room (the
+// example needs some 80 MB, without the maths library's work buffer of 128
+// MB, for which it has no room), the run ends within the test's time with
+// the memory status. Not in the sanitizer builds: their start reserves terabytes of
 // address space, more than any limit that would show the fault (the solver
 // tests show it there, with a limit relative to what the process holds).
 TEST(Runner, AddressSpaceLimitEndsTheRunWithTheMemoryStatus) {
     if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's reservations rule out an address-space limit";
-    for (const rlim_t megabytes : {100, 200, 250}) {
+    for (const rlim_t megabytes : {48, 56, 64}) {
         Scratch dir;
         CopyExample(dir, "winkler-mat.slb");
         const RunResult run = RunPrepared(Runner(), dir.Path(), "winkler-mat.slb", [megabytes] {
@@ -789,8 +790,8 @@ TEST(Runner, AddressSpaceLimitEndsTheRunWithTheMemoryStatus) {
             ::alarm(60);  // a run that hangs is ended, and the test fails
         });
         EXPECT_EQ(run.exitCode, 1) << megabytes << " MB\n" << run.output;
-        EXPECT_NE(run.output.find("Error in allocating memory"), std::string::npos) << megabytes << " MB\n"
-                                                                                    << run.output;
+        EXPECT_NE(run.output.find("rror in allocating memory"), std::string::npos) << megabytes << " MB\n"
+                                                                                   << run.output;
         EXPECT_NE(run.output.find("(status 10)"), std::string::npos) << megabytes << " MB\n" << run.output;
         EXPECT_FALSE(fs::exists(RunLockPath(dir.File("winkler-mat.slb"))));
         EXPECT_FALSE(fs::exists(dir.File("torve.dat")));

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <sstream>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -309,6 +311,25 @@ unsigned long long address_space_in_use() {
     return pages * static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE));
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kOwnAllocator = true;  // the sanitizer's allocator has no arenas
+#else
+constexpr bool kOwnAllocator = false;
+#endif
+
+// The numbers among the words of a text, in their order.
+std::vector<double> numbers_of(const std::string& text) {
+    std::vector<double> numbers;
+    std::istringstream in(text);
+    std::string word;
+    while (in >> word) {
+        char* end = nullptr;
+        const double v = std::strtod(word.c_str(), &end);
+        if (end != word.c_str() && *end == '\0') numbers.push_back(v);
+    }
+    return numbers;
+}
+
 // Runs the strip in a child process that may map `room` bytes beyond what it
 // holds when it starts (a limit relative to the process, so that it serves
 // the sanitizer builds too, whose start reserves terabytes of address space).
@@ -340,8 +361,9 @@ int run_strip_with_room(const ScratchDir& dir, unsigned long long room) {
 }
 
 // A run whose address space leaves no room for the work buffer of the BLAS
-// ends at once with the memory status and says so in the message file; with
-// room it completes.
+// (128 MB) completes without it, its displacements those of a run with room
+// to round-off; a run without room for its own arrays ends at once with the
+// memory status and says so in the message file.
 TEST(Itorve, TooLittleAddressSpaceEndsTheRunWithTheMemoryStatus) {
     struct Case {
         const char* what;
@@ -349,25 +371,32 @@ TEST(Itorve, TooLittleAddressSpaceEndsTheRunWithTheMemoryStatus) {
         int status;
     };
     const Case cases[] = {
-        {"32 MB more", 32ull << 20, parvane::kStatusAlloc},
+        {"1 MB more", 1ull << 20, parvane::kStatusAlloc},
+        {"96 MB more", 96ull << 20, 0},
         {"1 GB more", 1ull << 30, 0},
     };
+    std::vector<std::vector<double>> completed;
     for (const Case& c : cases) {
+        // The sanitizer's own allocator fails in its own way when it has
+        // next to no room.
+        if (kOwnAllocator && c.status != 0) continue;
         ScratchDir dir("addressroom");
         EXPECT_EQ(run_strip_with_room(dir, c.room), c.status) << c.what;
         const std::string msg = read_text(dir.file("m.sms"));
-        EXPECT_EQ(msg.find("Error in allocating memory") != std::string::npos, c.status == parvane::kStatusAlloc)
+        EXPECT_EQ(msg.find("rror in allocating memory") != std::string::npos, c.status == parvane::kStatusAlloc)
             << c.what << "\n"
             << msg;
         for (const char* f : {"fort2", "fort3", "fort4"}) EXPECT_FALSE(fs::exists(dir.file(f))) << c.what << f;
+        if (c.status == 0) completed.push_back(numbers_of(read_text(dir.file("m.sds"))));
     }
+    ASSERT_EQ(completed.size(), 2u);
+    ASSERT_EQ(completed[0].size(), completed[1].size());
+    ASSERT_FALSE(completed[0].empty());
+    double scale = 0;
+    for (const double v : completed[1]) scale = std::max(scale, std::fabs(v));
+    for (std::size_t i = 0; i < completed[0].size(); ++i)
+        EXPECT_NEAR(completed[0][i], completed[1][i], 1e-9 * scale) << "value " << i;
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kOwnAllocator = true;  // the sanitizer's allocator has no arenas
-#else
-constexpr bool kOwnAllocator = false;
-#endif
 
 // Whether the C library mapped the block at p on its own (the flag of its
 // chunk header) instead of taking it from an arena.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/fio/fio.h"
+#include "solver/frontal/front.h"
 #include "solver/frontal/frontal.h"
 #include "solver/run/stop.h"
 #include "test_input_support.h"
@@ -1070,3 +1071,48 @@ TEST_F(FrontalTest, AStopRequestEndsTheFactorization) {
 }
 
 }  // namespace
+
+// The products of an elimination without the BLAS's work buffer give the
+// BLAS's own results (to round-off) on random blocks: the triangular solve,
+// the symmetric update and the general one, on the upper triangle of a block
+// inside a wider front.
+TEST(FrontalProducts, LoopsWithoutTheBlasBufferGiveTheBlasResults) {
+    using namespace parvane::frontal_detail;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    const auto fill = [&](std::vector<double>& v) {
+        for (double& x : v) x = value(random);
+    };
+    for (const auto& [m, k] : {std::pair{1, 1}, {5, 3}, {70, 9}, {130, 40}}) {
+        // B inv(L)^T with a unit lower L (its upper part and diagonal ignored).
+        std::vector<double> L(static_cast<std::size_t>(k) * k), B(static_cast<std::size_t>(m) * k);
+        fill(L);
+        fill(B);
+        std::vector<double> byBlas = B;
+        cblas_dtrsm(CblasColMajor, CblasRight, CblasLower, CblasTrans, CblasUnit, m, k, 1.0, L.data(), k, byBlas.data(),
+                    m);
+        solve_unit_lower_transposed(m, k, L.data(), B.data());
+        for (std::size_t i = 0; i < B.size(); ++i) EXPECT_NEAR(B[i], byBlas[i], 1e-9) << m << "x" << k << " at " << i;
+
+        // F - U^T W and F - U^T U on the upper triangle of an m x m block at
+        // leading dimension m + 3.
+        const std::size_t ldf = static_cast<std::size_t>(m) + 3;
+        std::vector<double> U(static_cast<std::size_t>(k) * m), W(U.size()), F(ldf * m);
+        fill(U);
+        fill(W);
+        fill(F);
+        std::vector<double> general = F, symmetric = F, generalBlas = F, symmetricBlas = F;
+        subtract_upper_product(U.data(), W.data(), k, m, general.data(), ldf);
+        subtract_product(U.data(), W.data(), k, m, generalBlas.data(), ldf);
+        subtract_upper_product(U.data(), U.data(), k, m, symmetric.data(), ldf);
+        cblas_dsyrk(CblasColMajor, CblasUpper, CblasNoTrans, m, k, -1.0, U.data(), m, 1.0, symmetricBlas.data(),
+                    static_cast<int>(ldf));
+        for (int j = 0; j < m; ++j)
+            for (int i = 0; i <= j; ++i) {
+                const std::size_t at = static_cast<std::size_t>(j) * ldf + i;
+                EXPECT_NEAR(general[at], generalBlas[at], 1e-12 * k) << m << "x" << k << " (" << i << ", " << j << ")";
+                EXPECT_NEAR(symmetric[at], symmetricBlas[at], 1e-12 * k)
+                    << m << "x" << k << " (" << i << ", " << j << ")";
+            }
+    }
+}

@@ -38,7 +38,9 @@ inline void use_one_blas_thread() {
 // asked for before the first elimination: a mapping of the buffer's size
 // (OpenBLAS on x86-64: 128 MB and a page; with a page more here) is made and
 // given back, and a 1 x 1 dtrsm at once lets the library take its buffer.
-// False when the room is not there; the next call asks again.
+// False when the room is not there (under an address-space limit): that
+// elimination does its products with the loops below instead, which need no
+// buffer; the next call asks again.
 constexpr std::size_t kBlasBufferBytes = (std::size_t{32} << 22) + 2 * 4096;
 
 inline bool blas_buffer_taken() {
@@ -53,6 +55,41 @@ inline bool blas_buffer_taken() {
     cblas_dtrsm(CblasColMajor, CblasRight, CblasLower, CblasTrans, CblasUnit, 1, 1, 1.0, &a, 1, &b, 1);
     taken = true;
     return true;
+}
+
+// The level-3 products of an elimination without the BLAS's buffer, column
+// by column (each inner loop runs down a contiguous column): slower than the
+// BLAS's blocked kernels, the same sums in another order.
+//
+// B := B inv(L)^T for the m x k column-major B (leading dimension m) and the
+// unit lower triangular k x k L (column-major): dtrsm Right, Lower, Trans,
+// Unit.
+inline void solve_unit_lower_transposed(int m, int k, const double* L, double* B) {
+    for (int j = 1; j < k; ++j) {
+        double* bj = B + static_cast<std::size_t>(j) * m;
+        for (int l = 0; l < j; ++l) {
+            const double a = L[j + static_cast<std::size_t>(l) * k];
+            if (a == 0.0) continue;
+            const double* bl = B + static_cast<std::size_t>(l) * m;
+            for (int i = 0; i < m; ++i) bj[i] -= a * bl[i];
+        }
+    }
+}
+
+// The upper triangle (i <= j) of the n x n block at F (column j at F + j *
+// ldf) less sum_r U(r, i) W(r, j) over the `rows` rows of U and W (n values
+// each, row after row): dsyrk with W = U, dgemm otherwise.
+inline void subtract_upper_product(const double* U, const double* W, int rows, int n, double* F, std::size_t ldf) {
+    for (int r = 0; r < rows; ++r) {
+        const double* u = U + static_cast<std::size_t>(r) * n;
+        const double* w = W + static_cast<std::size_t>(r) * n;
+        for (int j = 0; j < n; ++j) {
+            const double wj = w[j];
+            if (wj == 0.0) continue;
+            double* column = F + static_cast<std::size_t>(j) * ldf;
+            for (int i = 0; i <= j; ++i) column[i] -= u[i] * wj;
+        }
+    }
 }
 
 inline void subtract_product(const double* U, const double* W, int rows, int n, double* F, std::size_t ldf) {
@@ -81,7 +118,8 @@ constexpr bool kRegionDownward[3] = {false, true, false};
 
 struct Front {
     std::size_t C = 0;
-    double* F = nullptr;  // C x C, upper triangle: (i, j), i <= j, at j * C + i (the rest is scratch)
+    bool blas_products = true;  // false: the BLAS has no room for its buffer (see blas_buffer_taken)
+    double* F = nullptr;        // C x C, upper triangle: (i, j), i <= j, at j * C + i (the rest is scratch)
     std::vector<double> loads;
     std::vector<double> sol;
     std::vector<int> slot_var;  // variable + 1, 0 = free

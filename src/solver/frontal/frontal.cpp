@@ -661,7 +661,11 @@ private:
     void reduce_group(Group& g) {
         const int k = static_cast<int>(g.order.size());
         double* P = panel_.data() + g.at;
-        cblas_dtrsm(CblasColMajor, CblasRight, CblasLower, CblasTrans, CblasUnit, g.n, k, 1.0, g.L.data(), k, P, g.n);
+        if (fr_.blas_products)
+            cblas_dtrsm(CblasColMajor, CblasRight, CblasLower, CblasTrans, CblasUnit, g.n, k, 1.0, g.L.data(), k, P,
+                        g.n);
+        else
+            solve_unit_lower_transposed(g.n, k, g.L.data(), P);
         flops_ += static_cast<double>(k) * k * g.n;
         for (int r = 1; r < k; ++r) {
             double* row = P + static_cast<std::size_t>(r) * g.n;
@@ -731,7 +735,11 @@ private:
                 const double piv = pivot_[g.order[r]];
                 cblas_dscal(g.n, piv == 0.0 ? 0.0 : 1.0 / std::sqrt(piv), U + r * n, 1);
             }
-            cblas_dsyrk(CblasColMajor, CblasUpper, CblasNoTrans, g.n, k, -1.0, U, g.n, 1.0, F, static_cast<int>(fr_.C));
+            if (fr_.blas_products)
+                cblas_dsyrk(CblasColMajor, CblasUpper, CblasNoTrans, g.n, k, -1.0, U, g.n, 1.0, F,
+                            static_cast<int>(fr_.C));
+            else
+                subtract_upper_product(U, U, k, g.n, F, fr_.C);
             return;
         }
         W_.resize(static_cast<std::size_t>(k) * n);
@@ -747,7 +755,10 @@ private:
                 for (std::size_t j = 0; j < n; ++j) wv[j] = u[j] * inverse;
             }
         }
-        subtract_product(U, W_.data(), k, g.n, F, fr_.C);
+        if (fr_.blas_products)
+            subtract_product(U, W_.data(), k, g.n, F, fr_.C);
+        else
+            subtract_upper_product(U, W_.data(), k, g.n, F, fr_.C);
     }
 
     // Keeps the block: its rows stay in memory, or go to unit 2.
@@ -1481,10 +1492,7 @@ enum class Use {
 int prepare_front(FrontalState& s, const FrontalProblem& pb, fio::Units* units, Front& fr, std::vector<int>& codes) {
     const std::size_t ntotv = static_cast<std::size_t>(std::max(pb.npoin, 0)) * 6;
     const int C = std::max(pb.front_capacity, 0);
-    if (!blas_buffer_taken()) {
-        write_memory_failure(units);
-        return kStatusAlloc;
-    }
+    fr.blas_products = blas_buffer_taken();
     try {
         // Room for the variables that wait for elimination besides the front.
         fr.reserve(C > 0 ? C + kDelayedPivots : 0);
