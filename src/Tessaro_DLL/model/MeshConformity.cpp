@@ -377,69 +377,97 @@ private:
         return "region " + std::to_string(ra) + ": its mesh " + what + " at " + place(p);
     }
 
+    // An edge held in a cell of the side grid, with its ends and box.
+    struct Held {
+        CellGrid::Box box;
+        XY a, b;
+        int k, lo, hi;
+        bool compact;
+    };
+
+    // The edges held in cell c.
+    void heldIn(long long c, std::vector<Held>& held) const
+    {
+        held.clear();
+        for (int k : sideCells_->items(c)) {
+            const int lo = low(k), hi = high(k);
+            const XY &a = at(lo), &b = at(hi);
+            held.push_back({box(a, b), a, b, k, lo, hi, sideCells_->compact(k)});
+        }
+    }
+
+    // Whether p lies inside edge h (on it within the tolerance, away from
+    // its ends).
+    bool inside(const Held& h, const XY& p) const
+    {
+        const XY &a = h.a, &b = h.b;
+        if (!holds(h.box, p)) return false;
+        const double L2 = squared(a, b);
+        const double tolerance2 = tolerance_ * tolerance_;
+        if (squared(p, a) <= tolerance2 || squared(p, b) <= tolerance2 || !(L2 > 0.0)) return false;
+        const double t = ((p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y)) / L2;
+        if (t <= 0.0 || t >= 1.0) return false;
+        const double L = std::sqrt(L2);
+        return std::fabs(cross(a, b, p)) / L <= std::min(tolerance_, 1e-6 * L);
+    }
+
+    // The corner nodes probed in cell c against its edges: the lowest node
+    // below `hanging` (0: none yet) that lies inside an edge with a side
+    // that does not hold it becomes `hanging`, that side `open`.
+    void hangingIn(long long c, const std::vector<Held>& held, int& hanging, Side& open) const
+    {
+        const int elements = elementCount();
+        const CellGrid::Run probes = probeCells_->items(c);
+        for (const int* q = probes.first; q != probes.last; ++q) {
+            if (*q < elements) continue;
+            const int n = probedNode_[static_cast<std::size_t>(*q - elements)];
+            if (hanging > 0 && n >= hanging) continue;
+            const XY p = at(n);
+            for (const Held& h : held) {
+                if (!inside(h, p)) continue;
+                const Side s = openSide(h.k, n);
+                if (s.element < 0) continue;
+                hanging = n, open = s;
+                break;
+            }
+        }
+    }
+
+    // The first two edges of cell c that cross, as crossing() names them;
+    // each pair is tried only in the first cell the boxes share (in every
+    // shared cell where one was added along its course).
+    std::string crossingIn(long long c, const std::vector<Held>& held) const
+    {
+        for (std::size_t i = 0; i < held.size(); ++i)
+            for (std::size_t j = i + 1; j < held.size(); ++j) {
+                const Held &hi = held[i], &hj = held[j];
+                // Edges with an end in common never cross.
+                if (hi.lo == hj.lo || hi.lo == hj.hi || hi.hi == hj.lo || hi.hi == hj.hi) continue;
+                const CellGrid::Box &bi = hi.box, &bj = hj.box;
+                if (!meet(bi, bj)) continue;
+                if (hi.compact && hj.compact && sideCells_->cellAt(std::max(bi.x0, bj.x0), std::max(bi.y0, bj.y0)) != c)
+                    continue;
+                std::string crossed = crossing(hi.k, hj.k);
+                if (!crossed.empty()) return crossed;
+            }
+        return {};
+    }
+
     // A corner inside a side of another element, or two sides that cross,
     // cell by cell: the corner nodes in a cell against the edges held there
-    // (the first such node in ascending order is named), and each pair of
-    // edges in the first cell their boxes share (in every shared cell where
-    // one of them was added along its course).
+    // (the first such node in ascending order is named), and the pairs of
+    // edges of each cell.
     std::string hangingOrCrossing() const
     {
-        const double tolerance2 = tolerance_ * tolerance_;
-        const int elements = elementCount();
-        struct Held {
-            CellGrid::Box box;
-            XY a, b;
-            int k, lo, hi;
-            bool compact;
-        };
         std::vector<Held> held;
         int hanging = 0;
         Side open{-1, 0, 0, 0};
         std::string crossed;
         for (long long c = 0; c < sideCells_->cells(); ++c) {
-            const CellGrid::Run run = sideCells_->items(c);
-            if (run.empty()) continue;
-            held.clear();
-            for (int k : run) {
-                const int lo = low(k), hi = high(k);
-                const XY &a = at(lo), &b = at(hi);
-                held.push_back({box(a, b), a, b, k, lo, hi, sideCells_->compact(k)});
-            }
-            const CellGrid::Run probes = probeCells_->items(c);
-            for (const int* q = probes.first; q != probes.last; ++q) {
-                if (*q < elements) continue;
-                const int n = probedNode_[static_cast<std::size_t>(*q - elements)];
-                if (hanging > 0 && n >= hanging) continue;
-                const XY p = at(n);
-                for (const Held& h : held) {
-                    const XY &a = h.a, &b = h.b;
-                    if (!holds(h.box, p)) continue;
-                    const double L2 = squared(a, b);
-                    if (squared(p, a) <= tolerance2 || squared(p, b) <= tolerance2 || !(L2 > 0.0)) continue;
-                    const double t = ((p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y)) / L2;
-                    if (t <= 0.0 || t >= 1.0) continue;
-                    const double L = std::sqrt(L2);
-                    if (std::fabs(cross(a, b, p)) / L > std::min(tolerance_, 1e-6 * L)) continue;
-                    const Side s = openSide(h.k, n);
-                    if (s.element < 0) continue;
-                    hanging = n, open = s;
-                    break;
-                }
-            }
-            const std::size_t count = crossed.empty() ? held.size() : 0;
-            for (std::size_t i = 0; i < count && crossed.empty(); ++i)
-                for (std::size_t j = i + 1; j < count; ++j) {
-                    const Held &hi = held[i], &hj = held[j];
-                    // Edges with an end in common never cross.
-                    if (hi.lo == hj.lo || hi.lo == hj.hi || hi.hi == hj.lo || hi.hi == hj.hi) continue;
-                    const CellGrid::Box &bi = hi.box, &bj = hj.box;
-                    if (!meet(bi, bj)) continue;
-                    if (hi.compact && hj.compact &&
-                        sideCells_->cellAt(std::max(bi.x0, bj.x0), std::max(bi.y0, bj.y0)) != c)
-                        continue;
-                    crossed = crossing(hi.k, hj.k);
-                    if (!crossed.empty()) break;
-                }
+            if (sideCells_->items(c).empty()) continue;
+            heldIn(c, held);
+            hangingIn(c, held, hanging, open);
+            if (crossed.empty()) crossed = crossingIn(c, held);
         }
         if (hanging > 0) {
             const int other = owner(hanging);
