@@ -40,17 +40,22 @@ inline void use_one_blas_thread() {
 // given back, and a 1 x 1 dtrsm at once lets the library take its buffer.
 // False when the room is not there (under an address-space limit): that
 // elimination does its products with the loops below instead, which need no
-// buffer; the next call asks again.
+// buffer; the next call asks again.  The room asked for holds
+// kBlasRoomToSpare beyond the buffer: a buffer that took the last of the
+// room would end the run at its next allocation, where the loops would have
+// let it through.
 constexpr std::size_t kBlasBufferBytes = (std::size_t{32} << 22) + 2 * 4096;
+constexpr std::size_t kBlasRoomToSpare = std::size_t{64} << 20;
 
 inline bool blas_buffer_taken() {
     static std::mutex guard;
     static bool taken = false;
     std::lock_guard<std::mutex> lock(guard);
     if (taken) return true;
-    void* room = ::mmap(nullptr, kBlasBufferBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const std::size_t asked = kBlasBufferBytes + kBlasRoomToSpare;
+    void* room = ::mmap(nullptr, asked, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (room == MAP_FAILED) return false;
-    ::munmap(room, kBlasBufferBytes);
+    ::munmap(room, asked);
     double a = 1.0, b = 1.0;
     cblas_dtrsm(CblasColMajor, CblasRight, CblasLower, CblasTrans, CblasUnit, 1, 1, 1.0, &a, 1, &b, 1);
     taken = true;

@@ -1462,7 +1462,14 @@ bool solved_by_refinement(FrontalState& s, const FrontalProblem& pb, fio::Units*
     const auto t0 = std::chrono::steady_clock::now();
     int steps = 0;
     Refinement refinement(s, pb, fr, codes);
-    if (!refinement.run(steps)) return false;
+    try {
+        if (!refinement.run(steps)) return false;
+    } catch (const std::bad_alloc&) {
+        // No room for the refinement's arrays: its arrays go, and an
+        // elimination, which needs none of them, solves the problem.
+        s.work.release();
+        return false;
+    }
     keep_solution(s, pb);
     s.stats.refinement_steps = steps;
     s.stats.refinement_pass_bytes = refinement.pass_bytes();

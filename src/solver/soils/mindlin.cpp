@@ -1,5 +1,7 @@
 #include "solver/soils/mindlin.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -476,22 +478,41 @@ constexpr double kPairsPerThread = 4.0e5;
 // where starting more threads than the work is worth costs more than it saves.
 constexpr double kTermsPerThread = 2.0e6;
 
-// Resident bytes of the process (0 when unknown).
-std::size_t resident_bytes() {
+// The address space and the resident bytes of the process (0 when unknown).
+struct ProcessBytes {
+    std::size_t mapped = 0, resident = 0;
+};
+
+ProcessBytes process_bytes() {
+    ProcessBytes bytes;
     std::FILE* f = std::fopen("/proc/self/statm", "r");
-    if (f == nullptr) return 0;
+    if (f == nullptr) return bytes;
     unsigned long long size = 0, resident = 0;
     const int n = std::fscanf(f, "%llu %llu", &size, &resident);
     std::fclose(f);
-    if (n != 2) return 0;
-    return static_cast<std::size_t>(resident) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    if (n != 2) return bytes;
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    bytes.mapped = static_cast<std::size_t>(size) * page;
+    bytes.resident = static_cast<std::size_t>(resident) * page;
+    return bytes;
 }
 
-// Bytes the cache may take now.
+// Bytes the cache may take now: what the run leaves of 2 GB, and under an
+// address-space limit no more than the room the limit leaves (a cache that
+// took it all would end the run at its next allocation, where a run
+// without the cache goes through).
 std::size_t cache_budget(std::size_t budget) {
     if (budget != kAutomaticCacheBudget) return budget;
-    const std::size_t used = resident_bytes() + kMargin;
-    return used < kRunLimit ? kRunLimit - used : 0;
+    const ProcessBytes bytes = process_bytes();
+    const std::size_t used = bytes.resident + kMargin;
+    std::size_t room = used < kRunLimit ? kRunLimit - used : 0;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        const std::size_t mapped = bytes.mapped + kMargin;
+        const auto cap = static_cast<std::size_t>(limit.rlim_cur);
+        room = std::min(room, mapped < cap ? cap - mapped : 0);
+    }
+    return room;
 }
 
 // The threads given, or every core for a sum big enough to share (`work`
