@@ -1,5 +1,7 @@
 #include "app/KorbelDoc.h"
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -642,6 +644,24 @@ void CKorbelDoc::ShowTechnicalManual() { OpenHelpFile("Brennix2025TechnicalManua
 
 std::string CKorbelDoc::ProgramFolderForRun() const {
     return programFolder_.empty() ? ui::ProgramFolder() : programFolder_;
+}
+
+namespace {
+std::string& SolverProcessProgramSet() {
+    static std::string program;
+    return program;
+}
+}  // namespace
+
+void CKorbelDoc::SetSolverProcessProgram(const std::string& program) { SolverProcessProgramSet() = program; }
+
+// Under an address-space limit the program's drawing libraries hold most of
+// the room before any run: the solver is called in a process of its own,
+// which starts without them and has the limit's room to itself.
+std::string CKorbelDoc::SolverProcessProgram() const {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return {};
+    return SolverProcessProgramSet();
 }
 
 int CKorbelDoc::RunAnalysis() {

@@ -217,12 +217,17 @@ public:
     // program's own folder unless set (tests).
     void SetProgramFolder(const std::string& folder) { programFolder_ = folder; }
     std::string ProgramFolderForRun() const;
+    // The program that serves a solver call in a process of its own
+    // (ServeSolverProcess) while an address-space limit is set; "" (as
+    // before it is set) calls the solver on a thread of this process.
+    static void SetSolverProcessProgram(const std::string& program);
 
     // RunHost
     bool Ask(const std::string& question) override;
     void Progress(const std::string& title, const std::string& subtitle, int closeAfterMs) override;
     void OfferCancel(bool offered) override;
     bool PollCancel() override;
+    std::string SolverProcessProgram() const override;
     void Message(const std::string& text, RunIcon icon) override;
     // Shows a text file in the text editor; a message box names the editor
     // and where it is set when it cannot be started.

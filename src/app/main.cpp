@@ -8,11 +8,15 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <string>
 #include <vector>
 
 #include "app/DialogFactories.h"
 #include "app/KorbelApp.h"
+#include "app/KorbelDoc.h"
+#include "app/run/SolverProcess.h"
 #include "platform/fltk/FltkBackend.h"
 
 namespace {
@@ -53,6 +57,17 @@ void FitWithinAnAddressSpaceLimit() {
 
 int main(int argc, char** argv) {
     FitWithinAnAddressSpaceLimit();
+    // Serving a solver call for the program (see SolverProcess.h): no
+    // window, no drawing library.
+    if (argc == 3 && std::string(argv[1]) == kSolverProcessOption) {
+        std::setlocale(LC_ALL, "C");
+        return ServeSolverProcess(argv[2]);
+    }
+    {
+        std::error_code ec;
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+        if (!ec) CKorbelDoc::SetSolverProcessProgram(self.string());
+    }
     // A write beyond the file-size limit fails with its reason (EFBIG), told
     // like a full disk, instead of ending the program and its unsaved edits.
     std::signal(SIGXFSZ, SIG_IGN);

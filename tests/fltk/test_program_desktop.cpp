@@ -429,31 +429,38 @@ TEST_F(ProgramDesktop, TheExampleRunsUnderAnAddressSpaceLimit) {
     SaveShot(ShotOf(*Find(isFrame)), "program_limit_after_run.bmp");
 }
 
-// Under a limit that leaves the program room to run but none for the solver
-// library and its BLAS, the run stops at the load: a box (the loader's
-// reason, out of memory, in it) and no progress window; the solver wrote
-// nothing, the file list goes once the box is closed, and the program goes on.
-TEST_F(ProgramDesktop, UnderATooSmallAddressSpaceLimitTheSolverLibraryIsRefused) {
+// Under a limit that leaves the program room to start and show its model
+// but none beside it for the solver library and its run (270 MB, where the
+// program with its drawing libraries holds some 250 MB), the solver is
+// called in a process of its own, which starts without the drawing
+// libraries: the run completes and its results come back, where the call on
+// a thread of the program was refused at the load.
+TEST_F(ProgramDesktop, UnderALimitThatLeavesTheProgramNoRoomTheSolverRunsInAProcessOfItsOwn) {
     if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's reservations rule out an address-space limit";
     const std::string bin = BRENNIX_BIN_DIR;
     if (!fs::exists(bin + "/Brennix") || !fs::exists(bin + "/Parvane_DLL.so"))
         GTEST_SKIP() << "the program or the solver library is not built";
-    limitMB = 270;
+    const long pixels = static_cast<long>(DisplayWidth(fl_display, fl_screen)) * DisplayHeight(fl_display, fl_screen);
+    limitMB = 270 + static_cast<rlim_t>(std::max(0L, pixels - 1280L * 1024) * 24 / (1 << 20));
     ASSERT_TRUE(StartWithExample("winkler-mat.slb"));
     ASSERT_TRUE(Choose(XK_c, {XK_r}));
-    ASSERT_TRUE(WaitForWindow(isBox, 60)) << "no message box";
-    // Drawn: the box's face covers the mat's pink faces that were there.
-    const Shot box = SettledShot([&] { return Find(isBox); },
-                                 [](const Shot& s) { return Drawn(s) && CountPixels(s, IsPinkFace) * 10 < s.w * s.h; });
-    SaveShot(box, "program_limit_library_refused.bmp");
-    EXPECT_GT(Ink(box), 500);  // the box's several lines of text
-    EXPECT_FALSE(Find([](const XWin& w) { return w.w == 502 && w.h == 327; })) << "a progress window";
     const std::string base = folder + "/winkler-mat";
-    EXPECT_TRUE(fs::exists(base + ".sin"));
-    EXPECT_FALSE(fs::exists(base + ".sou"));
-    EXPECT_FALSE(fs::exists(base + ".sds"));
-    Key(*Find(isBox), XK_Return);
-    EXPECT_TRUE(WaitUntil([&] { return !Find(isBox) && !fs::exists(folder + "/torve.dat"); }, 30));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Find(isBox) || (fs::exists(base + ".sms") && !fs::exists(folder + "/torve.dat")); }, 120))
+        << "the run did not end";
+    if (Find(isBox)) SaveShot(ShotOf(*Find(isBox)), "program_small_limit_box.bmp");
+    ASSERT_FALSE(Find(isBox)) << "a message box is up";
+    std::ifstream in(base + ".sms");
+    const std::string messages((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(messages.find("Error in allocating memory"), std::string::npos) << messages;
+    EXPECT_TRUE(fs::exists(base + ".sds"));
+    std::optional<XWin> menu = OpenMenu(XK_r);
+    ASSERT_TRUE(menu);
+    const Shot results = MenuShot();
+    SaveShot(results, "program_small_limit_results_menu.bmp");
+    Key(*menu, XK_Escape);
+    EXPECT_GT(BlackPixels(results), 150);  // Results enabled: the results were read back
+    SaveShot(ShotOf(*Find(isFrame)), "program_small_limit_after_run.bmp");
     frame = Find(isFrame);
     ASSERT_TRUE(frame) << "the program ended";
     EXPECT_FALSE(program->Exited(0));

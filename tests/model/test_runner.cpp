@@ -820,3 +820,115 @@ TEST(Runner, AShortenedReadIsRefusedAndTheFileKeepsItsRows) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("Status: 0"), std::string::npos) << run.output;
 }
+
+namespace {
+
+// A recording host whose solver calls go to a process of their own, served
+// by `program`; `cancel` answers every poll.
+class OwnProcessHost : public RunHost {
+public:
+    explicit OwnProcessHost(std::string program, bool cancel = false) : program_(std::move(program)), cancel_(cancel) {}
+    bool Ask(const std::string&) override { return true; }
+    void Progress(const std::string& title, const std::string&, int) override { titles += title + "\n"; }
+    void Message(const std::string& text, RunIcon) override { messages += text + "\n"; }
+    void OpenTextFile(const std::string&) override {}
+    void OfferCancel(bool offered) override { offers += offered ? "1" : "0"; }
+    bool PollCancel() override {
+        ++polls;
+        return cancel_;
+    }
+    std::string SolverProcessProgram() const override { return program_; }
+
+    std::string titles, messages, offers;
+    int polls = 0;
+
+private:
+    std::string program_;
+    bool cancel_;
+};
+
+std::string ProgramPath() { return std::string(BRENNIX_BIN_DIR) + "/Brennix"; }
+
+}  // namespace
+
+// The solver called in a process of the program's own gives the results of
+// the call on a thread, byte for byte, and the same progress.
+TEST(Runner, TheSolverInAProcessOfItsOwnGivesTheResultsOfTheCallOnAThread) {
+    if (!fs::exists(ProgramPath())) GTEST_SKIP() << "the desktop program is not built";
+    std::string results[2], titles[2];
+    for (const bool own : {false, true}) {
+        Scratch dir;
+        CopyExample(dir, "mat-piles.slb");
+        ModelData m;
+        ASSERT_EQ(m.ReadModelFile(dir.File("mat-piles.slb"), true), 0);
+        OwnProcessHost host(own ? ProgramPath() : "");
+        RunOutcome outcome;
+        RunAnalysis(m, dir.File("mat-piles.slb"), false, BRENNIX_BIN_DIR, host, &outcome);
+        EXPECT_EQ(outcome.ownProcess, own);
+        EXPECT_TRUE(outcome.libraryLoaded && outcome.exportFound && outcome.solverCalled) << own;
+        EXPECT_EQ(outcome.solverStatus, 0) << own << host.messages;
+        EXPECT_EQ(outcome.resultsStatus, 0) << own;
+        EXPECT_TRUE(m.HasResults()) << own;
+        EXPECT_EQ(host.offers, "10") << own;  // offered during the call, withdrawn after
+        EXPECT_EQ(host.messages, "") << own;
+        results[own] = ReadAll(dir.File("mat-piles.sds"));
+        titles[own] = host.titles;
+    }
+    EXPECT_FALSE(results[0].empty());
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_EQ(titles[0], titles[1]);
+}
+
+// What the program makes of a serving process that cannot start, cannot
+// load the library, stops when asked, or dies without a status (stand-ins
+// that speak the serving side's reports).
+TEST(Runner, ASolverProcessThatFailsOrStopsIsToldAsSuch) {
+    const struct {
+        const char* what;
+        const char* script;  // "" for a program that does not exist
+        bool cancel;
+        const char* message;  // in the box ("" for none)
+        int status;
+        bool cancelled;
+    } cases[] = {
+        {"no program", "", false, "Can not start the analysis process\n", 0, false},
+        {"library refused", "printf 'failure\\nCan not load Executable Library x (out of memory)' >&3", false,
+         "Can not load Executable Library x (out of memory)\n", 0, false},
+        {"no export", "printf 'noexport\\n' >&3", false, "Can not find function in Library\nPlease Check.\n", 0, false},
+        // Status 14 (stopped) once a byte arrives, 0 when none came within 20 s.
+        {"stopped when asked",
+         "printf 'loaded 1\\n' >&3; if [ -n \"$(timeout 20 head -c 1)\" ]; then printf 'status 14\\n' >&3; else "
+         "printf 'status 0\\n' >&3; fi",
+         true, "", 14, true},
+        {"killed", "printf 'loaded 1\\n' >&3; kill -9 $$", false,
+         "The analysis ended without a status (killed by signal 9 (Killed)).\nThe message file holds what it "
+         "did.\nPlease Check.\n",
+         7, false},
+    };
+    for (const auto& c : cases) {
+        Scratch dir;
+        CopyExample(dir, "winkler-mat.slb");
+        std::string program = dir.File("missing-program");
+        if (*c.script) {
+            program = dir.File("serve.sh");
+            WriteAll(program, std::string("#!/bin/sh\n") + c.script + "\n");
+            ::chmod(program.c_str(), 0755);
+        }
+        ModelData m;
+        ASSERT_EQ(m.ReadModelFile(dir.File("winkler-mat.slb"), true), 0);
+        OwnProcessHost host(program, c.cancel);
+        RunOutcome outcome;
+        RunAnalysis(m, dir.File("winkler-mat.slb"), false, BRENNIX_BIN_DIR, host, &outcome);
+        EXPECT_TRUE(outcome.ownProcess) << c.what;
+        if (*c.message)
+            EXPECT_EQ(host.messages.substr(0, std::strlen(c.message)), c.message) << c.what << "\n" << host.messages;
+        else
+            EXPECT_EQ(host.messages, "") << c.what;
+        EXPECT_EQ(outcome.solverStatus, c.status) << c.what;
+        EXPECT_EQ(outcome.cancelled, c.cancelled) << c.what;
+        EXPECT_FALSE(m.HasResults()) << c.what;
+        if (c.cancel) EXPECT_GT(host.polls, 0) << c.what;
+        EXPECT_FALSE(fs::exists(dir.File("torve.dat"))) << c.what;
+        EXPECT_FALSE(fs::exists(RunLockPath(dir.File("winkler-mat.slb")))) << c.what;
+    }
+}

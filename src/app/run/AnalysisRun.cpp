@@ -26,6 +26,7 @@
 
 #include "app/run/RunLock.h"
 #include "app/run/RunMessages.h"
+#include "app/run/SolverProcess.h"
 #include "model/LibraryLoad.h"
 #include "model/ModelData.h"
 #include "model/ModelFile.h"
@@ -346,34 +347,18 @@ void GiveBackFreeMemoryUnderALimit() {
     if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) ::malloc_trim(0);
 }
 
-// Loads the solver library, calls ITORVE(2) behind the progress display and
-// frees the library; failures are reported.
-void CallSolverLibrary(ModelData& model, const RunFiles& files, const std::string& library, RunHost& host,
-                       RunOutcome& outcome) {
-    GiveBackFreeMemoryUnderALimit();
-    std::string failure;
-    void* handle = OpenProgramLibrary(library, failure);
-    if (!handle) {
-        host.Message(failure, RunIcon::Stop);
-        return;
-    }
-    outcome.libraryLoaded = true;
-    auto entry = reinterpret_cast<parvane::AnalysisEntry>(::dlsym(handle, parvane::kAnalysisEntryName));
-    auto stop = reinterpret_cast<parvane::StopEntry>(::dlsym(handle, parvane::kStopEntryName));
-    if (!entry) {
-        host.Message("Can not find function in Library\nPlease Check.", RunIcon::Stop);
-        ::dlclose(handle);
-        return;
-    }
-    outcome.exportFound = true;
+// The progress display while the solver call runs.
+void ShowSolverStarted(RunHost& host) {
     host.Progress("Analysis Started...", "", 0);
     host.Sleep(100);
     host.Progress("Analysis In Progress...", "Please Wait...", 0);
     g_solverActive = 1;
-    bool cancelAsked = false;
-    host.OfferCancel(stop != nullptr);
-    outcome.solverStatus = CallSolver(entry, stop, host, cancelAsked);
-    host.OfferCancel(false);
+}
+
+// After the solver call returned its status: a cancelled run marked as not
+// finished, the results read back and the last progress text; true when
+// the run completed.
+bool EndSolverCall(ModelData& model, const RunFiles& files, RunHost& host, RunOutcome& outcome, bool cancelAsked) {
     // Only a run that the stop ended is cancelled: one that finished first
     // stands as it ended.
     outcome.cancelled = cancelAsked && outcome.solverStatus == parvane::kStatusStopped;
@@ -390,10 +375,19 @@ void CallSolverLibrary(ModelData& model, const RunFiles& files, const std::strin
                                     : "Analysis Completed...",
                   completed ? outcome.soilNote : "", 100);
     host.Sleep(100);
-    ::dlclose(handle);
+    return completed;
+}
+
+// What the user is told at the end of a solver call, and the message file
+// shown.
+void ReportSolverEnd(const RunFiles& files, RunHost& host, const RunOutcome& outcome, bool completed) {
     if (outcome.cancelled) {
         // The user ended it: the status line says so, and the message file
         // holds where the steps went.
+    } else if (!outcome.processEnd.empty()) {
+        host.Message("The analysis ended without a status (" + outcome.processEnd +
+                         ").\nThe message file holds what it did.\nPlease Check.",
+                     RunIcon::Stop);
     } else if (outcome.solverStatus > 0) {
         CopyHaltReason(files.sou, files.sms);
         host.Message(HaltMessageText(files.sms), RunIcon::Stop);
@@ -403,6 +397,81 @@ void CallSolverLibrary(ModelData& model, const RunFiles& files, const std::strin
         host.Message("Analysis completed; " + outcome.soilNote, RunIcon::Exclamation);
     }
     if (!outcome.cancelled) host.OpenTextFile(files.sms);
+}
+
+// The solver library in a process of its own (the host names the program
+// that serves it): the same messages, progress and cancel as on a thread.
+void CallSolverProcessRoute(ModelData& model, const RunFiles& files, const std::string& program,
+                            const std::string& library, RunHost& host, RunOutcome& outcome) {
+    outcome.ownProcess = true;
+    GiveBackFreeMemoryUnderALimit();
+    const SolverProcessEnd end = CallSolverProcess(program, library, host, [&](bool stoppable) {
+        ShowSolverStarted(host);
+        host.OfferCancel(stoppable);
+    });
+    host.OfferCancel(false);
+    outcome.libraryLoaded = end.loaded;
+    outcome.exportFound = end.exportFound;
+    if (!end.started) {
+        host.Message("Can not start the analysis process\n" + program + "\n" + end.startFailure + "\nPlease Check.",
+                     RunIcon::Stop);
+        return;
+    }
+    if (!end.loadFailure.empty() || (!end.loaded && !end.endReason.empty())) {
+        host.Message(!end.loadFailure.empty() ? end.loadFailure
+                                              : LibraryLoadFailureText(library, "the process ended: " + end.endReason),
+                     RunIcon::Stop);
+        return;
+    }
+    if (!end.exportFound) {
+        host.Message("Can not find function in Library\nPlease Check.", RunIcon::Stop);
+        return;
+    }
+    if (end.statusGiven) {
+        outcome.solverStatus = end.status;
+    } else {
+        // No status: the run did not end as the library ends one (a fault of
+        // the process, or it was killed). Nothing of it counts as completed.
+        outcome.processEnd = end.endReason;
+        outcome.solverStatus = parvane::kStatusRunFiles;
+    }
+    const bool completed = EndSolverCall(model, files, host, outcome, end.cancelAsked);
+    ReportSolverEnd(files, host, outcome, completed);
+}
+
+// Loads the solver library, calls ITORVE(2) behind the progress display and
+// frees the library; failures are reported. Where the host names a program
+// for it, the call runs in a process of its own.
+void CallSolverLibrary(ModelData& model, const RunFiles& files, const std::string& library, RunHost& host,
+                       RunOutcome& outcome) {
+    if (const std::string program = host.SolverProcessProgram(); !program.empty()) {
+        CallSolverProcessRoute(model, files, program, library, host, outcome);
+        return;
+    }
+    GiveBackFreeMemoryUnderALimit();
+    std::string failure;
+    void* handle = OpenProgramLibrary(library, failure);
+    if (!handle) {
+        host.Message(failure, RunIcon::Stop);
+        return;
+    }
+    outcome.libraryLoaded = true;
+    auto entry = reinterpret_cast<parvane::AnalysisEntry>(::dlsym(handle, parvane::kAnalysisEntryName));
+    auto stop = reinterpret_cast<parvane::StopEntry>(::dlsym(handle, parvane::kStopEntryName));
+    if (!entry) {
+        host.Message("Can not find function in Library\nPlease Check.", RunIcon::Stop);
+        ::dlclose(handle);
+        return;
+    }
+    outcome.exportFound = true;
+    ShowSolverStarted(host);
+    bool cancelAsked = false;
+    host.OfferCancel(stop != nullptr);
+    outcome.solverStatus = CallSolver(entry, stop, host, cancelAsked);
+    host.OfferCancel(false);
+    const bool completed = EndSolverCall(model, files, host, outcome, cancelAsked);
+    ::dlclose(handle);
+    ReportSolverEnd(files, host, outcome, completed);
 }
 
 // The solver route after the model check: save, the document's folder made

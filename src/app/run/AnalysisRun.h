@@ -33,6 +33,9 @@ public:
     // Called every few tens of milliseconds during the solver call: keeps
     // the progress display alive; true once the user asked to cancel.
     virtual bool PollCancel() { return false; }
+    // The program that calls the solver library in a process of its own
+    // (ServeSolverProcess), or "" to call it on a thread of this process.
+    virtual std::string SolverProcessProgram() const { return {}; }
     // The model was written to its file: the document is no longer modified.
     virtual void ModelSaved() {}
     // The document's results flag after the read-back.
@@ -57,6 +60,8 @@ struct RunOutcome {
     std::string systemReason;   // why a save, the file list, the change of folder or
                                 // the solver input failed, as the system says it
     bool outOfMemory = false;   // the run needed more memory than there is
+    bool ownProcess = false;    // the solver library was called in a process of its own
+    std::string processEnd;     // how that process ended when it gave no status
     bool inputWritten = false;  // the numeric input was written
     bool libraryLoaded = false;
     bool exportFound = false;

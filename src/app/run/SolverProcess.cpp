@@ -1,0 +1,160 @@
+#include "app/run/SolverProcess.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+#include <thread>
+
+#include "app/run/AnalysisRun.h"
+#include "model/LibraryLoad.h"
+#include "solver/api/parvane.h"
+
+extern char** environ;
+
+namespace {
+
+// The serving process's report and command descriptors.
+constexpr int kReportDescriptor = 3;
+constexpr int kCommandDescriptor = 0;
+
+// How long the program waits for the serving process between two polls of
+// the host's cancel.
+constexpr int kPollMilliseconds = 25;
+
+void WriteAll(int fd, const std::string& text) {
+    const char* at = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, at, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        at += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+// How a process that reported no status ended, in words.
+std::string EndInWords(int waitStatus) {
+    if (WIFSIGNALED(waitStatus)) {
+        const int sig = WTERMSIG(waitStatus);
+        return "killed by signal " + std::to_string(sig) + " (" + ::strsignal(sig) + ")";
+    }
+    if (WIFEXITED(waitStatus)) return "exit status " + std::to_string(WEXITSTATUS(waitStatus));
+    return "ended";
+}
+
+}  // namespace
+
+int ServeSolverProcess(const std::string& library) {
+    std::string failure;
+    void* handle = OpenProgramLibrary(library, failure);
+    if (!handle) {
+        WriteAll(kReportDescriptor, "failure\n" + failure);
+        return 1;
+    }
+    auto entry = reinterpret_cast<parvane::AnalysisEntry>(::dlsym(handle, parvane::kAnalysisEntryName));
+    auto stop = reinterpret_cast<parvane::StopEntry>(::dlsym(handle, parvane::kStopEntryName));
+    if (!entry) {
+        WriteAll(kReportDescriptor, "noexport\n");
+        return 1;
+    }
+    WriteAll(kReportDescriptor, std::string("loaded ") + (stop ? "1" : "0") + "\n");
+    // Each byte from the program asks the library to stop; the end of the
+    // program's side (it ended, say by an interrupt) ends this process, whose
+    // run nobody would read back.
+    try {
+        std::thread([stop] {
+            char byte = 0;
+            for (;;) {
+                const ssize_t n = ::read(kCommandDescriptor, &byte, 1);
+                if (n > 0) {
+                    if (stop) stop();
+                } else if (n == 0 || errno != EINTR) {
+                    ::_exit(1);
+                }
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the call runs without the stop.
+    }
+    const int status = entry(parvane::kModeAnalysis);
+    WriteAll(kReportDescriptor, "status " + std::to_string(status) + "\n");
+    return 0;
+}
+
+SolverProcessEnd CallSolverProcess(const std::string& program, const std::string& library, RunHost& host,
+                                   const std::function<void(bool)>& loaded) {
+    SolverProcessEnd end;
+    int report[2] = {-1, -1}, commands[2] = {-1, -1};
+    if (::pipe2(report, O_CLOEXEC) != 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, commands) != 0) {
+        end.startFailure = std::strerror(errno);
+        for (int fd : {report[0], report[1], commands[0], commands[1]})
+            if (fd >= 0) ::close(fd);
+        return end;
+    }
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, commands[1], kCommandDescriptor);
+    ::posix_spawn_file_actions_adddup2(&actions, report[1], kReportDescriptor);
+    std::string option = kSolverProcessOption, path = program, libraryPath = library;
+    char* argv[] = {path.data(), option.data(), libraryPath.data(), nullptr};
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(report[1]);
+    ::close(commands[1]);
+    if (spawned != 0) {
+        end.startFailure = std::strerror(spawned);
+        ::close(report[0]);
+        ::close(commands[0]);
+        return end;
+    }
+    end.started = true;
+    std::string text;
+    bool announced = false;
+    for (;;) {
+        pollfd ready{report[0], POLLIN, 0};
+        const int n = ::poll(&ready, 1, kPollMilliseconds);
+        if (n > 0) {
+            char buffer[4096];
+            const ssize_t got = ::read(report[0], buffer, sizeof buffer);
+            if (got == 0 || (got < 0 && errno != EINTR)) break;
+            if (got > 0) text.append(buffer, static_cast<std::size_t>(got));
+        } else if (n < 0 && errno != EINTR) {
+            break;
+        }
+        if (!announced && text.rfind("loaded ", 0) == 0 && text.find('\n') != std::string::npos) {
+            announced = true;
+            end.loaded = end.exportFound = true;
+            end.stopFound = text.compare(7, 1, "1") == 0;
+            loaded(end.stopFound);
+        }
+        if (!announced) continue;
+        if (host.PollCancel()) end.cancelAsked = true;
+        if (end.cancelAsked && end.stopFound) ::send(commands[0], "s", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+    ::close(report[0]);
+    int waitStatus = 0;
+    while (::waitpid(pid, &waitStatus, 0) < 0 && errno == EINTR) {}
+    ::close(commands[0]);
+    if (text.rfind("failure\n", 0) == 0) {
+        end.loadFailure = text.substr(8);
+    } else if (text.rfind("noexport\n", 0) == 0) {
+        end.loaded = true;
+    } else if (const std::size_t at = text.find("\nstatus "); announced && at != std::string::npos) {
+        end.statusGiven = true;
+        end.status = std::atoi(text.c_str() + at + 8);
+    }
+    if (!end.statusGiven && end.loadFailure.empty() && !(end.loaded && !end.exportFound))
+        end.endReason = EndInWords(waitStatus);
+    return end;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The solver library called in a process of its own: the program starts
+// itself again with kSolverProcessOption and the library's path, in the
+// model's folder (where the solver finds its file list). That process loads
+// the library, calls ITORVE(2) and reports on a pipe; the program keeps its
+// progress display alive meanwhile and passes a cancel on.
+//
+// Under an address-space limit the program's drawing libraries take most of
+// the room before any run; the process of its own starts with none of them
+// mapped, so the run has the room the limit gives, as in the command-line
+// runner.
+
+#include <functional>
+#include <string>
+
+class RunHost;
+
+// The first argument that makes the program serve one solver call, the
+// library's path its second.
+inline constexpr const char* kSolverProcessOption = "--solver-process";
+
+// The side of the process that serves the call: loads `library`, reports
+// what happened on descriptor 3 and asks the library to stop at each byte
+// that arrives on descriptor 0. End of input there (the program is gone)
+// ends the process. Returns the process's exit status.
+int ServeSolverProcess(const std::string& library);
+
+// What the program learned from the serving process.
+struct SolverProcessEnd {
+    bool started = false;      // the process ran
+    std::string startFailure;  // why it could not be started (the system's words)
+    bool loaded = false;       // the library was loaded
+    std::string loadFailure;   // else the loader's refusal, as OpenProgramLibrary words it
+    bool exportFound = false;
+    bool stopFound = false;
+    bool statusGiven = false;  // ITORVE returned and its status was reported
+    int status = 0;
+    std::string endReason;  // how a process that gave no status ended ("killed by signal 9 (Killed)")
+    bool cancelAsked = false;
+};
+
+// The program's side: starts `program` with kSolverProcessOption and
+// `library`, and calls `loaded` (with whether the library can be stopped)
+// once the library is in and the call begins. Until the process ends it
+// polls the host's cancel every few tens of milliseconds and passes a
+// cancel on.
+SolverProcessEnd CallSolverProcess(const std::string& program, const std::string& library, RunHost& host,
+                                   const std::function<void(bool)>& loaded);
