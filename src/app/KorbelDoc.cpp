@@ -655,9 +655,9 @@ std::string& SolverProcessProgramSet() {
 
 void CKorbelDoc::SetSolverProcessProgram(const std::string& program) { SolverProcessProgramSet() = program; }
 
-// Under an address-space limit the program's drawing libraries hold most of
-// the room before any run: the solver is called in a process of its own,
-// which starts without them and has the limit's room to itself.
+// Under an address-space limit the program's windows and drawing hold most
+// of the room before any run: the solver is called in a process of its own,
+// which opens no window and draws nothing.
 std::string CKorbelDoc::SolverProcessProgram() const {
     rlimit limit{};
     if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return {};

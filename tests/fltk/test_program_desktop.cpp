@@ -432,9 +432,9 @@ TEST_F(ProgramDesktop, TheExampleRunsUnderAnAddressSpaceLimit) {
 // Under a limit that leaves the program room to start and show its model
 // but none beside it for the solver library and its run (270 MB, where the
 // program with its drawing libraries holds some 250 MB), the solver is
-// called in a process of its own, which starts without the drawing
-// libraries: the run completes and its results come back, where the call on
-// a thread of the program was refused at the load.
+// called in a process of its own, which opens no window and draws nothing:
+// the run completes and its results come back, where the call on a thread
+// of the program was refused at the load.
 TEST_F(ProgramDesktop, UnderALimitThatLeavesTheProgramNoRoomTheSolverRunsInAProcessOfItsOwn) {
     if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's reservations rule out an address-space limit";
     const std::string bin = BRENNIX_BIN_DIR;

@@ -5,10 +5,10 @@
 // the library, calls ITORVE(2) and reports on a pipe; the program keeps its
 // progress display alive meanwhile and passes a cancel on.
 //
-// Under an address-space limit the program's drawing libraries take most of
-// the room before any run; the process of its own starts with none of them
-// mapped, so the run has the room the limit gives, as in the command-line
-// runner.
+// Under an address-space limit the program's windows and drawing (the
+// rasterizer's context, picture buffers and threads) take most of the room
+// before any run; the process of its own opens no window and draws nothing,
+// so the run has the limit's room less the program's mapped libraries.
 
 #include <functional>
 #include <string>
