@@ -13,6 +13,10 @@
 #include "solver/elements/interpolation.h"
 #include "solver/input/locate.h"
 #include "solver/elements/rigidity.h"
+#include "solver/soils/half_space_soil.h"
+#include "solver/soils/vlasov_soil.h"
+#include "solver/soils/winkler_soil.h"
+#include "model/ModelCodes.h"
 
 namespace parvane {
 
@@ -272,6 +276,19 @@ void check_counts_against_input(RunState& st, int& status) {
 
 }  // namespace
 
+void choose_soil(RunState& st, int code) {
+    st.isoil = code;
+    const std::optional<SoilKind> kind = ModelCode<SoilKind>(code);
+    if (!kind)
+        st.soil = std::make_unique<UnknownKindSoil>(code > 0);
+    else if (*kind == SoilKind::Mindlin)
+        st.soil = std::make_unique<HalfSpaceSoil>();
+    else if (*kind == SoilKind::Vlasov)
+        st.soil = std::make_unique<VlasovSoil>();
+    else
+        st.soil = std::make_unique<WinklerSoil>();
+}
+
 void read_head(RunState& st, int& status) {
     std::string line;
     int rs = st.units.read_line(kUnitInput, line);
@@ -284,8 +301,10 @@ void read_head(RunState& st, int& status) {
 
     {
         fio::ListReader r(st.units, kUnitInput);
-        r >> st.isoil;
+        int code = 0;
+        r >> code;
         if (read_failed(st, status, "soil kind", r)) return;
+        choose_soil(st, code);
     }
     if (st.isoil == 1) {
         fio::ListReader r(st.units, kUnitInput);
