@@ -75,7 +75,7 @@ void set_fixed_values(RunState& st) {
     st.nstrp = 5;
     st.nstrm = 3;
     st.ngsq = product(st.ngaus, st.ngaus);
-    if (st.isoil == 1 || st.isoil == 2) st.nnsti = st.npoin;
+    if (st.soil->springs_at_every_node()) st.nnsti = st.npoin;
     st.ngrid = 5;
     st.nlsq1 = 5;
     st.nlsq2 = 120;

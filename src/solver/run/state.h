@@ -230,7 +230,7 @@ struct RunData {
     int ngaus2 = 0;      // points per direction, second rule
     int nvfix = 0;       // restrained nodes
     int nnlod = 0;       // nodal loads
-    int nnsti = 0;       // nodal stiffnesses (npoin when isoil is 1 or 2)
+    int nnsti = 0;       // nodal stiffnesses (npoin for the half-space and Vlasov soils)
     int ndlod = 0;       // distributed loads
     int ndsti = 0;       // distributed stiffnesses
     int nclod = 0;       // concentrated loads
@@ -466,7 +466,8 @@ struct RunState : RunData {
 
 // Set the values the driver fixes once the head has been read: the fixed
 // dimensions, nevab/ntotv and the element dimension values, nnsti = npoin for
-// soil kinds 1 and 2, the numeric constants (5.0 included), ngrid = 5.
+// a soil with springs at every node (st.soil, the half-space and the Vlasov
+// layer), the numeric constants (5.0 included), ngrid = 5.
 void set_fixed_values(RunState& st);
 
 // Allocate (and clear) every work array from the counts; sizes below zero
