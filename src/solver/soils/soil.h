@@ -5,7 +5,8 @@
 // solution and accepts or restores it with the step, the element loop takes
 // its terms and the frontal solver learns whether to refine a solution.
 // The kinds, each in a file of its own:
-//   WinklerSoil    springs only (winkler_soil.h)
+//   WinklerSoil    springs only, and UnknownKindSoil for a kind number the
+//                  solver does not know (winkler_soil.h)
 //   HalfSpaceSoil  the elastic half-space by Mindlin's solution (half_space_soil.h)
 //   VlasovSoil     the Vlasov layer (vlasov_soil.h)
 // A soil keeps nothing of its own: its values and state are the run's
