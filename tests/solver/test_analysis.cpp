@@ -213,6 +213,26 @@ TEST(Analysis, UniformSlabOnWinklerSpringsSettlesUniformly) {
     }
 }
 
+// Every soil kind number but 1 (the half-space) and 2 (the Vlasov layer)
+// leaves the springs alone to carry the slab: it reads no soil values, and a
+// uniform load on uniform springs settles by q / k.
+TEST(Analysis, AnySoilKindButTheHalfSpaceAndTheLayerIsSpringsOnly) {
+    const double q = 12.5, k = 2500.0;
+    for (int isoil : {0, 3, -1}) {
+        SCOPED_TRACE(isoil);
+        RunFolder f("springsonly" + std::to_string(isoil + 1));
+        SinModel m = square_plate(6.0, 2, 8);
+        m.isoil = isoil;
+        winkler(m, q, k);
+        f.write_input(m);
+        Seen seen;
+        ASSERT_EQ(run_seen(f, seen), 0);
+        ASSERT_EQ(seen.steps, 1);
+        ASSERT_EQ(seen.deflection.size(), m.nodes.size());
+        for (double w : seen.deflection) EXPECT_NEAR(w, q / k, 1e-9 * q / k);
+    }
+}
+
 TEST(Analysis, UniformSlabDeflectionInTheListingIsExact) {
     const double q = 12.5, k = 2500.0;
     for (int nnode : {4, 8, 9}) {

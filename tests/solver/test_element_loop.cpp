@@ -14,6 +14,7 @@
 #include "solver/elements/interpolation.h"
 #include "solver/elements/plate_bmatrix.h"
 #include "solver/elements/rigidity.h"
+#include "solver/input/read_input.h"
 #include "solver/soils/vlasov.h"
 #include "test_element_fixture.h"
 
@@ -64,7 +65,7 @@ void each_point(RunState& st, F f) {
 // Soil kind and the values of a soil layer: E 5000 at the top, 8000 at the
 // bottom, nu 0.3, depth 4, gamma 1.2.
 void layer_soil(RunState& s, int kind) {
-    s.isoil = kind;
+    parvane::choose_soil(s, kind);
     s.esoil = 5000.0;
     s.ebot = 8000.0;
     s.psoil = 0.3;

@@ -8,6 +8,7 @@
 
 #include "solver/input/read_input.h"
 #include "solver/run/state.h"
+#include "solver/soils/soil.h"
 #include "test_input_support.h"
 
 namespace {
@@ -302,7 +303,7 @@ TEST(InputReader, EchoOfTheStiffnessBlocks) {
 TEST(RunState, FixedValuesAndReset) {
     ScratchDir dir("reset");
     RunState st;
-    st.isoil = 2;
+    parvane::choose_soil(st, 2);
     st.npoin = 7;
     st.nnode = 8;
     st.ngaus = 3;
@@ -327,6 +328,7 @@ TEST(RunState, FixedValuesAndReset) {
     EXPECT_FALSE(st.units.is_open(parvane::kUnitListing));
     EXPECT_EQ(st.npoin, 0);
     EXPECT_EQ(st.isoil, 0);
+    EXPECT_FALSE(st.soil->springs_at_every_node());  // springs only again
     EXPECT_TRUE(st.soil_stiffness.empty());
     EXPECT_EQ(st.ndofn, 6);
 }

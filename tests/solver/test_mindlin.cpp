@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "solver/input/read_input.h"
 #include "solver/soils/mindlin.h"
+#include "solver/soils/soil.h"
 #include "solver/run/state.h"
 #include "test_cut_mesh.h"
 #include "test_input_support.h"
@@ -110,7 +112,7 @@ TEST(Mindlin, EmptyCountsAndDegenerateElements) {
 TEST(Mindlin, UpdateTurnsSettlementsIntoStiffnessesAndKeepsUnsettledNodes) {
     solver_test::ScratchDir dir("mindlin");
     RunState st;
-    st.isoil = 1;
+    parvane::choose_soil(st, 1);
     cut_test::make_grid(st, 2, 2, 1.0);
     st.esoil = 1.0e4;
     st.psoil = 0.3;
@@ -165,7 +167,7 @@ TEST(Mindlin, UpdateTurnsSettlementsIntoStiffnessesAndKeepsUnsettledNodes) {
 // its neighbours' size.
 TEST(Mindlin, ANodeStandingInsideTheSettledSoilIsNotSettled) {
     RunState st;
-    st.isoil = 1;
+    parvane::choose_soil(st, 1);
     cut_test::make_grid(st, 4, 4, 1.0);
     st.esoil = 1.0e4;
     st.psoil = 0.3;
@@ -212,12 +214,13 @@ TEST(Mindlin, SoilValuesWithoutFiniteSettlementsAreRefused) {
     } cases[] = {{1e4, 0.3, 0}, {0.0, 0.3, 1}, {-5.0, 0.3, 1}, {1e4, 1.0, 1}, {1e4, -1.0, 1}, {0.0, 1.5, 2}};
     for (const Case& c : cases) {
         RunState st;
-        st.isoil = 1;
+        parvane::choose_soil(st, 1);
         st.esoil = c.e;
         st.psoil = c.nu;
-        EXPECT_EQ(parvane::mindlin_input_errors(st), c.errors) << c.e << " " << c.nu;
-        st.isoil = 0;
-        EXPECT_EQ(parvane::mindlin_input_errors(st), 0);
+        EXPECT_EQ(st.soil->input_errors(st), c.errors) << c.e << " " << c.nu;
+        // Springs only take no soil values.
+        parvane::choose_soil(st, 0);
+        EXPECT_EQ(st.soil->input_errors(st), 0);
     }
 }
 

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <vector>
 
+#include "solver/input/read_input.h"
 #include "solver/run/state.h"
+#include "solver/soils/soil.h"
 #include "solver/soils/vlasov.h"
 #include "test_cut_mesh.h"
 #include "test_input_support.h"
@@ -173,7 +175,7 @@ TEST(Vlasov, EdgeAndCornerSpringsOfAnElement) {
 TEST(Vlasov, GammaFromTheDeflectedShape) {
     RunState st;
     cut_test::make_grid(st, 2, 1, 1.0);  // slab [0, 2] x [0, 1]
-    st.isoil = 2;
+    parvane::choose_soil(st, 2);
     st.hsoil = 4.0;
     st.psoil = 0.25;
     st.gamma0 = 0.7;
@@ -227,15 +229,15 @@ TEST(Vlasov, SoilValuesTheFormulasCannotTakeAreRefused) {
                  {0.3, 0.0, 2.0, 1}, {0.3, -1.0, 2.0, 1}, {0.3, 1.0, 0.0, 1}, {0.5, 0.0, -1.0, 3}};
     for (const Case& c : cases) {
         RunState st;
-        st.isoil = 2;
+        parvane::choose_soil(st, 2);
         st.psoil = c.nu;
         st.gamma0 = c.gamma;
         st.hsoil = c.depth;
-        EXPECT_EQ(parvane::vlasov_input_errors(st), c.errors) << c.nu << " " << c.gamma << " " << c.depth;
+        EXPECT_EQ(st.soil->input_errors(st), c.errors) << c.nu << " " << c.gamma << " " << c.depth;
+        // Springs only take no soil values.
+        parvane::choose_soil(st, 0);
+        EXPECT_EQ(st.soil->input_errors(st), 0);
     }
-    RunState other;
-    other.isoil = 1;
-    EXPECT_EQ(parvane::vlasov_input_errors(other), 0);
 }
 
 }  // namespace

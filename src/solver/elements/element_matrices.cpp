@@ -17,7 +17,7 @@
 #include "solver/elements/rigidity.h"
 #include "solver/elements/springs.h"
 #include "solver/run/state.h"
-#include "solver/soils/vlasov.h"
+#include "solver/soils/soil.h"
 
 namespace parvane {
 
@@ -158,15 +158,10 @@ bool add_spring_terms(RunState& st, int e, double edge_constant, LoopBuffers& b,
         if (status > 0) return false;
     }
     if (st.ncsti > 0) concentrated_spring_terms(st, e, b.k1, rhs);
-    if (st.isoil == 2 && st.nvedge > 0) vlasov_edge_terms(st, e, edge_constant, b.k1, rhs);
+    st.soil->edge_terms(st, e, edge_constant, b.k1, rhs);
     if (st.nedsti > 0) edge_spring_terms(st, e, b.k1, rhs);
     if (st.ictsti > 0 && st.nctsti > 0) total_concentrated_spring_terms(st, e, b.k1, rhs);
-    if (st.isoil == 1 && st.nnode > 4) {
-        if (soil_block_made)
-            enter_mindlin_element_block(st, e, b.k1, rhs);
-        else
-            mindlin_element_spring_terms(st, e, b.k1, rhs);
-    }
+    st.soil->element_terms(st, e, b.k1, rhs, soil_block_made);
     std::memcpy(gc.gauss_point_coords.data(), b.saved_points, sizeof b.saved_points);
     return true;
 }
@@ -200,10 +195,11 @@ namespace {
 // matrix pairs of its rules and the constant of the soil's edge springs.
 struct ElementKind {
     int nnode, nevab;
-    bool quad4, vlasov;
-    int pcol;  // plate columns (with the 4-node side parameters)
-    int mcol;  // membrane columns (with drilling)
-    int vcol;  // soil columns (deflection and its derivatives per node)
+    bool quad4;
+    bool layer;  // the soil's layer terms (Vlasov) enter the plate matrices
+    int pcol;    // plate columns (with the 4-node side parameters)
+    int mcol;    // membrane columns (with drilling)
+    int vcol;    // soil columns (deflection and its derivatives per node)
     PointPair bending, membrane, shear;
     double edge_constant;  // c = sqrt(k 2t) of the Vlasov edge springs
 };
@@ -225,11 +221,12 @@ ElementKind element_kind(RunState& st) {
     const int pcol = quad4 ? 16 : 3 * nnode;
     const int mcol = quad4 ? 12 : 2 * nnode;
     auto& bm = st.element_loop->bmatrix;
-    ElementKind kind{
+    const ElementPass pass = st.soil->element_pass(st);
+    return ElementKind{
         nnode,
         6 * nnode,
         quad4,
-        st.isoil == 2,
+        pass.layer,
         pcol,
         mcol,
         3 * nnode,
@@ -241,13 +238,8 @@ ElementKind element_kind(RunState& st) {
               : PointPair{membrane_strain_matrix, membrane_stress_matrix, bm.membrane_b, bm.membrane_s, 3, mcol},
         quad4 ? PointPair{quad4_shear_strain_matrix, quad4_shear_stress_matrix, bm.q4_shear_b, bm.q4_shear_s, 5, pcol}
               : PointPair{plate_shear_strain_matrix, shear_stress_matrix, bm.shear_b, bm.shear_s, 5, pcol},
-        0.0,
+        pass.edge_constant,
     };
-    if (kind.vlasov) {
-        vlasov_parameters(st);
-        kind.edge_constant = std::sqrt(std::fabs(st.vlasov_k * st.vlasov_2t));
-    }
-    return kind;
 }
 
 // 1-3. Node coordinates of element e, global and in the element frame (with
@@ -322,7 +314,7 @@ bool integrate_second_rule(RunState& st, const ElementKind& kind, LoopBuffers& b
         const double dv = p.dv();
         kind.shear.strain(st);
         kind.shear.accumulate(st, b.shear, dv, b.item_shear, p.k);
-        if (kind.vlasov) {
+        if (kind.layer) {
             interpolation_matrices(st);
             const ElementUtilBlock& u = st.element_loop->util;
             add_upper(b.vlasov1, 27, u.r0, u.r0, 3, kind.vcol, st.vlasov_k * dv);
@@ -350,7 +342,7 @@ void complete_matrices(RunState& st, const ElementKind& kind, LoopBuffers& b, El
         }
         condense_internal_dofs(st, b.bending);
     }
-    if (kind.vlasov) {
+    if (kind.layer) {
         symmetrize(b.vlasov1, n27, nv);
         symmetrize(b.vlasov2, n27, nv);
     }
@@ -375,7 +367,7 @@ void assemble_element(const ElementKind& kind, LoopBuffers& b, const ElementStat
                     add_both(6 * (a - 1) + 2 + i, 6 * (c - 1) + 2 + j, v);
                     // The soil layer acts on the deflection alone: its energy
                     // k w^2 + 2t |grad w|^2 has no rotation terms.
-                    if (kind.vlasov && i == 1 && j == 1)
+                    if (kind.layer && i == 1 && j == 1)
                         b.k1[(6 * (c - 1) + 2 + j - 1) * kLd + 6 * (a - 1) + 2 + i - 1] +=
                             b.vlasov1[(pc - 1) * 27 + pr - 1] + b.vlasov2[(pc - 1) * 27 + pr - 1];
                 }
@@ -459,7 +451,7 @@ void kept_plate_matrix(const RunState& st, int n, int e, double* k1) {
         ++kept;
         k1[(c - 1) * kLd + c - 1] = st.plate_diagonal(c, e);
     }
-    if (st.isoil == 1 && st.nnode > 4) remove_mindlin_element_coupling(st, e, k1);
+    st.soil->take_off_element_terms(st, e, k1);
 }
 
 // Below this many elements per thread one thread reduces the element vectors.
@@ -473,12 +465,12 @@ constexpr int kElementsPerThread = 256;
 // made.
 void reduce_by_kept_matrices(RunState& st, const ElementKind& kind) {
     const int threads = std::min(usable_cores(), std::max(1, st.nelem / kElementsPerThread));
-    const bool couplings = st.isoil == 1 && st.nnode > 4;
+    const bool couplings = st.soil->couples_nodes(st);
     const std::size_t nn = static_cast<std::size_t>(kind.nnode) * static_cast<std::size_t>(kind.nnode);
     std::vector<double>& kept = st.element_loop->deflection_couplings;
     if (couplings) {
         kept.resize(nn * static_cast<std::size_t>(std::max(st.nelem, 0)));
-        allocate_mindlin_element_blocks(st);
+        st.soil->prepare_element_terms(st);
     }
     share_items(st.nelem, threads, [&](int from, int to) {
         std::vector<double> k1(static_cast<std::size_t>(kLd) * kLd);
@@ -498,7 +490,7 @@ void reduce_by_kept_matrices(RunState& st, const ElementKind& kind) {
             for (int a = 0; a < kind.nnode; ++a)
                 for (int b = 0; b < kind.nnode; ++b) out[a * kind.nnode + b] = k1[b * 6 * kLd + a * 6];
             // The element's new soil terms, once its old ones are off.
-            mindlin_element_block(st, e, &st.soil_blocks(1, e));
+            st.soil->make_element_terms(st, e);
         }
     });
 }
@@ -509,7 +501,7 @@ void reduce_by_kept_matrices(RunState& st, const ElementKind& kind) {
 // reduce_by_kept_matrices kept them; the other entries are left as they are).
 void spring_entries(const RunState& st, int n, int e, double* k1) {
     for (int c = 1; c <= n; ++c) k1[(c - 1) * kLd + c - 1] = st.plate_diagonal(c, e);
-    if (st.isoil != 1 || st.nnode <= 4) return;
+    if (!st.soil->couples_nodes(st)) return;
     const int nnode = st.nnode;
     const double* kept =
         &st.element_loop
@@ -535,7 +527,7 @@ bool reuse_element(RunState& st, const ElementKind& kind, LoopBuffers& b, int e,
     if (!add_spring_terms(st, e, kind.edge_constant, b, status, true)) return false;
     double* k = st.estiff.element(e);
     for (int c = 1; c <= n; ++c) k[ElementMatrices::packed_index(c, c)] = b.k1[(c - 1) * kLd + c - 1];
-    if (st.isoil == 1 && st.nnode > 4)
+    if (st.soil->couples_nodes(st))
         for (int c = 1; c <= n; c += 6)
             for (int r = 1; r < c; r += 6) k[ElementMatrices::packed_index(r, c)] = b.k1[(c - 1) * kLd + r - 1];
     return true;
@@ -554,7 +546,7 @@ void form_element_matrices(RunState& st, int& status) {
         ~Unmark() { restore_spring_marks(st); }
     } unmark{st};
 
-    if (st.plate_matrices_kept && !kind.vlasov) {
+    if (st.plate_matrices_kept && !kind.layer) {
         reduce_by_kept_matrices(st, kind);
         for (int e = 1; e <= st.nelem; ++e)
             if (!reuse_element(st, kind, b, e, status)) return;
@@ -571,14 +563,14 @@ void form_element_matrices(RunState& st, int& status) {
         complete_matrices(st, kind, b, el);
         assemble_element(kind, b, el);
         reduce_element_vectors(st, kind, b, e);
-        if (!kind.vlasov) keep_plate_diagonal(st, kind, b, e);
+        if (!kind.layer) keep_plate_diagonal(st, kind, b, e);
         // Springs, into K1 and set A.
         if (!add_spring_terms(st, e, kind.edge_constant, b, status)) return;
         keep_element_matrix(st, kind, b, e);
         // The element record for the stress recovery.
         if (!write_element_record(st, e, b, status)) return;
     }
-    st.plate_matrices_kept = !kind.vlasov && !st.plate_diagonal.empty();
+    st.plate_matrices_kept = !kind.layer && !st.plate_diagonal.empty();
 }
 
 }  // namespace parvane

@@ -33,6 +33,7 @@
 #include "solver/input/restraint_codes.h"
 #include "solver/run/state.h"
 #include "solver/run/stop.h"
+#include "solver/soils/soil.h"
 
 namespace parvane {
 namespace {
@@ -1688,8 +1689,8 @@ void frontal_solve(RunState& st, FrontalCall call, const double* element_loads, 
     p.lnods = st.lnods.data();
     if (st.element_order.size() == static_cast<std::size_t>(std::max(st.nelem, 0)))
         p.element_order = st.element_order.data();
-    // Between soil iterations only the soil springs change.
-    p.refine = st.isoil == 1;
+    // A soil whose iterations change its springs alone lets a solution refine.
+    p.refine = st.soil->refine_solutions();
     p.refinement_tolerance = refinement_tolerance;
     int result = 0;
     switch (call) {

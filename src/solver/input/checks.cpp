@@ -7,8 +7,7 @@
 
 #include "solver/frontal/element_order.h"
 #include "solver/input/restraint_codes.h"
-#include "solver/soils/mindlin.h"
-#include "solver/soils/vlasov.h"
+#include "solver/soils/soil.h"
 
 namespace parvane {
 
@@ -41,7 +40,7 @@ void check1(RunState& st, int& status) {
         fio::Writer(st.units, kUnitListing).skip(2).lit(" *** diagnosis by check1, error").i(k, 3);
     }
     // Soil values that the soil formulas cannot take.
-    if (vlasov_input_errors(st) + mindlin_input_errors(st) > 0) any = true;
+    if (st.soil->input_errors(st) > 0) any = true;
     if (!any) return;
     list_data_cards(st);
     status = kStatusInput;

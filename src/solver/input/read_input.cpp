@@ -13,6 +13,10 @@
 #include "solver/elements/interpolation.h"
 #include "solver/input/locate.h"
 #include "solver/elements/rigidity.h"
+#include "solver/soils/half_space_soil.h"
+#include "solver/soils/vlasov_soil.h"
+#include "solver/soils/winkler_soil.h"
+#include "model/ModelCodes.h"
 
 namespace parvane {
 
@@ -272,6 +276,19 @@ void check_counts_against_input(RunState& st, int& status) {
 
 }  // namespace
 
+void choose_soil(RunState& st, int code) {
+    st.isoil = code;
+    const std::optional<SoilKind> kind = ModelCode<SoilKind>(code);
+    if (!kind)
+        st.soil = std::make_unique<UnknownKindSoil>(code > 0);
+    else if (*kind == SoilKind::Mindlin)
+        st.soil = std::make_unique<HalfSpaceSoil>();
+    else if (*kind == SoilKind::Vlasov)
+        st.soil = std::make_unique<VlasovSoil>();
+    else
+        st.soil = std::make_unique<WinklerSoil>();
+}
+
 void read_head(RunState& st, int& status) {
     std::string line;
     int rs = st.units.read_line(kUnitInput, line);
@@ -284,16 +301,14 @@ void read_head(RunState& st, int& status) {
 
     {
         fio::ListReader r(st.units, kUnitInput);
-        r >> st.isoil;
+        int code = 0;
+        r >> code;
         if (read_failed(st, status, "soil kind", r)) return;
+        choose_soil(st, code);
     }
-    if (st.isoil == 1) {
+    if (st.soil->has_values()) {
         fio::ListReader r(st.units, kUnitInput);
-        r >> st.esoil >> st.psoil >> st.ksoil0;
-        if (read_failed(st, status, "soil values", r)) return;
-    } else if (st.isoil == 2) {
-        fio::ListReader r(st.units, kUnitInput);
-        r >> st.esoil >> st.ebot >> st.psoil >> st.hsoil >> st.gamma0;
+        st.soil->read_values(r, st);
         if (read_failed(st, status, "soil values", r)) return;
     }
     {
@@ -528,37 +543,6 @@ bool read_materials(RunState& st, int& status) {
     return true;
 }
 
-// The soil model in the listing.
-void echo_soil(RunState& st) {
-    if (st.isoil > 0) {
-        heading(st, "  Soil Stiffness");
-        if (st.isoil == 1) {
-            fio::Writer(st.units, kUnitListing).lit("  Using Mindlin Equation");
-            fio::Writer(st.units, kUnitListing)
-                .lit("  Young Modulus Soil=")
-                .e(st.esoil, 11, 4)
-                .lit("  Poisson Ratio=")
-                .f(st.psoil, 8, 4)
-                .lit("  Initial Stiffness=")
-                .e(st.ksoil0, 11, 4);
-        } else if (st.isoil == 2) {
-            heading(st, "  Using Vlasov Approach ");
-            fio::Writer(st.units, kUnitListing)
-                .lit("  Young Modulus Top=")
-                .e(st.esoil, 11, 4)
-                .lit("  Young Modulus Bottom=")
-                .e(st.ebot, 11, 4);
-            fio::Writer(st.units, kUnitListing)
-                .lit("  Poisson Ratio")
-                .f(st.psoil, 8, 4)
-                .lit("  Soil Depth=")
-                .e(st.hsoil, 11, 4)
-                .lit("  Initial Gamma=")
-                .f(st.gamma0, 8, 4);
-        }
-    }
-}
-
 // Nodal and distributed loads and stiffnesses.
 bool read_nodal_and_distributed(RunState& st, int& status) {
     // Nodal loads.
@@ -571,11 +555,12 @@ bool read_nodal_and_distributed(RunState& st, int& status) {
     // Nodal stiffnesses.
     if (st.nnsti > 0) {
         six_heading(st, " Nodal Stiffnesses", "Node", kStiffs);
-        if (st.isoil == 0) {
+        const NodalStiffnesses source = st.soil->nodal_stiffnesses();
+        if (source == NodalStiffnesses::Read) {
             if (!read_six_block(st, status, "nodal stiffnesses", st.nnsti, true, st.nodal_stiffness_nodes,
                                 st.nodal_stiffness_values))
                 return false;
-        } else if (st.isoil == 1) {
+        } else if (source == NodalStiffnesses::Initial) {
             for (int i = 1; i <= st.nnsti; ++i) {
                 st.nodal_stiffness_nodes(i) = i;
                 double v[6] = {st.ksoil0, 0, 0, 0, 0, 0};
@@ -719,7 +704,7 @@ void read_input(RunState& st, int& status) {
     if (!read_elements(st, status) || !read_nodes(st, status)) return;
     echo_mesh(st);
     if (!read_restraints(st, status) || !read_materials(st, status)) return;
-    echo_soil(st);
+    st.soil->echo(st);
     if (!read_nodal_and_distributed(st, status) || !read_vlasov_edges(st, status) ||
         !read_edge_and_point_blocks(st, status) || !read_nonlinear_index(st, status) || !read_profiles(st, status))
         return;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "solver/results/averaging.h"
@@ -13,13 +12,12 @@
 #include "solver/frontal/frontal.h"
 #include "solver/results/gauss_interp_setup.h"
 #include "solver/run/load_vectors.h"
-#include "solver/soils/mindlin.h"
 #include "solver/input/read_input.h"
 #include "solver/run/run_files.h"
 #include "solver/run/step_plan.h"
 #include "solver/run/stop.h"
 #include "solver/results/stresses.h"
-#include "solver/soils/vlasov.h"
+#include "solver/soils/soil.h"
 
 namespace parvane {
 namespace {
@@ -90,16 +88,8 @@ int start(RunState& st, int status) {
     stress_interp_setup(st);
     stress_interpolation(st);
 
-    // Soil set-up (the soil values were checked with the input): the initial
-    // nodal soil stiffness and the corners of the Vlasov boundary.
-    if (st.isoil == 1 || st.isoil == 2) {
-        st.soil_stiffness.fill(st.ksoil0);
-        st.soil_stiffness_new.fill(st.ksoil0);
-        st.soil_stiffness_restart.fill(st.ksoil0);
-    }
-    // --- Mindlin soil: the start values.
-    if (st.isoil == 1) mindlin_start(st);
-    if (st.isoil == 2) vlasov_corners(st);
+    // Soil set-up (the soil values were checked with the input).
+    st.soil->start(st);
 
     // Time-stepping values that could not end.
     if (!(st.dt > 0.0) || !(st.dtmin > 0.0)) {
@@ -179,15 +169,15 @@ void write_iteration_line(RunState& st, const IterationNorms& n) {
 }
 
 // What a frontal solution asks of the run's solver.  The first of the run
-// (no iteration counted yet) eliminates.  Without a soil that is updated
-// (Mindlin, Vlasov) and without nonlinear springs the element matrices come
+// (no iteration counted yet) eliminates.  With a soil whose matrices stay
+// (springs only) and without nonlinear springs the element matrices come
 // from the input alone, so every later solution uses the factor of the
 // first.  Otherwise the soil stiffness or the springs' tangents change from
 // one iteration to the next, by amounts that may vanish as they settle: the
 // matrices tell.
 FrontalCall frontal_call(const RunState& st) {
     if (st.figures.iterations == 0) return FrontalCall::Factorize;
-    if (st.isoil == 0 && st.nnlin == 0) return FrontalCall::WithFactor;
+    if (st.soil->matrices_stay() && st.nnlin == 0) return FrontalCall::WithFactor;
     return FrontalCall::Decide;
 }
 
@@ -196,7 +186,7 @@ FrontalCall frontal_call(const RunState& st) {
 int solve_correction(RunState& st, const StepVectors& v) {
     int status = 0;
     const auto solve_start = std::chrono::steady_clock::now();
-    const double tolerance = st.isoil == 1 ? mindlin_correction_tolerance(*st.mindlin) : 0.0;
+    const double tolerance = st.soil->correction_tolerance(st);
     frontal_solve(st, frontal_call(st), v.element_residuals, st.disp_iter.data(), v.nodal_residuals, status, tolerance);
     st.figures.solve_seconds += seconds_since(solve_start);
     st.figures.elimination_seconds += st.frontal.last_stats().elimination_seconds;
@@ -255,16 +245,11 @@ int solve_iteration(RunState& st, const StepVectors& v, IterationEnd& end) {
     ++st.iter;
     write_iteration_line(st, n);
 
-    // Soil update; the Mindlin stiffness has its own convergence test.
+    // Soil update, with the soil's own convergence test.
     bool c0 = true;
     const auto soil_start = std::chrono::steady_clock::now();
-    if (st.isoil == 2) {
-        vlasov_update(st);
-    } else if (st.isoil == 1) {
-        // --- Mindlin soil: the update of the iteration.
-        mindlin_update(st, c0, status);
-        if (status > 0) return status;
-    }
+    st.soil->update(st, c0, status);
+    if (status > 0) return status;
     st.figures.soil_seconds += seconds_since(soil_start);
 
     end = IterationEnd::Again;
@@ -276,30 +261,6 @@ int solve_iteration(RunState& st, const StepVectors& v, IterationEnd& end) {
     else if (st.iter >= st.maxiter)
         end = IterationEnd::Unsettled;
     return 0;
-}
-
-// Winkler springs (distributed over the elements) and the Vlasov soil are
-// linear: they pull as readily as they push.  Where the step leaves them in
-// tension (soil pressure above zero; compression is negative), a line on the
-// listing and the message file says at how many nodes and how much at most,
-// since a real soil would let the slab lift there.
-void report_soil_tension(RunState& st) {
-    if (st.isoil != 2 && !(st.isoil == 0 && st.ndsti > 0)) return;
-    int nodes = 0;
-    double largest = 0;
-    for (int p = 1; p <= st.npoin; ++p) {
-        const double q = st.nodal_soil_results(p);
-        if (!(q > 0.0)) continue;
-        ++nodes;
-        largest = std::max(largest, q);
-    }
-    if (nodes == 0) return;
-    char text[200];
-    std::snprintf(text, sizeof text,
-                  " *** note: the soil carries tension at %d nodes (largest %.3g): a real soil would let the slab "
-                  "lift there",
-                  nodes, largest);
-    report_run_error(st, text);
 }
 
 // The converged step: its increment into the totals, the reactions, the
@@ -319,9 +280,7 @@ int accept_step(RunState& st, const StepVectors& v) {
     if (has_springs(st))
         nodal_to_element_average(st, st.element_areas.data(), st.element_soil_pressure.data(), v.soil_forces,
                                  st.nodal_soil_results.data(), st.nonlinear_forces.data());
-    // --- Mindlin soil: the contact results of the step.
-    if (st.isoil == 1) mindlin_contact_results(st);
-    report_soil_tension(st);
+    st.soil->step_results(st);
     std::copy(v.support_forces, v.support_forces + ntotv, st.nodal_reactions.data());
     std::copy(v.soil_forces, v.soil_forces + ntotv, st.soil_reactions.data());
     const int status = plate_stresses(st);
@@ -330,9 +289,7 @@ int accept_step(RunState& st, const StepVectors& v) {
 
     st.tcur = next_step_time(st.tcur, st.dtcur, st.dt, st.tend);
     ++st.istep;
-    if (st.isoil == 1)
-        std::copy(st.soil_stiffness.vec().begin(), st.soil_stiffness.vec().end(),
-                  st.soil_stiffness_restart.vec().begin());
+    st.soil->accept(st);
     return 0;
 }
 
@@ -341,8 +298,7 @@ int accept_step(RunState& st, const StepVectors& v) {
 // steps end, when the half falls below dtmin or needs more increments than
 // there is room for.
 int halve_increment(RunState& st, bool& stopped_short) {
-    // --- Mindlin soil: the nodes that did not settle.
-    if (st.isoil == 1) mindlin_report_unsettled(st);
+    st.soil->report_unsettled(st);
     st.dtcur *= 0.5;
     if (st.dtcur < st.dtmin) {
         message_line(st, "error, required increment less than minimun specified");
@@ -354,12 +310,7 @@ int halve_increment(RunState& st, bool& stopped_short) {
         stopped_short = true;
         return 0;
     }
-    if (st.isoil == 1) {
-        std::copy(st.soil_stiffness_restart.vec().begin(), st.soil_stiffness_restart.vec().end(),
-                  st.soil_stiffness.vec().begin());
-        // --- Mindlin soil: the springs of the restored stiffness.
-        mindlin_store_springs(st);
-    }
+    st.soil->restore(st);
     return 0;
 }
 

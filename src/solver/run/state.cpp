@@ -2,6 +2,8 @@
 
 #include "solver/elements/element_loop.h"
 #include "solver/soils/mindlin.h"
+#include "solver/soils/soil.h"
+#include "solver/soils/winkler_soil.h"
 
 #include <sys/mman.h>
 
@@ -33,13 +35,16 @@ void ElementMatrices::allocate(long long nevab, long long nelem) {
     size_ = count;
 }
 
-RunState::RunState() : element_loop(std::make_unique<ElementLoop>()), mindlin(std::make_unique<MindlinSoil>()) {}
+RunState::RunState()
+    : element_loop(std::make_unique<ElementLoop>()), soil(std::make_unique<WinklerSoil>()),
+      mindlin(std::make_unique<MindlinSoil>()) {}
 RunState::~RunState() = default;
 
 void RunState::reset() {
     units.close_all();
     frontal.release();
     element_loop = std::make_unique<ElementLoop>();
+    soil = std::make_unique<WinklerSoil>();
     mindlin->reset();
     static_cast<RunData&>(*this) = RunData{};
     figures = RunFigures{};
@@ -70,7 +75,7 @@ void set_fixed_values(RunState& st) {
     st.nstrp = 5;
     st.nstrm = 3;
     st.ngsq = product(st.ngaus, st.ngaus);
-    if (st.isoil == 1 || st.isoil == 2) st.nnsti = st.npoin;
+    if (st.soil->springs_at_every_node()) st.nnsti = st.npoin;
     st.ngrid = 5;
     st.nlsq1 = 5;
     st.nlsq2 = 120;

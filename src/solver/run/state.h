@@ -41,6 +41,7 @@ struct RecordIndex {
 };
 
 struct MindlinSoil;
+class Soil;
 
 // ---------------------------------------------------------------------------
 // Unit numbers of the run files.
@@ -220,7 +221,7 @@ struct GaussCommon {
 // Everything of a run but its open units (copyable, so that it can be reset).
 struct RunData {
     // --- control_data: head of the numeric input -------------------------------
-    int isoil = 0;       // soil kind: 1 Mindlin, 2 Vlasov, other springs only
+    int isoil = 0;       // soil kind as read (RunState::soil is the soil it gives)
     int npoin = 0;       // nodes
     int nelem = 0;       // elements
     int nmats = 0;       // materials
@@ -229,7 +230,7 @@ struct RunData {
     int ngaus2 = 0;      // points per direction, second rule
     int nvfix = 0;       // restrained nodes
     int nnlod = 0;       // nodal loads
-    int nnsti = 0;       // nodal stiffnesses (npoin when isoil is 1 or 2)
+    int nnsti = 0;       // nodal stiffnesses (npoin for the half-space and Vlasov soils)
     int ndlod = 0;       // distributed loads
     int ndsti = 0;       // distributed stiffnesses
     int nclod = 0;       // concentrated loads
@@ -446,6 +447,9 @@ struct RunState : RunData {
     // The rigidity, strain-matrix and buffer blocks of the element loop
     // (elements/element_loop.h), beside the shape and Gauss blocks.
     std::unique_ptr<ElementLoop> element_loop;
+    // The soil of the run (soils/soil.h), chosen from the soil kind of the
+    // input (choose_soil); springs only until then.
+    std::unique_ptr<const Soil> soil;
     // The Mindlin soil's settings, kept influences and figures (soils/mindlin.h).
     std::unique_ptr<MindlinSoil> mindlin;
     // The figures of the driver's last run, and the call after each converged
@@ -462,7 +466,8 @@ struct RunState : RunData {
 
 // Set the values the driver fixes once the head has been read: the fixed
 // dimensions, nevab/ntotv and the element dimension values, nnsti = npoin for
-// soil kinds 1 and 2, the numeric constants (5.0 included), ngrid = 5.
+// a soil with springs at every node (st.soil, the half-space and the Vlasov
+// layer), the numeric constants (5.0 included), ngrid = 5.
 void set_fixed_values(RunState& st);
 
 // Allocate (and clear) every work array from the counts; sizes below zero

@@ -1454,7 +1454,6 @@ void mindlin_quarter_soil(double* settlement, const double* element_load, const 
 }
 
 int mindlin_input_errors(RunState& st) {
-    if (st.isoil != 1) return 0;
     int errors = 0;
     auto error = [&](const std::string& text) {
         report_run_error(st, "*** error in soil values: " + text);

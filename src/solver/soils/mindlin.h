@@ -366,8 +366,8 @@ void anderson_step(AndersonHistory& h, const std::vector<double>& x, const std::
                    std::vector<double>& next, bool logarithmic = false);
 
 // Soil values that give the half-space no finite settlement (Young's modulus
-// not above 0, Poisson's ratio of 1 or more, or of -1 or less), for soil kind
-// 1: one line each on the message file and the listing.  Returns their number.
+// not above 0, Poisson's ratio of 1 or more, or of -1 or less): one line each
+// on the message file and the listing.  Returns their number.
 int mindlin_input_errors(RunState& st);
 
 }  // namespace parvane

@@ -512,7 +512,7 @@ void mindlin_start(RunState& st) {
     st.mindlin->last = MindlinLastUpdate{};
     st.mindlin->bearing = 0;
     st.mindlin->history.clear();
-    if (st.isoil != 1 || st.nnode <= 4) return;
+    if (st.nnode <= 4) return;
     // The initial stiffness of every node spread evenly over the slab.
     const SoilWeights w = soil_weights(st);
     if (!(w.total_area > 0.0)) return;

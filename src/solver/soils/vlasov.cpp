@@ -215,7 +215,6 @@ void vlasov_update(RunState& st) {
 }
 
 int vlasov_input_errors(RunState& st) {
-    if (st.isoil != 2) return 0;
     int errors = 0;
     if (!(st.psoil < 0.5) || !(st.psoil > -1.0)) {
         soil_error(st, "Poisson's ratio of the Vlasov soil must lie between -1 and 0.5");

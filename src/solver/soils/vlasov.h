@@ -41,8 +41,8 @@ void vlasov_edge_terms(RunState& st, int ielem, double c, double* ke, double* rh
 void vlasov_update(RunState& st);
 
 // Soil values that the Vlasov formulas cannot take (Poisson's ratio of 0.5 or
-// more, or of -1 or less, gamma or depth not above 0), for soil kind 2: one
-// line each on the message file and the listing.  Returns their number.
+// more, or of -1 or less, gamma or depth not above 0): one line each on the
+// message file and the listing.  Returns their number.
 int vlasov_input_errors(RunState& st);
 
 }  // namespace parvane

@@ -1,0 +1,113 @@
+// The soil of a run: one object, chosen once from the soil kind of the
+// numeric input (choose_soil, input/read_input.h) and held by the RunState,
+// that the stages ask what the soil needs of them.  The input reads its
+// values and echoes them, the driver starts it, updates it after every
+// solution and accepts or restores it with the step, the element loop takes
+// its terms and the frontal solver learns whether to refine a solution.
+// The kinds, each in a file of its own:
+//   WinklerSoil    springs only, and UnknownKindSoil for a kind number the
+//                  solver does not know (winkler_soil.h)
+//   HalfSpaceSoil  the elastic half-space by Mindlin's solution (half_space_soil.h)
+//   VlasovSoil     the Vlasov layer (vlasov_soil.h)
+// A soil keeps nothing of its own: its values and state are the run's
+// (RunData's soil values and arrays, RunState::mindlin), so that a soil
+// costs a pointer and the run state stays where the routines find it.
+#pragma once
+
+namespace fio {
+class ListReader;
+}
+
+namespace parvane {
+
+struct RunState;
+
+// Where the nodal stiffness records (head count nnsti) come from.
+enum class NodalStiffnesses {
+    Read,     // from the numeric input
+    Initial,  // every node the initial soil stiffness, nothing read
+    None,     // nothing read, nothing set
+};
+
+// What an element loop needs of the soil before its elements.
+struct ElementPass {
+    // The soil adds a layer's area terms to the plate matrices (k N^T N on
+    // the deflection, 2t grad N^T grad N on its slopes, from st.vlasov_k and
+    // st.vlasov_2t): they change from one loop to the next, so the plate
+    // matrices are formed anew in every loop.
+    bool layer = false;
+    double edge_constant = 0.0;  // c of the layer's edge springs
+};
+
+class Soil {
+public:
+    virtual ~Soil() = default;
+
+    // --- input -----------------------------------------------------------
+    // Whether head record 3 holds the soil's values, and their reading.
+    virtual bool has_values() const { return false; }
+    virtual void read_values(fio::ListReader&, RunState&) const {}
+    // The soil gives every node a spring of its own (nnsti becomes npoin).
+    virtual bool springs_at_every_node() const { return false; }
+    virtual NodalStiffnesses nodal_stiffnesses() const = 0;
+    // The soil's lines on the listing, before the loads.
+    virtual void echo(RunState&) const {}
+    // Soil values its formulas cannot take: one line each on the message
+    // file and the listing; their number.
+    virtual int input_errors(RunState&) const { return 0; }
+
+    // --- run -------------------------------------------------------------
+    // Before the first step.
+    virtual void start(RunState&) const {}
+    // The element matrices stay from one iteration to the next (but for
+    // the tangents of nonlinear springs), so that a factor serves later
+    // solutions.
+    virtual bool matrices_stay() const { return false; }
+    // Between the soil's iterations only its springs change: a solution may
+    // be refined through the stored equations of the last one.
+    virtual bool refine_solutions() const { return false; }
+    // How closely a solution needs to solve for its correction (0: fully).
+    virtual double correction_tolerance(const RunState&) const { return 0.0; }
+    // After each solution; `settled` (true on entry) is the soil's own
+    // convergence test.
+    virtual void update(RunState&, bool&, int&) const {}
+    // After a converged step's results are written: the soil's results and
+    // notes.
+    virtual void step_results(RunState&) const {}
+    // The step accepted: its state is the point to restart from.
+    virtual void accept(RunState&) const {}
+    // A step that did not settle: its report, and, once the increment is
+    // halved, the state of the last converged step back.
+    virtual void report_unsettled(RunState&) const {}
+    virtual void restore(RunState&) const {}
+
+    // --- element loop ----------------------------------------------------
+    virtual ElementPass element_pass(RunState&) const { return {}; }
+    // The soil's edge springs on element e (among the springs, before the
+    // edge springs of the input) into ke (leading size 54) and rhs.
+    virtual void edge_terms(RunState&, int, double, double*, double*) const {}
+    // The soil's terms of element e (after every spring) into ke and rhs;
+    // `made`: those an earlier call to make_element_terms kept.
+    virtual void element_terms(RunState&, int, double*, double*, bool) const {}
+    // The element terms couple the deflections of an element's nodes: an
+    // element loop that takes the plate matrices of an earlier one takes
+    // these off them (take_off_element_terms), keeps the couplings without
+    // them and makes the new ones (prepare_element_terms once, then
+    // make_element_terms per element, on threads of their own: it writes the
+    // element's own terms alone).
+    virtual bool couples_nodes(const RunState&) const { return false; }
+    virtual void take_off_element_terms(const RunState&, int, double*) const {}
+    virtual void prepare_element_terms(RunState&) const {}
+    virtual void make_element_terms(RunState&, int) const {}
+};
+
+// The note of a linear soil left in tension by the step: the nodes whose
+// soil pressure is above zero (compression is negative), their number and
+// the largest, on the listing and the message file.
+void report_soil_tension(RunState& st);
+
+// The initial soil stiffness st.ksoil0 into the current, new and restart
+// nodal soil stiffnesses.
+void start_soil_stiffness(RunState& st);
+
+}  // namespace parvane
