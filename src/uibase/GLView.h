@@ -76,7 +76,6 @@ public:
     // Colours of the drawing.
     void SetColor(COLORREF color, float alpha);
     void SetClearColor(COLORREF color);
-    COLORREF ClearColor() const { return clearColor_; }
     // Only records the colour; it takes effect at the next state set-up.
     void StoreClearColor(COLORREF color) { clearColor_ = color; }
 
@@ -99,7 +98,6 @@ public:
     // Draws text with the bitmap font at the current raster position.
     void DrawText(const std::string& text) const;
 
-    float ProjectionZoom() const { return projectionZoom_; }
     void SetProjectionZoom(float zoom) { projectionZoom_ = zoom; }
 
     // Size of the picture, never below 1 x 1.
