@@ -25,12 +25,12 @@ bool MeshInFolder(ModelData& model, const ScratchFolder& folder, const TemplateM
     const std::string input = folder.File("temp.i");
     TemplateLists lists;
     if (mesher && !mesher(model, input, lists)) return false;
-    const std::string refused =
-        !mesher ? "no mesher for this template"
+    const Failure refused =
+        !mesher ? Failure::Because("no mesher for this template")
                 : model.ImportMeshFile(MesherOutputName(input, ".fem"), 1, lists.regionNames, lists.regionIds,
                                        lists.setNames, lists.setRegions, lists.setHeights);
-    if (!refused.empty()) {
-        host.Message("Error reading file temp.fem \n" + refused, MesherIcon::Exclamation);
+    if (refused) {
+        host.Message("Error reading file temp.fem \n" + refused.Why(), MesherIcon::Exclamation);
         return false;
     }
     TimeStepping stepping = model.GetTimeSteppingParameters();

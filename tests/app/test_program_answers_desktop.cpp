@@ -154,7 +154,7 @@ protected:
         }
         made.SetSoilModel(halfSpace ? 1 : 2);  // the program's choice for a new template: 2
         const std::string model = dir.File("octagon.slb");
-        if (made.WriteModelFile(model) != 0) {
+        if (made.WriteModelFile(model)) {
             ADD_FAILURE() << "the model was not written";
             return "";
         }

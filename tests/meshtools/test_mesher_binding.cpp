@@ -128,15 +128,18 @@ TEST_F(MesherBindingTest, ImportRefusesAMeshWithAnEmptyTemplateRegion) {
     ASSERT_TRUE(RunMesher(input, FakeMesherFolder("good"), host));
     lists.regionNames.push_back("Region_17");
     lists.regionIds.push_back(117);
-    EXPECT_EQ(model.ImportMeshFile(tmp.File("temp.fem"), 1, lists.regionNames, lists.regionIds, lists.setNames,
-                                   lists.setRegions, lists.setHeights),
+    EXPECT_EQ(model
+                  .ImportMeshFile(tmp.File("temp.fem"), 1, lists.regionNames, lists.regionIds, lists.setNames,
+                                  lists.setRegions, lists.setHeights)
+                  .Why(),
               "template region Region_17 (117) has no elements in the mesh");
     EXPECT_EQ(model.GetNodeCount(), 0);
     lists.regionNames.pop_back();
     lists.regionIds.pop_back();
-    EXPECT_EQ(model.ImportMeshFile(tmp.File("temp.fem"), 1, lists.regionNames, lists.regionIds, lists.setNames,
-                                   lists.setRegions, lists.setHeights),
-              "");
+    EXPECT_FALSE(model
+                     .ImportMeshFile(tmp.File("temp.fem"), 1, lists.regionNames, lists.regionIds, lists.setNames,
+                                     lists.setRegions, lists.setHeights)
+                     .Failed());
     EXPECT_EQ(model.GetElementCount(), 16);
 }
 

@@ -117,7 +117,7 @@ protected:
     // Saves the model and runs the analysis on it.
     RunOutcome Analyse(const std::string& name, std::string& messageFile) {
         const std::string slb = files.File(name + ".slb");
-        EXPECT_EQ(Model().WriteModelFile(slb), 0);
+        EXPECT_FALSE(Model().WriteModelFile(slb).Failed());
         RunOutcome outcome;
         RunAnalysis(Model(), slb, false, BRENNIX_BIN_DIR, runHost, &outcome);
         messageFile = templatetest::ReadAll(files.File(name + ".sms"));
@@ -158,7 +158,7 @@ TEST_F(TemplateEndToEndTest, OctagonDefaultsGiveTheFoundationModel) {
     EXPECT_TRUE(LeftInTmp().empty());
 
     const std::string slb = files.File("octagon.slb");
-    ASSERT_EQ(m.WriteModelFile(slb), 0);
+    ASSERT_FALSE(m.WriteModelFile(slb).Failed());
     ModelData reread;
     ASSERT_EQ(reread.ReadModelFile(slb, true), 0);
     EXPECT_EQ(reread.GetTemplateKind(), 1);

@@ -47,7 +47,7 @@ void ExpectUniformDeflection(const std::function<std::string(ModelData&)>& chang
         ModelData original;
         ASSERT_EQ(original.ReadModelFile(example, true), 0);
         ASSERT_EQ(change(original), "");
-        ASSERT_EQ(original.WriteModelFile(slb), 0);
+        ASSERT_FALSE(original.WriteModelFile(slb).Failed());
     }
     ModelData model;
     ASSERT_EQ(model.ReadModelFile(slb, true), 0);
