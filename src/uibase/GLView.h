@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "model/Failure.h"
 #include "platform/gl/DibImage.h"
 #include "platform/gl/OffscreenContext.h"
 #include "platform/gl/Printing.h"
@@ -116,9 +117,9 @@ public:
     // printing and the export do); empty when no context can be made.
     brennix::gl::DibImage RenderOffscreen();
 
-    // Writes the picture as a ".bmp" file; a message box names a failed
-    // step and the export stops there. True on success.
-    bool SaveBitmapFile(const std::string& path, const brennix::gl::DibImage& image);
+    // Writes the picture as a ".bmp" file; a failure names the step that
+    // failed, and the export stops there.
+    Failure SaveBitmapFile(const std::string& path, const brennix::gl::DibImage& image);
 
     PageMargins& Margins() { return margins_; }
     const PageMargins& Margins() const { return margins_; }
