@@ -360,7 +360,9 @@ bool template_input(const fs::path& sin, int isoil) {
                                  .elementSize = 1.0});
     QuietHost host;
     const TemplateMesher mesher = [](const ModelData& m, const std::string& geometry, TemplateLists& lists) {
-        return WriteOctagonTemplate(m, geometry, lists) == TemplateWrite::Written && tessaro::runTessaro(geometry) == 0;
+        const bool made =
+            WriteOctagonTemplate(m, geometry, lists) == TemplateWrite::Written && tessaro::runTessaro(geometry) == 0;
+        return made ? Failure() : Failure::Because("no mesh");
     };
     if (!MeshAndImportTemplate(model, mesher, host)) return false;
     model.SetSoilModel(1);

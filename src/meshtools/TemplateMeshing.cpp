@@ -15,8 +15,7 @@ namespace {
 // half-space soil whose moment lifts one side settles in about 90.
 constexpr int kTemplateIterations = 150;
 
-// The meshing step reports its own failure; a mesh that was made but cannot
-// be imported, or no meshing step at all, is reported here.
+// Every failure of the meshing and the import is told to the host here, once.
 bool MeshInFolder(ModelData& model, const ScratchFolder& folder, const TemplateMesher& mesher, MesherHost& host) {
     if (!folder.Made()) {
         host.Message("Can not create a temporary folder for the mesh", MesherIcon::Stop);
@@ -24,7 +23,12 @@ bool MeshInFolder(ModelData& model, const ScratchFolder& folder, const TemplateM
     }
     const std::string input = folder.File("temp.i");
     TemplateLists lists;
-    if (mesher && !mesher(model, input, lists)) return false;
+    if (mesher) {
+        if (const Failure failed = mesher(model, input, lists)) {
+            if (!failed.Why().empty()) host.Message(failed.Why(), MesherIcon::Stop);
+            return false;
+        }
+    }
     const Failure refused =
         !mesher ? Failure::Because("no mesher for this template")
                 : model.ImportMeshFile(MesherOutputName(input, ".fem"), 1, lists.regionNames, lists.regionIds,
@@ -43,18 +47,18 @@ bool MeshInFolder(ModelData& model, const ScratchFolder& folder, const TemplateM
 
 }  // namespace
 
-TemplateMesher LibraryTemplateMesher(const std::string& programFolder, MesherHost& host) {
-    return [programFolder, &host](const ModelData& model, const std::string& geometry, TemplateLists& lists) {
+TemplateMesher LibraryTemplateMesher(const std::string& programFolder) {
+    return [programFolder](const ModelData& model, const std::string& geometry, TemplateLists& lists) {
         switch (model.GetTemplateKind()) {
-            case 1: return MeshOctagonTemplate(model, geometry, lists, programFolder, host);
-            case 2: return MeshCircularTemplate(model, geometry, lists, programFolder, host);
-            default: return false;
+            case 1: return MeshOctagonTemplate(model, geometry, lists, programFolder);
+            case 2: return MeshCircularTemplate(model, geometry, lists, programFolder);
+            default: return Failure::Because(std::string());
         }
     };
 }
 
 bool MeshAndImportTemplate(ModelData& model, const std::string& programFolder, MesherHost& host) {
-    return MeshAndImportTemplate(model, LibraryTemplateMesher(programFolder, host), host);
+    return MeshAndImportTemplate(model, LibraryTemplateMesher(programFolder), host);
 }
 
 bool MeshAndImportTemplate(ModelData& model, const TemplateMesher& mesher, MesherHost& host) {

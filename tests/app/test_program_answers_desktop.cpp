@@ -777,8 +777,7 @@ TEST_F(AnswersDesktop, TheBusyCursorShowsWhileATemplateIsMeshed) {
     // The mesher of the build, not one beside the test program.
     InputDialogFactories().meshTemplate = [](const ModelData& model, const std::string& geometry,
                                              TemplateLists& lists) {
-        UiMesherHost host;
-        return LibraryTemplateMesher(BRENNIX_BIN_DIR, host)(model, geometry, lists);
+        return LibraryTemplateMesher(BRENNIX_BIN_DIR)(model, geometry, lists);
     };
     OpenModel(Example("winkler-mat.slb"), false);
     if (HasFatalFailure()) return;
