@@ -20,7 +20,4 @@ public:
 
     // Shows a hidden bar, hides a shown one.
     void ToggleBar(Bar bar);
-
-private:
-    unsigned char largeIcons_ = 1;
 };
