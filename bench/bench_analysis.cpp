@@ -237,10 +237,10 @@ bool octagon_input(double size, const fs::path& dir, const fs::path& sin, bool l
     if (WriteOctagonTemplate(model, geometry.string(), lists) != TemplateWrite::Written) return false;
     if (tessaro::runTessaro(geometry.string()) != 0) return false;
     if (model.ImportMeshFile((dir / "temp.fem").string(), 1, lists.regionNames, lists.regionIds, lists.setNames,
-                             lists.setRegions, lists.setHeights) != "")
+                             lists.setRegions, lists.setHeights))
         return false;
     const fs::path program = dir / "program.sin";
-    if (!model.PrepareSolverInput().empty() || model.WriteSolverInput(program.string()) != 0) return false;
+    if (model.PrepareSolverInput() || model.WriteSolverInput(program.string())) return false;
     // The program's input: title, soil kind, counts, two control lines, then
     // the elements and the nodes, both by position.
     std::ifstream in(program);
@@ -360,14 +360,16 @@ bool template_input(const fs::path& sin, int isoil) {
                                  .elementSize = 1.0});
     QuietHost host;
     const TemplateMesher mesher = [](const ModelData& m, const std::string& geometry, TemplateLists& lists) {
-        return WriteOctagonTemplate(m, geometry, lists) == TemplateWrite::Written && tessaro::runTessaro(geometry) == 0;
+        const bool made =
+            WriteOctagonTemplate(m, geometry, lists) == TemplateWrite::Written && tessaro::runTessaro(geometry) == 0;
+        return made ? Failure() : Failure::Because("no mesh");
     };
     if (!MeshAndImportTemplate(model, mesher, host)) return false;
     model.SetSoilModel(1);
     model.SetSoilValue(0, 150.0);
     model.SetSoilValue(2, 0.3);
     model.SetSoilValue(3, 200.0);
-    if (!model.PrepareSolverInput().empty() || model.WriteSolverInput(sin.string()) != 0) return false;
+    if (model.PrepareSolverInput() || model.WriteSolverInput(sin.string())) return false;
     return isoil == 1 || on_springs(sin);
 }
 

@@ -67,10 +67,10 @@ double TimeChange(int n, const char* what, Change change) {
     BuildMat(model, n, 20.0);
     const int nodesBefore = model.GetNodeCount(), elementsBefore = model.GetElementCount();
     const auto t0 = std::chrono::steady_clock::now();
-    const std::string error = change(model);
+    const Failure error = change(model);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (!error.empty()) {
-        std::fprintf(stderr, "%s: %s\n", what, error.c_str());
+    if (error) {
+        std::fprintf(stderr, "%s: %s\n", what, error.Why().c_str());
         std::exit(1);
     }
     std::printf("%-22s %6d nodes %6d elements -> %6d nodes %6d elements  %8.3f s\n", what, nodesBefore, elementsBefore,

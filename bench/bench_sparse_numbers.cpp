@@ -71,9 +71,9 @@ bool RunStages(const std::string& path, const fs::path& dir, const char* label) 
         std::fprintf(stderr, "%s: the model check failed\n", label);
         return false;
     }
-    const std::string refusal = model.PrepareSolverInput();
-    if (!refusal.empty() || model.WriteSolverInput((dir / "m.sin").string()) != 0) {
-        std::fprintf(stderr, "%s: no solver input: %s\n", label, refusal.c_str());
+    const Failure refusal = model.PrepareSolverInput();
+    if (refusal || model.WriteSolverInput((dir / "m.sin").string())) {
+        std::fprintf(stderr, "%s: no solver input: %s\n", label, refusal.Why().c_str());
         return false;
     }
     model.RebuildNodeIndex();

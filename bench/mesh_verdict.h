@@ -26,7 +26,7 @@ struct Verdict {
 Verdict checkMesh(const std::filesystem::path& path, double expectedArea, bool binary) {
     const double pi = std::acos(-1.0);
     MeshFileContents mesh;
-    if (!ReadMeshFile(path.string(), binary, mesh).empty()) return {true, "unreadable mesh"};
+    if (ReadMeshFile(path.string(), binary, mesh)) return {true, "unreadable mesh"};
     const long nodes = static_cast<long>(mesh.nodeNumbers.size());
     std::vector<double> x(nodes + 1), y(nodes + 1);
     for (long k = 0; k < nodes; ++k) {

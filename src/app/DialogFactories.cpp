@@ -151,14 +151,13 @@ void RegisterProgramDialogs() {
     f.generateStructuredMesh = [](ModelData& model) { GenerateStructuredMesh(model); };
 
     // The foundation templates: the dialog, then the geometry written for
-    // the mesh generator of the program's folder; its messages are boxes. A
-    // mesh that was not made is not imported.
+    // the mesh generator of the program's folder; the document shows why a
+    // mesh was not made, and imports none.
     f.octagonTemplate = [](const DocDialogRequest& r) {
         ModelData* model = r.doc.GetModelData();
         return model ? RunModalDialog<DlgTemplateOctagon>(model, r.kind) : ui::IDCANCEL;
     };
     f.meshTemplate = [](const ModelData& model, const std::string& geometry, TemplateLists& lists) {
-        UiMesherHost host;
-        return LibraryTemplateMesher(ui::ProgramFolder(), host)(model, geometry, lists);
+        return LibraryTemplateMesher(ui::ProgramFolder())(model, geometry, lists);
     };
 }

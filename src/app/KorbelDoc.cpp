@@ -254,7 +254,7 @@ bool CKorbelDoc::OnSaveDocument(const std::string& path) {
     if (!ui::Document::OnSaveDocument(path)) return false;
     // The base only checked that the file can be written; the model file is
     // all that the path holds. A failed write keeps both flags.
-    if (!model_ || model_->WriteModelFile(path) != 0) {
+    if (!model_ || model_->WriteModelFile(path)) {
         const std::string row = model_ ? model_->UnwritableText() : std::string();
         ui::MessageBox("Can not save the model file\n" + path + "\nPlease Check." + (row.empty() ? "" : "\n" + row),
                        ui::Buttons::Ok, ui::Icon::Stop);

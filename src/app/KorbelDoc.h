@@ -140,11 +140,9 @@ public:
     // ---- State shared with the view ----
     int ResultsFlag() const { return resultsFlag_; }
     void UpdateResultsFlag();
-    const std::string& FileVersion() const { return fileVersion_; }
     int SolidFaceSetting() const { return solidFace_; }
     // The view's next scene build takes the solid-face setting and clears it.
     int DisplaySettingsPending() const { return displayPending_; }
-    void ClearDisplaySettingsPending() { displayPending_ = 0; }
     // The view's first rebuild after an opening takes the solid-face setting.
     bool TakePendingDisplaySettings(int& solidFace) override {
         if (!displayPending_) return false;

@@ -169,7 +169,6 @@ public:
     // Matrices read back by the last paint with a model.
     const std::array<int, 4>& SavedViewport() const { return savedViewport_; }
     const std::array<double, 16>& SavedModelview() const { return savedModelview_; }
-    const std::array<double, 16>& SavedProjection() const { return savedProjection_; }
     // True once display list 1 holds the scene in the current context.
     bool SceneListValid() const { return sceneListValid_; }
     // How often display list 1 was compiled.

@@ -544,9 +544,8 @@ void CKorbelView::OnChangeElementType(int nodes) {
     if (ui::MessageBox(question, ui::Buttons::YesNo, ui::Icon::Question) != ui::IDYES) return;
     const int kind = model->GetTemplateKind();
     if (IsCode(kind, TemplateKind::NoTemplate)) {
-        const std::string fault = ConvertElementOrder(*model, nodes);
-        if (!fault.empty()) {
-            ui::MessageBox(fault, ui::Buttons::Ok, ui::Icon::Exclamation);
+        if (const Failure fault = ConvertElementOrder(*model, nodes)) {
+            ui::MessageBox(fault.Why(), ui::Buttons::Ok, ui::Icon::Exclamation);
             return;
         }
         RebuildScene();

@@ -36,9 +36,8 @@ void CKorbelView::RefineMesh(int a, int b, double elementSize) {
         return;
     const int kind = model->GetTemplateKind();
     if (IsCode(kind, TemplateKind::NoTemplate)) {
-        const std::string fault = ::RefineMesh(*model, a, b);
-        if (!fault.empty()) {
-            ui::MessageBox(fault, ui::Buttons::Ok, ui::Icon::Exclamation);
+        if (const Failure fault = ::RefineMesh(*model, a, b)) {
+            ui::MessageBox(fault.Why(), ui::Buttons::Ok, ui::Icon::Exclamation);
             return;
         }
         RebuildScene();

@@ -20,8 +20,4 @@ public:
 
     // Shows a hidden bar, hides a shown one.
     void ToggleBar(Bar bar);
-    bool LargeIcons() const { return largeIcons_ != 0; }
-
-private:
-    unsigned char largeIcons_ = 1;
 };

@@ -7,16 +7,16 @@
 // node paths follow the new numbers (MeshRewrite.h); rows and members whose
 // node is dropped go with it. Integration orders follow the new order.
 //
-// Each returns the message for the user when the model was left unchanged
-// because of a fault, and an empty text otherwise (also when there was
+// Each fails with the message for the user when the model was left
+// unchanged because of a fault, and succeeds otherwise (also when there was
 // nothing to do: no elements, or the elements already have that order).
 
-#include <string>
+#include "model/Failure.h"
 
 class ModelData;
 
 // nodesPerElement: 4, 8 or 9.
-std::string ConvertElementOrder(ModelData& model, int nodesPerElement);
-std::string ConvertToQuad9(ModelData& model);
-std::string ConvertToLinear4(ModelData& model);
-std::string ConvertToQuad8(ModelData& model);
+Failure ConvertElementOrder(ModelData& model, int nodesPerElement);
+Failure ConvertToQuad9(ModelData& model);
+Failure ConvertToLinear4(ModelData& model);
+Failure ConvertToQuad8(ModelData& model);

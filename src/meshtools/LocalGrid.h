@@ -46,9 +46,6 @@ struct LocalGridMesh {
     std::string error;
 
     int NodeCount() const { return static_cast<int>(x.size()); }
-    int ElementCount() const {
-        return nodesPerElement > 0 ? static_cast<int>(elementNodes.size()) / nodesPerElement : 0;
-    }
 };
 
 // Sub-element k (0-based, row by row: k = row * a + column) of old element

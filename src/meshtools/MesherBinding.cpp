@@ -70,19 +70,13 @@ long long MeshFileElementCount(const std::string& meshName) {
     return elements;
 }
 
-bool RunMesher(const std::string& inputName, const std::string& programFolder, MesherHost& host) {
+Failure RunMesher(const std::string& inputName, const std::string& programFolder) {
     const std::string library = MesherLibraryPath(programFolder);
     std::string failure;
     void* handle = LibraryHandle(library, failure);
-    if (!handle) {
-        host.Message(failure, MesherIcon::Stop);
-        return false;
-    }
+    if (!handle) return Failure::Because(failure);
     auto entry = reinterpret_cast<tessaro::Entry>(dlsym(handle, tessaro::kEntryName));
-    if (!entry) {
-        host.Message("Can not find function in Library\nPlease Check.", MesherIcon::Stop);
-        return false;
-    }
+    if (!entry) return Failure::Because("Can not find function in Library\nPlease Check.");
     const std::string meshName = MesherOutputName(inputName, ".fem");
     const std::string logName = MesherOutputName(inputName, ".msh");
     // A mesh left from an earlier run must not pass for this one's.
@@ -91,8 +85,7 @@ bool RunMesher(const std::string& inputName, const std::string& programFolder, M
     const std::vector<std::string> problems = MesherLogProblems(logName);
     if (result != tessaro::kMeshWritten || !problems.empty() || MeshFileElementCount(meshName) <= 0) {
         std::remove(meshName.c_str());
-        host.Message(FailureText(problems), MesherIcon::Stop);
-        return false;
+        return Failure::Because(FailureText(problems));
     }
-    return true;
+    return {};
 }

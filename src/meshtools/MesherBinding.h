@@ -4,12 +4,14 @@
 // with the name of a geometry definition. The mesher writes beside it, under
 // the same base name, the mesh (".fem", binary) and its message log (".msh").
 //
-// Everything runs synchronously on the caller's thread; messages go to the
-// caller's host.
+// Everything runs synchronously on the caller's thread; a failure comes back
+// to the caller with the message for the user.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "model/Failure.h"
 
 enum class MesherIcon { NoIcon, Information, Question, Exclamation, Stop };
 
@@ -38,11 +40,11 @@ std::vector<std::string> MesherLogProblems(const std::string& logName);
 // missing or too short to hold its header.
 long long MeshFileElementCount(const std::string& meshName);
 
-// Meshes `inputName` with the library of `programFolder`. Fails, with a
-// message to the host (stop icon) and no mesh file left, when the library
+// Meshes `inputName` with the library of `programFolder`. Fails, with the
+// message for the user (a stop) and no mesh file left, when the library
 // cannot be loaded ("Can not load Executable Library\n<path>\nPlease
 // Check."), has no entry ("Can not find function in Library\nPlease
 // Check."), or the mesher returns non-zero, logs an "Error:" or "Warning:"
 // line, or writes a mesh without elements ("Mesh generation failed" and the
-// log's lines). True when a mesh was made.
-bool RunMesher(const std::string& inputName, const std::string& programFolder, MesherHost& host);
+// log's lines).
+Failure RunMesher(const std::string& inputName, const std::string& programFolder);

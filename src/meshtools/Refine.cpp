@@ -16,14 +16,14 @@ bool RefinementTooLarge(const ModelData& model, int a, int b) {
     return RefinedNodeBound(elements->GetCount(), a, b, elements->GetNodesPerElement()) > kMaxRefinedNodes;
 }
 
-std::string RefineMesh(ModelData& model, int a, int b) {
+Failure RefineMesh(ModelData& model, int a, int b) {
     if (a < 1 || b < 1 || (a == 1 && b == 1)) return {};
     const ElementTable* elements = model.GetElementTable();
     if (!elements || elements->GetCount() == 0 || !model.GetNodeTable()) return {};
-    if (RefinementTooLarge(model, a, b)) return kTooLarge;
+    if (RefinementTooLarge(model, a, b)) return Failure::Because(kTooLarge);
     model.RebuildNodeIndex();
     const LocalGridMesh mesh = RebuildLocalGrids(model, a, b, elements->GetNodesPerElement());
-    if (!mesh.error.empty()) return mesh.error;
+    if (!mesh.error.empty()) return Failure::Because(mesh.error);
     MeshRewritePlan plan;
     plan.elementsRenumbered = true;
     InstallRebuiltMesh(model, mesh, plan);

@@ -8,18 +8,19 @@
 // New elements keep their parent's material; integration orders stay.
 
 #include <cstdint>
-#include <string>
+
+#include "model/Failure.h"
 
 class ModelData;
 
 // The most nodes a refinement may produce.
 constexpr std::int64_t kMaxRefinedNodes = 100000000;
 
-// Nothing happens for a or b below 1, or a = b = 1. Returns the message for
-// the user when the model was left unchanged because of a fault (an element
-// naming an undefined node, elements whose shared sides would be divided
-// differently, a mesh beyond kMaxRefinedNodes), else an empty text.
-std::string RefineMesh(ModelData& model, int a, int b);
+// Nothing happens for a or b below 1, or a = b = 1. Fails with the message
+// for the user when the model was left unchanged because of a fault (an
+// element naming an undefined node, elements whose shared sides would be
+// divided differently, a mesh beyond kMaxRefinedNodes).
+Failure RefineMesh(ModelData& model, int a, int b);
 
 // True when an a x b refinement of the model's mesh could exceed
 // kMaxRefinedNodes nodes.

@@ -427,16 +427,14 @@ TemplateWrite WriteTemplate(const ModelData& model, GeometryBuilder build, const
     return TemplateWrite::Written;
 }
 
-bool MeshTemplate(const ModelData& model, GeometryBuilder build, const std::string& fileName, TemplateLists& lists,
-                  const std::string& programFolder, MesherHost& host) {
+Failure MeshTemplate(const ModelData& model, GeometryBuilder build, const std::string& fileName, TemplateLists& lists,
+                     const std::string& programFolder) {
     switch (WriteTemplate(model, build, fileName, lists)) {
-        case TemplateWrite::SizeUnsuitable: host.Message(UnsuitableSizeMessage(model), MesherIcon::Stop); return false;
-        case TemplateWrite::FileNotWritten:
-            host.Message("Can not write file " + fileName, MesherIcon::Stop);
-            return false;
+        case TemplateWrite::SizeUnsuitable: return Failure::Because(UnsuitableSizeMessage(model));
+        case TemplateWrite::FileNotWritten: return Failure::Because("Can not write file " + fileName);
         case TemplateWrite::Written: break;
     }
-    return RunMesher(fileName, programFolder, host);
+    return RunMesher(fileName, programFolder);
 }
 
 }  // namespace
@@ -558,12 +556,12 @@ std::string UnsuitableSizeMessage(const ModelData& model) {
     return text;
 }
 
-bool MeshCircularTemplate(const ModelData& model, const std::string& fileName, TemplateLists& lists,
-                          const std::string& programFolder, MesherHost& host) {
-    return MeshTemplate(model, CircularGeometry, fileName, lists, programFolder, host);
+Failure MeshCircularTemplate(const ModelData& model, const std::string& fileName, TemplateLists& lists,
+                             const std::string& programFolder) {
+    return MeshTemplate(model, CircularGeometry, fileName, lists, programFolder);
 }
 
-bool MeshOctagonTemplate(const ModelData& model, const std::string& fileName, TemplateLists& lists,
-                         const std::string& programFolder, MesherHost& host) {
-    return MeshTemplate(model, OctagonGeometry, fileName, lists, programFolder, host);
+Failure MeshOctagonTemplate(const ModelData& model, const std::string& fileName, TemplateLists& lists,
+                            const std::string& programFolder) {
+    return MeshTemplate(model, OctagonGeometry, fileName, lists, programFolder);
 }

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "Tessaro_DLL/Tessaro.h"
+#include "model/Failure.h"
 
 class ModelData;
-class MesherHost;
 
 // The five lists the import takes with the mesh, in the order the writer
 // fills them.
@@ -80,9 +80,9 @@ std::string UnsuitableSizeMessage(const ModelData& model);
 
 // Write the geometry and run the mesh generator on it (RunMesher) with the
 // library of `programFolder`. A size that does not suit the template or a
-// file that cannot be written is reported to the host (stop icon) and the
-// mesher is not run. True when the mesher made a mesh beside `fileName` (".fem").
-bool MeshCircularTemplate(const ModelData& model, const std::string& fileName, TemplateLists& lists,
-                          const std::string& programFolder, MesherHost& host);
-bool MeshOctagonTemplate(const ModelData& model, const std::string& fileName, TemplateLists& lists,
-                         const std::string& programFolder, MesherHost& host);
+// file that cannot be written fails with its message (a stop) before the
+// mesher runs. Succeeds when the mesher made a mesh beside `fileName` (".fem").
+Failure MeshCircularTemplate(const ModelData& model, const std::string& fileName, TemplateLists& lists,
+                             const std::string& programFolder);
+Failure MeshOctagonTemplate(const ModelData& model, const std::string& fileName, TemplateLists& lists,
+                            const std::string& programFolder);

@@ -15,8 +15,7 @@ namespace {
 // half-space soil whose moment lifts one side settles in about 90.
 constexpr int kTemplateIterations = 150;
 
-// The meshing step reports its own failure; a mesh that was made but cannot
-// be imported, or no meshing step at all, is reported here.
+// Every failure of the meshing and the import is told to the host here, once.
 bool MeshInFolder(ModelData& model, const ScratchFolder& folder, const TemplateMesher& mesher, MesherHost& host) {
     if (!folder.Made()) {
         host.Message("Can not create a temporary folder for the mesh", MesherIcon::Stop);
@@ -24,13 +23,18 @@ bool MeshInFolder(ModelData& model, const ScratchFolder& folder, const TemplateM
     }
     const std::string input = folder.File("temp.i");
     TemplateLists lists;
-    if (mesher && !mesher(model, input, lists)) return false;
-    const std::string refused =
-        !mesher ? "no mesher for this template"
+    if (mesher) {
+        if (const Failure failed = mesher(model, input, lists)) {
+            if (!failed.Why().empty()) host.Message(failed.Why(), MesherIcon::Stop);
+            return false;
+        }
+    }
+    const Failure refused =
+        !mesher ? Failure::Because("no mesher for this template")
                 : model.ImportMeshFile(MesherOutputName(input, ".fem"), 1, lists.regionNames, lists.regionIds,
                                        lists.setNames, lists.setRegions, lists.setHeights);
-    if (!refused.empty()) {
-        host.Message("Error reading file temp.fem \n" + refused, MesherIcon::Exclamation);
+    if (refused) {
+        host.Message("Error reading file temp.fem \n" + refused.Why(), MesherIcon::Exclamation);
         return false;
     }
     TimeStepping stepping = model.GetTimeSteppingParameters();
@@ -43,18 +47,18 @@ bool MeshInFolder(ModelData& model, const ScratchFolder& folder, const TemplateM
 
 }  // namespace
 
-TemplateMesher LibraryTemplateMesher(const std::string& programFolder, MesherHost& host) {
-    return [programFolder, &host](const ModelData& model, const std::string& geometry, TemplateLists& lists) {
+TemplateMesher LibraryTemplateMesher(const std::string& programFolder) {
+    return [programFolder](const ModelData& model, const std::string& geometry, TemplateLists& lists) {
         switch (model.GetTemplateKind()) {
-            case 1: return MeshOctagonTemplate(model, geometry, lists, programFolder, host);
-            case 2: return MeshCircularTemplate(model, geometry, lists, programFolder, host);
-            default: return false;
+            case 1: return MeshOctagonTemplate(model, geometry, lists, programFolder);
+            case 2: return MeshCircularTemplate(model, geometry, lists, programFolder);
+            default: return Failure::Because(std::string());
         }
     };
 }
 
 bool MeshAndImportTemplate(ModelData& model, const std::string& programFolder, MesherHost& host) {
-    return MeshAndImportTemplate(model, LibraryTemplateMesher(programFolder, host), host);
+    return MeshAndImportTemplate(model, LibraryTemplateMesher(programFolder), host);
 }
 
 bool MeshAndImportTemplate(ModelData& model, const TemplateMesher& mesher, MesherHost& host) {

@@ -7,19 +7,22 @@
 #include <functional>
 #include <string>
 
+#include "model/Failure.h"
+
 class ModelData;
 class MesherHost;
 struct TemplateLists;
 
 // The meshing step of a template: writes the geometry of the model's
 // template to `geometryFile`, runs the mesh generator on it, which writes its
-// mesh beside the geometry (".fem"), and fills the lists. False when no mesh
-// was made; the step has then told its host why.
+// mesh beside the geometry (".fem"), and fills the lists. Fails when no mesh
+// was made, with the message for the user (a stop; a failure without words
+// is not shown).
 using TemplateMesher =
-    std::function<bool(const ModelData& model, const std::string& geometryFile, TemplateLists& lists)>;
+    std::function<Failure(const ModelData& model, const std::string& geometryFile, TemplateLists& lists)>;
 
 // The meshing step with the mesher library of `programFolder`.
-TemplateMesher LibraryTemplateMesher(const std::string& programFolder, MesherHost& host);
+TemplateMesher LibraryTemplateMesher(const std::string& programFolder);
 
 // Nodes above which a new foundation asks before going on.
 constexpr int kHugeModelNodes = 15000;

@@ -245,21 +245,23 @@ std::string Of(int k, int count) { return std::to_string(k) + " of " + std::to_s
 
 }  // namespace
 
-std::string ReadMeshFile(const std::string& fileName, bool binary, MeshFileContents& mesh) {
+Failure ReadMeshFile(const std::string& fileName, bool binary, MeshFileContents& mesh) {
     mesh = MeshFileContents{};
     const long long size = RegularFileSize(fileName);
     std::ifstream file(fileName, binary ? std::ios::in | std::ios::binary : std::ios::in);
     MeshReader read(file, binary);
     int N = 0, E = 0, P = 0;
-    if (size < 0 || !file) return "no mesh file " + fileName + " to read";
+    if (size < 0 || !file) return Failure::Because("no mesh file " + fileName + " to read");
     if (!read.Int(N) || !read.Int(E) || !read.Int(P))
-        return "the counts of nodes, elements and nodes per element cannot be read";
-    if (P != 4 && P != 8) return "nodes per element " + std::to_string(P) + ": neither 4 nor 8";
+        return Failure::Because("the counts of nodes, elements and nodes per element cannot be read");
+    if (P != 4 && P != 8) return Failure::Because("nodes per element " + std::to_string(P) + ": neither 4 nor 8");
     if (N <= 0 || E <= 0)
-        return std::to_string(N) + " nodes and " + std::to_string(E) + " elements: a mesh needs at least one of each";
+        return Failure::Because(std::to_string(N) + " nodes and " + std::to_string(E) +
+                                " elements: a mesh needs at least one of each");
     if (!CountsFit(size, binary, N, E, P))
-        return std::to_string(N) + " nodes and " + std::to_string(E) + " elements of " + std::to_string(P) +
-               " nodes do not fit in the file's " + std::to_string(size) + " bytes";
+        return Failure::Because(std::to_string(N) + " nodes and " + std::to_string(E) + " elements of " +
+                                std::to_string(P) + " nodes do not fit in the file's " + std::to_string(size) +
+                                " bytes");
     mesh.nodesPerElement = P;
 
     // Nodes, elements and side codes.
@@ -269,7 +271,7 @@ std::string ReadMeshFile(const std::string& fileName, bool binary, MeshFileConte
     for (int i = 0; i < N; ++i) {
         const std::size_t k = static_cast<std::size_t>(i);
         if (!read.Int(mesh.nodeNumbers[k]) || !read.Real(mesh.x[k]) || !read.Real(mesh.y[k]))
-            return "node " + Of(i + 1, N) + ": its number or a coordinate is missing or not a number";
+            return Failure::Because("node " + Of(i + 1, N) + ": its number or a coordinate is missing or not a number");
     }
     mesh.elementNumbers.resize(static_cast<std::size_t>(E));
     mesh.elementRegions.resize(static_cast<std::size_t>(E));
@@ -279,13 +281,15 @@ std::string ReadMeshFile(const std::string& fileName, bool binary, MeshFileConte
         int skipped = 0;
         if (!read.Int(mesh.elementNumbers[k]) || !read.Int(skipped) || !read.Int(mesh.elementRegions[k]) ||
             !read.Int(skipped))
-            return "element " + Of(e + 1, E) + ": its number or region is missing or not a whole number";
+            return Failure::Because("element " + Of(e + 1, E) +
+                                    ": its number or region is missing or not a whole number");
         std::vector<int> nodes(static_cast<std::size_t>(P));
         for (int& node : nodes) {
-            if (!read.Int(node)) return "element " + Of(e + 1, E) + ": a node is missing or not a whole number";
+            if (!read.Int(node))
+                return Failure::Because("element " + Of(e + 1, E) + ": a node is missing or not a whole number");
             if (node < 1 || node > N)
-                return "element " + Of(e + 1, E) + ": node " + std::to_string(node) + " outside 1 to " +
-                       std::to_string(N);
+                return Failure::Because("element " + Of(e + 1, E) + ": node " + std::to_string(node) +
+                                        " outside 1 to " + std::to_string(N));
         }
         if (!binary && P == 8) {
             // Corner, mid-side, corner, ... in the text form.
@@ -303,7 +307,8 @@ std::string ReadMeshFile(const std::string& fileName, bool binary, MeshFileConte
         int skipped = 0;
         bool read_all = read.Int(skipped) && read.Int(skipped);
         for (int& code : mesh.sides[static_cast<std::size_t>(e)]) read_all = read_all && read.Int(code);
-        if (!read_all) return "side codes of element " + Of(e + 1, E) + ": missing or not whole numbers";
+        if (!read_all)
+            return Failure::Because("side codes of element " + Of(e + 1, E) + ": missing or not whole numbers");
     }
     return {};
 }
@@ -381,10 +386,10 @@ struct TemplateSets {
 };
 
 // Refused (the region named) when a template region has no elements: a part
-// of the foundation that the mesher left unmeshed; "" when gathered.
-std::string GatherTemplateSets(const ImportedMesh& m, const std::vector<std::string>& regionNames,
-                               const std::vector<int>& regionIds, std::vector<std::vector<int>>& setRegions,
-                               std::size_t setCount, TemplateSets& sets) {
+// of the foundation that the mesher left unmeshed.
+Failure GatherTemplateSets(const ImportedMesh& m, const std::vector<std::string>& regionNames,
+                           const std::vector<int>& regionIds, std::vector<std::vector<int>>& setRegions,
+                           std::size_t setCount, TemplateSets& sets) {
     const std::size_t regionCount = std::min(regionNames.size(), regionIds.size());
     std::vector<std::vector<int>> regionElements(regionCount);
     for (std::size_t r = 0; r < regionCount; ++r)
@@ -392,8 +397,8 @@ std::string GatherTemplateSets(const ImportedMesh& m, const std::vector<std::str
             if (m.elementRegions[static_cast<std::size_t>(e)] == regionIds[r]) regionElements[r].push_back(e + 1);
     for (std::size_t r = 0; r < regionCount; ++r)
         if (regionElements[r].empty())
-            return "template region " + regionNames[r] + " (" + std::to_string(regionIds[r]) +
-                   ") has no elements in the mesh";
+            return Failure::Because("template region " + regionNames[r] + " (" + std::to_string(regionIds[r]) +
+                                    ") has no elements in the mesh");
     setRegions.resize(setCount);
     sets.elements.assign(setCount, {});
     for (std::size_t s = 0; s < setCount; ++s)
@@ -581,12 +586,11 @@ void SetImportDefaults(ModelData& model) {
 
 }  // namespace
 
-std::string ModelData::ImportMeshFile(const std::string& fileName, int mode, std::vector<std::string> regionNames,
-                                      std::vector<int> regionIds, std::vector<std::string> setNames,
-                                      std::vector<std::vector<int>> setRegions,
-                                      const std::vector<double>& setThicknesses) {
+Failure ModelData::ImportMeshFile(const std::string& fileName, int mode, std::vector<std::string> regionNames,
+                                  std::vector<int> regionIds, std::vector<std::string> setNames,
+                                  std::vector<std::vector<int>> setRegions, const std::vector<double>& setThicknesses) {
     MeshFileContents contents;
-    if (std::string refused = ReadMeshFile(fileName, mode != 2, contents); !refused.empty()) {
+    if (Failure refused = ReadMeshFile(fileName, mode != 2, contents)) {
         if (contents.nodesPerElement == 0) redrawFlag = 1;
         return refused;
     }
@@ -595,8 +599,7 @@ std::string ModelData::ImportMeshFile(const std::string& fileName, int mode, std
     CentreAndMirror(mesh);
 
     TemplateSets sets;
-    if (std::string refused = GatherTemplateSets(mesh, regionNames, regionIds, setRegions, setNames.size(), sets);
-        !refused.empty())
+    if (Failure refused = GatherTemplateSets(mesh, regionNames, regionIds, setRegions, setNames.size(), sets))
         return refused;
 
     BoundaryLoads loads;
@@ -606,7 +609,7 @@ std::string ModelData::ImportMeshFile(const std::string& fileName, int mode, std
         (std::fabs(templateLoads[0]) > 0 || std::fabs(templateLoads[1]) > 0 || std::fabs(templateLoads[2]) > 0))
         if (!ComputeBoundaryNodalLoads(mesh.N, mesh.E, mesh.P, loads.nodes, loads.values, sets.nodes, sets.elements,
                                        mesh.ys, mesh.zs, mesh.elementNodes))
-            return "the template's loads cannot be placed on the round boundary of its second set";
+            return Failure::Because("the template's loads cannot be placed on the round boundary of its second set");
 
     // Nine-node elements grow from eight-node ones; a mesh of four-node
     // elements has no mid-side nodes to complete them and stays as it is.
@@ -630,5 +633,6 @@ std::string ModelData::ImportMeshFile(const std::string& fileName, int mode, std
     CreateMissingTables();
     RebuildNodeIndex();
     SetChanged();
-    return read ? std::string() : "the mesh's keyword text " + textName + " cannot be read back";
+    if (!read) return Failure::Because("the mesh's keyword text " + textName + " cannot be read back");
+    return {};
 }

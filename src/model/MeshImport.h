@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "model/Failure.h"
+
 // Turns the 8-node elements into 9-node elements: element j (0-based) gets
 // the new node n + j + 1 (n = node count before the call) at the mean of its
 // four corners, x = 0. The set node lists are rebuilt from the sets'
@@ -32,8 +34,8 @@ struct MeshFileContents {
 };
 
 // Reads the mesh file, binary (little-endian int32 and IEEE doubles) or
-// text (white-space separated). Returns "" when read, otherwise why not:
-// the file cannot be read, its counts do not fit its size, or a number is
-// missing or out of range (naming the node or element, "element 3 of 40:
-// node 99 outside 1 to 61").
-std::string ReadMeshFile(const std::string& fileName, bool binary, MeshFileContents& mesh);
+// text (white-space separated). Fails, saying why, when the file cannot be
+// read, its counts do not fit its size, or a number is missing or out of
+// range (naming the node or element, "element 3 of 40: node 99 outside 1 to
+// 61").
+Failure ReadMeshFile(const std::string& fileName, bool binary, MeshFileContents& mesh);

@@ -19,6 +19,7 @@
 
 #include "model/DataTable.h"
 #include "model/EquivalentLoad.h"
+#include "model/Failure.h"
 #include "model/ModelCodes.h"
 #include "model/ModelLists.h"
 #include "model/ModelParameters.h"
@@ -212,9 +213,9 @@ public:
     // Why the last ReadModelFile failed: the line, the block and what was
     // expected there ("" after a read that succeeded).
     const std::string& GetReadError() const { return readError; }
-    // The two writers return non-zero on failure, errno then saying why
-    // when the system refused (a full disk, a write-protected file).
-    int WriteModelFile(const std::string& path);
+    // The two writers fail with the system's reason when the system refused
+    // (a full disk, a write-protected file), else with no reason.
+    Failure WriteModelFile(const std::string& path);
     // The text WriteModelFile writes; false when a text of the model cannot
     // be written so that it reads back (the text is then incomplete).
     bool ModelFileText(std::string& text) const;
@@ -225,16 +226,14 @@ public:
     // the side flags (when there are not four for each element), the counts
     // and indexes of the tables, a fresh copy of the constraints, and the
     // rows of the five nodal kinds resolved to nodes and elements (the
-    // per-node and per-element working tables left reset). Returns "" when
-    // prepared. A model whose targets or sets a run cannot take is refused
-    // with the first of ItemFaults, only its index rebuilt, and cannot be
-    // written.
-    std::string PrepareSolverInput();
+    // per-node and per-element working tables left reset). A model whose
+    // targets or sets a run cannot take fails with the first of ItemFaults,
+    // only its index rebuilt, and cannot be written.
+    Failure PrepareSolverInput();
     // Writes the numeric input of the model as PrepareSolverInput left it,
-    // changing nothing. Non-zero when the file cannot be written (errno then
-    // says why) or the model was not prepared (or has gained or lost elements
-    // since).
-    int WriteSolverInput(const std::string& path) const;
+    // changing nothing. Fails when the file cannot be written or the model
+    // was not prepared (or has gained or lost elements since).
+    Failure WriteSolverInput(const std::string& path) const;
     void CheckModel(const std::string& path, bool& error);
     // One row of an action, support, spring, material or stiffness-group
     // table that names its target: the table as the user knows it and as the
@@ -524,13 +523,13 @@ public:
     // ---- Mesh import (MeshImport.cpp) ---------------------------------------
     // Reads the mesher's output (mode 1 binary, 2 text) into the model with
     // its template sets, materials, loads, soil values and cut lines; writes
-    // and reads back the keyword text "<name less 3 characters>txt". Returns
-    // "" when imported, otherwise why not: the mesh file's fault (see
-    // ReadMeshFile), a template region without elements, loads that cannot
-    // be placed, or a keyword text that cannot be read back.
-    std::string ImportMeshFile(const std::string& fileName, int mode, std::vector<std::string> regionNames,
-                               std::vector<int> regionIds, std::vector<std::string> setNames,
-                               std::vector<std::vector<int>> setRegions, const std::vector<double>& setThicknesses);
+    // and reads back the keyword text "<name less 3 characters>txt". Fails,
+    // saying why: the mesh file's fault (see ReadMeshFile), a template region
+    // without elements, loads that cannot be placed, or a keyword text that
+    // cannot be read back.
+    Failure ImportMeshFile(const std::string& fileName, int mode, std::vector<std::string> regionNames,
+                           std::vector<int> regionIds, std::vector<std::string> setNames,
+                           std::vector<std::vector<int>> setRegions, const std::vector<double>& setThicknesses);
     // Template loads as nodal loads on the round boundary of the second set.
     // False when they cannot be placed: fewer than two sets, no ring radius,
     // no side of the second set on the ring, or a moment about an axis with

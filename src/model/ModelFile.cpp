@@ -334,10 +334,11 @@ std::string ModelData::ReadFirstLine(const std::string& path) {
     return word;
 }
 
-int ModelData::WriteModelFile(const std::string& path) {
+Failure ModelData::WriteModelFile(const std::string& path) {
+    errno = 0;
     std::string text;
-    if (!ModelFileText(text)) return 1;
-    return ReplaceFile(path, text);
+    if (!ModelFileText(text) || ReplaceFile(path, text) != 0) return Failure::OfSystem();
+    return {};
 }
 
 bool ModelData::ModelFileText(std::string& text) const {

@@ -182,12 +182,12 @@ void ModelData::WriteNumericEdgeKind(const EdgeActionTable* table, std::ostream&
 // ---------------------------------------------------------------------------
 // The whole file
 
-std::string ModelData::PrepareSolverInput() {
+Failure ModelData::PrepareSolverInput() {
     solverInput = SolverInputRecords{};
     // An item read by its leading digits, or a member naming nothing, would
     // put a load where it was not meant or drop it without a word.
     RebuildNodeIndex();
-    if (const std::vector<std::string> faults = ItemFaults(); !faults.empty()) return faults.front();
+    if (const std::vector<std::string> faults = ItemFaults(); !faults.empty()) return Failure::Because(faults.front());
 
     CreateMissingTables();
     RebuildNodeIndex();
@@ -241,12 +241,14 @@ std::string ModelData::PrepareSolverInput() {
     return {};
 }
 
-int ModelData::WriteSolverInput(const std::string& path) const {
+Failure ModelData::WriteSolverInput(const std::string& path) const {
     // Without its preparation (or after elements came or went since) the
     // expanded rows and side flags would not be this model's.
-    if (!solverInput.prepared || solverInput.elements != GetElementCount() || !elementTable) return 1;
+    if (!solverInput.prepared || solverInput.elements != GetElementCount() || !elementTable)
+        return Failure::Because(std::string());
+    errno = 0;
     std::ofstream out(path, std::ios::out | std::ios::trunc);
-    if (!out) return 1;
+    if (!out) return Failure::OfSystem();
     out.imbue(std::locale(std::locale::classic(), new ExactRealPut));
 
     const std::array<SolverNodalKind, 5>& kinds = solverInput.kinds;
@@ -328,5 +330,6 @@ int ModelData::WriteSolverInput(const std::string& path) const {
     out << '\n';
 
     out.close();
-    return out.fail() ? 1 : 0;
+    if (out.fail()) return Failure::OfSystem();
+    return {};
 }

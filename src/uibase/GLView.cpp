@@ -309,22 +309,19 @@ DibImage GLView::RenderOffscreen() {
     return image;
 }
 
-bool GLView::SaveBitmapFile(const std::string& path, const DibImage& image) {
+Failure GLView::SaveBitmapFile(const std::string& path, const DibImage& image) {
     using brennix::gl::BmpWriteResult;
-    if (image.empty()) {
-        ui::MessageBox("error in GetObject - BITMAP");
-        return false;
-    }
+    if (image.empty()) return Failure::Because("error in GetObject - BITMAP");
     const brennix::gl::BitmapInfo info = brennix::gl::MakeBitmapInfo(image.width, image.height, 1, 24);
     switch (brennix::gl::WriteBitmapFile(path, info, image)) {
-        case BmpWriteResult::Ok: return true;
-        case BmpWriteResult::AllocFailed: ui::MessageBox("error in GlobalAlloc - BITMAP"); break;
-        case BmpWriteResult::GetBitsFailed: ui::MessageBox("error in GetDIBits - BITMAP"); break;
-        case BmpWriteResult::CreateFailed: ui::MessageBox("error in CreateFile - BITMAP"); break;
-        case BmpWriteResult::WriteFailed: ui::MessageBox("error in WriteFile - BITMAP"); break;
-        case BmpWriteResult::CloseFailed: ui::MessageBox("error in CloseHandle - BITMAP"); break;
+        case BmpWriteResult::Ok: break;
+        case BmpWriteResult::AllocFailed: return Failure::Because("error in GlobalAlloc - BITMAP");
+        case BmpWriteResult::GetBitsFailed: return Failure::Because("error in GetDIBits - BITMAP");
+        case BmpWriteResult::CreateFailed: return Failure::Because("error in CreateFile - BITMAP");
+        case BmpWriteResult::WriteFailed: return Failure::Because("error in WriteFile - BITMAP");
+        case BmpWriteResult::CloseFailed: return Failure::Because("error in CloseHandle - BITMAP");
     }
-    return false;
+    return {};
 }
 
 void GLView::ExportBitmap() {
@@ -334,7 +331,7 @@ void GLView::ExportBitmap() {
     if (const ui::Document* doc = GetDocument(); doc && !doc->GetPathName().empty())
         dialog.initialDir = std::filesystem::path(doc->GetPathName()).parent_path().string();
     if (dialog.DoModal() != ui::IDOK) return;
-    SaveBitmapFile(dialog.GetPathName(), RenderOffscreen());
+    if (const Failure failed = SaveBitmapFile(dialog.GetPathName(), RenderOffscreen())) ui::MessageBox(failed.Why());
 }
 
 void GLView::PageSetup() {

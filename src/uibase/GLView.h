@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "model/Failure.h"
 #include "platform/gl/DibImage.h"
 #include "platform/gl/OffscreenContext.h"
 #include "platform/gl/Printing.h"
@@ -76,7 +77,6 @@ public:
     // Colours of the drawing.
     void SetColor(COLORREF color, float alpha);
     void SetClearColor(COLORREF color);
-    COLORREF ClearColor() const { return clearColor_; }
     // Only records the colour; it takes effect at the next state set-up.
     void StoreClearColor(COLORREF color) { clearColor_ = color; }
 
@@ -99,7 +99,6 @@ public:
     // Draws text with the bitmap font at the current raster position.
     void DrawText(const std::string& text) const;
 
-    float ProjectionZoom() const { return projectionZoom_; }
     void SetProjectionZoom(float zoom) { projectionZoom_ = zoom; }
 
     // Size of the picture, never below 1 x 1.
@@ -118,9 +117,9 @@ public:
     // printing and the export do); empty when no context can be made.
     brennix::gl::DibImage RenderOffscreen();
 
-    // Writes the picture as a ".bmp" file; a message box names a failed
-    // step and the export stops there. True on success.
-    bool SaveBitmapFile(const std::string& path, const brennix::gl::DibImage& image);
+    // Writes the picture as a ".bmp" file; a failure names the step that
+    // failed, and the export stops there.
+    Failure SaveBitmapFile(const std::string& path, const brennix::gl::DibImage& image);
 
     PageMargins& Margins() { return margins_; }
     const PageMargins& Margins() const { return margins_; }

@@ -107,7 +107,7 @@ protected:
             EXPECT_EQ(templatetest::RunMesher(geometry), 0);
             const templatetest::TemplateLists made = templatetest::ListsOf(model.GetTemplateKind(), kD1, kD2, kD3);
             lists = {made.regionNames, made.regionIds, made.setNames, made.setRegions, made.setHeights};
-            return true;
+            return Failure();
         };
     }
     // Every scratch folder of the mesher is gone and nothing was left here.
@@ -157,7 +157,7 @@ TEST_F(RegenerationTest, AFailedImportKeepsTheModel) {
     doc.Factories().meshTemplate = [this](const ModelData&, const std::string& geometry, TemplateLists&) {
         folders.push_back(ui::DirectoryOfPath(geometry));
         WriteAll(ui::DirectoryOfPath(geometry) + "temp.fem", "not a mesh\n");
-        return true;
+        return Failure();
     };
     driver.ExpectMessageBox(ui::IDYES, "Current Finite Element Mesh will be refined");
     view.RefineMesh(0, 0, 2.0);
@@ -184,8 +184,7 @@ TEST_F(RegenerationTest, FailedNewFoundationReopensTheTemplateDialog) {
     // The meshing step fails and says why, as the mesher's binding does.
     doc.Factories().meshTemplate = [this](const ModelData&, const std::string& geometry, TemplateLists&) {
         folders.push_back(ui::DirectoryOfPath(geometry));
-        UiMesherHost().Message("Mesh generation failed", MesherIcon::Stop);
-        return false;
+        return Failure::Because("Mesh generation failed");
     };
     doc.NewOctagonFoundation(2);
     EXPECT_EQ(opened, 2);
@@ -214,7 +213,7 @@ TEST_F(RegenerationTest, HugeMeshesAskBeforeTheyAreTaken) {
         };
         doc.Factories().meshTemplate = [&c](const ModelData&, const std::string& geometry, TemplateLists&) {
             WriteStripMesh(ui::DirectoryOfPath(geometry) + "temp.fem", c.columns, c.loose);
-            return true;
+            return Failure();
         };
         driver.ClearLogs();
         if (c.answer)

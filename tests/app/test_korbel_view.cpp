@@ -245,7 +245,7 @@ TEST_F(KorbelViewTest, ResizePrintAndExportLeaveTheNextPaintWhole) {
         [&] { EXPECT_FALSE(view.RenderOffscreen().empty()); },
         [&] {
             slbtest::ScratchDir dir;
-            EXPECT_TRUE(view.SaveBitmapFile(dir.File("export.bmp"), view.RenderOffscreen()));
+            EXPECT_FALSE(view.SaveBitmapFile(dir.File("export.bmp"), view.RenderOffscreen()).Failed());
         },
     };
     for (const auto& step : steps) {

@@ -157,7 +157,7 @@ TEST_F(ViewCommandsTest, UpdateRulesFollowTheModelState) {
         {"8 nodes",
          [](Bench& t) {
              t.Open(OnePlate());
-             ASSERT_EQ(ConvertElementOrder(*t.doc.GetModelData(), 8), "");
+             ASSERT_FALSE(ConvertElementOrder(*t.doc.GetModelData(), 8).Failed());
          },
          {{ID_INTEGRATION_1, false},
           {ID_INTEGRATION_2, true, -1, "&2 x 2 (reduced)"},
@@ -168,7 +168,7 @@ TEST_F(ViewCommandsTest, UpdateRulesFollowTheModelState) {
         {"9 nodes",
          [](Bench& t) {
              t.Open(OnePlate());
-             ASSERT_EQ(ConvertElementOrder(*t.doc.GetModelData(), 9), "");
+             ASSERT_FALSE(ConvertElementOrder(*t.doc.GetModelData(), 9).Failed());
          },
          {{ID_INTEGRATION_1, false},
           {ID_INTEGRATION_2, false},

@@ -358,7 +358,7 @@ TEST_F(ContourDesktop, LiftedSideOfAFoundationOnTheHalfSpaceShowsNoSoilPressure)
     ASSERT_TRUE(MeshAndImportTemplate(made, BRENNIX_BIN_DIR, host)) << host.said;
     made.SetSoilModel(1);
     const std::string model = dir.File("lifting.slb");
-    ASSERT_EQ(made.WriteModelFile(model), 0);
+    ASSERT_FALSE(made.WriteModelFile(model).Failed());
     OpenAnalysedModel(model);
     if (HasFatalFailure()) return;
     const ModelData& m = *view->GetModelData();

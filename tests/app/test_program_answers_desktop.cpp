@@ -154,7 +154,7 @@ protected:
         }
         made.SetSoilModel(halfSpace ? 1 : 2);  // the program's choice for a new template: 2
         const std::string model = dir.File("octagon.slb");
-        if (made.WriteModelFile(model) != 0) {
+        if (made.WriteModelFile(model)) {
             ADD_FAILURE() << "the model was not written";
             return "";
         }
@@ -777,8 +777,7 @@ TEST_F(AnswersDesktop, TheBusyCursorShowsWhileATemplateIsMeshed) {
     // The mesher of the build, not one beside the test program.
     InputDialogFactories().meshTemplate = [](const ModelData& model, const std::string& geometry,
                                              TemplateLists& lists) {
-        UiMesherHost host;
-        return LibraryTemplateMesher(BRENNIX_BIN_DIR, host)(model, geometry, lists);
+        return LibraryTemplateMesher(BRENNIX_BIN_DIR)(model, geometry, lists);
     };
     OpenModel(Example("winkler-mat.slb"), false);
     if (HasFatalFailure()) return;

@@ -174,7 +174,7 @@ TEST_F(ProgramSetDialogs, BlanksAndOverlongWordsAreRefusedWithTheirRow) {
         c.type();
         EXPECT_EQ(LastBox(), c.box) << c.what;
         Scratch dir;
-        EXPECT_EQ(doc->GetModelData()->WriteModelFile(dir.File("m.slb")), 0) << c.what;
+        EXPECT_FALSE(doc->GetModelData()->WriteModelFile(dir.File("m.slb")).Failed()) << c.what;
     }
 
     // A word that came in another way: the failed save names table and row.

@@ -65,8 +65,7 @@ protected:
         // folder's).
         InputDialogFactories().meshTemplate = [](const ModelData& model, const std::string& geometry,
                                                  TemplateLists& lists) {
-            UiMesherHost host;
-            return LibraryTemplateMesher(BRENNIX_BIN_DIR, host)(model, geometry, lists);
+            return LibraryTemplateMesher(BRENNIX_BIN_DIR)(model, geometry, lists);
         };
         ui::Settings stored(dir.File("settings"));
         stored.SetString(CKorbelApp::kUserKey, CKorbelApp::kUserNameValue, "Desktop Test");

@@ -16,10 +16,10 @@ namespace templatetest {
 
 class FoundationDoc {
 public:
-    FoundationDoc(const std::string& mesherFolder, MesherHost& host) {
+    explicit FoundationDoc(const std::string& mesherFolder) {
         RegisterProgramDialogs();
         doc.Factories() = InputDialogFactories();
-        doc.Factories().meshTemplate = LibraryTemplateMesher(mesherFolder, host);
+        doc.Factories().meshTemplate = LibraryTemplateMesher(mesherFolder);
         view.SetDocument(&doc);
         doc.OnNewDocument();
         doc.SetModifiedFlag(false);

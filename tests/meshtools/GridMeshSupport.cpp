@@ -197,7 +197,7 @@ void ExpectSavesAndReadsBack(ModelData& model, const std::string& where) {
     SCOPED_TRACE(where);
     ScratchFile dir;
     const std::string path = dir.File("mesh.slb");
-    ASSERT_EQ(model.WriteModelFile(path), 0);
+    ASSERT_FALSE(model.WriteModelFile(path).Failed());
     ModelData back;
     ASSERT_EQ(back.ReadModelFile(path, true), 0);
     const NodeTable& a = *model.GetNodeTable();

@@ -27,7 +27,7 @@ void ExpectNumbering(const ModelData& model, const std::vector<std::pair<double,
     }
 }
 
-std::string ConvertTo(ModelData& model, int n) {
+Failure ConvertTo(ModelData& model, int n) {
     switch (n) {
         case 4: return ConvertToLinear4(model);
         case 8: return ConvertToQuad8(model);
@@ -57,7 +57,7 @@ TEST(ElementOrder, StructuredGridsGainAndLoseNodesAndStaySound) {
             BuildGrid(model, {.nx = nx, .ny = ny, .nodesPerElement = c.from, .h = 0.5});
             const auto expected = gridmesh::FirstMeetingOrder(model, 1, 1, c.to);
             model.ClearChanged();
-            ASSERT_EQ(ConvertTo(model, c.to), "");
+            ASSERT_FALSE(ConvertTo(model, c.to).Failed());
             EXPECT_TRUE(model.IsChanged());
             EXPECT_EQ(model.GetElementTable()->GetNodesPerElement(), c.to);
             EXPECT_EQ(model.GetNodeCount(), c.nodes(nx, ny));
@@ -76,8 +76,8 @@ TEST(ElementOrder, FourToEightToFourRestoresTheCornersNumberedElementByElement) 
     ModelData model;
     BuildGrid(model, {.nx = 3, .ny = 2, .nodesPerElement = 4});
     const auto corners = gridmesh::FirstMeetingOrder(model, 1, 1, 4);
-    ASSERT_EQ(ConvertToQuad8(model), "");
-    ASSERT_EQ(ConvertToLinear4(model), "");
+    ASSERT_FALSE(ConvertToQuad8(model).Failed());
+    ASSERT_FALSE(ConvertToLinear4(model).Failed());
     EXPECT_EQ(model.GetNodeCount(), 12);
     ExpectNumbering(model, corners);
     // Element 2 (the second of the bottom row) takes nodes 2 and 4 of element
@@ -90,7 +90,7 @@ TEST(ElementOrder, FourToEightToFourRestoresTheCornersNumberedElementByElement) 
 TEST(ElementOrder, LoneElementGetsItsNineNodesInGridOrder) {
     ModelData model;
     BuildGrid(model, {.nx = 1, .ny = 1, .nodesPerElement = 4, .h = 2.0});
-    ASSERT_EQ(ConvertToQuad9(model), "");
+    ASSERT_FALSE(ConvertToQuad9(model).Failed());
     const std::pair<double, double> grid[] = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}};
     for (int k = 0; k < 9; ++k) EXPECT_EQ(PointOf(model, k + 1), grid[k]) << "node " << k + 1;
     const std::vector<int> row = model.GetElementTable()->GetRowField0At(0);
@@ -112,7 +112,7 @@ TEST(ElementOrder, IntegrationOrdersFollowTheNewOrder) {
         BuildGrid(model, {.nx = 2, .ny = 1, .nodesPerElement = c.from});
         model.GetElementTable()->SetIntegrationOrder1(c.before.first);
         model.GetElementTable()->SetIntegrationOrder2(c.before.second);
-        ASSERT_EQ(ConvertTo(model, c.to), "");
+        ASSERT_FALSE(ConvertTo(model, c.to).Failed());
         EXPECT_EQ(model.GetElementTable()->GetIntegrationOrder1(), c.after.first);
         EXPECT_EQ(model.GetElementTable()->GetIntegrationOrder2(), c.after.second);
     }
@@ -122,7 +122,7 @@ TEST(ElementOrder, SameOrderChangesNothing) {
     ModelData model;
     BuildGrid(model, {.nx = 2, .ny = 2, .nodesPerElement = 8});
     model.ClearChanged();
-    EXPECT_EQ(ConvertToQuad8(model), "");
+    EXPECT_FALSE(ConvertToQuad8(model).Failed());
     EXPECT_FALSE(model.IsChanged());
     EXPECT_EQ(model.GetNodeCount(), 21);
 }
@@ -150,7 +150,7 @@ TEST(ElementOrder, MembersKeepTheirSurvivingNodesAndSetNames) {
     AddNodalRow(model, 1, "7", 0.0);                            // goes with node 7
     AddNodalRow(model, 2, "5", 10.0);
 
-    ASSERT_EQ(ConvertToLinear4(model), "");
+    ASSERT_FALSE(ConvertToLinear4(model).Failed());
     const SetMemberList* m = model.FindSetTable(1, "setB");
     ASSERT_NE(m, nullptr);
     ASSERT_EQ(m->GetCount(), 3);
@@ -178,7 +178,7 @@ TEST(ElementOrder, CentreNodesGoWithTheirMembersAndLoads) {
     AddNodalRow(model, 2, std::to_string(centre2), 5.0);
     AddNodalRow(model, 2, std::to_string(corner), 7.0);
 
-    ASSERT_EQ(ConvertToQuad8(model), "");
+    ASSERT_FALSE(ConvertToQuad8(model).Failed());
     EXPECT_EQ(model.GetNodeCount(), 13);
     ASSERT_NE(model.FindSetTable(1, "centres"), nullptr);
     EXPECT_EQ(model.FindSetTable(1, "centres")->GetCount(), 0);
@@ -196,7 +196,7 @@ TEST(ElementOrder, ListTargetsNameTheNewNumbersAndKeepSetNames) {
     BuildGrid(model, {.nx = 2, .ny = 2, .nodesPerElement = 4});
     const auto p1 = PointOf(model, 1), p5 = PointOf(model, 5);
     AddNodalRow(model, 2, "1,5,SETA", 3.0);
-    ASSERT_EQ(ConvertToQuad9(model), "");
+    ASSERT_FALSE(ConvertToQuad9(model).Failed());
     const NodalActionTable& loads = *model.GetNodalActionTable(2);
     ASSERT_EQ(loads.GetCount(), 1);
     const std::string expected = std::to_string(NodeAt(model, p1.first, p1.second)) + "," +
@@ -207,7 +207,7 @@ TEST(ElementOrder, ListTargetsNameTheNewNumbersAndKeepSetNames) {
 TEST(ElementOrder, MeshNumberedFromTheTopStaysConnected) {
     ModelData model;
     BuildGrid(model, {.nx = 3, .ny = 2, .nodesPerElement = 4, .fromTop = true});
-    ASSERT_EQ(ConvertToQuad9(model), "");
+    ASSERT_FALSE(ConvertToQuad9(model).Failed());
     EXPECT_EQ(model.GetNodeCount(), 35);
     gridmesh::ExpectSoundMesh(model, 6.0, "from the top");
 }
@@ -217,7 +217,7 @@ TEST(ElementOrder, ElementNamingAnUndefinedNodeLeavesTheModelUnchanged) {
     BuildGrid(model, {.nx = 2, .ny = 1, .nodesPerElement = 4});
     model.GetElementTable()->SetNodeNumber(1, 2, 40);
     model.ClearChanged();
-    EXPECT_EQ(ConvertToQuad8(model), "Element 2 names node 40, which is not defined");
+    EXPECT_EQ(ConvertToQuad8(model).Why(), "Element 2 names node 40, which is not defined");
     EXPECT_FALSE(model.IsChanged());
     EXPECT_EQ(model.GetNodeCount(), 6);
     EXPECT_EQ(model.GetElementTable()->GetNodesPerElement(), 4);
@@ -230,7 +230,7 @@ TEST(ElementOrder, NumbersWithGapsAreFoundThroughTheMaps) {
     for (int j = 0; j < 4; ++j) model.GetElementTable()->SetId(j, 10 * (j + 1));
     model.RebuildNodeIndex();
     AddNodalRow(model, 1, "105", 0.0);  // the centre node
-    ASSERT_EQ(ConvertToQuad8(model), "");
+    ASSERT_FALSE(ConvertToQuad8(model).Failed());
     EXPECT_EQ(model.GetNodeCount(), 21);
     EXPECT_EQ(model.GetElementTable()->GetId(3), 40);
     EXPECT_EQ(model.GetNodalActionTable(1)->GetTarget(0), std::to_string(NodeAt(model, 1.0, 1.0)));
@@ -242,7 +242,7 @@ TEST(ElementOrder, MaterialsStayWithTheirElements) {
     BuildGrid(model, {.nx = 3, .ny = 2, .nodesPerElement = 8, .twoMaterials = true});
     const std::vector<int> before = gridmesh::ElementMaterials(model);
     EXPECT_EQ(before, (std::vector<int>{1, 2, 1, 2, 1, 2}));
-    ASSERT_EQ(ConvertToQuad9(model), "");
+    ASSERT_FALSE(ConvertToQuad9(model).Failed());
     EXPECT_EQ(gridmesh::ElementMaterials(model), before);
     // The material texts still give every element its material.
     model.AssignMaterialsToElements();
@@ -265,13 +265,13 @@ TEST(ElementOrder, NodePathsNameNodesAtTheSamePoints) {
     lost.name = "lost";
     model.AddNodePath(lost);
 
-    ASSERT_EQ(ConvertToQuad8(model), "");
-    ASSERT_EQ(ConvertToQuad9(model), "");
+    ASSERT_FALSE(ConvertToQuad8(model).Failed());
+    ASSERT_FALSE(ConvertToQuad9(model).Failed());
     // Drop the centre of element 1 from the third path by hand: convert a
     // path naming a centre node to 8 nodes.
     model.NodePathAt(2)->nodes = {NodeAt(model, 0.5, 0.5)};
     model.NodePathAt(2)->nodeListText = std::to_string(NodeAt(model, 0.5, 0.5));
-    ASSERT_EQ(ConvertToQuad8(model), "");
+    ASSERT_FALSE(ConvertToQuad8(model).Failed());
 
     const NodePath* column = model.NodePathAt(0);
     std::vector<int> expected;

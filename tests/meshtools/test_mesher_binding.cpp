@@ -125,18 +125,21 @@ TEST_F(MesherBindingTest, ImportRefusesAMeshWithAnEmptyTemplateRegion) {
     const std::string input = tmp.File("temp.i");
     TemplateLists lists;
     ASSERT_EQ(WriteCircularTemplate(model, input, lists), TemplateWrite::Written);
-    ASSERT_TRUE(RunMesher(input, FakeMesherFolder("good"), host));
+    ASSERT_FALSE(RunMesher(input, FakeMesherFolder("good")).Failed());
     lists.regionNames.push_back("Region_17");
     lists.regionIds.push_back(117);
-    EXPECT_EQ(model.ImportMeshFile(tmp.File("temp.fem"), 1, lists.regionNames, lists.regionIds, lists.setNames,
-                                   lists.setRegions, lists.setHeights),
+    EXPECT_EQ(model
+                  .ImportMeshFile(tmp.File("temp.fem"), 1, lists.regionNames, lists.regionIds, lists.setNames,
+                                  lists.setRegions, lists.setHeights)
+                  .Why(),
               "template region Region_17 (117) has no elements in the mesh");
     EXPECT_EQ(model.GetNodeCount(), 0);
     lists.regionNames.pop_back();
     lists.regionIds.pop_back();
-    EXPECT_EQ(model.ImportMeshFile(tmp.File("temp.fem"), 1, lists.regionNames, lists.regionIds, lists.setNames,
-                                   lists.setRegions, lists.setHeights),
-              "");
+    EXPECT_FALSE(model
+                     .ImportMeshFile(tmp.File("temp.fem"), 1, lists.regionNames, lists.regionIds, lists.setNames,
+                                     lists.setRegions, lists.setHeights)
+                     .Failed());
     EXPECT_EQ(model.GetElementCount(), 16);
 }
 
@@ -150,7 +153,7 @@ void AcceptDefaults(ui::Headless& driver) {
 }
 
 TEST_F(MesherBindingTest, NewFoundationImportsSetsSoilModelAndMarksModified) {
-    FoundationDoc program(FakeMesherFolder("good"), host);
+    FoundationDoc program(FakeMesherFolder("good"));
     AcceptDefaults(driver);
     EXPECT_TRUE(program.New(1));
     EXPECT_EQ(program.model().GetTemplateKind(), 1);
@@ -159,14 +162,13 @@ TEST_F(MesherBindingTest, NewFoundationImportsSetsSoilModelAndMarksModified) {
     EXPECT_TRUE(program.doc.IsModified());
     EXPECT_GE(program.view.updates, 2);
     EXPECT_TRUE(driver.MessageBoxes().empty());
-    EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(LeftInTmp().empty());
 }
 
 // A failed meshing brings the template dialog back showing what the user
 // typed; Cancel then leaves the document as it was.
 TEST_F(MesherBindingTest, FailedFoundationReopensTheDialogWithTheTypedValues) {
-    FoundationDoc program(FakeMesherFolder("warning"), host);
+    FoundationDoc program(FakeMesherFolder("warning"));
     using D = DlgTemplateOctagon;
     driver.ExpectModal(
         [](ui::Dialog& d) {
@@ -191,17 +193,17 @@ TEST_F(MesherBindingTest, FailedFoundationReopensTheDialogWithTheTypedValues) {
     EXPECT_EQ(program.model().GetNodeCount(), 0);
     EXPECT_NE(program.model().GetSoilModel(), 2);
     EXPECT_FALSE(program.doc.IsModified());
-    // The mesher's reason to the host and nothing after it.
-    EXPECT_EQ(host.messages.size(), 1u);
-    EXPECT_TRUE(driver.MessageBoxes().empty());
+    // The mesher's reason, shown by the document, and nothing after it.
+    ASSERT_EQ(driver.MessageBoxes().size(), 1u);
+    EXPECT_EQ(driver.MessageBoxes()[0].text.rfind("Mesh generation failed\nWarning: ", 0), 0u);
+    EXPECT_EQ(driver.MessageBoxes()[0].icon, ui::Icon::Stop);
 }
 
 TEST_F(MesherBindingTest, CancelledDialogMeshesNothing) {
-    FoundationDoc program(FakeMesherFolder("good"), host);
+    FoundationDoc program(FakeMesherFolder("good"));
     driver.ExpectModal([](ui::Dialog& d) { d.UserClick(ui::IDCANCEL); }, DlgTemplateOctagon::kTemplateId);
     EXPECT_FALSE(program.New(1));
     EXPECT_EQ(program.model().GetTemplateKind(), 0);
-    EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(driver.MessageBoxes().empty());
     EXPECT_FALSE(program.doc.IsModified());
 }
@@ -221,7 +223,7 @@ TEST_F(MesherBindingTest, HugeMeshAsksFirstAndNoKeepsTheMeshOnly) {
         "This model has huge number of nodes. It may cause memory allocation error or very slow analysis. Continue?";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FoundationDoc program(FakeMesherFolder("padded"), host);
+        FoundationDoc program(FakeMesherFolder("padded"));
         driver.ClearLogs();
         ::setenv("FAKE_MESHER_NODES", std::to_string(c.nodes).c_str(), 1);
         AcceptDefaults(driver);

@@ -134,7 +134,7 @@ TEST_F(NewProjectTest, DefaultsGiveTheMeshedSlabThatSavesAndReadsBack) {
 
     slbtest::ScratchDir dir;
     const std::string path = dir.File("slab.slb");
-    ASSERT_EQ(model.WriteModelFile(path), 0);
+    ASSERT_FALSE(model.WriteModelFile(path).Failed());
     ModelData back;
     ASSERT_EQ(back.ReadModelFile(path, true), 0);
     // The file keeps six significant digits: the slab's coordinates (steps of

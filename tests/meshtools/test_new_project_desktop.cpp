@@ -133,8 +133,7 @@ TEST_F(NewProjectDesktop, DefaultsWithRealInputGiveTheMeshedSlab) {
 // The octagonal foundation, meshed by the fake mesher that makes one square
 // per region (the real one does not mesh free regions yet).
 TEST_F(NewProjectDesktop, OctagonFoundationWithRealInputShowsItsSketchAndImportsTheMesh) {
-    templatetest::RecordingHost host;
-    templatetest::FoundationDoc program(templatetest::FakeMesherFolder("good"), host);
+    templatetest::FoundationDoc program(templatetest::FakeMesherFolder("good"));
     Steps steps;
     steps.backend = &backend;
     steps.list = OctagonChoiceSteps(backend, [&](int id, Fl_Window*& w) { return ShownDialog(id, w); });
@@ -184,7 +183,6 @@ TEST_F(NewProjectDesktop, OctagonFoundationWithRealInputShowsItsSketchAndImports
     EXPECT_EQ(steps.failure, "");
     EXPECT_EQ(steps.next, steps.list.size());
     EXPECT_TRUE(done);
-    EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(program.model().GetTemplateKind(), 1);
     EXPECT_EQ(program.model().GetElementCount(), 36);
     EXPECT_EQ(program.model().GetSoilModel(), 2);

@@ -37,7 +37,7 @@ TEST(Refine, StructuredGridsSplitIntoSoundMeshes) {
         model.GetElementTable()->SetIntegrationOrder1(order);
         model.GetElementTable()->SetIntegrationOrder2(order);
         const auto expected = gridmesh::FirstMeetingOrder(model, c.a, c.b, c.n);
-        ASSERT_EQ(RefineMesh(model, c.a, c.b), "");
+        ASSERT_FALSE(RefineMesh(model, c.a, c.b).Failed());
         EXPECT_EQ(model.GetNodeCount(), c.nodes);
         EXPECT_EQ(model.GetElementCount(), c.elements);
         EXPECT_EQ(model.GetElementTable()->GetNodesPerElement(), c.n);
@@ -61,7 +61,7 @@ TEST(Refine, DegenerateDivisionsChangeNothing) {
         ModelData model;
         BuildGrid(model, {.nx = 2, .ny = 2, .nodesPerElement = 8});
         model.ClearChanged();
-        EXPECT_EQ(RefineMesh(model, a, b), "");
+        EXPECT_FALSE(RefineMesh(model, a, b).Failed());
         EXPECT_FALSE(model.IsChanged()) << a << " x " << b;
         EXPECT_EQ(model.GetNodeCount(), 21);
         EXPECT_EQ(model.GetElementCount(), 4);
@@ -75,7 +75,7 @@ TEST(Refine, ElementSetMembersBecomeTheirSubElements) {
     gridmesh::AddSetMember(model, 2, "range", "1", 5, 4, 1);  // elements 1 and 5
     gridmesh::AddSetMember(model, 2, "list", "2,one,40", 0, 0, 1);
     gridmesh::AddSetMember(model, 2, "name", "one", 3, 1, 1);
-    ASSERT_EQ(RefineMesh(model, 2, 2), "");
+    ASSERT_FALSE(RefineMesh(model, 2, 2).Failed());
 
     struct Expect {
         const char* set;
@@ -100,7 +100,7 @@ TEST(Refine, EdgeMembersBecomeTheSubElementsAlongTheirSide) {
     gridmesh::AddSetMember(model, 3, "bottom", "1", 2, 1, 1);  // elements 1 and 2, side 1
     gridmesh::AddSetMember(model, 3, "list", "3,other", 0, 0, 4);
     gridmesh::AddSetMember(model, 3, "named", "other", 5, 1, 3);
-    ASSERT_EQ(RefineMesh(model, 3, 2), "");
+    ASSERT_FALSE(RefineMesh(model, 3, 2).Failed());
 
     // Element 4 owns sub-elements 19..24; side 2 holds its indices 2 and 5.
     const SetMemberList* right = model.FindSetTable(3, "right");
@@ -134,7 +134,7 @@ TEST(Refine, ActionsFollowTheirNodesAndElements) {
     gridmesh::AddEdgeRow(model, 1, "3", 3, 2.0);
     gridmesh::AddEdgeRow(model, 2, "EDGES", 1, 4.0);
     const auto centre = PointOf(model, 5);
-    ASSERT_EQ(RefineMesh(model, 2, 2), "");
+    ASSERT_FALSE(RefineMesh(model, 2, 2).Failed());
 
     const NodalActionTable& constraints = *model.GetNodalActionTable(1);
     ASSERT_EQ(constraints.GetCount(), 1);
@@ -168,7 +168,7 @@ TEST(Refine, MaterialsFollowTheSubElements) {
     BuildGrid(model, {.nx = 2, .ny = 2, .nodesPerElement = 9, .twoMaterials = true});
     // Elements 1 and 4 have material 1, elements 2 and 3 material 2.
     EXPECT_EQ(model.GetMaterialTable()->GetMaterialRowTextAt(1), "2,3");
-    ASSERT_EQ(RefineMesh(model, 2, 2), "");
+    ASSERT_FALSE(RefineMesh(model, 2, 2).Failed());
     EXPECT_EQ(model.GetMaterialTable()->GetMaterialRowTextAt(0), "1,2,3,4,13,14,15,16");
     EXPECT_EQ(model.GetMaterialTable()->GetMaterialRowTextAt(1), "5,6,7,8,9,10,11,12");
     const std::vector<int> after = gridmesh::ElementMaterials(model);
@@ -181,7 +181,7 @@ TEST(Refine, NodePathsNameNodesAtTheSamePoints) {
     ModelData model;
     BuildGrid(model, {.nx = 3, .ny = 3, .nodesPerElement = 4});
     model.AddNodePath(gridmesh::NodeListPath("column", {1, 5, 9, 13}));
-    ASSERT_EQ(RefineMesh(model, 2, 3), "");
+    ASSERT_FALSE(RefineMesh(model, 2, 3).Failed());
     std::vector<int> expected;
     for (int k = 0; k < 4; ++k) expected.push_back(NodeAt(model, 0.0, k));
     EXPECT_EQ(model.NodePathAt(0)->nodes, expected);
@@ -191,7 +191,7 @@ TEST(Refine, NodePathsNameNodesAtTheSamePoints) {
 TEST(Refine, MeshNumberedFromTheTopRefinesConnected) {
     ModelData model;
     BuildGrid(model, {.nx = 3, .ny = 2, .nodesPerElement = 9, .fromTop = true});
-    ASSERT_EQ(RefineMesh(model, 2, 2), "");
+    ASSERT_FALSE(RefineMesh(model, 2, 2).Failed());
     EXPECT_EQ(model.GetNodeCount(), 13 * 9);
     gridmesh::ExpectSoundMesh(model, 6.0, "from the top");
 }
@@ -203,12 +203,12 @@ TEST(Refine, TurnedElementTakesEqualDivisionsOnly) {
         BuildGrid(model, {.nx = 3, .ny = 2, .nodesPerElement = n, .turnedElement = 4});
         const int nodes = model.GetNodeCount();
         model.ClearChanged();
-        EXPECT_EQ(RefineMesh(model, 2, 3),
+        EXPECT_EQ(RefineMesh(model, 2, 3).Why(),
                   "Elements of this mesh have different local directions; refine with equal divisions");
         EXPECT_FALSE(model.IsChanged());
         EXPECT_EQ(model.GetNodeCount(), nodes);
         EXPECT_EQ(model.GetElementCount(), 6);
-        ASSERT_EQ(RefineMesh(model, 2, 2), "");
+        ASSERT_FALSE(RefineMesh(model, 2, 2).Failed());
         EXPECT_EQ(model.GetElementCount(), 24);
         gridmesh::ExpectSoundMesh(model, 6.0, "turned");
     }
@@ -222,6 +222,6 @@ TEST(Refine, MeshesBeyondTheNodeLimitAreRefused) {
     EXPECT_FALSE(RefinementTooLarge(model, 4999, 4999));  // 4 x 5000 x 5000 nodes at most
     EXPECT_TRUE(RefinementTooLarge(model, 5000, 5000));
     model.ClearChanged();
-    EXPECT_EQ(RefineMesh(model, 100000, 100000), "The refined mesh would have more than 100,000,000 nodes");
+    EXPECT_EQ(RefineMesh(model, 100000, 100000).Why(), "The refined mesh would have more than 100,000,000 nodes");
     EXPECT_FALSE(model.IsChanged());
 }

@@ -34,7 +34,6 @@
 
 namespace {
 
-using templatetest::RecordingHost;
 
 // Area of the elements from their corner nodes (shoelace formula).
 double CornerArea(const ModelData& m) {
@@ -108,16 +107,23 @@ protected:
                 d.UserClick(ui::IDOK);
             },
             DlgTemplateOctagon::kTemplateId);
-        program = std::make_unique<templatetest::FoundationDoc>(BRENNIX_BIN_DIR, host);
+        program = std::make_unique<templatetest::FoundationDoc>(BRENNIX_BIN_DIR);
+        const std::size_t shown = driver.MessageBoxes().size();
         RunNewFromSlabType(program->doc, [&](int type) { program->doc.NewOctagonFoundation(type); });
-        EXPECT_TRUE(host.messages.empty()) << host.messages.front().first;
-        return host.messages.empty();
+        // The document shows why a mesh was not made or not imported.
+        std::string failures;
+        for (std::size_t i = shown; i < driver.MessageBoxes().size(); ++i)
+            if (driver.MessageBoxes()[i].icon == ui::Icon::Stop ||
+                driver.MessageBoxes()[i].icon == ui::Icon::Exclamation)
+                failures += driver.MessageBoxes()[i].text;
+        EXPECT_EQ(failures, "");
+        return failures.empty();
     }
     std::vector<std::string> LeftInTmp() const { return tmp.Left(); }
     // Saves the model and runs the analysis on it.
     RunOutcome Analyse(const std::string& name, std::string& messageFile) {
         const std::string slb = files.File(name + ".slb");
-        EXPECT_EQ(Model().WriteModelFile(slb), 0);
+        EXPECT_FALSE(Model().WriteModelFile(slb).Failed());
         RunOutcome outcome;
         RunAnalysis(Model(), slb, false, BRENNIX_BIN_DIR, runHost, &outcome);
         messageFile = templatetest::ReadAll(files.File(name + ".sms"));
@@ -129,7 +135,6 @@ protected:
     // The program's document of the last new foundation.
     std::unique_ptr<templatetest::FoundationDoc> program;
     ModelData& Model() { return program->model(); }
-    RecordingHost host;
     QuietRunHost runHost;
 };
 
@@ -158,7 +163,7 @@ TEST_F(TemplateEndToEndTest, OctagonDefaultsGiveTheFoundationModel) {
     EXPECT_TRUE(LeftInTmp().empty());
 
     const std::string slb = files.File("octagon.slb");
-    ASSERT_EQ(m.WriteModelFile(slb), 0);
+    ASSERT_FALSE(m.WriteModelFile(slb).Failed());
     ModelData reread;
     ASSERT_EQ(reread.ReadModelFile(slb, true), 0);
     EXPECT_EQ(reread.GetTemplateKind(), 1);
@@ -196,7 +201,6 @@ TEST_F(TemplateEndToEndTest, FoundationsGiveOnlyConvexCornersAtEverySize) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind == 1 ? "octagon " : "circular ") + c.size + " " + (c.dims[0] ? c.dims[0] : "") +
                      " " + (c.dims[1] ? c.dims[1] : "") + " " + (c.dims[2] ? c.dims[2] : ""));
-        host.messages.clear();
         // The fine meshes pass the huge-model limit: the program asks first.
         if (std::string(c.size) == "0.25") driver.ExpectMessageBox(ui::IDYES, "huge number of nodes");
         ASSERT_TRUE(NewFoundation(c.kind, [&](ui::Dialog& d) {
@@ -215,7 +219,6 @@ TEST_F(TemplateEndToEndTest, FoundationsGiveOnlyConvexCornersAtEverySize) {
 TEST_F(TemplateEndToEndTest, FoundationsAnalyseToFiniteResults) {
     for (int kind : {1, 2}) {
         SCOPED_TRACE(kind);
-        host.messages.clear();
         const bool meshed = NewFoundation(kind, [](ui::Dialog& d) { d.UserType(DlgTemplateOctagon::IDC_SIZE, "3.5"); });
         ASSERT_TRUE(meshed);
         std::string messages;
@@ -234,7 +237,6 @@ TEST_F(TemplateEndToEndTest, FoundationsAnalyseToFiniteResults) {
 // D1 + D2 + D3 = 10), whose template holds nothing in its plane.
 TEST_F(TemplateEndToEndTest, ShearIsHeldInThePlaneAndBendsAsItsMoment) {
     const auto deflections = [&](const char* shear, const char* angle, const char* moment, bool held) {
-        host.messages.clear();
         std::vector<double> w;
         const bool meshed = NewFoundation(2, [&](ui::Dialog& d) {
             d.UserType(DlgTemplateOctagon::IDC_SIZE, "3.5");
@@ -286,7 +288,6 @@ TEST_F(TemplateEndToEndTest, ShearIsHeldInThePlaneAndBendsAsItsMoment) {
 TEST_F(TemplateEndToEndTest, FoundationsOnTheHalfSpaceUnderTheirMoments) {
     for (int kind : {1, 2}) {
         SCOPED_TRACE(kind);
-        host.messages.clear();
         ASSERT_TRUE(NewFoundation(kind));
         EXPECT_EQ(Model().GetTimeSteppingParameters().iterations, 150);
         Model().SetSoilModel(1);
@@ -316,7 +317,6 @@ TEST_F(TemplateEndToEndTest, FoundationsOnTheHalfSpaceUnderTheirMoments) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << " " << c.element << " M " << c.moment);
-        host.messages.clear();
         ASSERT_TRUE(NewFoundation(c.kind, [&c](ui::Dialog& d) {
             d.UserClick(c.element);
             d.UserType(DlgTemplateOctagon::IDC_M, c.moment);

@@ -38,7 +38,7 @@ private:
 
 // Reads the example, changes its mesh, saves it, reads it back and analyses
 // it; every node must move by q / k.
-void ExpectUniformDeflection(const std::function<std::string(ModelData&)>& change, int nodes, int elements) {
+void ExpectUniformDeflection(const std::function<Failure(ModelData&)>& change, int nodes, int elements) {
     const std::string example = std::string(BRENNIX_TEST_DATA) + "/../../examples/winkler-mat.slb";
     const double q = 50.0, k = 10000.0;
     ScratchFolder dir;
@@ -46,8 +46,8 @@ void ExpectUniformDeflection(const std::function<std::string(ModelData&)>& chang
     {
         ModelData original;
         ASSERT_EQ(original.ReadModelFile(example, true), 0);
-        ASSERT_EQ(change(original), "");
-        ASSERT_EQ(original.WriteModelFile(slb), 0);
+        ASSERT_FALSE(change(original).Failed());
+        ASSERT_FALSE(original.WriteModelFile(slb).Failed());
     }
     ModelData model;
     ASSERT_EQ(model.ReadModelFile(slb, true), 0);

@@ -209,7 +209,7 @@ TEST(HandEditedFile, ReaderRefusesNamesGivenTwiceAndRingsWithoutPoints) {
         EXPECT_EQ(m.GetEquivLoadPointCount(), 8);
         EXPECT_EQ(CheckErrors(m), "");
         Scratch dir;
-        ASSERT_EQ(m.WriteModelFile(dir.File("w.slb")), 0);
+        ASSERT_FALSE(m.WriteModelFile(dir.File("w.slb")).Failed());
         const std::string written = ReadAll(dir.File("w.slb"));
         const std::size_t block = text.find("EQUIV_CONCENTRATED_LOAD_DATA");
         EXPECT_NE(written.find(text.substr(block, text.find("END_EQUIV") - block)), std::string::npos) << written;
@@ -268,7 +268,7 @@ TEST(HandEditedFile, ReaderRefusesBlocksWhoseCountLeavesEntriesOut) {
         WriteAll(dir.File("m.slb"), text);
         ModelData m;
         ASSERT_EQ(m.ReadModelFile(dir.File("m.slb"), true), 0) << m.GetReadError();
-        ASSERT_EQ(m.WriteModelFile(dir.File("w.slb")), 0);
+        ASSERT_FALSE(m.WriteModelFile(dir.File("w.slb")).Failed());
         const std::string written = ReadAll(dir.File("w.slb"));
         for (const char* block :
              {"NODEPATH_DATA\n1\nP\n", "NONLINEAR_SPRING_DATA\n1\nPile\n", "NONLINEAR_NODAL_STIFFNESS_DATA\n1\nG\n"})
@@ -380,7 +380,7 @@ TEST(HandEditedFile, ModelCheckRefusesSetItemsThatNameNothing) {
                                                                                                       << errors;
         // The solver input is refused with the same reason.
         if (std::string(c.error).rfind("Nonlinear", 0) != 0) {
-            EXPECT_EQ(m.PrepareSolverInput(), c.error);
+            EXPECT_EQ(m.PrepareSolverInput().Why(), c.error);
         }
     }
     // Nested sets, "ALL" and numbers pass.

@@ -83,8 +83,8 @@ TEST(MaterialResolution, SolverInputTakesTheMaterialRowsOverTheStoredIndex) {
         ModelData m;
         ASSERT_EQ(ReadModelText(m, c.text), 0) << c.name;
         Scratch dir;
-        ASSERT_EQ(m.PrepareSolverInput(), "") << c.name;
-        ASSERT_EQ(m.WriteSolverInput(dir.File("m.sin")), 0) << c.name;
+        ASSERT_FALSE(m.PrepareSolverInput().Failed()) << c.name;
+        ASSERT_FALSE(m.WriteSolverInput(dir.File("m.sin")).Failed()) << c.name;
         EXPECT_EQ(Materials(m), c.materials) << c.name;
     }
 }

@@ -37,7 +37,7 @@ std::string Import(ModelData& m, const Scratch& dir, const std::string& fixture,
                    std::vector<double> thicknesses = {0.5, 0.75}) {
     const std::string path = dir.File("temp.fem");
     std::filesystem::copy_file(Fixture("mesh/" + fixture), path, std::filesystem::copy_options::overwrite_existing);
-    return m.ImportMeshFile(path, mode, {"R10", "R20"}, {10, 20}, setNames, setRegions, thicknesses);
+    return m.ImportMeshFile(path, mode, {"R10", "R20"}, {10, 20}, setNames, setRegions, thicknesses).Why();
 }
 
 std::vector<std::string> MemberRows(const ModelData& m, int kind, const std::string& name) {
@@ -183,7 +183,7 @@ TEST(MeshImport, TemplateOptionsChangeMaterialsLoadsAndElementKind) {
                  "4  1  4  \n1  0  0\n2  1  0\n3  1  1\n4  0  1\n"
                  "      1  0  10  4         1         2         3         4\n"
                  "      1   4   -1  -1  -1  -1\n 0   0\n 0 \n");
-        ASSERT_EQ(m.ImportMeshFile(dir.File("temp.fem"), 2, {"R10"}, {10}, {"Only"}, {{0, 10}}, {0.5}), "");
+        ASSERT_FALSE(m.ImportMeshFile(dir.File("temp.fem"), 2, {"R10"}, {10}, {"Only"}, {{0, 10}}, {0.5}).Failed());
         EXPECT_EQ(m.GetNodeCount(), 4);
         EXPECT_EQ(m.elementTable->GetNodesPerElement(), 4);
         ASSERT_EQ(m.GetElementCount(), 1);
@@ -282,7 +282,8 @@ TEST(MeshImport, UnreadableMeshesAreRefusedWithTheirReasonAndLeaveTheModelAsItWa
         Scratch dir;
         WriteAll(dir.File("temp.fem"), c.text);
         EXPECT_EQ(
-            m.ImportMeshFile(dir.File("temp.fem"), 2, {"R10", "R20"}, {10, 20}, {"A", "B"}, {{0, 10}, {0, 20}}, {}),
+            m.ImportMeshFile(dir.File("temp.fem"), 2, {"R10", "R20"}, {10, 20}, {"A", "B"}, {{0, 10}, {0, 20}}, {})
+                .Why(),
             c.reason)
             << c.what;
         EXPECT_EQ(m.redrawFlag, c.redraw) << c.what;

@@ -383,9 +383,10 @@ TEST(ModelCheck, ItemsAreTakenWholeAndSetMembersNameWhatExists) {
         const std::string text = ReadAll(dir.File("m.sms"));
         EXPECT_TRUE(error) << c.name << "\n" << text;
         EXPECT_NE(text.find(std::string("    Error:\n      ") + c.line), std::string::npos) << c.name << "\n" << text;
-        const std::string refusal = m.PrepareSolverInput();
-        EXPECT_EQ(refusal.rfind(c.line, 0), 0u) << c.name << ": " << refusal;
-        EXPECT_NE(m.WriteSolverInput(dir.File("m.sin")), 0) << c.name;
+        const Failure refusal = m.PrepareSolverInput();
+        EXPECT_TRUE(refusal.Failed()) << c.name;
+        EXPECT_EQ(refusal.Why().rfind(c.line, 0), 0u) << c.name << ": " << refusal.Why();
+        EXPECT_TRUE(m.WriteSolverInput(dir.File("m.sin")).Failed()) << c.name;
         EXPECT_FALSE(std::filesystem::exists(dir.File("m.sin"))) << c.name;
     }
 }

@@ -251,7 +251,7 @@ TEST(SlbFailure, TemporaryFilesOfKilledSavesGoAtTheNextOpenOrSave) {
         if (save) {
             ASSERT_EQ(m.ReadModelFile(path, true), 0);
             WriteBytes(dead, "V4.1\nNODE");
-            EXPECT_EQ(m.WriteModelFile(path), 0);
+            EXPECT_FALSE(m.WriteModelFile(path).Failed());
         } else {
             EXPECT_EQ(m.ReadModelFile(path, true), 0);
         }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -40,7 +41,7 @@ TEST_P(SlbCorpus, ReadWriteReproducesBytesAndModel) {
 
     ScratchDir dir;
     const std::string copy = dir.File("copy.slb");
-    ASSERT_EQ(first.WriteModelFile(copy), 0);
+    ASSERT_FALSE(first.WriteModelFile(copy).Failed());
     EXPECT_EQ(ReadBytes(copy), ReadBytes(source));
 
     ModelData second;
@@ -65,7 +66,7 @@ TEST_P(SlbCorpus, LineEndVariantsReadAsTheOriginal) {
         WriteBytes(dir.File("in.slb"), variant);
         ModelData m;
         ASSERT_EQ(m.ReadModelFile(dir.File("in.slb"), true), 0);
-        ASSERT_EQ(m.WriteModelFile(dir.File("out.slb")), 0);
+        ASSERT_FALSE(m.WriteModelFile(dir.File("out.slb")).Failed());
         EXPECT_EQ(ReadBytes(dir.File("out.slb")), original);
     }
 }
@@ -217,7 +218,7 @@ TEST(SlbWrite, BuiltModelRoundTrips) {
     a->setSelector = 7;
 
     ScratchDir dir;
-    ASSERT_EQ(m.WriteModelFile(dir.File("m.slb")), 0);
+    ASSERT_FALSE(m.WriteModelFile(dir.File("m.slb")).Failed());
     const std::string text = ReadBytes(dir.File("m.slb"));
     // Every digit entered is kept; values that "%g" holds exactly keep its form.
     EXPECT_NE(text.find("SOIL_STIFFNESS_DATA_VLASOV\n1.5e+07\t0.1234567\t0.3\t1e-05\t2\n"), std::string::npos);
@@ -302,14 +303,18 @@ TEST(SlbWrite, FailedSaveKeepsThePreviousFile) {
     m.nodalTables[1]->AddNodalActionRow("SET A", zero, flags);
     m.nodalTables[1]->CountRows();
     m.nodalTables[1]->RebuildIndex();
-    EXPECT_NE(m.WriteModelFile(path), 0);
+    const Failure unwritable = m.WriteModelFile(path);
+    EXPECT_TRUE(unwritable.Failed());
+    EXPECT_EQ(unwritable.Why(), "");  // the model's fault: the system gave no reason
     EXPECT_EQ(ReadBytes(path), "previous contents\n");
 
     m.nodalTables[1]->SetTarget(0, "SETA");
-    EXPECT_EQ(m.WriteModelFile(path), 0);
+    EXPECT_FALSE(m.WriteModelFile(path).Failed());
     EXPECT_NE(ReadBytes(path).find("*\tSETA\t 1  0  0  0  0  0 \t0"), std::string::npos);
 
-    EXPECT_NE(m.WriteModelFile(dir.File("no/such/folder/x.slb")), 0);
+    const Failure missing = m.WriteModelFile(dir.File("no/such/folder/x.slb"));
+    EXPECT_TRUE(missing.Failed());
+    EXPECT_EQ(missing.Why(), std::strerror(ENOENT));
     // No temporary file is left behind.
     int entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++entries;
@@ -329,7 +334,7 @@ TEST(SlbWrite, SavesRespectProtectionPermissionsAndLinks) {
     const std::string locked = dir.File("locked.slb");
     WriteBytes(locked, "locked contents\n");
     fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    EXPECT_NE(m.WriteModelFile(locked), 0);
+    EXPECT_TRUE(m.WriteModelFile(locked).Failed());
     EXPECT_EQ(ReadBytes(locked), "locked contents\n");
     EXPECT_EQ(fs::status(locked).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -339,7 +344,7 @@ TEST(SlbWrite, SavesRespectProtectionPermissionsAndLinks) {
     const fs::perms mode =
         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write;
     fs::permissions(shared, mode);
-    ASSERT_EQ(m.WriteModelFile(shared), 0);
+    ASSERT_FALSE(m.WriteModelFile(shared).Failed());
     EXPECT_EQ(fs::status(shared).permissions() & fs::perms::all, mode);
     EXPECT_NE(ReadBytes(shared).find("saved"), std::string::npos);
 
@@ -347,7 +352,7 @@ TEST(SlbWrite, SavesRespectProtectionPermissionsAndLinks) {
     const std::string target = dir.File("real/model.slb");
     WriteBytes(target, "old\n");
     fs::create_symlink("real/model.slb", dir.File("link.slb"));
-    ASSERT_EQ(m.WriteModelFile(dir.File("link.slb")), 0);
+    ASSERT_FALSE(m.WriteModelFile(dir.File("link.slb")).Failed());
     EXPECT_TRUE(fs::is_symlink(dir.File("link.slb")));
     EXPECT_NE(ReadBytes(target).find("saved"), std::string::npos);
     int entries = 0;
@@ -378,7 +383,7 @@ TEST(SlbWrite, SaveWritesThroughEveryNameOfAFile) {
         if (c.secondName) fs::create_hard_link(path, other);
         struct stat before {};
         ASSERT_EQ(::stat(path.c_str(), &before), 0);
-        ASSERT_EQ(m.WriteModelFile(path), 0) << c.what;
+        ASSERT_FALSE(m.WriteModelFile(path).Failed()) << c.what;
         struct stat after {};
         ASSERT_EQ(::stat(path.c_str(), &after), 0);
         EXPECT_NE(ReadBytes(path).find("saved"), std::string::npos) << c.what;
@@ -400,7 +405,7 @@ TEST(SlbWrite, SaveWritesThroughEveryNameOfAFile) {
         ::signal(SIGXFSZ, SIG_IGN);
         const rlimit small{16, 16};
         ::setrlimit(RLIMIT_FSIZE, &small);
-        ::_exit(m.WriteModelFile(path) != 0 && errno == EFBIG ? 0 : 1);
+        ::_exit(m.WriteModelFile(path).Why() == std::strerror(EFBIG) ? 0 : 1);
     }
     int status = -1;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);

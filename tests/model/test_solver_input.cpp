@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 
@@ -33,11 +35,12 @@ const char* const kTinyMesh =
     "MATERIAL_DATA\n*\tALL\t0\t3e+07\t2e+08\t0.2\t0.5\nEND_MATERIAL_DATA\n"
     "ELEMENT_DATA\n\tLINEAR4\tNORMAL_INTEGRATION\n*\t1\t1\t1\t2\t3\t4\nEND_ELEMENT_DATA\n";
 
-// Prepares the model and writes its input; non-zero when refused or not
-// written.
-int PrepareAndWrite(ModelData& m, const std::string& path) {
-    if (!m.PrepareSolverInput().empty()) return 1;
-    return m.WriteSolverInput(path);
+// Prepares the model and writes its input; "" when written, otherwise why
+// not.
+std::string PrepareAndWrite(ModelData& m, const std::string& path) {
+    Failure failed = m.PrepareSolverInput();
+    if (!failed) failed = m.WriteSolverInput(path);
+    return failed ? "failed: " + failed.Why() : std::string();
 }
 
 }  // namespace
@@ -59,7 +62,7 @@ TEST(SolverInput, FixtureModelsGiveTheRecordLayoutByteForByte) {
         ASSERT_EQ(m.ReadModelFile(Fixture(c.model), true), 0) << c.model;
         if (c.pattern) SetTwoPatternPoints(m);
         Scratch dir;
-        ASSERT_EQ(PrepareAndWrite(m, dir.File("m.sin")), 0) << c.model;
+        ASSERT_EQ(PrepareAndWrite(m, dir.File("m.sin")), "") << c.model;
         EXPECT_EQ(ReadAll(dir.File("m.sin")), ReadAll(Fixture(c.expected))) << c.model;
     }
 }
@@ -82,7 +85,7 @@ TEST(SolverInput, SoilKindDecidesTheSoilRecordAndTheFreeEdgeCount) {
         ModelData m;
         ASSERT_EQ(ReadModelText(m, "V4.1\n" + c.soilBlock + kTinyMesh + "END_DATA\n"), 0);
         Scratch dir;
-        ASSERT_EQ(PrepareAndWrite(m, dir.File("m.sin")), 0);
+        ASSERT_EQ(PrepareAndWrite(m, dir.File("m.sin")), "");
         const std::vector<std::string> lines = Lines(ReadAll(dir.File("m.sin")));
         ASSERT_GE(lines.size(), 4u);
         EXPECT_EQ(lines[1], c.soilLine);
@@ -108,7 +111,7 @@ TEST(SolverInput, EmptyTablesStillWriteTheCutLineHeaderAndTheEndLine) {
     ModelData m;
     ASSERT_EQ(ReadModelText(m, std::string("V4.1\n") + kTinyMesh + "END_DATA\n"), 0);
     Scratch dir;
-    ASSERT_EQ(PrepareAndWrite(m, dir.File("m.sin")), 0);
+    ASSERT_EQ(PrepareAndWrite(m, dir.File("m.sin")), "");
     const std::string text = ReadAll(dir.File("m.sin"));
     // Elements, nodes, one material, then straight to the cut-line header.
     const std::string tail = " 1\t1  3e+07  0.2  0.5\n0 1\t5\n\n";
@@ -121,8 +124,8 @@ TEST(SolverInput, PreparationLeavesWorkingTablesResetAndAFreshConstraintCopy) {
     ModelData m;
     ASSERT_EQ(m.ReadModelFile(Fixture("sin/gaps.slb"), true), 0);
     Scratch dir;
-    ASSERT_EQ(PrepareAndWrite(m, dir.File("a.sin")), 0);
-    ASSERT_EQ(PrepareAndWrite(m, dir.File("b.sin")), 0);
+    ASSERT_EQ(PrepareAndWrite(m, dir.File("a.sin")), "");
+    ASSERT_EQ(PrepareAndWrite(m, dir.File("b.sin")), "");
     EXPECT_EQ(ReadAll(dir.File("a.sin")), ReadAll(dir.File("b.sin")));
 
     for (const NodalActionTable* t : {m.perNodeTable.get(), m.perElementTable.get()}) {
@@ -153,8 +156,8 @@ TEST(SolverInput, ConstraintFlagsThatActAreHeldInTheSolverInput) {
                                    "END_NODAL_CONSTRAINT_DATA\nEND_DATA\n"),
               0);
     Scratch dir;
-    ASSERT_EQ(m.PrepareSolverInput(), "");
-    ASSERT_EQ(m.WriteSolverInput(dir.File("m.sin")), 0);
+    ASSERT_FALSE(m.PrepareSolverInput().Failed());
+    ASSERT_FALSE(m.WriteSolverInput(dir.File("m.sin")).Failed());
     const std::vector<std::string> lines = Lines(ReadAll(dir.File("m.sin")));
     const std::vector<std::string> restraints(lines.begin() + 10, lines.begin() + 12);
     EXPECT_EQ(restraints, (std::vector<std::string>{"  1   1  0  1  0  0  1   0.5  0  0.25  0  0  0",
@@ -165,9 +168,14 @@ TEST(SolverInput, FileThatCannotBeCreatedIsReported) {
     ModelData m;
     ASSERT_EQ(ReadModelText(m, std::string("V4.1\n") + kTinyMesh + "END_DATA\n"), 0);
     Scratch dir;
-    ASSERT_EQ(m.PrepareSolverInput(), "");
-    EXPECT_NE(m.WriteSolverInput(dir.File("missing/folder/m.sin")), 0);
-    EXPECT_NE(m.WriteSolverInput(dir.Path()), 0);  // a folder, not a file
+    ASSERT_FALSE(m.PrepareSolverInput().Failed());
+    // The failure carries the system's reason.
+    const Failure missing = m.WriteSolverInput(dir.File("missing/folder/m.sin"));
+    EXPECT_TRUE(missing.Failed());
+    EXPECT_EQ(missing.Why(), std::strerror(ENOENT));
+    const Failure folder = m.WriteSolverInput(dir.Path());  // a folder, not a file
+    EXPECT_TRUE(folder.Failed());
+    EXPECT_EQ(folder.Why(), std::strerror(EISDIR));
 }
 
 // The writer reads the prepared model and changes nothing in it: through a
@@ -178,20 +186,20 @@ TEST(SolverInput, WriterChangesNothingInThePreparedModel) {
     ModelData m;
     ASSERT_EQ(m.ReadModelFile(Fixture("sin/gaps.slb"), true), 0);
     SetTwoPatternPoints(m);
-    ASSERT_EQ(m.PrepareSolverInput(), "");
+    ASSERT_FALSE(m.PrepareSolverInput().Failed());
     Scratch dir;
-    ASSERT_EQ(m.WriteModelFile(dir.File("before.slb")), 0);
+    ASSERT_FALSE(m.WriteModelFile(dir.File("before.slb")).Failed());
     const NodalActionTable* constraints = m.solverConstraints.get();
     const NodalActionTable* perNode = m.perNodeTable.get();
     const std::vector<int> edgeFlags = m.edgeFlags;
 
     const ModelData& prepared = m;
-    ASSERT_EQ(prepared.WriteSolverInput(dir.File("a.sin")), 0);
-    ASSERT_EQ(prepared.WriteSolverInput(dir.File("b.sin")), 0);
+    ASSERT_FALSE(prepared.WriteSolverInput(dir.File("a.sin")).Failed());
+    ASSERT_FALSE(prepared.WriteSolverInput(dir.File("b.sin")).Failed());
     EXPECT_EQ(ReadAll(dir.File("a.sin")), ReadAll(Fixture("sin/gaps.sin")));
     EXPECT_EQ(ReadAll(dir.File("b.sin")), ReadAll(dir.File("a.sin")));
 
-    ASSERT_EQ(m.WriteModelFile(dir.File("after.slb")), 0);
+    ASSERT_FALSE(m.WriteModelFile(dir.File("after.slb")).Failed());
     EXPECT_EQ(ReadAll(dir.File("after.slb")), ReadAll(dir.File("before.slb")));
     EXPECT_EQ(m.solverConstraints.get(), constraints);
     EXPECT_EQ(m.perNodeTable.get(), perNode);
@@ -206,16 +214,16 @@ TEST(SolverInput, AModelNotPreparedForItIsNotWritten) {
     {
         ModelData m;
         ASSERT_EQ(m.ReadModelFile(Fixture("sin/gaps.slb"), true), 0);
-        EXPECT_NE(m.WriteSolverInput(dir.File("unprepared.sin")), 0);
+        EXPECT_TRUE(m.WriteSolverInput(dir.File("unprepared.sin")).Failed());
         EXPECT_FALSE(std::filesystem::exists(dir.File("unprepared.sin")));
     }
     {
         ModelData m;
         ASSERT_EQ(ReadModelText(m, std::string("V4.1\n") + kTinyMesh + "END_DATA\n"), 0);
-        ASSERT_EQ(m.PrepareSolverInput(), "");
+        ASSERT_FALSE(m.PrepareSolverInput().Failed());
         m.Clear();
         m.CreateMissingTables();
-        EXPECT_NE(m.WriteSolverInput(dir.File("cleared.sin")), 0);
+        EXPECT_TRUE(m.WriteSolverInput(dir.File("cleared.sin")).Failed());
         EXPECT_FALSE(std::filesystem::exists(dir.File("cleared.sin")));
     }
 }

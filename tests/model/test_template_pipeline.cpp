@@ -86,9 +86,10 @@ TEST(TemplatePipeline, GeneratedFoundationMeshIsAnalysedToFiniteResults) {
 
         ASSERT_EQ(RunMesher(input), 0) << ReadAll(dir.File("temp.msh"));
         const TemplateLists lists = ListsOf(c.kind, D1, D2, D3);
-        ASSERT_EQ(model.ImportMeshFile(dir.File("temp.fem"), 1, lists.regionNames, lists.regionIds, lists.setNames,
-                                       lists.setRegions, lists.setHeights),
-                  "");
+        ASSERT_FALSE(model
+                         .ImportMeshFile(dir.File("temp.fem"), 1, lists.regionNames, lists.regionIds, lists.setNames,
+                                         lists.setRegions, lists.setHeights)
+                         .Failed());
         model.SetSoilModel(2);
         ASSERT_GT(model.GetElementCount(), c.mappedElements);
         ASSERT_EQ(model.GetElementTable()->GetNodesPerElement(), c.nodesPerElement);
@@ -101,7 +102,7 @@ TEST(TemplatePipeline, GeneratedFoundationMeshIsAnalysedToFiniteResults) {
 
         // Saved, the imported model reads back whole.
         const std::string slb = dir.File("foundation.slb");
-        ASSERT_EQ(model.WriteModelFile(slb), 0);
+        ASSERT_FALSE(model.WriteModelFile(slb).Failed());
         {
             ModelData reread;
             ASSERT_EQ(reread.ReadModelFile(slb, true), 0);

@@ -358,28 +358,30 @@ TEST_F(GLViewTest, ExportStopsAtTheFirstFailureWithItsMessage) {
     driver.ExpectFileDialog(std::nullopt);
     view.ExportBitmap();
     EXPECT_TRUE(driver.MessageBoxes().empty());
-    // A folder that does not exist: one message, no file.
+    // A folder that does not exist: one message, a plain box with OK
+    // alone, no file.
     const std::string bad = TempPath("missing_folder/picture.bmp");
     driver.ExpectFileDialog(bad);
     view.ExportBitmap();
     ASSERT_EQ(driver.MessageBoxes().size(), 1u);
     EXPECT_EQ(driver.MessageBoxes()[0].text, "error in CreateFile - BITMAP");
+    EXPECT_EQ(driver.MessageBoxes()[0].buttons, ui::Buttons::Ok);
+    EXPECT_EQ(driver.MessageBoxes()[0].icon, ui::Icon::None);
     EXPECT_FALSE(std::filesystem::exists(bad));
-    // No picture: the first step fails.
+    // The writer itself shows nothing: it says which step failed, and the
+    // export shows that.
     driver.ClearLogs();
-    EXPECT_FALSE(view.SaveBitmapFile(TempPath("empty.bmp"), DibImage{}));
-    ASSERT_EQ(driver.MessageBoxes().size(), 1u);
-    EXPECT_EQ(driver.MessageBoxes()[0].text, "error in GetObject - BITMAP");
+    const Failure empty = view.SaveBitmapFile(TempPath("empty.bmp"), DibImage{});
+    EXPECT_TRUE(empty.Failed());
+    EXPECT_EQ(empty.Why(), "error in GetObject - BITMAP");
     EXPECT_FALSE(std::filesystem::exists(TempPath("empty.bmp")));
-    // A device that takes no bytes: the write fails. Each message is a
-    // plain box with OK alone.
+    EXPECT_TRUE(driver.MessageBoxes().empty());
+    // A device that takes no bytes: the write fails.
     if (std::filesystem::exists("/dev/full")) {
-        driver.ClearLogs();
-        EXPECT_FALSE(view.SaveBitmapFile("/dev/full", view.RenderOffscreen()));
-        ASSERT_EQ(driver.MessageBoxes().size(), 1u);
-        EXPECT_EQ(driver.MessageBoxes()[0].text, "error in WriteFile - BITMAP");
-        EXPECT_EQ(driver.MessageBoxes()[0].buttons, ui::Buttons::Ok);
-        EXPECT_EQ(driver.MessageBoxes()[0].icon, ui::Icon::None);
+        const Failure full = view.SaveBitmapFile("/dev/full", view.RenderOffscreen());
+        EXPECT_TRUE(full.Failed());
+        EXPECT_EQ(full.Why(), "error in WriteFile - BITMAP");
+        EXPECT_TRUE(driver.MessageBoxes().empty());
     }
 }
 

@@ -254,9 +254,8 @@ bool StartAndWait(const std::string& program, const std::string& folder) {
 // Writes the model to its document; on success the model and the document
 // are no longer modified. A failed save is reported and keeps both flags.
 bool SaveModel(ModelData& model, const std::string& path, RunHost& host, std::string& reason) {
-    errno = 0;
-    if (model.WriteModelFile(path) != 0) {
-        reason = SystemReason(errno);
+    if (const Failure failed = model.WriteModelFile(path)) {
+        reason = failed.Why();
         const std::string row = model.UnwritableText();
         host.Message("Can not save the model file\n" + path + "\nPlease Check." +
                          (reason.empty() ? "" : "\n" + reason) + (row.empty() ? "" : "\n" + row),
@@ -271,10 +270,10 @@ bool SaveModel(ModelData& model, const std::string& path, RunHost& host, std::st
 // Prepares and writes the numeric input of the solver; a failure is
 // reported with the refused item or the system's reason.
 bool WriteInput(ModelData& model, const std::string& sin, RunHost& host, std::string& reason) {
-    const std::string refusal = model.PrepareSolverInput();
-    errno = 0;
-    if (refusal.empty() && model.WriteSolverInput(sin) == 0) return true;
-    reason = refusal.empty() ? SystemReason(errno) : refusal;
+    Failure failed = model.PrepareSolverInput();
+    if (!failed) failed = model.WriteSolverInput(sin);
+    if (!failed) return true;
+    reason = failed.Why();
     host.Message(
         "Can not write the solver input file\n" + sin + "\nPlease Check." + (reason.empty() ? "" : "\n" + reason),
         RunIcon::Stop);

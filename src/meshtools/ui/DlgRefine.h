@@ -36,10 +36,6 @@ public:
     // failing field has the focus and "Invalid input" has been shown.
     bool CheckInput();
 
-    int DivisionsY() const { return divisionsY_; }
-    int DivisionsZ() const { return divisionsZ_; }
-    double TypicalSize() const { return typicalSize_; }
-
 private:
     bool CheckDivisions();
     bool CheckTypicalSize();

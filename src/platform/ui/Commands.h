@@ -76,7 +76,6 @@ public:
     bool Enabled() const { return enabled_; }
     bool Checked() const { return checked_; }
     const std::optional<std::string>& Text() const { return text_; }
-    bool Handled() const { return handled_; }
     void SetEnabledSilently(bool on) { enabled_ = on; }
 
 private:

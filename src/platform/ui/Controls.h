@@ -69,7 +69,6 @@ public:
     void SetControlStyle(unsigned bits) { cstyle_ = bits; }
     Dialog* Owner() const { return owner_; }
     // Rectangle in dialog units as the template gave it.
-    Rect TemplateRect() const { return templateRect_; }
     void SetTemplateRect(const Rect& r) { templateRect_ = r; }
 
     // Moves the focus to this control (programmatic: no notification).
@@ -117,7 +116,6 @@ public:
     // 0 unchecked, 1 checked (check boxes and radio buttons).
     int GetCheck() const { return check_; }
     void SetCheck(int state);
-    bool IsDefault() const { return HasStyle(cs::Default); }
     void SetDefault(bool on);
 
 private:
@@ -319,7 +317,6 @@ class CustomControl : public Control {
 public:
     CustomControl(Dialog* owner, int id, unsigned s) : Control(ControlKind::Custom, owner, id, s) {}
     void SetDrawable(Drawable* d);
-    Drawable* GetDrawable() const { return drawable_; }
     bool OnEraseBackground(Painter& p) override;
     void OnPaint(Painter& p) override;
 

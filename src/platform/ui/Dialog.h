@@ -157,11 +157,6 @@ public:
     // without style::Resizable. The controls keep their places; OnSize runs
     // with the new client size and may move them.
     bool UserResize(int w, int h);
-    bool ShiftDown() const { return shift_; }
-
-protected:
-    // Registered template id may be replaced before creation.
-    void SetTemplateId(int id) { templateId_ = id; }
 
 private:
     void DestroyChildWindows() override;
@@ -222,7 +217,6 @@ public:
     DataExchange(Dialog& dlg, bool save) : dlg_(dlg), save_(save) {}
     bool Saving() const { return save_; }
     bool Failed() const { return failed_; }
-    Dialog& GetDialog() const { return dlg_; }
 
     // Edits: integers as "%d"; doubles and floats in the shortest text that
     // reads back to the same value. A text that is not a valid number shows

@@ -77,7 +77,6 @@ public:
 
     App* GetApp() const;
     const DocumentType* Type() const;
-    bool IsClosed() const { return closed_; }
 
 private:
     std::string path_;
@@ -115,7 +114,6 @@ public:
     // The view receives mouse input outside its area while captured.
     void SetCapture() { captured_ = true; }
     void ReleaseCapture() { captured_ = false; }
-    bool HasCapture() const { return captured_; }
 
     // User actions. A double click comes as down, up, double-click, up.
     void UserMouseDown(MouseButton b, int x, int y, int modifiers = 0);

@@ -132,7 +132,6 @@ public:
 
     // Title: the application's title, then " - " and the document's title.
     void SetAppTitle(const std::string& title);
-    const std::string& AppTitle() const { return appTitle_; }
     void UpdateTitle();
 
     // Targets in routing order: view, document, frame, application.
@@ -167,7 +166,6 @@ protected:
     void OnSize(int cx, int cy) override;
 
 private:
-    MenuItem* FindInPopup(MenuItem& popup, int id);
     void FillRecentFiles(MenuItem& popup);
 
     MenuItem menuBar_;

@@ -39,7 +39,6 @@ public:
     // line is the font height high (height 0 counts as 13).
     Size TextExtent(const std::string& s) override;
     void DrawImage(const Image& image, int x, int y) override;
-    const Font& CurrentFont() const { return font_; }
 
 private:
     Size size_;
@@ -92,7 +91,6 @@ public:
     // test); always recorded.
     std::function<void(const std::string&)> onFailure;
     const std::vector<std::string>& Failures() const { return failures_; }
-    void ClearFailures() { failures_.clear(); }
     // Called by every PumpMessages after the window's due timers (tests act
     // on a window that a long call keeps alive by pumping it).
     std::function<void(Window&)> onPump;
@@ -100,7 +98,6 @@ public:
     // Virtual clock in milliseconds. Advance moves it and fires the due timers
     // in time order; Sleep moves it without firing (timers fire when messages
     // are pumped).
-    std::int64_t Now() const { return now_; }
     void Advance(int ms);
     void FireDueTimers();
     bool TimerActive(const Window& w, int id) const;

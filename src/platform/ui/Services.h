@@ -66,8 +66,6 @@ public:
     std::string GetFileName() const;
 
     bool IsOpen() const { return open_; }
-    const std::string& DefaultExt() const { return defExt_; }
-    const std::string& InitialName() const { return fileName_; }
     unsigned Flags() const { return flags_; }
     const std::string& Filter() const { return filter_; }
 
@@ -140,7 +138,6 @@ public:
     int Wait();
     // Not waited for: the process runs on by itself.
     void Detach();
-    int Pid() const { return pid_; }
     const std::string& Error() const { return error_; }
 
 private:

@@ -108,7 +108,6 @@ public:
     void Invalidate(bool erase = true);
     void UpdateWindow();
     bool NeedsPaint() const { return needsPaint_; }
-    bool EraseRequested() const { return eraseRequested_; }
     // Called by the back end when it paints the window.
     void Paint(Painter& painter);
 
@@ -140,7 +139,6 @@ public:
     const std::optional<Font>& GetFont() const { return font_; }
 
     BackendPeer* Peer() const { return peer_.get(); }
-    void SetPeer(std::unique_ptr<BackendPeer> peer) { peer_ = std::move(peer); }
 
 protected:
     // Marks the window created and tells the back end.

@@ -122,9 +122,6 @@ public:
     // Ring 2 edits and the sketch after the number of rings.
     void UpdateRingControls();
 
-    // The points the list shows.
-    const std::vector<EquivalentLoadPoint>& ListedPoints() const { return points_; }
-
 private:
     // Reads every field into the parameters; on a failure the parameters keep
     // their values and false is returned (the layer prompted and focused).

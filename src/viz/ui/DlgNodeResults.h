@@ -41,7 +41,6 @@ public:
     void RefreshValues() override;
     void SetVariableLabels();
 
-    int VariableType() const { return type_; }
     double Value(int i) const { return values_[static_cast<std::size_t>(i)]; }
 
 protected:

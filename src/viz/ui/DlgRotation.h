@@ -36,9 +36,6 @@ public:
     bool OnApply();
     void LoadAngles();
 
-    float AngleX() const { return x_; }
-    float AngleY() const { return y_; }
-    float AngleZ() const { return z_; }
     // One press of an angle spin: rounded to whole degrees, +1 for a positive
     // change and -1 for a negative one; beyond +-360 (or not a number) 0.
     static float StepAngle(float angle, int delta);
