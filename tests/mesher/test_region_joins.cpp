@@ -210,6 +210,14 @@ const std::vector<std::vector<Side>> kStarSectors = {{{1, 2, 17, 2}, {2, 3, 8, -
                                                       {8, 9, 12, -2},
                                                       {9, 1, 12, 2}},
                                                      {{1, 9, 12, 2}, {9, 2, 5, -2}, {2, 1, 17, 2}}};
+// The same with the side 1-9 between regions 2 and 3 coded -2 on both
+// faces: near the corner only region 1's side 1-2 is declared shared.
+std::vector<std::vector<Side>> starSectorsOneUndeclared() {
+    std::vector<std::vector<Side>> regions = kStarSectors;
+    regions[1][7][3] = -2;
+    regions[2][0][3] = -2;
+    return regions;
+}
 
 // Lines along seams, closed slits, beams on outer sides and slabs a joint
 // apart: each input gives a mesh that the independent check against the
@@ -257,6 +265,12 @@ void meshAgainstInput(bool quadrilateral) {
         {"squares 1 cm apart", squaresApart(0.01), kSquaresApart, {}, "", 0},
         {"squares 1e-6 m apart", squaresApart(1e-6), kSquaresApart, {}, "", 0},
         {"star sectors with a corner of 6.4 degrees between two shared sides", kStarOfThree, kStarSectors, {}, "", 0},
+        {"the same, the side between regions 2 and 3 not declared shared",
+         kStarOfThree,
+         starSectorsOneUndeclared(),
+         {},
+         "",
+         0},
     };
     for (const Case& c : cases) {
         const std::string name = std::string(c.name) + (quadrilateral ? ", quadrilaterals" : ", triangles");
