@@ -1234,7 +1234,8 @@ TEST(MeshValidity, RefusalsOfMeshableInputsGiveCountsThatMesh) {
 // so that in triangles no node faces another closely enough and a corner
 // of 177.82 degrees is left. The refusal names the region, the strip's
 // sides and counts on every side along it (those shared with regions 3 and
-// 4 too); following them gives a mesh whole against its input.
+// 4 too); following them gives a mesh whole against its input. Where the
+// counts would run past all use, the refusal asks for a wider region.
 TEST(MeshValidity, ThinStripRefusalGivesCountsThatMesh) {
     const Polygon ring{{0.157269608354115, -0.377435829933971},  {0.0104501498379299, -0.235346795042896},
                        {0.181844080035612, -0.352043225723769},  {0.181767372728961, -0.351968989874643},
@@ -1263,4 +1264,33 @@ TEST(MeshValidity, ThinStripRefusalGivesCountsThatMesh) {
     run = runTool("thin-strip-remedied", geometryText(remedied));
     ASSERT_EQ(run.status, 0) << run.log;
     EXPECT_EQ(inputCheckProblems(remedied, run.mesh), std::vector<std::string>{});
+
+    // A strip 10 m long divided 8 and 7: 1 mm wide, segments of 8 mm mend
+    // it; 0.01 mm wide, the counts would be past all use.
+    struct Case {
+        double width;
+        const char* refusal;
+    };
+    const Case strips[] = {
+        {1e-3,
+         "Error: region 1: invalid element 1: corner 2 (node 2 at 1.25, 0) has an angle of 179.63 degrees; region 1 "
+         "is 0.001 m wide between sides 1 and 3, whose segments are up to 1.43 m long: give side 1 1250 segments "
+         "and side 3 1250 segments"},
+        {1e-5,
+         "Error: region 1: invalid element 1: corner 2 (node 2 at 1.25, 0) has an angle of 180.00 degrees; region 1 "
+         "is 1e-05 m wide between sides 1 and 3: segments short enough there would take 125000 on side 1; make the "
+         "region wider there"},
+    };
+    for (const Case& c : strips) {
+        const Polygon strip{{0, 0}, {10, 0}, {10, c.width}, {0, c.width}};
+        std::vector<std::vector<SideRow>> sides{{{1, 2, 8, -2}, {2, 3, 1, -2}, {3, 4, 7, -2}, {4, 1, 1, -2}}};
+        run = runTool("strip", geometryText(freeRegions(strip, sides, {}, false)));
+        ASSERT_EQ(run.status, 1) << run.log;
+        EXPECT_NE(run.log.find(c.refusal), std::string::npos) << run.log;
+        if (!applyEveryCount(run.log, sides)) continue;
+        const GeometrySpec mended = freeRegions(strip, sides, {}, false);
+        run = runTool("strip-remedied", geometryText(mended));
+        ASSERT_EQ(run.status, 0) << run.log;
+        EXPECT_EQ(inputCheckProblems(mended, run.mesh), std::vector<std::string>{});
+    }
 }

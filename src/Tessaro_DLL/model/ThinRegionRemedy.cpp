@@ -18,6 +18,8 @@ namespace {
 constexpr double kHeightsPerSegment = 8.0;
 // Sides within this many element heights of each other bound a thin part.
 constexpr double kThinHeights = 2.0;
+// Beyond this count on a side the remedy asks for a wider region instead.
+constexpr int kMostSegments = 20000;
 
 struct Course {
     double x1, y1, x2, y2;
@@ -124,7 +126,8 @@ std::string thinRegionRemedy(const std::deque<RegionRecord>& regions, int number
         const double piece = course.length() / countOf(side);
         if (!thin[a] || !(piece > target)) continue;
         longest = std::max(longest, piece);
-        int count = std::max(countOf(side) + 1, static_cast<int>(std::ceil(course.length() / target)));
+        const double wanted = std::min(std::ceil(course.length() / target), 1e9);
+        int count = std::max(countOf(side) + 1, static_cast<int>(wanted));
         if (quadrilateral && count % 2 != 0) ++count;
         counts[number][side.sideNumber] = count;
         if (side.neighbourCode <= 0) continue;
@@ -144,6 +147,14 @@ std::string thinRegionRemedy(const std::deque<RegionRecord>& regions, int number
         }
     }
     if (counts.empty()) return {};
+    const std::string where = "; region " + std::to_string(number) + " is " + metres(width) + " m wide between sides " +
+                              std::to_string(first) + " and " + std::to_string(second);
+    int most = 0, mostSide = 0;
+    for (const auto& [side, count] : counts[number])
+        if (count > most) most = count, mostSide = side;
+    if (most > kMostSegments)
+        return where + ": segments short enough there would take " + std::to_string(most) + " on side " +
+               std::to_string(mostSide) + "; make the region wider there";
     // Quadrilateral regions keep an even total.
     for (auto& [r, sides] : counts) {
         if (regions[static_cast<std::size_t>(r - 1)].scheme != Scheme::FreeQuads) continue;
@@ -153,9 +164,8 @@ std::string thinRegionRemedy(const std::deque<RegionRecord>& regions, int number
         if (!more.empty() && std::sscanf(more.c_str(), "side %d %d", &side, &count) == 2) sides[side] = count;
     }
 
-    std::string text = "; region " + std::to_string(number) + " is " + metres(width) + " m wide between sides " +
-                       std::to_string(first) + " and " + std::to_string(second) + ", whose segments are up to " +
-                       metres(longest) + " m long: give " + countsText(counts[number]);
+    std::string text =
+        where + ", whose segments are up to " + metres(longest) + " m long: give " + countsText(counts[number]);
     std::size_t others = counts.size() - 1, k = 0;
     for (const auto& [r, sides] : counts) {
         if (r == number) continue;
