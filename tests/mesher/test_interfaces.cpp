@@ -1,6 +1,7 @@
 // Zero-thickness faces in free and mapped regions through the command-line
 // tool: a slit (-8/-9) is closed again after meshing, an interface (-6/-7)
 // keeps two coinciding rows of nodes.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -92,14 +93,39 @@ TEST(ZeroThicknessFaces, SlitClosesAndInterfaceStaysOpen) {
 }
 
 // Faces that cannot be matched end the run: no mesh with an open wedge is
-// returned as a success.
+// returned as a success. The refusal names the region, both faces and the
+// count that pairs their nodes; given to both faces, the interface meshes
+// with its faces apart.
 TEST(ZeroThicknessFaces, InterfaceFacesOfDifferentNodeCountsAreRefused) {
-    const ToolRun run = runTool("unmatched", geometryText(slitSquare(-21, -6, -7, 4, 5)));
-    EXPECT_EQ(run.status, 1) << run.log;
-    EXPECT_FALSE(run.meshWritten);
-    EXPECT_NE(run.log.find("Error: No matched boundary nodes on zero thickness interface"), std::string::npos)
-        << run.log;
-    EXPECT_NE(run.log.find("Error: error to match recover nodes"), std::string::npos) << run.log;
+    struct Case {
+        int scheme, divisions, face2Divisions;
+        const char* remedy;
+    };
+    const Case cases[] = {
+        {-21, 4, 5,
+         "Error: region 1: the open slit's faces, side 5 and side 6, are divided into 4 and 5 segments, though each "
+         "node of the second is paired with a node of the first; give both 5 segments"},
+        {-31, 4, 6,
+         "Error: region 1: the open slit's faces, side 5 and side 6, are divided into 4 and 6 segments, though each "
+         "node of the second is paired with a node of the first; give both 6 segments"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.remedy);
+        GeometrySpec g = slitSquare(c.scheme, -6, -7, c.divisions, c.face2Divisions);
+        const ToolRun run = runTool("unmatched", geometryText(g));
+        EXPECT_EQ(run.status, 1) << run.log;
+        EXPECT_FALSE(run.meshWritten);
+        EXPECT_NE(run.log.find("Error: error to match recover nodes"), std::string::npos) << run.log;
+        EXPECT_NE(run.log.find(c.remedy), std::string::npos) << run.log;
+        // The remedy applied.
+        const int count = std::max(c.divisions, c.face2Divisions);
+        g.regions[0].sides[4].segs[0].lim2 = g.regions[0].sides[4].segs[0].lim1 + count;
+        g.regions[0].sides[5].segs[0].lim2 = g.regions[0].sides[5].segs[0].lim1 + count;
+        const ToolRun remedied = runTool("paired", geometryText(g));
+        ASSERT_EQ(remedied.status, 0) << remedied.log;
+        EXPECT_EQ(inputCheckProblems(g, remedied.mesh), std::vector<std::string>{});
+        EXPECT_EQ(sidesCoded(remedied.mesh, -6), 2 * count);
+    }
 }
 
 TEST(ZeroThicknessFaces, QuadrilateralInterface) {

@@ -1227,3 +1227,70 @@ TEST(MeshValidity, RefusalsOfMeshableInputsGiveCountsThatMesh) {
         EXPECT_EQ(run.log.find("Error: invalid element"), std::string::npos) << run.log;
     }
 }
+
+// A ring 0.2 m across cut into four regions, its gap on one side 0.05 % of
+// the ring wide (a campaign's): region 1, a strip 1e-4 m wide, has 8
+// segments on one long side and 1, 4 and 3 of other lengths on the other,
+// so that in triangles no node faces another closely enough and a corner
+// of 177.82 degrees is left. The refusal names the region, the strip's
+// sides and counts on every side along it (those shared with regions 3 and
+// 4 too); following them gives a mesh whole against its input. Where the
+// counts would run past all use, the refusal asks for a wider region.
+TEST(MeshValidity, ThinStripRefusalGivesCountsThatMesh) {
+    const Polygon ring{{0.157269608354115, -0.377435829933971},  {0.0104501498379299, -0.235346795042896},
+                       {0.181844080035612, -0.352043225723769},  {0.181767372728961, -0.351968989874643},
+                       {0.0368727339877841, -0.211742758367631}, {0.0350246215194266, -0.209954190832694},
+                       {0.221628846273923, -0.310933946314702},  {0.221552138967272, -0.310859710465577},
+                       {0.0766575002260951, -0.170633478958564}, {0.0748093877577376, -0.168844911423627},
+                       {0.224161377586911, -0.308317102049884},  {0.0773419190707264, -0.166228067158809},
+                       {0.157192901047464, -0.377361594084845},  {0.0122982623062874, -0.237135362577833},
+                       {0.22408467028026, -0.308242866200758},   {0.0791900315390838, -0.168016634693746}};
+    std::vector<std::vector<SideRow>> regions{
+        {{1, 11, 8, -2}, {11, 15, 1, -2}, {15, 8, 1, 2}, {8, 4, 4, -2}, {4, 13, 3, 2}, {13, 1, 1, -2}},
+        {{12, 2, 8, -2}, {2, 14, 1, -2}, {14, 5, 3, 2}, {5, 9, 4, -2}, {9, 16, 1, 2}, {16, 12, 1, -2}},
+        {{13, 4, 3, 2}, {4, 5, 15, -2}, {5, 14, 3, 2}, {14, 13, 15, -2}},
+        {{8, 15, 1, 2}, {15, 16, 15, -2}, {16, 9, 1, 2}, {9, 8, 15, -2}}};
+    ToolRun run = runTool("thin-strip", geometryText(freeRegions(ring, regions, {}, false)));
+    ASSERT_EQ(run.status, 1) << run.log;
+    EXPECT_NE(run.log.find("Error: region 1: invalid element 2: corner 2 (node 6 at 0.199077, -0.334237) has an "
+                           "angle of 177.82 degrees; region 1 is 0.000107 m wide between sides 1 and 3, whose "
+                           "segments are up to 0.0143 m long: give side 1 113 segments, side 3 5 segments, side 4 "
+                           "67 segments and side 5 42 segments, and region 3 side 1 42 segments and region 4 side 1 "
+                           "5 segments"),
+              std::string::npos)
+        << run.log;
+    ASSERT_TRUE(applyEveryCount(run.log, regions));
+    const GeometrySpec remedied = freeRegions(ring, regions, {}, false);
+    run = runTool("thin-strip-remedied", geometryText(remedied));
+    ASSERT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(inputCheckProblems(remedied, run.mesh), std::vector<std::string>{});
+
+    // A strip 10 m long divided 8 and 7: 1 mm wide, segments of 8 mm mend
+    // it; 0.01 mm wide, the counts would be past all use.
+    struct Case {
+        double width;
+        const char* refusal;
+    };
+    const Case strips[] = {
+        {1e-3,
+         "Error: region 1: invalid element 1: corner 2 (node 2 at 1.25, 0) has an angle of 179.63 degrees; region 1 "
+         "is 0.001 m wide between sides 1 and 3, whose segments are up to 1.43 m long: give side 1 1250 segments "
+         "and side 3 1250 segments"},
+        {1e-5,
+         "Error: region 1: invalid element 1: corner 2 (node 2 at 1.25, 0) has an angle of 180.00 degrees; region 1 "
+         "is 1e-05 m wide between sides 1 and 3: segments short enough there would take 125000 on side 1; make the "
+         "region wider there"},
+    };
+    for (const Case& c : strips) {
+        const Polygon strip{{0, 0}, {10, 0}, {10, c.width}, {0, c.width}};
+        std::vector<std::vector<SideRow>> sides{{{1, 2, 8, -2}, {2, 3, 1, -2}, {3, 4, 7, -2}, {4, 1, 1, -2}}};
+        run = runTool("strip", geometryText(freeRegions(strip, sides, {}, false)));
+        ASSERT_EQ(run.status, 1) << run.log;
+        EXPECT_NE(run.log.find(c.refusal), std::string::npos) << run.log;
+        if (!applyEveryCount(run.log, sides)) continue;
+        const GeometrySpec mended = freeRegions(strip, sides, {}, false);
+        run = runTool("strip-remedied", geometryText(mended));
+        ASSERT_EQ(run.status, 0) << run.log;
+        EXPECT_EQ(inputCheckProblems(mended, run.mesh), std::vector<std::string>{});
+    }
+}

@@ -189,6 +189,36 @@ std::vector<std::pair<double, double>> squaresApart(double gap) {
 const std::vector<std::vector<Side>> kSquaresApart = {{{1, 2, 8, -2}, {2, 3, 8, -2}, {3, 4, 8, -2}, {4, 1, 8, -2}},
                                                       {{5, 6, 8, -2}, {6, 7, 8, -2}, {7, 8, 8, -2}, {8, 5, 8, -2}}};
 
+// Three sectors of a star round point 1: region 3 (points 1, 9, 2) has a
+// corner of 6.4 degrees there, so that the first element sides of region
+// 1's side 1-2 and region 2's side 9-1 lie within a fifth of their length
+// of each other, though both are shared with region 3 and not with each
+// other. Every region's total is even.
+const std::vector<std::pair<double, double>> kStarOfThree = {
+    {1.38402895383936, -2.8038014989009},   {2.19775034257146, -2.76273763927007},
+    {1.86245912005289, -2.58746650051385},  {1.62449137906253, -1.99390245154808},
+    {0.892043248528983, -2.95070640706948}, {0.830657669779217, -3.15611604399114},
+    {1.81067295412773, -3.38858963185023},  {2.08172822616688, -3.3935374182184},
+    {1.97061425824882, -2.8394174144518}};
+const std::vector<std::vector<Side>> kStarSectors = {{{1, 2, 17, 2}, {2, 3, 8, -2}, {3, 1, 11, 2}},
+                                                     {{1, 3, 11, 2},
+                                                      {3, 4, 13, -2},
+                                                      {4, 5, 25, -2},
+                                                      {5, 6, 4, -2},
+                                                      {6, 7, 21, -2},
+                                                      {7, 8, 6, -2},
+                                                      {8, 9, 12, -2},
+                                                      {9, 1, 12, 2}},
+                                                     {{1, 9, 12, 2}, {9, 2, 5, -2}, {2, 1, 17, 2}}};
+// The same with the side 1-9 between regions 2 and 3 coded -2 on both
+// faces: near the corner only region 1's side 1-2 is declared shared.
+std::vector<std::vector<Side>> starSectorsOneUndeclared() {
+    std::vector<std::vector<Side>> regions = kStarSectors;
+    regions[1][7][3] = -2;
+    regions[2][0][3] = -2;
+    return regions;
+}
+
 // Lines along seams, closed slits, beams on outer sides and slabs a joint
 // apart: each input gives a mesh that the independent check against the
 // input finds whole (its area that of the regions, free sides only on the
@@ -234,6 +264,13 @@ void meshAgainstInput(bool quadrilateral) {
          0},
         {"squares 1 cm apart", squaresApart(0.01), kSquaresApart, {}, "", 0},
         {"squares 1e-6 m apart", squaresApart(1e-6), kSquaresApart, {}, "", 0},
+        {"star sectors with a corner of 6.4 degrees between two shared sides", kStarOfThree, kStarSectors, {}, "", 0},
+        {"the same, the side between regions 2 and 3 not declared shared",
+         kStarOfThree,
+         starSectorsOneUndeclared(),
+         {},
+         "",
+         0},
     };
     for (const Case& c : cases) {
         const std::string name = std::string(c.name) + (quadrilateral ? ", quadrilaterals" : ", triangles");

@@ -422,27 +422,31 @@ int sideDivisions(const RegionSide& side)
     return side.segments.empty() ? 0 : std::abs(side.segments.front().lim2 - side.segments.front().lim1);
 }
 
-// The two faces of a closed slit become one line of nodes: they must be
-// divided alike, or the slit stays open. The remedy gives both the finer
-// count and, in quadrilateral mode, keeps the region's total even by one
-// segment more on the first side that is no face and has an odd count.
-std::string closedSlitProblem(const RegionRecord& region)
+// Faces coded `firstCode` and `secondCode` in one region, the first's end
+// the second's start, must be divided alike: the faces of a closed slit
+// become one line of nodes, or the slit stays open (`fault` says so), and
+// each node of an open slit's second face is paired with one of its first.
+// The remedy gives both the finer count and, in quadrilateral mode, keeps
+// the region's total even by one segment more on the first side that is no
+// face and has an odd count. Empty when the faces are divided alike.
+std::string slitFacesProblem(const RegionRecord& region, int firstCode, int secondCode, const char* kind,
+                             const char* fault)
 {
     for (std::size_t i = 0; i < region.sides.size(); ++i) {
         const RegionSide& first = region.sides[i];
-        if (first.neighbourCode != side_code::kSlitFirst || first.segments.empty()) continue;
+        if (first.neighbourCode != firstCode || first.segments.empty()) continue;
         const SideSegment& a = first.segments.front();
         for (std::size_t j = 0; j < region.sides.size(); ++j) {
             const RegionSide& second = region.sides[j];
-            if (second.neighbourCode != side_code::kSlitSecond || second.segments.empty()) continue;
+            if (second.neighbourCode != secondCode || second.segments.empty()) continue;
             const SideSegment& b = second.segments.front();
             if (std::hypot(a.x2 - b.x1, a.y2 - b.y1) >= 1e-7) continue;
             const int na = sideDivisions(first), nb = sideDivisions(second);
             if (na == nb) break;
             const int count = std::max(na, nb);
-            std::string text = "the closed slit's faces, side " + std::to_string(i + 1) + " and side " +
-                               std::to_string(j + 1) + ", are divided into " + std::to_string(na) + " and " +
-                               std::to_string(nb) + " segments, which leaves the slit open; give both " +
+            std::string text = "the " + std::string(kind) + " slit's faces, side " + std::to_string(i + 1) +
+                               " and side " + std::to_string(j + 1) + ", are divided into " + std::to_string(na) +
+                               " and " + std::to_string(nb) + " segments, " + fault + "; give both " +
                                std::to_string(count) + " segments";
             long long total = 0;
             for (const RegionSide& side : region.sides) total += sideDivisions(side);
@@ -460,6 +464,12 @@ std::string closedSlitProblem(const RegionRecord& region)
         }
     }
     return std::string();
+}
+
+std::string closedSlitProblem(const RegionRecord& region)
+{
+    return slitFacesProblem(region, side_code::kSlitFirst, side_code::kSlitSecond, "closed",
+                            "which leaves the slit open");
 }
 
 }  // namespace
@@ -512,6 +522,15 @@ bool placeBeamVertices(RegionRecord& region, const FreeRegionTarget& target, boo
     return !regionFailed;
 }
 
+// The faces of an open slit could not be paired node for node: where they
+// are divided differently, the count that pairs them.
+bool openSlitFacesRefused(const RegionRecord& region, int number, std::ostream& log)
+{
+    const std::string text = slitFacesProblem(region, side_code::kInterfaceFirst, side_code::kInterfaceSecond, "open",
+                                              "though each node of the second is paired with a node of the first");
+    return text.empty() ? false : failRegion(log, number, text);
+}
+
 // Triangle mode: the stored triangles cleaned up, made elements with their
 // side codes and smoothed.
 bool finishTriangleRegion(RegionRecord& region, std::vector<BoundarySegment>& segments, int boundaryCount,
@@ -524,7 +543,7 @@ bool finishTriangleRegion(RegionRecord& region, std::vector<BoundarySegment>& se
     makeTriangleElements(region);
     fixCodedSides(region);
     sortExternalBoundary(region, false, firstStart, log);
-    matchRecoveredNodes(region, false, log);
+    if (!matchRecoveredNodes(region, false, log)) return openSlitFacesRefused(region, target.regionNumber, log);
     if (!placeBeamVertices(region, target, false, log)) return false;
     sortExternalBoundary(region, false, firstStart, log);
     // The nodes are moved in the unit square, as the quadrilaterals' are:
@@ -763,7 +782,7 @@ bool finishQuadRegion(RegionRecord& region, QuadBoundary& boundary, const FreeRe
     // width is laid out anew on its own boundary where that does better.
     if (recut) layOutThinStrip(region);
     frame.mapBack(region.nodes);
-    matchRecoveredNodes(region, true, log);
+    if (!matchRecoveredNodes(region, true, log)) return openSlitFacesRefused(region, target.regionNumber, log);
     if (!placeBeamVertices(region, target, true, log)) return false;
     sortExternalBoundary(region, true, firstStart, log);
     const std::string invalid = invalidQuadElementProblem(region);

@@ -44,10 +44,10 @@ double roundOffDistance(const RegionRecord& region, double modelExtent)
     return std::max(coincideDistance(region), kCoincideShare * modelExtent) + kCoordinateBits * magnitude;
 }
 
-// Whether the points p and q lie on one segment of a side the region
-// declares shared with another (a positive code); the side codes of the
-// mesh no longer tell such sides from outer ones.
-bool onDeclaredSide(const RegionRecord& region, const MeshNode& p, const MeshNode& q)
+// The segment of a side the region declares shared (a positive code) on
+// which the points p and q both lie, or null; the side codes of the mesh no
+// longer tell such sides from outer ones.
+const SideSegment* declaredSegmentOf(const RegionRecord& region, const MeshNode& p, const MeshNode& q)
 {
     auto onSegment = [](const SideSegment& seg, const MeshNode& n) {
         const double dx = seg.x2 - seg.x1, dy = seg.y2 - seg.y1, L = std::hypot(dx, dy);
@@ -59,10 +59,42 @@ bool onDeclaredSide(const RegionRecord& region, const MeshNode& p, const MeshNod
     for (const RegionSide& side : region.sides) {
         if (side.neighbourCode <= 0) continue;
         for (const SideSegment& seg : side.segments)
-            if (onSegment(seg, p) && onSegment(seg, q)) return true;
+            if (onSegment(seg, p) && onSegment(seg, q)) return &seg;
     }
-    return false;
+    return nullptr;
 }
+
+// Whether the part of course b beside course a (between the normals at a's
+// ends) stays within `reach` of a's line.
+bool besideWithin(const DeclaredCourse& a, const DeclaredCourse& b, double reach)
+{
+    const double dx = a.x2 - a.x1, dy = a.y2 - a.y1, L = std::hypot(dx, dy);
+    if (!(L > 0.0)) return false;
+    auto along = [&](double x, double y) { return ((x - a.x1) * dx + (y - a.y1) * dy) / L; };
+    auto off = [&](double x, double y) { return ((x - a.x1) * dy - (y - a.y1) * dx) / L; };
+    const double t1 = along(b.x1, b.y1), t2 = along(b.x2, b.y2);
+    const double d1 = off(b.x1, b.y1), d2 = off(b.x2, b.y2);
+    if (t1 == t2) return std::fabs(d1) <= reach && std::fabs(d2) <= reach;
+    const double lo = std::max(0.0, std::min(t1, t2)), hi = std::min(L, std::max(t1, t2));
+    if (hi < lo) return true;
+    auto offAt = [&](double t) { return d1 + (d2 - d1) * (t - t1) / (t2 - t1); };
+    return std::fabs(offAt(lo)) <= reach && std::fabs(offAt(hi)) <= reach;
+}
+
+// Whether two straight courses run along each other within `reach`: two
+// sides declared shared that meet at a sharp corner of the outline do not,
+// though their first element sides lie within reach of each other there.
+bool runAlong(const DeclaredCourse& a, const DeclaredCourse& b, double reach)
+{
+    return besideWithin(a, b, reach) && besideWithin(b, a, reach);
+}
+
+DeclaredCourse courseOf(const SideSegment& seg) { return DeclaredCourse{seg.x1, seg.y1, seg.x2, seg.y2}; }
+
+// Element sides joined across more than round-off must run (against each
+// other) within this sine of parallel: a gap closed that way is a shift,
+// not a corner between two sides.
+constexpr double kJoinedSidesSine = 0.05;
 
 long long openSideKey(const BoundarySide& side) { return 4LL * side.element + side.side; }
 
@@ -261,8 +293,8 @@ public:
         const std::size_t firstNewOpen = mesh_.openSides.size();
         for (const BoundarySide& side : coded_)
             if (side.element > 0) mesh_.openSides.push_back(side);
-        for (std::ptrdiff_t k : declared_)
-            if (coded_[k].element > 0) mesh_.declaredOpenSides.insert(openSideKey(coded_[k]));
+        for (const auto& [k, course] : declared_)
+            if (coded_[k].element > 0) mesh_.declaredOpenSides.emplace(openSideKey(coded_[k]), course);
         appendNodesAndElements();
         joinGlobalNodes(mesh_, sameNodes_);
         // Earlier nodes made one may move the ends of open sides: the grid
@@ -388,8 +420,8 @@ private:
             const double L = distance(pa.x, pa.y, pb.x, pb.y);
             bool joined = false;
             const int entry = region_.neighbours[e - 1].n[1 + k];
-            const bool declared = onDeclaredSide(region_, pa, pb);
-            if (declared) declared_.push_back(&side - coded_.data());
+            const SideSegment* declared = declaredSegmentOf(region_, pa, pb);
+            if (declared != nullptr) declared_.emplace_back(&side - coded_.data(), courseOf(*declared));
             if (seeksPartner(entry, side.code)) {
                 auto matches = [&](int o) {
                     const BoundarySide& open = mesh_.openSides[o];
@@ -400,8 +432,14 @@ private:
                     const FemNode& gB = globalXY(B);
                     const double da = distance(pa.x, pa.y, gB.x, gB.y), db = distance(pb.x, pb.y, gA.x, gA.y);
                     if (da < roundOff_ && db < roundOff_) return true;
-                    return da < 0.2 * L && db < 0.2 * L &&
-                           (declared || mesh_.declaredOpenSides.count(openSideKey(open)) > 0);
+                    if (!(da < 0.2 * L && db < 0.2 * L)) return false;
+                    const auto theirs = mesh_.declaredOpenSides.find(openSideKey(open));
+                    const bool theyDeclare = theirs != mesh_.declaredOpenSides.end();
+                    if (declared == nullptr && !theyDeclare) return false;
+                    const double cross = (pb.x - pa.x) * (gB.y - gA.y) - (pb.y - pa.y) * (gB.x - gA.x);
+                    if (std::fabs(cross) > kJoinedSidesSine * L * distance(gA.x, gA.y, gB.x, gB.y)) return false;
+                    return declared == nullptr || !theyDeclare ||
+                           runAlong(courseOf(*declared), theirs->second, 0.2 * L);
                 };
                 const int o = openGrid.firstWithin(pb.x, pb.y, 0.2 * L, matches);
                 if (o >= 0) {
@@ -495,7 +533,8 @@ private:
     std::vector<int> fusedTo_;                    // by region node: the global node it becomes one with
     std::vector<std::pair<int, int>> sameNodes_;  // earlier global nodes that become one
     std::vector<BoundarySide> coded_;             // element -1 once joined, else its global name
-    std::vector<std::ptrdiff_t> declared_;        // coded sides on a side declared shared
+    // Coded sides on a side declared shared, with its course.
+    std::vector<std::pair<std::ptrdiff_t, DeclaredCourse>> declared_;
 };
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <deque>
 #include <memory>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "Tessaro_DLL/model/PlaceGrid.h"
@@ -18,6 +18,11 @@ struct ClosedGap {
     int earlierElement = 0;
     double gap = 0.0;
     double x = 0.0, y = 0.0;
+};
+
+// The course of a straight segment of a side a region declares shared.
+struct DeclaredCourse {
+    double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
 };
 
 // The mesh of a run as regions are merged into it.
@@ -37,8 +42,9 @@ struct GlobalMesh {
     // sides not declared shared join only within round-off of it.
     double modelExtent = 0.0;
     // Open sides (global element * 4 + side) that lie on a side their
-    // region declares shared: only these join across more than round-off.
-    std::unordered_set<long long> declaredOpenSides;
+    // region declares shared, with that side's course: only these join
+    // across more than round-off, and only sides that run along them.
+    std::unordered_map<long long, DeclaredCourse> declaredOpenSides;
     // Gaps the last merged region closed along declared shared sides, one
     // per earlier element joined; the caller reports and clears them.
     std::vector<ClosedGap> closedGaps;

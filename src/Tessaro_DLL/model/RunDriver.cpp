@@ -26,6 +26,7 @@
 #include "Tessaro_DLL/model/MeshConformity.h"
 #include "Tessaro_DLL/model/Records.h"
 #include "Tessaro_DLL/model/SharedSides.h"
+#include "Tessaro_DLL/model/ThinRegionRemedy.h"
 #include "Tessaro_DLL/quad/QuadConversion.h"
 #include "Tessaro_DLL/structure/BeamVertices.h"
 #include "Tessaro_DLL/structure/StructureLines.h"
@@ -309,6 +310,19 @@ bool runModel(RunContext& ctx, std::istream& in, std::ostream& log, const std::s
             const auto& first = ctx.firstElementOfRegion;
             const long region = std::upper_bound(first.begin(), first.end(), element) - first.begin();
             if (region >= 1) error = "region " + std::to_string(region) + ": " + error;
+            // A corner too flat where the region is thin: the counts that mend it.
+            if (region >= 1 && element <= static_cast<int>(mesh.elements.size()) &&
+                error.find("has an angle of") != std::string::npos) {
+                const int corners = (npe == 3 || npe == 6) ? 3 : 4;
+                std::vector<FemNode> points;
+                for (int k = 1; k <= corners; ++k) {
+                    const int node = mesh.elements[static_cast<std::size_t>(element - 1)].w[k];
+                    if (node >= 1 && node <= static_cast<int>(mesh.nodes.size()))
+                        points.push_back(mesh.nodes[node - 1]);
+                }
+                if (static_cast<int>(points.size()) == corners)
+                    error += thinRegionRemedy(ctx.lists.regions, static_cast<int>(region), points);
+            }
         }
         return fail(log, error);
     }

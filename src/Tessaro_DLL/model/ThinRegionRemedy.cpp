@@ -1,0 +1,179 @@
+#include "Tessaro_DLL/model/ThinRegionRemedy.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <utility>
+
+#include "Tessaro_DLL/model/GeometryReader.h"
+#include "Tessaro_DLL/model/SharedSides.h"
+
+namespace tessaro {
+
+namespace {
+
+// Segments this many element heights long let nodes on the two sides of a
+// thin part face each other closely enough for corners below the limit.
+constexpr double kHeightsPerSegment = 8.0;
+// Sides within this many element heights of each other bound a thin part.
+constexpr double kThinHeights = 2.0;
+// Beyond this count on a side the remedy asks for a wider region instead.
+constexpr int kMostSegments = 20000;
+
+struct Course {
+    double x1, y1, x2, y2;
+    double length() const { return std::hypot(x2 - x1, y2 - y1); }
+};
+
+// A free region divides the first segment of each side only.
+Course courseOf(const RegionSide& side)
+{
+    const SideSegment& s = side.segments.front();
+    return Course{s.x1, s.y1, s.x2, s.y2};
+}
+
+int countOf(const RegionSide& side) { return std::abs(side.segments.front().lim2 - side.segments.front().lim1); }
+
+double pointToCourse(double x, double y, const Course& c)
+{
+    const double dx = c.x2 - c.x1, dy = c.y2 - c.y1, L2 = dx * dx + dy * dy;
+    const double t = L2 > 0.0 ? std::clamp(((x - c.x1) * dx + (y - c.y1) * dy) / L2, 0.0, 1.0) : 0.0;
+    return std::hypot(x - (c.x1 + t * dx), y - (c.y1 + t * dy));
+}
+
+// The distance between two courses that do not cross.
+double courseDistance(const Course& a, const Course& b)
+{
+    return std::min({pointToCourse(a.x1, a.y1, b), pointToCourse(a.x2, a.y2, b), pointToCourse(b.x1, b.y1, a),
+                     pointToCourse(b.x2, b.y2, a)});
+}
+
+// The element's height: how far it reaches across its longest side.
+double heightOf(const std::vector<FemNode>& corners)
+{
+    const std::size_t c = corners.size();
+    double twiceArea = 0.0, longest = 0.0;
+    for (std::size_t k = 0; k < c; ++k) {
+        const FemNode& p = corners[k];
+        const FemNode& q = corners[(k + 1) % c];
+        twiceArea += p.x * q.y - q.x * p.y;
+        longest = std::max(longest, std::hypot(q.x - p.x, q.y - p.y));
+    }
+    // A triangle's height over its longest side; a quadrilateral's width
+    // across its longest side.
+    const double area = 0.5 * std::fabs(twiceArea);
+    return longest > 0.0 ? (c == 3 ? 2.0 : 1.0) * area / longest : 0.0;
+}
+
+std::string metres(double v)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%.3g", v);
+    return text;
+}
+
+// "side S N segments, side T M segments and side U K segments".
+std::string countsText(const std::map<int, int>& counts)
+{
+    std::string text;
+    std::size_t k = 0;
+    for (const auto& [side, count] : counts) {
+        if (k > 0) text += k + 1 == counts.size() ? " and " : ", ";
+        text += "side " + std::to_string(side) + " " + std::to_string(count) + " segments";
+        ++k;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string thinRegionRemedy(const std::deque<RegionRecord>& regions, int number, const std::vector<FemNode>& corners)
+{
+    if (number < 1 || number > static_cast<int>(regions.size())) return {};
+    const RegionRecord& region = regions[static_cast<std::size_t>(number - 1)];
+    if (!isFreeScheme(region.scheme) || corners.size() < 3) return {};
+    const int n = static_cast<int>(region.sides.size());
+    for (const RegionSide& side : region.sides)
+        if (side.segments.empty() || countOf(side) < 1) return {};
+    const double height = heightOf(corners);
+    if (!(height > 0.0)) return {};
+    const bool quadrilateral = region.scheme == Scheme::FreeQuads;
+    const double target = kHeightsPerSegment * height;
+
+    // The sides of the thin part: within reach of a side not next to them.
+    std::vector<bool> thin(static_cast<std::size_t>(n), false);
+    double width = 0.0;
+    int first = 0, second = 0;
+    for (int a = 0; a < n; ++a)
+        for (int b = a + 2; b < n; ++b) {
+            if (a == 0 && b == n - 1) continue;
+            const double d = courseDistance(courseOf(region.sides[a]), courseOf(region.sides[b]));
+            if (!(d <= kThinHeights * height)) continue;
+            thin[a] = thin[b] = true;
+            if (first == 0 || d < width) width = d, first = a + 1, second = b + 1;
+        }
+    if (first == 0) return {};
+
+    // New counts by region and side: each thin side whose segments are too
+    // long, and the sides of other regions that share it.
+    std::map<int, std::map<int, int>> counts;
+    double longest = 0.0;
+    const double tolerance = 1e-9 * (std::fabs(corners[0].x) + std::fabs(corners[0].y) + 1.0);
+    for (int a = 0; a < n; ++a) {
+        const RegionSide& side = region.sides[a];
+        const Course course = courseOf(side);
+        const double piece = course.length() / countOf(side);
+        if (!thin[a] || !(piece > target)) continue;
+        longest = std::max(longest, piece);
+        const double wanted = std::min(std::ceil(course.length() / target), 1e9);
+        int count = std::max(countOf(side) + 1, static_cast<int>(wanted));
+        if (quadrilateral && count % 2 != 0) ++count;
+        counts[number][side.sideNumber] = count;
+        if (side.neighbourCode <= 0) continue;
+        int other = 0;
+        for (const RegionRecord& r : regions) {
+            ++other;
+            if (other == number || !isFreeScheme(r.scheme)) continue;
+            for (const RegionSide& s : r.sides) {
+                if (s.segments.empty()) continue;
+                const Course c = courseOf(s);
+                const bool reversed = std::hypot(c.x1 - course.x2, c.y1 - course.y2) <= tolerance &&
+                                      std::hypot(c.x2 - course.x1, c.y2 - course.y1) <= tolerance;
+                const bool same = std::hypot(c.x1 - course.x1, c.y1 - course.y1) <= tolerance &&
+                                  std::hypot(c.x2 - course.x2, c.y2 - course.y2) <= tolerance;
+                if (reversed || same) counts[other][s.sideNumber] = count;
+            }
+        }
+    }
+    if (counts.empty()) return {};
+    const std::string where = "; region " + std::to_string(number) + " is " + metres(width) + " m wide between sides " +
+                              std::to_string(first) + " and " + std::to_string(second);
+    int most = 0, mostSide = 0;
+    for (const auto& [side, count] : counts[number])
+        if (count > most) most = count, mostSide = side;
+    if (most > kMostSegments)
+        return where + ": segments short enough there would take " + std::to_string(most) + " on side " +
+               std::to_string(mostSide) + "; make the region wider there";
+    // Quadrilateral regions keep an even total.
+    for (auto& [r, sides] : counts) {
+        if (regions[static_cast<std::size_t>(r - 1)].scheme != Scheme::FreeQuads) continue;
+        const std::vector<std::pair<int, int>> changes(sides.begin(), sides.end());
+        const std::string more = evenTotalSide(regions, r, changes);
+        int side = 0, count = 0;
+        if (!more.empty() && std::sscanf(more.c_str(), "side %d %d", &side, &count) == 2) sides[side] = count;
+    }
+
+    std::string text =
+        where + ", whose segments are up to " + metres(longest) + " m long: give " + countsText(counts[number]);
+    std::size_t others = counts.size() - 1, k = 0;
+    for (const auto& [r, sides] : counts) {
+        if (r == number) continue;
+        ++k;
+        text += (k == 1 ? ", and " : (k == others ? " and " : ", ")) + std::string("region ") + std::to_string(r) +
+                " " + countsText(sides);
+    }
+    return text;
+}
+
+}  // namespace tessaro
