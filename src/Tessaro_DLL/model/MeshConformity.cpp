@@ -25,7 +25,9 @@ double span(const XY& a, const XY& b) { return std::sqrt(squared(a, b)); }
 // items of all cells in one array, cell by cell (each cell's items in
 // ascending order), and where each cell's run starts. Built in two passes
 // over the same cells: a count per cell, then the items placed from each
-// cell's end backwards.
+// cell's end backwards. Neither array is cleared beyond the counts: the
+// check's memory is mostly touched for the first time, and each page it
+// touches costs more than the work done on it.
 class CellGrid {
 public:
     struct Box {
@@ -38,6 +40,9 @@ public:
         const int* end() const { return last; }
         bool empty() const { return first == last; }
     };
+    // What `fill` is told of an item: none (left out), a patch (added to
+    // every cell its box covers) or a line between the box's corners.
+    enum class Shape { kNone, kPatch, kLine };
 
     // A grid of cells about `cell` long over x0..x1, y0..y1, coarser where
     // that many cells would far outnumber the items.
@@ -54,12 +59,11 @@ public:
         start_.assign(static_cast<std::size_t>(nx_ * ny_) + 1, 0);
     }
 
-    // Adds items 0..count-1: `box(i)` gives the item's box and whether it is
-    // a line from corner (x0, y0) to corner (x1, y1) (else a patch, added to
-    // every cell it covers); a line over very many cells is added along its
-    // course.
-    template <class BoxOf>
-    void fill(std::size_t count, BoxOf box)
+    // Adds items among 0..count-1: `shape(i, box)` sets the item's box and
+    // tells how it is added; a line over very many cells is added along its
+    // course, within a cell of it.
+    template <class ShapeOf>
+    void fill(std::size_t count, ShapeOf shape)
     {
         std::vector<long long> cells;
         for (int pass = 0; pass < 2; ++pass) {
@@ -67,24 +71,21 @@ public:
                 unsigned total = 0;
                 for (std::size_t c = 0; c + 1 < start_.size(); ++c) start_[c] = total += start_[c];
                 start_.back() = total;
-                items_.resize(static_cast<std::size_t>(total));
-                compact_.assign(count, 0);
+                items_.reset(new int[total]);
             }
             for (std::size_t n = 0; n < count; ++n) {
                 const std::size_t i = pass == 0 ? n : count - 1 - n;
-                bool line = false;
-                const Box b = box(i, line);
-                const long long i0 = ix(b.x0), i1 = ix(b.x1), j0 = iy(b.y0), j1 = iy(b.y1);
+                Box b;
+                const Shape s = shape(i, b);
+                if (s == Shape::kNone) continue;
                 auto add = [&](long long c) {
                     if (pass == 0)
                         ++start_[static_cast<std::size_t>(c)];
                     else
-                        items_[static_cast<std::size_t>(--start_[static_cast<std::size_t>(c)])] = static_cast<int>(i);
+                        items_[--start_[static_cast<std::size_t>(c)]] = static_cast<int>(i);
                 };
-                if (!line || (i1 - i0 + 1) * (j1 - j0 + 1) <= kLineCells) {
-                    if (pass == 1) compact_[i] = 1;
-                    for (long long j = j0; j <= j1; ++j)
-                        for (long long k = i0; k <= i1; ++k) add(j * nx_ + k);
+                if (s == Shape::kPatch || compact(b)) {
+                    eachCell(b, add);
                     continue;
                 }
                 cells.clear();
@@ -99,16 +100,14 @@ public:
     long long cellAt(double x, double y) const { return iy(y) * nx_ + ix(x); }
     Run items(long long c) const
     {
-        const int* base = items_.data();
+        const int* base = items_.get();
         return Run{base + start_[static_cast<std::size_t>(c)], base + start_[static_cast<std::size_t>(c) + 1]};
     }
     Run at(double x, double y) const { return items(cellAt(x, y)); }
-    // All cells' items, cell by cell: items(c) are a part of them.
-    const std::vector<int>& all() const { return items_; }
     long long cells() const { return nx_ * ny_; }
-    // Whether `fill` added item i to every cell its box covers (else along
-    // its course).
-    bool compact(int i) const { return compact_[static_cast<std::size_t>(i)] != 0; }
+    // Whether `fill` adds a line with this box to every cell the box covers
+    // (else along its course).
+    bool compact(const Box& b) const { return (ix(b.x1) - ix(b.x0) + 1) * (iy(b.y1) - iy(b.y0) + 1) <= kLineCells; }
     // Calls visit(c) for each cell a box covers.
     template <class Visit>
     void eachCell(const Box& b, Visit visit) const
@@ -145,8 +144,7 @@ private:
     // mean side, so a side is added to a few dozen cells on average at most
     // and 2^32 items are never reached.
     std::vector<unsigned> start_;
-    std::vector<int> items_;
-    std::vector<char> compact_;
+    std::unique_ptr<int[]> items_;
 };
 
 class ConformityCheck {
@@ -168,7 +166,7 @@ private:
     };
     struct Edge {
         int lo, hi;        // the nodes it joins, lo < hi
-        int first, count;  // its sides: sides_[first .. first + count)
+        int first, count;  // its sides: those held at first .. first + count
     };
 
     int elementCount() const { return static_cast<int>(in_.elements.size()); }
@@ -202,20 +200,16 @@ private:
         }
         double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300, total = 0.0;
         std::size_t sideCount = 0;
-        turn_.resize(count);
         for (std::size_t e = 0; e < count; ++e) {
             const int c = corners(static_cast<int>(e));
-            double area = 0.0;
             for (int k = 0; k < c; ++k) {
                 const XY &p = at(cornerNode(static_cast<int>(e), k)),
                          &q = at(cornerNode(static_cast<int>(e), (k + 1) % c));
                 xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x);
                 ymin = std::min(ymin, p.y), ymax = std::max(ymax, p.y);
                 total += span(p, q);
-                area += cross(XY{}, p, q);
             }
             sideCount += static_cast<std::size_t>(c);
-            turn_[e] = area >= 0.0 ? 1 : -1;
         }
         const double extent = std::max(xmax - xmin, ymax - ymin);
         if (!(extent > 0.0) || !std::isfinite(extent)) return false;
@@ -224,24 +218,23 @@ private:
         const double margin = 2.0 * tolerance_;
         groupSides(sideCount);
         sideCells_ =
-            std::make_unique<CellGrid>(xmin - margin, ymin - margin, xmax + margin, ymax + margin, cell, edgeCount());
-        sideCells_->fill(edgeCount(), [&](std::size_t k, bool& line) {
-            line = true;
-            return edgeBox(static_cast<int>(k));
+            std::make_unique<CellGrid>(xmin - margin, ymin - margin, xmax + margin, ymax + margin, cell, edgeCount_);
+        sideCells_->fill(sideCount_, [&](std::size_t k, CellGrid::Box& b) {
+            if (!edgeAt(static_cast<int>(k))) return CellGrid::Shape::kNone;
+            b = edgeBox(static_cast<int>(k));
+            return CellGrid::Shape::kLine;
         });
         cornerNode_.assign(in_.nodes.size() + 1, 0);
         for (int e = 0; e < elementCount(); ++e)
             for (int k = 0; k < corners(e); ++k) cornerNode_[static_cast<std::size_t>(cornerNode(e, k))] = 1;
-        for (std::size_t n = 1; n < cornerNode_.size(); ++n)
-            if (cornerNode_[n]) probedNode_.push_back(static_cast<int>(n));
-        const std::size_t probes = count + probedNode_.size();
         // The same cells as the side grid's.
         probeCells_ =
-            std::make_unique<CellGrid>(xmin - margin, ymin - margin, xmax + margin, ymax + margin, cell, edgeCount());
-        probeCells_->fill(probes, [&](std::size_t k, bool& line) {
-            line = false;
+            std::make_unique<CellGrid>(xmin - margin, ymin - margin, xmax + margin, ymax + margin, cell, edgeCount_);
+        probeCells_->fill(count + in_.nodes.size(), [&](std::size_t k, CellGrid::Box& b) {
+            if (k >= count && !cornerNode_[k - count + 1]) return CellGrid::Shape::kNone;
             const XY p = probe(static_cast<int>(k));
-            return CellGrid::Box{p.x, p.y, p.x, p.y};
+            b = CellGrid::Box{p.x, p.y, p.x, p.y};
+            return CellGrid::Shape::kPatch;
         });
         return true;
     }
@@ -258,10 +251,11 @@ private:
 
     // The sides by the pair of nodes they join (an edge), each edge with
     // the sides that run along it, and the first side held twice in one
-    // direction by two elements. Each side is held under its lower node as
-    // its higher node, its id (4 times the element index plus the side's
-    // index in it) and whether it starts at the lower node, in one word that
-    // sorts by the higher node, then by id.
+    // direction by two elements. The sides are counted and placed under
+    // their lower node, then each node's few sorted by the higher node and
+    // by id; each side is held as its id (4 times the element index plus
+    // the side's index in it) and whether it is the first of its edge, in
+    // one word: an edge is named by where its first side is held.
     void groupSides(std::size_t count)
     {
         const std::size_t n = in_.nodes.size() + 2;
@@ -279,40 +273,44 @@ private:
         int total = 0;
         for (std::size_t k = 0; k + 1 < n; ++k) start[k] = total += start[k];
         start[n - 1] = total;
-        std::vector<unsigned long long> byLow(count);
+        sides_.reset(new unsigned[count]);
+        sideCount_ = count;
         eachSide([&](int id, int a, int b) {
-            const int lo = std::min(a, b), hi = std::max(a, b);
-            byLow[static_cast<std::size_t>(--start[static_cast<std::size_t>(lo)])] =
-                (static_cast<unsigned long long>(hi) << 32) | (static_cast<unsigned long long>(id) << 1) |
-                (a == lo ? 1ULL : 0ULL);
+            sides_[static_cast<std::size_t>(--start[static_cast<std::size_t>(std::min(a, b))])] =
+                static_cast<unsigned>(id);
         });
-        // start[lo] is now where node lo's run begins.
+        // start[lo] is now where node lo's run begins. A run is sorted as
+        // words of the higher node, the id and whether the side starts at
+        // the lower node.
         const auto idOf = [](unsigned long long w) { return static_cast<int>((w >> 1) & 0x7fffffffULL); };
         const auto hiOf = [](unsigned long long w) { return static_cast<int>(w >> 32); };
-        // As many edges as sides at most; what is reserved and not used
-        // is never touched.
-        edgeFirst_.reserve(count + 1), edgeLow_.reserve(count), edgeHigh_.reserve(count);
+        std::vector<unsigned long long> run;
         for (std::size_t lo = 1; lo + 1 < n; ++lo) {
-            unsigned long long* first = byLow.data() + start[lo];
-            unsigned long long* last = byLow.data() + start[lo + 1];
+            const std::size_t first = static_cast<std::size_t>(start[lo]),
+                              last = static_cast<std::size_t>(start[lo + 1]);
+            run.clear();
+            for (std::size_t u = first; u < last; ++u) {
+                const Side s = side(static_cast<int>(sides_[u]));
+                run.push_back((static_cast<unsigned long long>(std::max(s.a, s.b)) << 32) |
+                              (static_cast<unsigned long long>(sides_[u]) << 1) |
+                              (s.a == static_cast<int>(lo) ? 1ULL : 0ULL));
+            }
             // A run holds a handful: an insertion sort.
-            for (unsigned long long* u = first + 1; u < last; ++u)
-                for (unsigned long long* v = u; v > first && v[0] < v[-1]; --v) std::swap(v[0], v[-1]);
-            for (unsigned long long* g = first; g != last;) {
-                unsigned long long* h = g + 1;
-                while (h != last && hiOf(*h) == hiOf(*g)) ++h;
-                edgeFirst_.push_back(static_cast<int>(g - byLow.data()));
-                edgeLow_.push_back(static_cast<int>(lo));
-                edgeHigh_.push_back(hiOf(*g));
-                for (unsigned long long* u = g + 1; u < h; ++u)
-                    for (unsigned long long* v = g; v < u && doubled_ < 0; ++v)
-                        if ((*u & 1ULL) == (*v & 1ULL) && (idOf(*u) >> 2) != (idOf(*v) >> 2))
-                            doubled_ = idOf(*v), doubledWith_ = idOf(*u);
+            for (std::size_t u = 1; u < run.size(); ++u)
+                for (std::size_t v = u; v > 0 && run[v] < run[v - 1]; --v) std::swap(run[v], run[v - 1]);
+            for (std::size_t g = 0; g < run.size();) {
+                std::size_t h = g + 1;
+                while (h < run.size() && hiOf(run[h]) == hiOf(run[g])) ++h;
+                ++edgeCount_;
+                for (std::size_t u = g; u < h; ++u) {
+                    sides_[first + u] = static_cast<unsigned>(idOf(run[u])) << 1 | (u == g ? 1U : 0U);
+                    for (std::size_t v = g; v < u && doubled_ < 0; ++v)
+                        if ((run[u] & 1ULL) == (run[v] & 1ULL) && (idOf(run[u]) >> 2) != (idOf(run[v]) >> 2))
+                            doubled_ = idOf(run[v]), doubledWith_ = idOf(run[u]);
+                }
                 g = h;
             }
         }
-        edgeFirst_.push_back(static_cast<int>(count));
-        sides_ = std::move(byLow);
     }
 
     // Side `id` (4 times the element index plus the side's index in it).
@@ -321,13 +319,22 @@ private:
         const int e = id >> 2, k = id & 3;
         return Side{e, k, cornerNode(e, k), cornerNode(e, (k + 1) % corners(e))};
     }
-    std::size_t edgeCount() const { return edgeFirst_.size() - 1; }
-    Edge edge(int k) const { return Edge{low(k), high(k), edgeFirst_[k], edgeFirst_[k + 1] - edgeFirst_[k]}; }
-    int low(int k) const { return edgeLow_[static_cast<std::size_t>(k)]; }
-    int high(int k) const { return edgeHigh_[static_cast<std::size_t>(k)]; }
-    // The id of the side held at `k` in the edges' lists.
-    int sideAt(int k) const { return static_cast<int>((sides_[static_cast<std::size_t>(k)] >> 1) & 0x7fffffffULL); }
-    CellGrid::Box edgeBox(int k) const { return box(at(low(k)), at(high(k))); }
+    // The id of the side held at `k`, and whether an edge starts there.
+    int sideAt(int k) const { return static_cast<int>(sides_[static_cast<std::size_t>(k)] >> 1); }
+    bool edgeAt(int k) const { return (sides_[static_cast<std::size_t>(k)] & 1U) != 0; }
+    // The edge whose first side is held at k.
+    Edge edge(int k) const
+    {
+        const Side s = side(sideAt(k));
+        int count = 1;
+        while (static_cast<std::size_t>(k + count) < sideCount_ && !edgeAt(k + count)) ++count;
+        return Edge{std::min(s.a, s.b), std::max(s.a, s.b), k, count};
+    }
+    CellGrid::Box edgeBox(int k) const
+    {
+        const Side s = side(sideAt(k));
+        return box(at(s.a), at(s.b));
+    }
 
     static bool holds(const CellGrid::Box& b, const XY& p)
     {
@@ -390,9 +397,11 @@ private:
     {
         held.clear();
         for (int k : sideCells_->items(c)) {
-            const int lo = low(k), hi = high(k);
+            const Side s = side(sideAt(k));
+            const int lo = std::min(s.a, s.b), hi = std::max(s.a, s.b);
             const XY &a = at(lo), &b = at(hi);
-            held.push_back({box(a, b), a, b, k, lo, hi, sideCells_->compact(k)});
+            const CellGrid::Box b0 = box(a, b);
+            held.push_back({b0, a, b, k, lo, hi, sideCells_->compact(b0)});
         }
     }
 
@@ -420,7 +429,7 @@ private:
         const CellGrid::Run probes = probeCells_->items(c);
         for (const int* q = probes.first; q != probes.last; ++q) {
             if (*q < elements) continue;
-            const int n = probedNode_[static_cast<std::size_t>(*q - elements)];
+            const int n = *q - elements + 1;
             if (hanging > 0 && n >= hanging) continue;
             const XY p = at(n);
             for (const Held& h : held) {
@@ -535,11 +544,20 @@ private:
         return {};
     }
 
-    // Whether p lies inside element e by more than the tolerance.
-    bool inside(int e, const XY& p) const
+    // Whether element e runs anticlockwise (1) or clockwise (-1).
+    double turn(int e) const
     {
         const int c = corners(e);
-        const double sign = turn_[static_cast<std::size_t>(e)];
+        double area = 0.0;
+        for (int k = 0; k < c; ++k) area += cross(XY{}, at(cornerNode(e, k)), at(cornerNode(e, (k + 1) % c)));
+        return area >= 0.0 ? 1.0 : -1.0;
+    }
+
+    // Whether p lies inside element e, whose turn is `sign`, by more than
+    // the tolerance.
+    bool inside(int e, double sign, const XY& p) const
+    {
+        const int c = corners(e);
         for (int k = 0; k < c; ++k) {
             const XY &a = at(cornerNode(e, k)), &b = at(cornerNode(e, (k + 1) % c));
             // Its distance from the side's line above the tolerance,
@@ -563,12 +581,12 @@ private:
         return centre;
     }
 
-    // Probe k: the centre of element k, then the corner nodes in ascending
-    // order.
+    // Probe k: the centre of element k, then the nodes in ascending order
+    // (those that are corners of an element are probed).
     XY probe(int k) const
     {
         const int elements = elementCount();
-        return k < elements ? centre(k) : at(probedNode_[static_cast<std::size_t>(k - elements)]);
+        return k < elements ? centre(k) : at(k - elements + 1);
     }
 
     // The element centres, then the corners: a corner lies on the outline
@@ -582,32 +600,32 @@ private:
         int first = -1, by = -1;
         for (int e = 0; e < elements; ++e) {
             const CellGrid::Box box = elementBox(e);
+            double sign = 0.0;
             probeCells_->eachCell(box, [&](long long c) {
                 const CellGrid::Run run = probeCells_->items(c);
                 for (const int* k = run.first; k != run.last; ++k) {
                     if (*k == e || (first >= 0 && *k >= first)) continue;
                     const XY p = probe(*k);
-                    if (holds(box, p) && inside(e, p)) first = *k, by = e;
+                    if (!holds(box, p)) continue;
+                    if (sign == 0.0) sign = turn(e);
+                    if (inside(e, sign, p)) first = *k, by = e;
                 }
             });
         }
         if (first < 0) return {};
         const XY p = probe(first);
         if (first < elements) return betweenRegions(first, by, "overlap", p);
-        const int e = owner(probedNode_[static_cast<std::size_t>(first - elements)]);
+        const int e = owner(first - elements + 1);
         return betweenRegions(e < 0 ? by : e, by, "overlap", p);
     }
 
     const ConformityInput& in_;
-    // The sides edge by edge, each as its higher node, id and direction
-    // (see groupSides); edge k's sides are sides_[edgeFirst_[k] ..
-    // edgeFirst_[k + 1]), its nodes edgeLow_[k] and edgeHigh_[k].
-    std::vector<unsigned long long> sides_;
-    std::vector<int> edgeFirst_, edgeLow_, edgeHigh_;
+    // The sides edge by edge, each as its id and whether its edge starts
+    // there (see groupSides).
+    std::unique_ptr<unsigned[]> sides_;
+    std::size_t sideCount_ = 0, edgeCount_ = 0;
     int doubled_ = -1, doubledWith_ = -1;
-    std::vector<signed char> turn_;
-    std::vector<char> cornerNode_;
-    std::vector<int> probedNode_;  // the corner nodes in ascending order
+    std::vector<char> cornerNode_;  // whether node n is a corner of an element
     double tolerance_ = 0.0;
     std::unique_ptr<CellGrid> sideCells_, probeCells_;
 };
