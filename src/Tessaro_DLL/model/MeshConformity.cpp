@@ -1,9 +1,14 @@
 #include "Tessaro_DLL/model/MeshConformity.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <utility>
 
 namespace tessaro {
@@ -21,13 +26,68 @@ double length(const XY& a, const XY& b) { return std::hypot(b.x - a.x, b.y - a.y
 double squared(const XY& a, const XY& b) { return (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y); }
 double span(const XY& a, const XY& b) { return std::sqrt(squared(a, b)); }
 
+// An array of `count` zeros that the check fills once and drops. Nearly all
+// of the check's memory is touched for the first time, and on a virtual
+// machine a fault per 4 KB page costs as much as the work done on the page:
+// an array of 2 MB or more is mapped fresh (zero without being cleared),
+// aligned to 2 MB and marked for transparent huge pages, a fault per 2 MB
+// where the system grants them. Smaller ones come from the heap.
+template <class T>
+class FreshArray {
+public:
+    FreshArray() = default;
+    explicit FreshArray(std::size_t count)
+    {
+        constexpr std::size_t kHuge = std::size_t(2) << 20;
+        const std::size_t bytes = std::max<std::size_t>(count, 1) * sizeof(T);
+        if (bytes >= kHuge) {
+            const std::size_t size = (bytes + kHuge - 1) / kHuge * kHuge + kHuge;
+            void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p != MAP_FAILED) {
+                mapped_ = static_cast<char*>(p), size_ = size;
+                char* data = mapped_ + (kHuge - reinterpret_cast<std::uintptr_t>(mapped_) % kHuge) % kHuge;
+#ifdef MADV_HUGEPAGE
+                ::madvise(data, size - kHuge, MADV_HUGEPAGE);
+#endif
+                data_ = reinterpret_cast<T*>(data);
+                return;
+            }
+        }
+        data_ = static_cast<T*>(std::calloc(std::max<std::size_t>(count, 1), sizeof(T)));
+        if (data_ == nullptr) throw std::bad_alloc();
+    }
+    FreshArray(FreshArray&& o) noexcept
+        : mapped_(std::exchange(o.mapped_, nullptr)), size_(std::exchange(o.size_, 0)),
+          data_(std::exchange(o.data_, nullptr))
+    {}
+    FreshArray& operator=(FreshArray&& o) noexcept
+    {
+        std::swap(mapped_, o.mapped_), std::swap(size_, o.size_), std::swap(data_, o.data_);
+        return *this;
+    }
+    FreshArray(const FreshArray&) = delete;
+    FreshArray& operator=(const FreshArray&) = delete;
+    ~FreshArray()
+    {
+        if (mapped_ != nullptr)
+            ::munmap(mapped_, size_);
+        else
+            std::free(data_);
+    }
+    T* data() const { return data_; }
+    T& operator[](std::size_t k) const { return data_[k]; }
+
+private:
+    char* mapped_ = nullptr;  // the mapping, when the array is one of its own
+    std::size_t size_ = 0;
+    T* data_ = nullptr;
+};
+
 // Items by the cells of a square grid over a fixed extent, held flat: the
 // items of all cells in one array, cell by cell (each cell's items in
 // ascending order), and where each cell's run starts. Built in two passes
 // over the same cells: a count per cell, then the items placed from each
-// cell's end backwards. Neither array is cleared beyond the counts: the
-// check's memory is mostly touched for the first time, and each page it
-// touches costs more than the work done on it.
+// cell's end backwards.
 class CellGrid {
 public:
     struct Box {
@@ -56,22 +116,25 @@ public:
         nx_ = static_cast<long long>(std::floor(w * perCell_)) + 1;
         ny_ = static_cast<long long>(std::floor(h * perCell_)) + 1;
         lastX_ = static_cast<double>(nx_ - 1), lastY_ = static_cast<double>(ny_ - 1);
-        start_.assign(static_cast<std::size_t>(nx_ * ny_) + 1, 0);
+        start_ = FreshArray<unsigned>(static_cast<std::size_t>(nx_ * ny_) + 1);
     }
 
     // Adds items among 0..count-1: `shape(i, box)` sets the item's box and
     // tells how it is added; a line over very many cells is added along its
-    // course, within a cell of it.
+    // course, within a cell of it. With `keepPlaces` each item's place (its
+    // box's lower corner) is held beside it, cell by cell as the items.
     template <class ShapeOf>
-    void fill(std::size_t count, ShapeOf shape)
+    void fill(std::size_t count, ShapeOf shape, bool keepPlaces = false)
     {
         std::vector<long long> cells;
         for (int pass = 0; pass < 2; ++pass) {
             if (pass == 1) {
                 unsigned total = 0;
-                for (std::size_t c = 0; c + 1 < start_.size(); ++c) start_[c] = total += start_[c];
-                start_.back() = total;
-                items_.reset(new int[total]);
+                const std::size_t cellCount = static_cast<std::size_t>(nx_ * ny_);
+                for (std::size_t c = 0; c < cellCount; ++c) start_[c] = total += start_[c];
+                start_[cellCount] = total;
+                items_ = FreshArray<int>(total);
+                if (keepPlaces) places_ = FreshArray<XY>(total);
             }
             for (std::size_t n = 0; n < count; ++n) {
                 const std::size_t i = pass == 0 ? n : count - 1 - n;
@@ -81,8 +144,11 @@ public:
                 auto add = [&](long long c) {
                     if (pass == 0)
                         ++start_[static_cast<std::size_t>(c)];
-                    else
-                        items_[--start_[static_cast<std::size_t>(c)]] = static_cast<int>(i);
+                    else {
+                        const unsigned slot = --start_[static_cast<std::size_t>(c)];
+                        items_[slot] = static_cast<int>(i);
+                        if (keepPlaces) places_[slot] = XY{b.x0, b.y0};
+                    }
                 };
                 if (s == Shape::kPatch || compact(b)) {
                     eachCell(b, add);
@@ -100,10 +166,12 @@ public:
     long long cellAt(double x, double y) const { return iy(y) * nx_ + ix(x); }
     Run items(long long c) const
     {
-        const int* base = items_.get();
+        const int* base = items_.data();
         return Run{base + start_[static_cast<std::size_t>(c)], base + start_[static_cast<std::size_t>(c) + 1]};
     }
     Run at(double x, double y) const { return items(cellAt(x, y)); }
+    // The places of cell c's items, in the order of its items (when kept).
+    const XY* places(long long c) const { return places_.data() + start_[static_cast<std::size_t>(c)]; }
     long long cells() const { return nx_ * ny_; }
     // Whether `fill` adds a line with this box to every cell the box covers
     // (else along its course).
@@ -143,8 +211,9 @@ private:
     // Where each cell's items start. The cells are at least as long as the
     // mean side, so a side is added to a few dozen cells on average at most
     // and 2^32 items are never reached.
-    std::vector<unsigned> start_;
-    std::unique_ptr<int[]> items_;
+    FreshArray<unsigned> start_;
+    FreshArray<int> items_;
+    FreshArray<XY> places_;
 };
 
 class ConformityCheck {
@@ -166,7 +235,10 @@ private:
     };
     struct Edge {
         int lo, hi;        // the nodes it joins, lo < hi
-        int first, count;  // its sides: those held at first .. first + count
+        int first, count;  // its sides: sides_[first .. first + count)
+    };
+    struct EdgeEnds {
+        int lo, hi;
     };
 
     int elementCount() const { return static_cast<int>(in_.elements.size()); }
@@ -219,23 +291,25 @@ private:
         groupSides(sideCount);
         sideCells_ =
             std::make_unique<CellGrid>(xmin - margin, ymin - margin, xmax + margin, ymax + margin, cell, edgeCount_);
-        sideCells_->fill(sideCount_, [&](std::size_t k, CellGrid::Box& b) {
-            if (!edgeAt(static_cast<int>(k))) return CellGrid::Shape::kNone;
+        sideCells_->fill(edgeCount_, [&](std::size_t k, CellGrid::Box& b) {
             b = edgeBox(static_cast<int>(k));
             return CellGrid::Shape::kLine;
         });
-        cornerNode_.assign(in_.nodes.size() + 1, 0);
+        cornerNode_ = FreshArray<char>(in_.nodes.size() + 1);
         for (int e = 0; e < elementCount(); ++e)
             for (int k = 0; k < corners(e); ++k) cornerNode_[static_cast<std::size_t>(cornerNode(e, k))] = 1;
         // The same cells as the side grid's.
         probeCells_ =
             std::make_unique<CellGrid>(xmin - margin, ymin - margin, xmax + margin, ymax + margin, cell, edgeCount_);
-        probeCells_->fill(count + in_.nodes.size(), [&](std::size_t k, CellGrid::Box& b) {
-            if (k >= count && !cornerNode_[k - count + 1]) return CellGrid::Shape::kNone;
-            const XY p = probe(static_cast<int>(k));
-            b = CellGrid::Box{p.x, p.y, p.x, p.y};
-            return CellGrid::Shape::kPatch;
-        });
+        probeCells_->fill(
+            count + in_.nodes.size(),
+            [&](std::size_t k, CellGrid::Box& b) {
+                if (k >= count && !cornerNode_[k - count + 1]) return CellGrid::Shape::kNone;
+                const XY p = probe(static_cast<int>(k));
+                b = CellGrid::Box{p.x, p.y, p.x, p.y};
+                return CellGrid::Shape::kPatch;
+            },
+            true);
         return true;
     }
 
@@ -251,15 +325,14 @@ private:
 
     // The sides by the pair of nodes they join (an edge), each edge with
     // the sides that run along it, and the first side held twice in one
-    // direction by two elements. The sides are counted and placed under
-    // their lower node, then each node's few sorted by the higher node and
-    // by id; each side is held as its id (4 times the element index plus
-    // the side's index in it) and whether it is the first of its edge, in
-    // one word: an edge is named by where its first side is held.
+    // direction by two elements. Each side is held under its lower node as
+    // its higher node, its id (4 times the element index plus the side's
+    // index in it) and whether it starts at the lower node, in one word that
+    // sorts by the higher node, then by id.
     void groupSides(std::size_t count)
     {
         const std::size_t n = in_.nodes.size() + 2;
-        std::vector<int> start(n, 0);
+        FreshArray<int> start(n);
         const auto eachSide = [&](auto visit) {
             for (std::size_t e = 0; e < in_.elements.size(); ++e) {
                 const int c = corners(static_cast<int>(e));
@@ -273,44 +346,40 @@ private:
         int total = 0;
         for (std::size_t k = 0; k + 1 < n; ++k) start[k] = total += start[k];
         start[n - 1] = total;
-        sides_.reset(new unsigned[count]);
-        sideCount_ = count;
+        sides_ = FreshArray<unsigned long long>(count);
         eachSide([&](int id, int a, int b) {
-            sides_[static_cast<std::size_t>(--start[static_cast<std::size_t>(std::min(a, b))])] =
-                static_cast<unsigned>(id);
+            const int lo = std::min(a, b), hi = std::max(a, b);
+            sides_[static_cast<std::size_t>(--start[static_cast<std::size_t>(lo)])] =
+                (static_cast<unsigned long long>(hi) << 32) | (static_cast<unsigned long long>(id) << 1) |
+                (a == lo ? 1ULL : 0ULL);
         });
-        // start[lo] is now where node lo's run begins. A run is sorted as
-        // words of the higher node, the id and whether the side starts at
-        // the lower node.
+        // start[lo] is now where node lo's run begins.
         const auto idOf = [](unsigned long long w) { return static_cast<int>((w >> 1) & 0x7fffffffULL); };
         const auto hiOf = [](unsigned long long w) { return static_cast<int>(w >> 32); };
-        std::vector<unsigned long long> run;
+        // As many edges as sides at most; what is not used is never touched.
+        edgeFirst_ = FreshArray<int>(count + 1);
+        edgeEnds_ = FreshArray<EdgeEnds>(count);
+        unsigned long long* const all = sides_.data();
         for (std::size_t lo = 1; lo + 1 < n; ++lo) {
-            const std::size_t first = static_cast<std::size_t>(start[lo]),
-                              last = static_cast<std::size_t>(start[lo + 1]);
-            run.clear();
-            for (std::size_t u = first; u < last; ++u) {
-                const Side s = side(static_cast<int>(sides_[u]));
-                run.push_back((static_cast<unsigned long long>(std::max(s.a, s.b)) << 32) |
-                              (static_cast<unsigned long long>(sides_[u]) << 1) |
-                              (s.a == static_cast<int>(lo) ? 1ULL : 0ULL));
-            }
+            unsigned long long* first = all + start[lo];
+            unsigned long long* last = all + start[lo + 1];
             // A run holds a handful: an insertion sort.
-            for (std::size_t u = 1; u < run.size(); ++u)
-                for (std::size_t v = u; v > 0 && run[v] < run[v - 1]; --v) std::swap(run[v], run[v - 1]);
-            for (std::size_t g = 0; g < run.size();) {
-                std::size_t h = g + 1;
-                while (h < run.size() && hiOf(run[h]) == hiOf(run[g])) ++h;
+            for (unsigned long long* u = first + 1; u < last; ++u)
+                for (unsigned long long* v = u; v > first && v[0] < v[-1]; --v) std::swap(v[0], v[-1]);
+            for (unsigned long long* g = first; g != last;) {
+                unsigned long long* h = g + 1;
+                while (h != last && hiOf(*h) == hiOf(*g)) ++h;
+                edgeFirst_[edgeCount_] = static_cast<int>(g - all);
+                edgeEnds_[edgeCount_] = EdgeEnds{static_cast<int>(lo), hiOf(*g)};
                 ++edgeCount_;
-                for (std::size_t u = g; u < h; ++u) {
-                    sides_[first + u] = static_cast<unsigned>(idOf(run[u])) << 1 | (u == g ? 1U : 0U);
-                    for (std::size_t v = g; v < u && doubled_ < 0; ++v)
-                        if ((run[u] & 1ULL) == (run[v] & 1ULL) && (idOf(run[u]) >> 2) != (idOf(run[v]) >> 2))
-                            doubled_ = idOf(run[v]), doubledWith_ = idOf(run[u]);
-                }
+                for (unsigned long long* u = g + 1; u < h; ++u)
+                    for (unsigned long long* v = g; v < u && doubled_ < 0; ++v)
+                        if ((*u & 1ULL) == (*v & 1ULL) && (idOf(*u) >> 2) != (idOf(*v) >> 2))
+                            doubled_ = idOf(*v), doubledWith_ = idOf(*u);
                 g = h;
             }
         }
+        edgeFirst_[edgeCount_] = static_cast<int>(count);
     }
 
     // Side `id` (4 times the element index plus the side's index in it).
@@ -319,21 +388,18 @@ private:
         const int e = id >> 2, k = id & 3;
         return Side{e, k, cornerNode(e, k), cornerNode(e, (k + 1) % corners(e))};
     }
-    // The id of the side held at `k`, and whether an edge starts there.
-    int sideAt(int k) const { return static_cast<int>(sides_[static_cast<std::size_t>(k)] >> 1); }
-    bool edgeAt(int k) const { return (sides_[static_cast<std::size_t>(k)] & 1U) != 0; }
-    // The edge whose first side is held at k.
     Edge edge(int k) const
     {
-        const Side s = side(sideAt(k));
-        int count = 1;
-        while (static_cast<std::size_t>(k + count) < sideCount_ && !edgeAt(k + count)) ++count;
-        return Edge{std::min(s.a, s.b), std::max(s.a, s.b), k, count};
+        const EdgeEnds& ends = edgeEnds_[static_cast<std::size_t>(k)];
+        const int first = edgeFirst_[static_cast<std::size_t>(k)];
+        return Edge{ends.lo, ends.hi, first, edgeFirst_[static_cast<std::size_t>(k) + 1] - first};
     }
+    // The id of the side held at `k` in the edges' lists.
+    int sideAt(int k) const { return static_cast<int>((sides_[static_cast<std::size_t>(k)] >> 1) & 0x7fffffffULL); }
     CellGrid::Box edgeBox(int k) const
     {
-        const Side s = side(sideAt(k));
-        return box(at(s.a), at(s.b));
+        const EdgeEnds& ends = edgeEnds_[static_cast<std::size_t>(k)];
+        return box(at(ends.lo), at(ends.hi));
     }
 
     static bool holds(const CellGrid::Box& b, const XY& p)
@@ -397,8 +463,8 @@ private:
     {
         held.clear();
         for (int k : sideCells_->items(c)) {
-            const Side s = side(sideAt(k));
-            const int lo = std::min(s.a, s.b), hi = std::max(s.a, s.b);
+            const EdgeEnds& ends = edgeEnds_[static_cast<std::size_t>(k)];
+            const int lo = ends.lo, hi = ends.hi;
             const XY &a = at(lo), &b = at(hi);
             const CellGrid::Box b0 = box(a, b);
             held.push_back({b0, a, b, k, lo, hi, sideCells_->compact(b0)});
@@ -427,11 +493,12 @@ private:
     {
         const int elements = elementCount();
         const CellGrid::Run probes = probeCells_->items(c);
-        for (const int* q = probes.first; q != probes.last; ++q) {
+        const XY* place = probeCells_->places(c);
+        for (const int* q = probes.first; q != probes.last; ++q, ++place) {
             if (*q < elements) continue;
             const int n = *q - elements + 1;
             if (hanging > 0 && n >= hanging) continue;
-            const XY p = at(n);
+            const XY p = *place;
             for (const Held& h : held) {
                 if (!inside(h, p)) continue;
                 const Side s = openSide(h.k, n);
@@ -603,9 +670,10 @@ private:
             double sign = 0.0;
             probeCells_->eachCell(box, [&](long long c) {
                 const CellGrid::Run run = probeCells_->items(c);
-                for (const int* k = run.first; k != run.last; ++k) {
+                const XY* place = probeCells_->places(c);
+                for (const int* k = run.first; k != run.last; ++k, ++place) {
                     if (*k == e || (first >= 0 && *k >= first)) continue;
-                    const XY p = probe(*k);
+                    const XY p = *place;
                     if (!holds(box, p)) continue;
                     if (sign == 0.0) sign = turn(e);
                     if (inside(e, sign, p)) first = *k, by = e;
@@ -620,12 +688,15 @@ private:
     }
 
     const ConformityInput& in_;
-    // The sides edge by edge, each as its id and whether its edge starts
-    // there (see groupSides).
-    std::unique_ptr<unsigned[]> sides_;
-    std::size_t sideCount_ = 0, edgeCount_ = 0;
+    // The sides edge by edge, each as its higher node, id and direction
+    // (see groupSides); edge k's sides are sides_[edgeFirst_[k] ..
+    // edgeFirst_[k + 1]), its nodes edgeEnds_[k].
+    FreshArray<unsigned long long> sides_;
+    FreshArray<int> edgeFirst_;
+    FreshArray<EdgeEnds> edgeEnds_;
+    std::size_t edgeCount_ = 0;
     int doubled_ = -1, doubledWith_ = -1;
-    std::vector<char> cornerNode_;  // whether node n is a corner of an element
+    FreshArray<char> cornerNode_;  // whether node n is a corner of an element
     double tolerance_ = 0.0;
     std::unique_ptr<CellGrid> sideCells_, probeCells_;
 };
