@@ -85,9 +85,9 @@ private:
 
 // Items by the cells of a square grid over a fixed extent, held flat: the
 // items of all cells in one array, cell by cell (each cell's items in
-// ascending order), and where each cell's run starts. Built in two passes
-// over the same cells: a count per cell, then the items placed from each
-// cell's end backwards.
+// ascending order), and where each cell's run starts. Filled with lines or
+// with points, in two passes over the same cells: a count per cell, then the
+// items placed from each cell's end backwards.
 class CellGrid {
 public:
     struct Box {
@@ -100,10 +100,6 @@ public:
         const int* end() const { return last; }
         bool empty() const { return first == last; }
     };
-    // What `fill` is told of an item: none (left out), a patch (added to
-    // every cell its box covers) or a line between the box's corners.
-    enum class Shape { kNone, kPatch, kLine };
-
     // A grid of cells about `cell` long over x0..x1, y0..y1, coarser where
     // that many cells would far outnumber the items.
     CellGrid(double x0, double y0, double x1, double y1, double cell, std::size_t items) : x0_(x0), y0_(y0)
@@ -119,38 +115,25 @@ public:
         start_ = FreshArray<unsigned>(static_cast<std::size_t>(nx_ * ny_) + 1);
     }
 
-    // Adds items among 0..count-1: `shape(i, box)` sets the item's box and
-    // tells how it is added; a line over very many cells is added along its
-    // course, within a cell of it. With `keepPlaces` each item's place (its
-    // box's lower corner) is held beside it, cell by cell as the items.
-    template <class ShapeOf>
-    void fill(std::size_t count, ShapeOf shape, bool keepPlaces = false)
+    // Adds lines 0..count-1, each from corner (x0, y0) to corner (x1, y1)
+    // of the box `box(i)` gives, to every cell the box covers, or where that
+    // is very many cells, to those within a cell of its course.
+    template <class BoxOf>
+    void fillLines(std::size_t count, BoxOf box)
     {
         std::vector<long long> cells;
         for (int pass = 0; pass < 2; ++pass) {
-            if (pass == 1) {
-                unsigned total = 0;
-                const std::size_t cellCount = static_cast<std::size_t>(nx_ * ny_);
-                for (std::size_t c = 0; c < cellCount; ++c) start_[c] = total += start_[c];
-                start_[cellCount] = total;
-                items_ = FreshArray<int>(total);
-                if (keepPlaces) places_ = FreshArray<XY>(total);
-            }
+            if (pass == 1) items_ = FreshArray<int>(endRuns());
             for (std::size_t n = 0; n < count; ++n) {
                 const std::size_t i = pass == 0 ? n : count - 1 - n;
-                Box b;
-                const Shape s = shape(i, b);
-                if (s == Shape::kNone) continue;
+                const Box b = box(i);
                 auto add = [&](long long c) {
                     if (pass == 0)
                         ++start_[static_cast<std::size_t>(c)];
-                    else {
-                        const unsigned slot = --start_[static_cast<std::size_t>(c)];
-                        items_[slot] = static_cast<int>(i);
-                        if (keepPlaces) places_[slot] = XY{b.x0, b.y0};
-                    }
+                    else
+                        items_[--start_[static_cast<std::size_t>(c)]] = static_cast<int>(i);
                 };
-                if (s == Shape::kPatch || compact(b)) {
+                if (compact(b)) {
                     eachCell(b, add);
                     continue;
                 }
@@ -163,6 +146,32 @@ public:
         }
     }
 
+    // Adds points among 0..count-1, each to the cell it lies in, with its
+    // place held beside it: `placeOf(i, p)` sets point i's place, or tells
+    // that it is left out. Each place is found once, the first pass noting
+    // every point's cell and place for the second.
+    template <class PlaceOf>
+    void fillPoints(std::size_t count, PlaceOf placeOf)
+    {
+        FreshArray<unsigned> cellOf(count);  // the cell plus one; 0: left out
+        FreshArray<XY> placeAt(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            XY p;
+            if (!placeOf(i, p)) continue;
+            const long long c = cellAt(p.x, p.y);
+            cellOf[i] = static_cast<unsigned>(c) + 1, placeAt[i] = p;
+            ++start_[static_cast<std::size_t>(c)];
+        }
+        const unsigned total = endRuns();
+        items_ = FreshArray<int>(total);
+        places_ = FreshArray<XY>(total);
+        for (std::size_t i = count; i-- > 0;) {
+            if (cellOf[i] == 0) continue;
+            const unsigned slot = --start_[cellOf[i] - 1];
+            items_[slot] = static_cast<int>(i), places_[slot] = placeAt[i];
+        }
+    }
+
     long long cellAt(double x, double y) const { return iy(y) * nx_ + ix(x); }
     Run items(long long c) const
     {
@@ -170,11 +179,11 @@ public:
         return Run{base + start_[static_cast<std::size_t>(c)], base + start_[static_cast<std::size_t>(c) + 1]};
     }
     Run at(double x, double y) const { return items(cellAt(x, y)); }
-    // The places of cell c's items, in the order of its items (when kept).
+    // The places of cell c's items, in the order of its items (for points).
     const XY* places(long long c) const { return places_.data() + start_[static_cast<std::size_t>(c)]; }
     long long cells() const { return nx_ * ny_; }
-    // Whether `fill` adds a line with this box to every cell the box covers
-    // (else along its course).
+    // Whether `fillLines` adds a line with this box to every cell the box
+    // covers (else along its course).
     bool compact(const Box& b) const { return (ix(b.x1) - ix(b.x0) + 1) * (iy(b.y1) - iy(b.y0) + 1) <= kLineCells; }
     // Calls visit(c) for each cell a box covers.
     template <class Visit>
@@ -187,6 +196,17 @@ public:
 
 private:
     static constexpr long long kLineCells = 64;
+
+    // The counts per cell turned into where each cell's run ends; the
+    // number of items.
+    unsigned endRuns()
+    {
+        unsigned total = 0;
+        const std::size_t cellCount = static_cast<std::size_t>(nx_ * ny_);
+        for (std::size_t c = 0; c < cellCount; ++c) start_[c] = total += start_[c];
+        start_[cellCount] = total;
+        return total;
+    }
 
     // The cell's column and row: truncation of a product clamped into the
     // grid, monotonic in x and y as the boxes need.
@@ -291,25 +311,18 @@ private:
         groupSides(sideCount);
         sideCells_ =
             std::make_unique<CellGrid>(xmin - margin, ymin - margin, xmax + margin, ymax + margin, cell, edgeCount_);
-        sideCells_->fill(edgeCount_, [&](std::size_t k, CellGrid::Box& b) {
-            b = edgeBox(static_cast<int>(k));
-            return CellGrid::Shape::kLine;
-        });
+        sideCells_->fillLines(edgeCount_, [&](std::size_t k) { return edgeBox(static_cast<int>(k)); });
         cornerNode_ = FreshArray<char>(in_.nodes.size() + 1);
         for (int e = 0; e < elementCount(); ++e)
             for (int k = 0; k < corners(e); ++k) cornerNode_[static_cast<std::size_t>(cornerNode(e, k))] = 1;
         // The same cells as the side grid's.
         probeCells_ =
             std::make_unique<CellGrid>(xmin - margin, ymin - margin, xmax + margin, ymax + margin, cell, edgeCount_);
-        probeCells_->fill(
-            count + in_.nodes.size(),
-            [&](std::size_t k, CellGrid::Box& b) {
-                if (k >= count && !cornerNode_[k - count + 1]) return CellGrid::Shape::kNone;
-                const XY p = probe(static_cast<int>(k));
-                b = CellGrid::Box{p.x, p.y, p.x, p.y};
-                return CellGrid::Shape::kPatch;
-            },
-            true);
+        probeCells_->fillPoints(count + in_.nodes.size(), [&](std::size_t k, XY& p) {
+            if (k >= count && !cornerNode_[k - count + 1]) return false;
+            p = probe(static_cast<int>(k));
+            return true;
+        });
         return true;
     }
 
@@ -464,10 +477,9 @@ private:
         held.clear();
         for (int k : sideCells_->items(c)) {
             const EdgeEnds& ends = edgeEnds_[static_cast<std::size_t>(k)];
-            const int lo = ends.lo, hi = ends.hi;
-            const XY &a = at(lo), &b = at(hi);
-            const CellGrid::Box b0 = box(a, b);
-            held.push_back({b0, a, b, k, lo, hi, sideCells_->compact(b0)});
+            const XY &a = at(ends.lo), &b = at(ends.hi);
+            const CellGrid::Box cover = box(a, b);
+            held.push_back({cover, a, b, k, ends.lo, ends.hi, sideCells_->compact(cover)});
         }
     }
 
