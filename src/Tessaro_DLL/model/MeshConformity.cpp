@@ -280,20 +280,22 @@ private:
         return static_cast<int>(std::upper_bound(first.begin(), first.end(), element + 1) - first.begin());
     }
 
-    // Sides, extent, tolerance and the grids.
+    // Sides, extent, tolerance and the grids, in one pass over the elements
+    // and their corners (none read before all of an element's are found
+    // valid) and a pass each over sides, edges and probes.
     bool measure()
     {
         const std::size_t count = in_.elements.size();
+        double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300, total = 0.0;
+        std::size_t sideCount = 0;
+        cornerNode_ = FreshArray<char>(in_.nodes.size() + 1);
         for (std::size_t e = 0; e < count; ++e) {
             const MeshElement& el = in_.elements[e];
             const int c = el.w[4] == 0 ? 3 : 4;
-            for (int k = 0; k < c; ++k)
+            for (int k = 0; k < c; ++k) {
                 if (!validNode(el.w[1 + k])) return false;
-        }
-        double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300, total = 0.0;
-        std::size_t sideCount = 0;
-        for (std::size_t e = 0; e < count; ++e) {
-            const int c = corners(static_cast<int>(e));
+                cornerNode_[static_cast<std::size_t>(el.w[1 + k])] = 1;
+            }
             for (int k = 0; k < c; ++k) {
                 const XY &p = at(cornerNode(static_cast<int>(e), k)),
                          &q = at(cornerNode(static_cast<int>(e), (k + 1) % c));
@@ -312,9 +314,6 @@ private:
         sideCells_ =
             std::make_unique<CellGrid>(xmin - margin, ymin - margin, xmax + margin, ymax + margin, cell, edgeCount_);
         sideCells_->fillLines(edgeCount_, [&](std::size_t k) { return edgeBox(static_cast<int>(k)); });
-        cornerNode_ = FreshArray<char>(in_.nodes.size() + 1);
-        for (int e = 0; e < elementCount(); ++e)
-            for (int k = 0; k < corners(e); ++k) cornerNode_[static_cast<std::size_t>(cornerNode(e, k))] = 1;
         // The same cells as the side grid's.
         probeCells_ =
             std::make_unique<CellGrid>(xmin - margin, ymin - margin, xmax + margin, ymax + margin, cell, edgeCount_);
