@@ -27,11 +27,19 @@ double squared(const XY& a, const XY& b) { return (b.x - a.x) * (b.x - a.x) + (b
 double span(const XY& a, const XY& b) { return std::sqrt(squared(a, b)); }
 
 // An array of `count` zeros that the check fills once and drops. Nearly all
-// of the check's memory is touched for the first time, and on a virtual
-// machine a fault per 4 KB page costs as much as the work done on the page:
-// an array of 2 MB or more is mapped fresh (zero without being cleared),
-// aligned to 2 MB and marked for transparent huge pages, a fault per 2 MB
-// where the system grants them. Smaller ones come from the heap.
+// of the check's memory is touched for the first time, and a fault per 4 KB
+// page can cost as much as the work done on the page (tens of microseconds
+// on a virtual machine): an array of 256 KB or more is mapped fresh (zero
+// without being cleared), aligned to 2 MB and marked for transparent huge
+// pages, a fault per 2 MB where the system grants them. Smaller ones come
+// from the heap, as all do under AddressSanitizer, which sees past their
+// ends only there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMapLargeArrays = false;
+#else
+constexpr bool kMapLargeArrays = true;
+#endif
+
 template <class T>
 class FreshArray {
 public:
@@ -40,7 +48,7 @@ public:
     {
         constexpr std::size_t kHuge = std::size_t(2) << 20;
         const std::size_t bytes = std::max<std::size_t>(count, 1) * sizeof(T);
-        if (bytes >= kHuge) {
+        if (kMapLargeArrays && bytes >= kHuge / 8) {
             const std::size_t size = (bytes + kHuge - 1) / kHuge * kHuge + kHuge;
             void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (p != MAP_FAILED) {
@@ -100,6 +108,7 @@ public:
         const int* end() const { return last; }
         bool empty() const { return first == last; }
     };
+
     // A grid of cells about `cell` long over x0..x1, y0..y1, coarser where
     // that many cells would far outnumber the items.
     CellGrid(double x0, double y0, double x1, double y1, double cell, std::size_t items) : x0_(x0), y0_(y0)
@@ -368,7 +377,8 @@ private:
         // start[lo] is now where node lo's run begins.
         const auto idOf = [](unsigned long long w) { return static_cast<int>((w >> 1) & 0x7fffffffULL); };
         const auto hiOf = [](unsigned long long w) { return static_cast<int>(w >> 32); };
-        // As many edges as sides at most; what is not used is never touched.
+        // As many edges as sides at most; the pages past the last edge are
+        // never touched.
         edgeFirst_ = FreshArray<int>(count + 1);
         edgeEnds_ = FreshArray<EdgeEnds>(count);
         unsigned long long* const all = sides_.data();
