@@ -544,7 +544,7 @@ private:
                 if (!meet(bi, bj)) continue;
                 if (hi.compact && hj.compact && sideCells_->cellAt(std::max(bi.x0, bj.x0), std::max(bi.y0, bj.y0)) != c)
                     continue;
-                std::string crossed = crossing(hi.k, hj.k);
+                std::string crossed = crossing(hi, hj);
                 if (!crossed.empty()) return crossed;
             }
         return {};
@@ -600,13 +600,11 @@ private:
         return -1;
     }
 
-    // Edges i and j crossing, as sides of two elements.
-    std::string crossing(int i, int j) const
+    // Edges i and j of a cell crossing, as sides of two elements.
+    std::string crossing(const Held& i, const Held& j) const
     {
-        const Edge e = edge(i);
-        const Edge f = edge(j);
-        if (e.lo == f.lo || e.lo == f.hi || e.hi == f.lo || e.hi == f.hi) return {};
-        const XY a = at(e.lo), b = at(e.hi), c = at(f.lo), d = at(f.hi);
+        if (i.lo == j.lo || i.lo == j.hi || i.hi == j.lo || i.hi == j.hi) return {};
+        const XY &a = i.a, &b = i.b, &c = j.a, &d = j.b;
         // Both pairs of ends on opposite sides of the other's line, by more
         // than the tolerance times its length.
         const double ca = cross(c, d, a), cb = cross(c, d, b);
@@ -621,6 +619,7 @@ private:
         const bool apartCD = (nc > margin && nd < -margin) || (nc < -margin && nd > margin);
         if (!apartAB || !apartCD) return {};
         const double t = na / (na - nb);
+        const Edge e = edge(i.k), f = edge(j.k);
         for (int u = 0; u < e.count; ++u)
             for (int v = 0; v < f.count; ++v) {
                 const Side s = side(sideAt(e.first + u));
@@ -689,11 +688,16 @@ private:
         for (int e = 0; e < elements; ++e) {
             const CellGrid::Box box = elementBox(e);
             double sign = 0.0;
+            // Its own corners lie on its outline, never inside.
+            const MeshElement& el = in_.elements[static_cast<std::size_t>(e)];
+            const int c0 = elements + el.w[1] - 1, c1 = elements + el.w[2] - 1, c2 = elements + el.w[3] - 1,
+                      c3 = corners(e) == 4 ? elements + el.w[4] - 1 : c0;
             probeCells_->eachCell(box, [&](long long c) {
                 const CellGrid::Run run = probeCells_->items(c);
                 const XY* place = probeCells_->places(c);
                 for (const int* k = run.first; k != run.last; ++k, ++place) {
                     if (*k == e || (first >= 0 && *k >= first)) continue;
+                    if (*k == c0 || *k == c1 || *k == c2 || *k == c3) continue;
                     const XY p = *place;
                     if (!holds(box, p)) continue;
                     if (sign == 0.0) sign = turn(e);
