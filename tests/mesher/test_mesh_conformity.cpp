@@ -88,13 +88,17 @@ TEST(MeshConformity, EachRuleFindsItsFaultAndAJoinedMeshPasses) {
                          "region 1: its mesh do not join: a node lies on an element side of the other and is none of "
                          "its nodes, a crack in the mesh, at (1, 1)"});
     }
-    {
-        // The rectangle's left side is coded as kept apart.
+    // The rectangle's left side is coded as kept apart, or as either face
+    // of an open slit, whose nodes stay its own.
+    for (const auto& [code, name] :
+         {std::pair{tessaro::side_code::kUnjoined, "a node on a side kept apart"},
+          std::pair{tessaro::side_code::kInterfaceFirst, "a node on the first face of a slit"},
+          std::pair{tessaro::side_code::kInterfaceSecond, "a node on the second face of a slit"}}) {
         Mesh m = cracked();
         m.neighbours.resize(3);
         for (ElementNeighbours& n : m.neighbours) n.n = {0, -2, -2, -2, -2};
-        m.neighbours[2].n[4] = tessaro::side_code::kUnjoined;
-        cases.push_back({"a node on a side kept apart", m, ""});
+        m.neighbours[2].n[4] = code;
+        cases.push_back({name, m, ""});
     }
     {
         // A triangle over the square's lower half holds its first side in

@@ -1,9 +1,14 @@
 #include "Tessaro_DLL/model/MeshConformity.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <utility>
 
 namespace tessaro {
@@ -21,11 +26,76 @@ double length(const XY& a, const XY& b) { return std::hypot(b.x - a.x, b.y - a.y
 double squared(const XY& a, const XY& b) { return (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y); }
 double span(const XY& a, const XY& b) { return std::sqrt(squared(a, b)); }
 
+// An array of `count` zeros that the check fills once and drops. Nearly all
+// of the check's memory is touched for the first time, and a fault per 4 KB
+// page can cost as much as the work done on the page (tens of microseconds
+// on a virtual machine): an array of 256 KB or more is mapped fresh (zero
+// without being cleared), aligned to 2 MB and marked for transparent huge
+// pages, a fault per 2 MB where the system grants them. Smaller ones come
+// from the heap, as all do under AddressSanitizer, which sees past their
+// ends only there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMapLargeArrays = false;
+#else
+constexpr bool kMapLargeArrays = true;
+#endif
+
+template <class T>
+class FreshArray {
+public:
+    FreshArray() = default;
+    explicit FreshArray(std::size_t count)
+    {
+        constexpr std::size_t kHuge = std::size_t(2) << 20;
+        const std::size_t bytes = std::max<std::size_t>(count, 1) * sizeof(T);
+        if (kMapLargeArrays && bytes >= kHuge / 8) {
+            const std::size_t size = (bytes + kHuge - 1) / kHuge * kHuge + kHuge;
+            void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p != MAP_FAILED) {
+                mapped_ = static_cast<char*>(p), size_ = size;
+                char* data = mapped_ + (kHuge - reinterpret_cast<std::uintptr_t>(mapped_) % kHuge) % kHuge;
+#ifdef MADV_HUGEPAGE
+                ::madvise(data, size - kHuge, MADV_HUGEPAGE);
+#endif
+                data_ = reinterpret_cast<T*>(data);
+                return;
+            }
+        }
+        data_ = static_cast<T*>(std::calloc(std::max<std::size_t>(count, 1), sizeof(T)));
+        if (data_ == nullptr) throw std::bad_alloc();
+    }
+    FreshArray(FreshArray&& o) noexcept
+        : mapped_(std::exchange(o.mapped_, nullptr)), size_(std::exchange(o.size_, 0)),
+          data_(std::exchange(o.data_, nullptr))
+    {}
+    FreshArray& operator=(FreshArray&& o) noexcept
+    {
+        std::swap(mapped_, o.mapped_), std::swap(size_, o.size_), std::swap(data_, o.data_);
+        return *this;
+    }
+    FreshArray(const FreshArray&) = delete;
+    FreshArray& operator=(const FreshArray&) = delete;
+    ~FreshArray()
+    {
+        if (mapped_ != nullptr)
+            ::munmap(mapped_, size_);
+        else
+            std::free(data_);
+    }
+    T* data() const { return data_; }
+    T& operator[](std::size_t k) const { return data_[k]; }
+
+private:
+    char* mapped_ = nullptr;  // the mapping, when the array is one of its own
+    std::size_t size_ = 0;
+    T* data_ = nullptr;
+};
+
 // Items by the cells of a square grid over a fixed extent, held flat: the
 // items of all cells in one array, cell by cell (each cell's items in
-// ascending order), and where each cell's run starts. Built in two passes
-// over the same cells: a count per cell, then the items placed from each
-// cell's end backwards.
+// ascending order), and where each cell's run starts. Filled with lines or
+// with points, in two passes over the same cells: a count per cell, then the
+// items placed from each cell's end backwards.
 class CellGrid {
 public:
     struct Box {
@@ -51,40 +121,29 @@ public:
         nx_ = static_cast<long long>(std::floor(w * perCell_)) + 1;
         ny_ = static_cast<long long>(std::floor(h * perCell_)) + 1;
         lastX_ = static_cast<double>(nx_ - 1), lastY_ = static_cast<double>(ny_ - 1);
-        start_.assign(static_cast<std::size_t>(nx_ * ny_) + 1, 0);
+        start_ = FreshArray<unsigned>(static_cast<std::size_t>(nx_ * ny_) + 1);
     }
 
-    // Adds items 0..count-1: `box(i)` gives the item's box and whether it is
-    // a line from corner (x0, y0) to corner (x1, y1) (else a patch, added to
-    // every cell it covers); a line over very many cells is added along its
-    // course.
+    // Adds lines 0..count-1, each from corner (x0, y0) to corner (x1, y1)
+    // of the box `box(i)` gives, to every cell the box covers, or where that
+    // is very many cells, to those within a cell of its course.
     template <class BoxOf>
-    void fill(std::size_t count, BoxOf box)
+    void fillLines(std::size_t count, BoxOf box)
     {
         std::vector<long long> cells;
         for (int pass = 0; pass < 2; ++pass) {
-            if (pass == 1) {
-                unsigned total = 0;
-                for (std::size_t c = 0; c + 1 < start_.size(); ++c) start_[c] = total += start_[c];
-                start_.back() = total;
-                items_.resize(static_cast<std::size_t>(total));
-                compact_.assign(count, 0);
-            }
+            if (pass == 1) items_ = FreshArray<int>(endRuns());
             for (std::size_t n = 0; n < count; ++n) {
                 const std::size_t i = pass == 0 ? n : count - 1 - n;
-                bool line = false;
-                const Box b = box(i, line);
-                const long long i0 = ix(b.x0), i1 = ix(b.x1), j0 = iy(b.y0), j1 = iy(b.y1);
+                const Box b = box(i);
                 auto add = [&](long long c) {
                     if (pass == 0)
                         ++start_[static_cast<std::size_t>(c)];
                     else
-                        items_[static_cast<std::size_t>(--start_[static_cast<std::size_t>(c)])] = static_cast<int>(i);
+                        items_[--start_[static_cast<std::size_t>(c)]] = static_cast<int>(i);
                 };
-                if (!line || (i1 - i0 + 1) * (j1 - j0 + 1) <= kLineCells) {
-                    if (pass == 1) compact_[i] = 1;
-                    for (long long j = j0; j <= j1; ++j)
-                        for (long long k = i0; k <= i1; ++k) add(j * nx_ + k);
+                if (compact(b)) {
+                    eachCell(b, add);
                     continue;
                 }
                 cells.clear();
@@ -96,6 +155,32 @@ public:
         }
     }
 
+    // Adds points among 0..count-1, each to the cell it lies in, with its
+    // place held beside it: `placeOf(i, p)` sets point i's place, or tells
+    // that it is left out. Each place is found once, the first pass noting
+    // every point's cell and place for the second.
+    template <class PlaceOf>
+    void fillPoints(std::size_t count, PlaceOf placeOf)
+    {
+        FreshArray<unsigned> cellOf(count);  // the cell plus one; 0: left out
+        FreshArray<XY> placeAt(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            XY p;
+            if (!placeOf(i, p)) continue;
+            const long long c = cellAt(p.x, p.y);
+            cellOf[i] = static_cast<unsigned>(c) + 1, placeAt[i] = p;
+            ++start_[static_cast<std::size_t>(c)];
+        }
+        const unsigned total = endRuns();
+        items_ = FreshArray<int>(total);
+        places_ = FreshArray<XY>(total);
+        for (std::size_t i = count; i-- > 0;) {
+            if (cellOf[i] == 0) continue;
+            const unsigned slot = --start_[cellOf[i] - 1];
+            items_[slot] = static_cast<int>(i), places_[slot] = placeAt[i];
+        }
+    }
+
     long long cellAt(double x, double y) const { return iy(y) * nx_ + ix(x); }
     Run items(long long c) const
     {
@@ -103,12 +188,12 @@ public:
         return Run{base + start_[static_cast<std::size_t>(c)], base + start_[static_cast<std::size_t>(c) + 1]};
     }
     Run at(double x, double y) const { return items(cellAt(x, y)); }
-    // All cells' items, cell by cell: items(c) are a part of them.
-    const std::vector<int>& all() const { return items_; }
+    // The places of cell c's items, in the order of its items (for points).
+    const XY* places(long long c) const { return places_.data() + start_[static_cast<std::size_t>(c)]; }
     long long cells() const { return nx_ * ny_; }
-    // Whether `fill` added item i to every cell its box covers (else along
-    // its course).
-    bool compact(int i) const { return compact_[static_cast<std::size_t>(i)] != 0; }
+    // Whether `fillLines` adds a line with this box to every cell the box
+    // covers (else along its course).
+    bool compact(const Box& b) const { return (ix(b.x1) - ix(b.x0) + 1) * (iy(b.y1) - iy(b.y0) + 1) <= kLineCells; }
     // Calls visit(c) for each cell a box covers.
     template <class Visit>
     void eachCell(const Box& b, Visit visit) const
@@ -120,6 +205,17 @@ public:
 
 private:
     static constexpr long long kLineCells = 64;
+
+    // The counts per cell turned into where each cell's run ends; the
+    // number of items.
+    unsigned endRuns()
+    {
+        unsigned total = 0;
+        const std::size_t cellCount = static_cast<std::size_t>(nx_ * ny_);
+        for (std::size_t c = 0; c < cellCount; ++c) start_[c] = total += start_[c];
+        start_[cellCount] = total;
+        return total;
+    }
 
     // The cell's column and row: truncation of a product clamped into the
     // grid, monotonic in x and y as the boxes need.
@@ -144,9 +240,9 @@ private:
     // Where each cell's items start. The cells are at least as long as the
     // mean side, so a side is added to a few dozen cells on average at most
     // and 2^32 items are never reached.
-    std::vector<unsigned> start_;
-    std::vector<int> items_;
-    std::vector<char> compact_;
+    FreshArray<unsigned> start_;
+    FreshArray<int> items_;
+    FreshArray<XY> places_;
 };
 
 class ConformityCheck {
@@ -170,6 +266,9 @@ private:
         int lo, hi;        // the nodes it joins, lo < hi
         int first, count;  // its sides: sides_[first .. first + count)
     };
+    struct EdgeEnds {
+        int lo, hi;
+    };
 
     int elementCount() const { return static_cast<int>(in_.elements.size()); }
     int corners(int e) const { return in_.elements[static_cast<std::size_t>(e)].w[4] == 0 ? 3 : 4; }
@@ -190,32 +289,30 @@ private:
         return static_cast<int>(std::upper_bound(first.begin(), first.end(), element + 1) - first.begin());
     }
 
-    // Sides, extent, tolerance and the grids.
+    // Sides, extent, tolerance and the grids, in one pass over the elements
+    // and their corners (none read before all of an element's are found
+    // valid) and a pass each over sides, edges and probes.
     bool measure()
     {
         const std::size_t count = in_.elements.size();
+        double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300, total = 0.0;
+        std::size_t sideCount = 0;
+        cornerNode_ = FreshArray<char>(in_.nodes.size() + 1);
         for (std::size_t e = 0; e < count; ++e) {
             const MeshElement& el = in_.elements[e];
             const int c = el.w[4] == 0 ? 3 : 4;
-            for (int k = 0; k < c; ++k)
+            for (int k = 0; k < c; ++k) {
                 if (!validNode(el.w[1 + k])) return false;
-        }
-        double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300, total = 0.0;
-        std::size_t sideCount = 0;
-        turn_.resize(count);
-        for (std::size_t e = 0; e < count; ++e) {
-            const int c = corners(static_cast<int>(e));
-            double area = 0.0;
+                cornerNode_[static_cast<std::size_t>(el.w[1 + k])] = 1;
+            }
             for (int k = 0; k < c; ++k) {
                 const XY &p = at(cornerNode(static_cast<int>(e), k)),
                          &q = at(cornerNode(static_cast<int>(e), (k + 1) % c));
                 xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x);
                 ymin = std::min(ymin, p.y), ymax = std::max(ymax, p.y);
                 total += span(p, q);
-                area += cross(XY{}, p, q);
             }
             sideCount += static_cast<std::size_t>(c);
-            turn_[e] = area >= 0.0 ? 1 : -1;
         }
         const double extent = std::max(xmax - xmin, ymax - ymin);
         if (!(extent > 0.0) || !std::isfinite(extent)) return false;
@@ -224,24 +321,15 @@ private:
         const double margin = 2.0 * tolerance_;
         groupSides(sideCount);
         sideCells_ =
-            std::make_unique<CellGrid>(xmin - margin, ymin - margin, xmax + margin, ymax + margin, cell, edgeCount());
-        sideCells_->fill(edgeCount(), [&](std::size_t k, bool& line) {
-            line = true;
-            return edgeBox(static_cast<int>(k));
-        });
-        cornerNode_.assign(in_.nodes.size() + 1, 0);
-        for (int e = 0; e < elementCount(); ++e)
-            for (int k = 0; k < corners(e); ++k) cornerNode_[static_cast<std::size_t>(cornerNode(e, k))] = 1;
-        for (std::size_t n = 1; n < cornerNode_.size(); ++n)
-            if (cornerNode_[n]) probedNode_.push_back(static_cast<int>(n));
-        const std::size_t probes = count + probedNode_.size();
+            std::make_unique<CellGrid>(xmin - margin, ymin - margin, xmax + margin, ymax + margin, cell, edgeCount_);
+        sideCells_->fillLines(edgeCount_, [&](std::size_t k) { return edgeBox(static_cast<int>(k)); });
         // The same cells as the side grid's.
         probeCells_ =
-            std::make_unique<CellGrid>(xmin - margin, ymin - margin, xmax + margin, ymax + margin, cell, edgeCount());
-        probeCells_->fill(probes, [&](std::size_t k, bool& line) {
-            line = false;
-            const XY p = probe(static_cast<int>(k));
-            return CellGrid::Box{p.x, p.y, p.x, p.y};
+            std::make_unique<CellGrid>(xmin - margin, ymin - margin, xmax + margin, ymax + margin, cell, edgeCount_);
+        probeCells_->fillPoints(count + in_.nodes.size(), [&](std::size_t k, XY& p) {
+            if (k >= count && !cornerNode_[k - count + 1]) return false;
+            p = probe(static_cast<int>(k));
+            return true;
         });
         return true;
     }
@@ -265,7 +353,7 @@ private:
     void groupSides(std::size_t count)
     {
         const std::size_t n = in_.nodes.size() + 2;
-        std::vector<int> start(n, 0);
+        FreshArray<int> start(n);
         const auto eachSide = [&](auto visit) {
             for (std::size_t e = 0; e < in_.elements.size(); ++e) {
                 const int c = corners(static_cast<int>(e));
@@ -279,31 +367,33 @@ private:
         int total = 0;
         for (std::size_t k = 0; k + 1 < n; ++k) start[k] = total += start[k];
         start[n - 1] = total;
-        std::vector<unsigned long long> byLow(count);
+        sides_ = FreshArray<unsigned long long>(count);
         eachSide([&](int id, int a, int b) {
             const int lo = std::min(a, b), hi = std::max(a, b);
-            byLow[static_cast<std::size_t>(--start[static_cast<std::size_t>(lo)])] =
+            sides_[static_cast<std::size_t>(--start[static_cast<std::size_t>(lo)])] =
                 (static_cast<unsigned long long>(hi) << 32) | (static_cast<unsigned long long>(id) << 1) |
                 (a == lo ? 1ULL : 0ULL);
         });
         // start[lo] is now where node lo's run begins.
         const auto idOf = [](unsigned long long w) { return static_cast<int>((w >> 1) & 0x7fffffffULL); };
         const auto hiOf = [](unsigned long long w) { return static_cast<int>(w >> 32); };
-        // As many edges as sides at most; what is reserved and not used
-        // is never touched.
-        edgeFirst_.reserve(count + 1), edgeLow_.reserve(count), edgeHigh_.reserve(count);
+        // As many edges as sides at most; the pages past the last edge are
+        // never touched.
+        edgeFirst_ = FreshArray<int>(count + 1);
+        edgeEnds_ = FreshArray<EdgeEnds>(count);
+        unsigned long long* const all = sides_.data();
         for (std::size_t lo = 1; lo + 1 < n; ++lo) {
-            unsigned long long* first = byLow.data() + start[lo];
-            unsigned long long* last = byLow.data() + start[lo + 1];
+            unsigned long long* first = all + start[lo];
+            unsigned long long* last = all + start[lo + 1];
             // A run holds a handful: an insertion sort.
             for (unsigned long long* u = first + 1; u < last; ++u)
                 for (unsigned long long* v = u; v > first && v[0] < v[-1]; --v) std::swap(v[0], v[-1]);
             for (unsigned long long* g = first; g != last;) {
                 unsigned long long* h = g + 1;
                 while (h != last && hiOf(*h) == hiOf(*g)) ++h;
-                edgeFirst_.push_back(static_cast<int>(g - byLow.data()));
-                edgeLow_.push_back(static_cast<int>(lo));
-                edgeHigh_.push_back(hiOf(*g));
+                edgeFirst_[edgeCount_] = static_cast<int>(g - all);
+                edgeEnds_[edgeCount_] = EdgeEnds{static_cast<int>(lo), hiOf(*g)};
+                ++edgeCount_;
                 for (unsigned long long* u = g + 1; u < h; ++u)
                     for (unsigned long long* v = g; v < u && doubled_ < 0; ++v)
                         if ((*u & 1ULL) == (*v & 1ULL) && (idOf(*u) >> 2) != (idOf(*v) >> 2))
@@ -311,8 +401,7 @@ private:
                 g = h;
             }
         }
-        edgeFirst_.push_back(static_cast<int>(count));
-        sides_ = std::move(byLow);
+        edgeFirst_[edgeCount_] = static_cast<int>(count);
     }
 
     // Side `id` (4 times the element index plus the side's index in it).
@@ -321,13 +410,19 @@ private:
         const int e = id >> 2, k = id & 3;
         return Side{e, k, cornerNode(e, k), cornerNode(e, (k + 1) % corners(e))};
     }
-    std::size_t edgeCount() const { return edgeFirst_.size() - 1; }
-    Edge edge(int k) const { return Edge{low(k), high(k), edgeFirst_[k], edgeFirst_[k + 1] - edgeFirst_[k]}; }
-    int low(int k) const { return edgeLow_[static_cast<std::size_t>(k)]; }
-    int high(int k) const { return edgeHigh_[static_cast<std::size_t>(k)]; }
+    Edge edge(int k) const
+    {
+        const EdgeEnds& ends = edgeEnds_[static_cast<std::size_t>(k)];
+        const int first = edgeFirst_[static_cast<std::size_t>(k)];
+        return Edge{ends.lo, ends.hi, first, edgeFirst_[static_cast<std::size_t>(k) + 1] - first};
+    }
     // The id of the side held at `k` in the edges' lists.
     int sideAt(int k) const { return static_cast<int>((sides_[static_cast<std::size_t>(k)] >> 1) & 0x7fffffffULL); }
-    CellGrid::Box edgeBox(int k) const { return box(at(low(k)), at(high(k))); }
+    CellGrid::Box edgeBox(int k) const
+    {
+        const EdgeEnds& ends = edgeEnds_[static_cast<std::size_t>(k)];
+        return box(at(ends.lo), at(ends.hi));
+    }
 
     static bool holds(const CellGrid::Box& b, const XY& p)
     {
@@ -390,9 +485,10 @@ private:
     {
         held.clear();
         for (int k : sideCells_->items(c)) {
-            const int lo = low(k), hi = high(k);
-            const XY &a = at(lo), &b = at(hi);
-            held.push_back({box(a, b), a, b, k, lo, hi, sideCells_->compact(k)});
+            const EdgeEnds& ends = edgeEnds_[static_cast<std::size_t>(k)];
+            const XY &a = at(ends.lo), &b = at(ends.hi);
+            const CellGrid::Box cover = box(a, b);
+            held.push_back({cover, a, b, k, ends.lo, ends.hi, sideCells_->compact(cover)});
         }
     }
 
@@ -418,11 +514,12 @@ private:
     {
         const int elements = elementCount();
         const CellGrid::Run probes = probeCells_->items(c);
-        for (const int* q = probes.first; q != probes.last; ++q) {
+        const XY* place = probeCells_->places(c);
+        for (const int* q = probes.first; q != probes.last; ++q, ++place) {
             if (*q < elements) continue;
-            const int n = probedNode_[static_cast<std::size_t>(*q - elements)];
+            const int n = *q - elements + 1;
             if (hanging > 0 && n >= hanging) continue;
-            const XY p = at(n);
+            const XY p = *place;
             for (const Held& h : held) {
                 if (!inside(h, p)) continue;
                 const Side s = openSide(h.k, n);
@@ -447,7 +544,7 @@ private:
                 if (!meet(bi, bj)) continue;
                 if (hi.compact && hj.compact && sideCells_->cellAt(std::max(bi.x0, bj.x0), std::max(bi.y0, bj.y0)) != c)
                     continue;
-                std::string crossed = crossing(hi.k, hj.k);
+                std::string crossed = crossing(hi, hj);
                 if (!crossed.empty()) return crossed;
             }
         return {};
@@ -503,13 +600,11 @@ private:
         return -1;
     }
 
-    // Edges i and j crossing, as sides of two elements.
-    std::string crossing(int i, int j) const
+    // Edges i and j of a cell crossing, as sides of two elements.
+    std::string crossing(const Held& i, const Held& j) const
     {
-        const Edge e = edge(i);
-        const Edge f = edge(j);
-        if (e.lo == f.lo || e.lo == f.hi || e.hi == f.lo || e.hi == f.hi) return {};
-        const XY a = at(e.lo), b = at(e.hi), c = at(f.lo), d = at(f.hi);
+        if (i.lo == j.lo || i.lo == j.hi || i.hi == j.lo || i.hi == j.hi) return {};
+        const XY &a = i.a, &b = i.b, &c = j.a, &d = j.b;
         // Both pairs of ends on opposite sides of the other's line, by more
         // than the tolerance times its length.
         const double ca = cross(c, d, a), cb = cross(c, d, b);
@@ -524,6 +619,7 @@ private:
         const bool apartCD = (nc > margin && nd < -margin) || (nc < -margin && nd > margin);
         if (!apartAB || !apartCD) return {};
         const double t = na / (na - nb);
+        const Edge e = edge(i.k), f = edge(j.k);
         for (int u = 0; u < e.count; ++u)
             for (int v = 0; v < f.count; ++v) {
                 const Side s = side(sideAt(e.first + u));
@@ -535,11 +631,20 @@ private:
         return {};
     }
 
-    // Whether p lies inside element e by more than the tolerance.
-    bool inside(int e, const XY& p) const
+    // Whether element e runs anticlockwise (1) or clockwise (-1).
+    double turn(int e) const
     {
         const int c = corners(e);
-        const double sign = turn_[static_cast<std::size_t>(e)];
+        double area = 0.0;
+        for (int k = 0; k < c; ++k) area += cross(XY{}, at(cornerNode(e, k)), at(cornerNode(e, (k + 1) % c)));
+        return area >= 0.0 ? 1.0 : -1.0;
+    }
+
+    // Whether p lies inside element e, whose turn is `sign`, by more than
+    // the tolerance.
+    bool inside(int e, double sign, const XY& p) const
+    {
+        const int c = corners(e);
         for (int k = 0; k < c; ++k) {
             const XY &a = at(cornerNode(e, k)), &b = at(cornerNode(e, (k + 1) % c));
             // Its distance from the side's line above the tolerance,
@@ -563,12 +668,12 @@ private:
         return centre;
     }
 
-    // Probe k: the centre of element k, then the corner nodes in ascending
-    // order.
+    // Probe k: the centre of element k, then the nodes in ascending order
+    // (those that are corners of an element are probed).
     XY probe(int k) const
     {
         const int elements = elementCount();
-        return k < elements ? centre(k) : at(probedNode_[static_cast<std::size_t>(k - elements)]);
+        return k < elements ? centre(k) : at(k - elements + 1);
     }
 
     // The element centres, then the corners: a corner lies on the outline
@@ -582,32 +687,41 @@ private:
         int first = -1, by = -1;
         for (int e = 0; e < elements; ++e) {
             const CellGrid::Box box = elementBox(e);
+            double sign = 0.0;
+            // Its own corners lie on its outline, never inside.
+            const MeshElement& el = in_.elements[static_cast<std::size_t>(e)];
+            const int c0 = elements + el.w[1] - 1, c1 = elements + el.w[2] - 1, c2 = elements + el.w[3] - 1,
+                      c3 = corners(e) == 4 ? elements + el.w[4] - 1 : c0;
             probeCells_->eachCell(box, [&](long long c) {
                 const CellGrid::Run run = probeCells_->items(c);
-                for (const int* k = run.first; k != run.last; ++k) {
+                const XY* place = probeCells_->places(c);
+                for (const int* k = run.first; k != run.last; ++k, ++place) {
                     if (*k == e || (first >= 0 && *k >= first)) continue;
-                    const XY p = probe(*k);
-                    if (holds(box, p) && inside(e, p)) first = *k, by = e;
+                    if (*k == c0 || *k == c1 || *k == c2 || *k == c3) continue;
+                    const XY p = *place;
+                    if (!holds(box, p)) continue;
+                    if (sign == 0.0) sign = turn(e);
+                    if (inside(e, sign, p)) first = *k, by = e;
                 }
             });
         }
         if (first < 0) return {};
         const XY p = probe(first);
         if (first < elements) return betweenRegions(first, by, "overlap", p);
-        const int e = owner(probedNode_[static_cast<std::size_t>(first - elements)]);
+        const int e = owner(first - elements + 1);
         return betweenRegions(e < 0 ? by : e, by, "overlap", p);
     }
 
     const ConformityInput& in_;
     // The sides edge by edge, each as its higher node, id and direction
     // (see groupSides); edge k's sides are sides_[edgeFirst_[k] ..
-    // edgeFirst_[k + 1]), its nodes edgeLow_[k] and edgeHigh_[k].
-    std::vector<unsigned long long> sides_;
-    std::vector<int> edgeFirst_, edgeLow_, edgeHigh_;
+    // edgeFirst_[k + 1]), its nodes edgeEnds_[k].
+    FreshArray<unsigned long long> sides_;
+    FreshArray<int> edgeFirst_;
+    FreshArray<EdgeEnds> edgeEnds_;
+    std::size_t edgeCount_ = 0;
     int doubled_ = -1, doubledWith_ = -1;
-    std::vector<signed char> turn_;
-    std::vector<char> cornerNode_;
-    std::vector<int> probedNode_;  // the corner nodes in ascending order
+    FreshArray<char> cornerNode_;  // whether node n is a corner of an element
     double tolerance_ = 0.0;
     std::unique_ptr<CellGrid> sideCells_, probeCells_;
 };
