@@ -19,6 +19,7 @@
 #include <iterator>
 #include <thread>
 
+#include "HalfSpaceMat.h"
 #include "XInput.h"
 #include "platform/ui/Settings.h"
 
@@ -228,12 +229,17 @@ protected:
     // through File > Open; the frame is found. False (with the failure
     // noted) when a step did not come.
     bool StartWithExample(const std::string& name) {
+        const std::string example = fs::path(BRENNIX_TEST_DATA).parent_path().parent_path() / "examples" / name;
+        std::ifstream in(example);
+        return StartWithModel(name, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
+    // The same with a model file of the given text.
+    bool StartWithModel(const std::string& name, const std::string& text) {
         const std::string bin = BRENNIX_BIN_DIR;
         folder = dir.Path() + "/model";
         const std::string config = dir.Path() + "/config";
         fs::create_directories(folder);
-        const std::string example = fs::path(BRENNIX_TEST_DATA).parent_path().parent_path() / "examples" / name;
-        fs::copy_file(example, folder + "/" + name);
+        std::ofstream(folder + "/" + name) << text;
         ui::Settings settings(config + "/Brennix/settings");
         settings.SetString("SOFTWARE\\Calvex\\Brennix\\2025.4.1", "UserName", "Desktop Test");
         settings.SetString("Tools", "TextEditor", "true");  // the message file opens in nothing
@@ -430,11 +436,13 @@ TEST_F(ProgramDesktop, TheExampleRunsUnderAnAddressSpaceLimit) {
 }
 
 // Under a limit that leaves the program room to start and show its model
-// but none beside it for the solver library and its run (270 MB, where the
-// program with its drawing libraries holds some 250 MB), the solver is
-// called in a process of its own, which opens no window and draws nothing:
-// the run completes and its results come back, where the call on a thread
-// of the program was refused at the load.
+// but little beside it (270 MB, where the program with its drawing holds
+// some 250 MB), the program runs what the command-line runner runs within
+// that limit: its solver calls go to its server (brennix-solver), a process
+// that maps no drawing library. A half-space mat of 3,000 nodes, which the
+// runner runs from some 140 MB on, completes and its results come back;
+// called on a thread of the program, or in a process of the program itself,
+// it ends for want of memory.
 TEST_F(ProgramDesktop, UnderALimitThatLeavesTheProgramNoRoomTheSolverRunsInAProcessOfItsOwn) {
     if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's reservations rule out an address-space limit";
     const std::string bin = BRENNIX_BIN_DIR;
@@ -442,9 +450,9 @@ TEST_F(ProgramDesktop, UnderALimitThatLeavesTheProgramNoRoomTheSolverRunsInAProc
         GTEST_SKIP() << "the program or the solver library is not built";
     const long pixels = static_cast<long>(DisplayWidth(fl_display, fl_screen)) * DisplayHeight(fl_display, fl_screen);
     limitMB = 270 + static_cast<rlim_t>(std::max(0L, pixels - 1280L * 1024) * 24 / (1 << 20));
-    ASSERT_TRUE(StartWithExample("winkler-mat.slb"));
+    ASSERT_TRUE(StartWithModel("mat.slb", SixColumnHalfSpaceMat()));
     ASSERT_TRUE(Choose(XK_c, {XK_r}));
-    const std::string base = folder + "/winkler-mat";
+    const std::string base = folder + "/mat";
     ASSERT_TRUE(WaitUntil(
         [&] { return Find(isBox) || (fs::exists(base + ".sms") && !fs::exists(folder + "/torve.dat")); }, 120))
         << "the run did not end";

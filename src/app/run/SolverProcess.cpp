@@ -1,6 +1,9 @@
 #include "app/run/SolverProcess.h"
 
 #include <dlfcn.h>
+#include <malloc.h>
+#include <pthread.h>
+#include <sys/resource.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -52,7 +55,28 @@ std::string EndInWords(int waitStatus) {
     return "ended";
 }
 
+// The stack of a thread started under an address-space limit. The solver's
+// threads (the one that runs an analysis beside the progress window, those
+// that share an element pass or a settlement sum) go deepest, and every
+// example and test model runs on threads of 256 KB.
+constexpr std::size_t kThreadStackUnderALimit = std::size_t{2} << 20;
+
 }  // namespace
+
+bool FitWithinAnAddressSpaceLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return false;
+    ::mallopt(M_ARENA_MAX, 1);
+    ::mallopt(M_MMAP_THRESHOLD, 128 << 10);
+    pthread_attr_t attributes;
+    if (::pthread_getattr_default_np(&attributes) != 0) return true;
+    std::size_t stack = 0;
+    if (::pthread_attr_getstacksize(&attributes, &stack) == 0 && stack > kThreadStackUnderALimit &&
+        ::pthread_attr_setstacksize(&attributes, kThreadStackUnderALimit) == 0)
+        ::pthread_setattr_default_np(&attributes);
+    ::pthread_attr_destroy(&attributes);
+    return true;
+}
 
 int ServeSolverProcess(const std::string& library) {
     std::string failure;

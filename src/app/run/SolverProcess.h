@@ -15,6 +15,16 @@
 
 class RunHost;
 
+// Under an address-space limit (ulimit -v) every mapping counts against the
+// room a run needs: all threads share one malloc arena instead of reserving
+// 64 MB each, blocks of 128 KB and more are mapped on their own whatever was
+// freed before (so that the arrays of a large model, once freed, leave no
+// room taken in the heap behind them), and threads get stacks of 2 MB
+// instead of the 8 MB the stack limit gives. Without a limit nothing
+// changes; true when a limit is set. For the program and the process that
+// serves its solver calls, first thing in main.
+bool FitWithinAnAddressSpaceLimit();
+
 // The first argument that makes the program serve one solver call, the
 // library's path its second.
 inline constexpr const char* kSolverProcessOption = "--solver-process";
