@@ -363,7 +363,7 @@ bool template_input(const fs::path& sin, int isoil) {
         return WriteOctagonTemplate(m, geometry, lists) == TemplateWrite::Written && tessaro::runTessaro(geometry) == 0;
     };
     if (!MeshAndImportTemplate(model, mesher, host)) return false;
-    model.SetSoilModel(1);
+    model.SetSoilModel(SoilKind::Mindlin);
     model.SetSoilValue(0, 150.0);
     model.SetSoilValue(2, 0.3);
     model.SetSoilValue(3, 200.0);

@@ -578,7 +578,7 @@ void CKorbelDoc::NewFromTemplate() {
     if (!factories_.newTemplate || !view || !model_) return;
     if (factories_.newTemplate(DocDialogRequest{*this, *view, 0}) != ui::IDOK) return;
     if (factories_.generateStructuredMesh) factories_.generateStructuredMesh(*model_);
-    model_->SetSoilModel(0);
+    model_->SetSoilModel(SoilKind::Winkler);
     UpdateAllViews();
     SetModifiedFlag(true);
 }
@@ -602,7 +602,7 @@ void CKorbelDoc::NewOctagonFoundation(int kind) {
                        "analysis. Continue?",
                        ui::Buttons::YesNo, ui::Icon::Question) != ui::IDYES)
         return;
-    model_->SetSoilModel(2);
+    model_->SetSoilModel(SoilKind::Vlasov);
     UpdateAllViews();
     SetModifiedFlag(true);
 }

@@ -49,7 +49,7 @@ struct CommandState {
     CKorbelDoc* doc() const { return view.GetDocument(); }
     int nodes() const { return model() ? model()->GetNodeCount() : 0; }
     int elements() const { return model() ? model()->GetElementCount() : 0; }
-    int soil() const { return model() ? model()->GetSoilModel() : 0; }
+    SoilKind soil() const { return model() ? model()->GetSoilModel() : SoilKind::Winkler; }
     // The document's dialogs; none without a document.
     const DocDialogFactories& factories() const {
         static const DocDialogFactories none;
@@ -271,7 +271,7 @@ void CKorbelView::RegisterSettingCommands() {
     OnCommand(ID_INPUT_SOIL, [this] { OnSoilStiffness(); });
     OnUpdateUI(ID_INPUT_SOIL, [s](CmdUI& ui) {
         ui.Enable(s.model() != nullptr);
-        ui.SetCheck(IsCode(s.soil(), SoilKind::Mindlin) || IsCode(s.soil(), SoilKind::Vlasov));
+        ui.SetCheck(s.soil() == SoilKind::Mindlin || s.soil() == SoilKind::Vlasov);
     });
     OnCommand(ID_INPUT_NONLINEAR_SPRING, [this] { OnNonlinearSpring(); });
     OnUpdateUI(ID_INPUT_NONLINEAR_SPRING, [this, s](CmdUI& ui) {
@@ -341,7 +341,7 @@ void CKorbelView::RegisterActionCommands() {
         OnUpdateUI(a.id, [this, s, kind = a.kind](CmdUI& ui) {
             const int items = TargetOf(kind) == SetKind::Node ? s.nodes() : s.elements();
             ui.Enable(items > 0 && !actions.nodalOpen &&
-                      (kind != NodalKind::DistributedStiffness || IsCode(s.soil(), SoilKind::Winkler)) &&
+                      (kind != NodalKind::DistributedStiffness || s.soil() == SoilKind::Winkler) &&
                       s.factories().nodalActions);
             ui.SetCheck(s.model() && RowsOf(s.model()->GetNodalActionTable(kind)) > 0);
         });
@@ -358,7 +358,7 @@ void CKorbelView::RegisterActionCommands() {
         OnCommand(a.id, [this, kind = a.kind] { OpenEdgeActions(CodeNumber(kind)); });
         OnUpdateUI(a.id, [this, s, kind = a.kind](CmdUI& ui) {
             ui.Enable(s.elements() > 0 && !actions.edgeOpen &&
-                      (kind != EdgeKind::Stiffness || IsCode(s.soil(), SoilKind::Winkler)) &&
+                      (kind != EdgeKind::Stiffness || s.soil() == SoilKind::Winkler) &&
                       s.factories().edgeActions);
             ui.SetCheck(s.model() && RowsOf(s.model()->GetEdgeActionTable(kind)) > 0);
         });
@@ -372,7 +372,7 @@ void CKorbelView::RegisterActionCommands() {
     for (const auto& c : concentrated) {
         OnCommand(c.id, [this, kind = c.kind] { OnConcentratedActions(CodeNumber(kind)); });
         OnUpdateUI(c.id, [s, kind = c.kind](CmdUI& ui) {
-            ui.Enable(s.nodes() > 0 && (kind != PointKind::Stiffness || IsCode(s.soil(), SoilKind::Winkler)) &&
+            ui.Enable(s.nodes() > 0 && (kind != PointKind::Stiffness || s.soil() == SoilKind::Winkler) &&
                       s.factories().concentratedActions);
             ui.SetCheck(s.model() && RowsOf(s.model()->GetConcentratedActionTable(kind)) > 0);
         });

@@ -157,7 +157,7 @@ void ModelData::SetMaterialTable(const MaterialTable& table) {
     SetChanged();
 }
 
-void ModelData::SetSoilModel(int model) {
+void ModelData::SetSoilModel(SoilKind model) {
     if (model != soilModel) SetChanged();
     soilModel = model;
 }

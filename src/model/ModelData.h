@@ -66,7 +66,7 @@ public:
     // Replaces the material table by a copy of `table`; flag always set.
     void SetMaterialTable(const MaterialTable& table);
     // Flag set when the value differs.
-    void SetSoilModel(int model);
+    void SetSoilModel(SoilKind model);
     void SetSoilValue(int k, double value);  // k = 0..5
     void SetVersion(const std::string& tag) { version = tag; }
 
@@ -128,7 +128,7 @@ public:
     bool HasResults() const { return resultsFlag != 0; }
     int GetHalvorFlag() const { return halvorFlag; }
     int GetTemplateKind() const { return templateKind; }
-    int GetSoilModel() const { return soilModel; }
+    SoilKind GetSoilModel() const { return soilModel; }
     double GetSoilValue(int k) const;  // k = 0..5; 0 outside
     // Material index of element row i.
     int GetElementMaterial(int i) const;
@@ -303,7 +303,7 @@ public:
     // alone): E, and the Vlasov E at the bottom, above 0; Poisson's ratio
     // above -1 and below 0.5; the Mindlin initial stiffness above 0. The
     // model check and the soil dialog refuse the same values.
-    static std::vector<SoilValueFault> SoilValueFaults(int soilModel, const std::array<double, 6>& values);
+    static std::vector<SoilValueFault> SoilValueFaults(SoilKind soilModel, const std::array<double, 6>& values);
     // The rule of a spring profile, as the spring grid gives it.
     static constexpr const char* kSpringOrderRule = "Deformation and force inputs should be in ascending order";
     // The 1-based point of a profile whose deformation or force is below
@@ -698,7 +698,7 @@ public:
     int vlasovEdgeCount = 0;
 
     unsigned char modified = 0;
-    int soilModel = 0;  // 0 none, 1 Mindlin, 2 Vlasov
+    SoilKind soilModel = SoilKind::Winkler;
     std::array<double, 6> soilValues{1000.0, 1000.0, 0.3, 500.0, 10.0, 1.0};
     int unitCode = 0;
 

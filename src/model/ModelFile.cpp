@@ -345,11 +345,11 @@ bool ModelData::ModelFileText(std::string& text) const {
     out << version << '\n';
     if (halvorFlag != 0) out << "HALVOR_FC\n";
     out << "TITLE\n" << OneLine(title) << '\n';
-    if (soilModel == CodeNumber(SoilKind::Mindlin))
+    if (soilModel == SoilKind::Mindlin)
         out << "SOIL_STIFFNESS_DATA_MINDLIN\n"
             << FormatReal(soilValues[0]) << '\t' << FormatReal(soilValues[2]) << '\t' << FormatReal(soilValues[3])
             << "\nEND_SOIL_STIFFNESS_DATA_MINDLIN\n";
-    else if (soilModel == CodeNumber(SoilKind::Vlasov))
+    else if (soilModel == SoilKind::Vlasov)
         out << "SOIL_STIFFNESS_DATA_VLASOV\n"
             << FormatReal(soilValues[0]) << '\t' << FormatReal(soilValues[1]) << '\t' << FormatReal(soilValues[2])
             << '\t' << FormatReal(soilValues[4]) << '\t' << FormatReal(soilValues[5])
@@ -688,7 +688,7 @@ private:
             m_.soilValues[0] = v[0];
             m_.soilValues[2] = v[1];
             m_.soilValues[3] = v[2];
-            m_.soilModel = CodeNumber(SoilKind::Mindlin);
+            m_.soilModel = SoilKind::Mindlin;
         }
         return 0;
     }
@@ -702,7 +702,7 @@ private:
             m_.soilValues[2] = v[2];
             m_.soilValues[4] = v[3];
             m_.soilValues[5] = v[4];
-            m_.soilModel = CodeNumber(SoilKind::Vlasov);
+            m_.soilModel = SoilKind::Vlasov;
         }
         return 0;
     }

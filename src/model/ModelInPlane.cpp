@@ -139,7 +139,7 @@ std::string ModelData::FreeInPlaneMotion() {
     // Constraints by their check boxes; nodal springs (dropped under a soil
     // model) and distributed springs by their values.
     const std::pair<NodalKind, bool> nodal[] = {{NodalKind::Constraint, true},
-                                                {NodalKind::Stiffness, IsCode(soilModel, SoilKind::Winkler)},
+                                                {NodalKind::Stiffness, soilModel == SoilKind::Winkler},
                                                 {NodalKind::DistributedStiffness, true}};
     for (const auto& [kind, counts] : nodal) {
         if (!counts) continue;

@@ -175,8 +175,9 @@ void ModelData::AddConcentratedFaults(std::vector<std::string>& faults) const {
 }
 
 void ModelData::AddSoilAndSpringFaults(std::vector<std::string>& faults) const {
-    if (!ModelCode<SoilKind>(soilModel))
-        faults.push_back("Soil Stiffness: soil model " + std::to_string(soilModel) + " is not one of 0, 1 and 2");
+    if (!ModelCode<SoilKind>(CodeNumber(soilModel)))
+        faults.push_back("Soil Stiffness: soil model " + std::to_string(CodeNumber(soilModel)) +
+                         " is not one of 0, 1 and 2");
     int index = 0;
     for (const NonlinearSpring* s = nonlinearSprings; s; s = s->next) {
         ++index;
@@ -187,9 +188,9 @@ void ModelData::AddSoilAndSpringFaults(std::vector<std::string>& faults) const {
     }
 }
 
-std::vector<ModelData::SoilValueFault> ModelData::SoilValueFaults(int soilModel, const std::array<double, 6>& values) {
+std::vector<ModelData::SoilValueFault> ModelData::SoilValueFaults(SoilKind soilModel, const std::array<double, 6>& values) {
     std::vector<SoilValueFault> faults;
-    const std::optional<SoilKind> soil = ModelCode<SoilKind>(soilModel);
+    const std::optional<SoilKind> soil = ModelCode<SoilKind>(CodeNumber(soilModel));
     if (!soil || *soil == SoilKind::Winkler) return faults;
     const bool mindlin = *soil == SoilKind::Mindlin;
     const std::string of = std::string(" of the ") + (mindlin ? "Mindlin" : "Vlasov") + " soil";
@@ -214,7 +215,7 @@ std::vector<ModelData::SoilValueFault> ModelData::SoilValueFaults(int soilModel,
 }
 
 void ModelData::AddSoilValueFaults(std::vector<std::string>& faults) const {
-    const char* where = IsCode(soilModel, SoilKind::Mindlin) ? "Soil Stiffness (SOIL_STIFFNESS_DATA_MINDLIN): "
+    const char* where = soilModel == SoilKind::Mindlin ? "Soil Stiffness (SOIL_STIFFNESS_DATA_MINDLIN): "
                                                              : "Soil Stiffness (SOIL_STIFFNESS_DATA_VLASOV): ";
     for (const SoilValueFault& f : SoilValueFaults(soilModel, soilValues)) faults.push_back(where + f.text);
 }

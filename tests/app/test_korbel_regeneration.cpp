@@ -136,7 +136,7 @@ TEST_F(RegenerationTest, NewCircularFoundationIsMeshedAndImported) {
     // The canned input's mapped regions make 320 elements, its free centre more.
     EXPECT_GT(model.GetElementCount(), 320);
     EXPECT_EQ(model.GetElementTable()->GetNodesPerElement(), 4);
-    EXPECT_EQ(model.GetSoilModel(), 2);
+    EXPECT_EQ(model.GetSoilModel(), SoilKind::Vlasov);
     EXPECT_EQ(model.GetTemplateKind(), 2);
     EXPECT_TRUE(doc.IsModified());
     EXPECT_TRUE(driver.MessageBoxes().empty());
@@ -226,7 +226,7 @@ TEST_F(RegenerationTest, HugeMeshesAskBeforeTheyAreTaken) {
         const ModelData& model = *doc.GetModelData();
         // The mesh stays in the model either way.
         EXPECT_EQ(model.GetNodeCount(), 2 * c.columns + c.loose);
-        EXPECT_EQ(model.GetSoilModel() == 2, c.taken);
+        EXPECT_EQ(model.GetSoilModel() == SoilKind::Vlasov, c.taken);
         EXPECT_EQ(view.updates, c.taken ? 2 : 1);
     }
 }

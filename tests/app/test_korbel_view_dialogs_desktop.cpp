@@ -356,7 +356,7 @@ TEST_F(ContourDesktop, LiftedSideOfAFoundationOnTheHalfSpaceShowsNoSoilPressure)
                                 .loads = {600.0, 0.0, 5040.0},
                                 .elementSize = 1.1});
     ASSERT_TRUE(MeshAndImportTemplate(made, BRENNIX_BIN_DIR, host)) << host.said;
-    made.SetSoilModel(1);
+    made.SetSoilModel(SoilKind::Mindlin);
     const std::string model = dir.File("lifting.slb");
     ASSERT_EQ(made.WriteModelFile(model), 0);
     OpenAnalysedModel(model);

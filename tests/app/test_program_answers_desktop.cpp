@@ -152,7 +152,7 @@ protected:
             ADD_FAILURE() << "the template was not meshed: " << host.said;
             return "";
         }
-        made.SetSoilModel(halfSpace ? 1 : 2);  // the program's choice for a new template: 2
+        made.SetSoilModel(halfSpace ? SoilKind::Mindlin : SoilKind::Vlasov);  // the program's choice for a new template: 2
         const std::string model = dir.File("octagon.slb");
         if (made.WriteModelFile(model) != 0) {
             ADD_FAILURE() << "the model was not written";

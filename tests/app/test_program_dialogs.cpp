@@ -47,7 +47,7 @@ TEST_F(ProgramDialogs, NewFromTemplateWithTheDefaultsMeshesTheSlab) {
     ModelData& model = *doc->GetModelData();
     EXPECT_EQ(model.GetNodeCount(), 96);
     EXPECT_EQ(model.GetElementCount(), 25);
-    EXPECT_EQ(model.GetSoilModel(), 0);
+    EXPECT_EQ(model.GetSoilModel(), SoilKind::Winkler);
     EXPECT_TRUE(doc->IsModified());
     EXPECT_TRUE(driver.AllScriptsUsed());
 }

@@ -270,7 +270,7 @@ TEST_F(TemplateGridsDesktop, AShearedOctagonIsHeldInItsPlaneRunsAndShowsItsLifte
     ShotOf(frame, "app_octagon_shear_meshed.bmp");
 
     // On the half-space soil, saved, run from the toolbar.
-    m.SetSoilModel(1);
+    m.SetSoilModel(SoilKind::Mindlin);
     path = dir.File("oct-shear.slb");
     ASSERT_TRUE(doc->DoSave(path));
     std::vector<std::string> boxes;

@@ -276,7 +276,7 @@ TEST_F(TypedValuesDesktop, ApplyInSoilStiffnessStoresIntoTheModel) {
          }},
         {"applied: Escape",
          [&] {
-             if (doc->GetModelData()->GetSoilModel() != 1 || !settled()) return false;
+             if (doc->GetModelData()->GetSoilModel() != SoilKind::Mindlin || !settled()) return false;
              SaveShot(Screenshot(win->x(), win->y(), win->w(), win->h()), "app_soil_applied.bmp");
              SendKey(win, XK_Escape);
              return true;
@@ -289,7 +289,7 @@ TEST_F(TypedValuesDesktop, ApplyInSoilStiffnessStoresIntoTheModel) {
     app->MainFrame()->ExecuteCommand(korbel::ID_INPUT_SOIL);
     Fl::remove_timeout(ModalSteps::Tick, &steps);
     EXPECT_EQ(steps.failure, "");
-    EXPECT_EQ(doc->GetModelData()->GetSoilModel(), 1);
+    EXPECT_EQ(doc->GetModelData()->GetSoilModel(), SoilKind::Mindlin);
     EXPECT_EQ(doc->GetModelData()->GetSoilValue(0), 25000.0);
     EXPECT_TRUE(doc->IsModified());
 }

@@ -155,7 +155,7 @@ TEST_F(MesherBindingTest, NewFoundationImportsSetsSoilModelAndMarksModified) {
     EXPECT_TRUE(program.New(1));
     EXPECT_EQ(program.model().GetTemplateKind(), 1);
     EXPECT_EQ(program.model().GetElementCount(), 36);
-    EXPECT_EQ(program.model().GetSoilModel(), 2);
+    EXPECT_EQ(program.model().GetSoilModel(), SoilKind::Vlasov);
     EXPECT_TRUE(program.doc.IsModified());
     EXPECT_GE(program.view.updates, 2);
     EXPECT_TRUE(driver.MessageBoxes().empty());
@@ -189,7 +189,7 @@ TEST_F(MesherBindingTest, FailedFoundationReopensTheDialogWithTheTypedValues) {
         D::kTemplateId);
     EXPECT_FALSE(program.New(2));
     EXPECT_EQ(program.model().GetNodeCount(), 0);
-    EXPECT_NE(program.model().GetSoilModel(), 2);
+    EXPECT_NE(program.model().GetSoilModel(), SoilKind::Vlasov);
     EXPECT_FALSE(program.doc.IsModified());
     // The mesher's reason to the host and nothing after it.
     EXPECT_EQ(host.messages.size(), 1u);
@@ -235,7 +235,7 @@ TEST_F(MesherBindingTest, HugeMeshAsksFirstAndNoKeepsTheMeshOnly) {
         }
         // The mesh is in the model either way: the document is changed.
         EXPECT_TRUE(program.doc.IsModified());
-        EXPECT_EQ(program.model().GetSoilModel() == 2, c.done);
+        EXPECT_EQ(program.model().GetSoilModel() == SoilKind::Vlasov, c.done);
     }
 }
 

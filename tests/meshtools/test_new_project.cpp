@@ -77,7 +77,7 @@ protected:
 // The chain
 
 TEST_F(NewProjectTest, DefaultsGiveTheMeshedSlabThatSavesAndReadsBack) {
-    model.SetSoilModel(1);
+    model.SetSoilModel(SoilKind::Mindlin);
     driver.ExpectModal(
         [](ui::Dialog& d) {
             EXPECT_EQ(d.GetWindowText(), "Slab Type");
@@ -106,7 +106,7 @@ TEST_F(NewProjectTest, DefaultsGiveTheMeshedSlabThatSavesAndReadsBack) {
     EXPECT_EQ(foundations, 0);
     EXPECT_TRUE(doc.modified);
     EXPECT_GE(doc.updates, 3);
-    EXPECT_EQ(model.GetSoilModel(), 0);
+    EXPECT_EQ(model.GetSoilModel(), SoilKind::Winkler);
 
     ASSERT_EQ(model.GetNodeCount(), 96);
     const ElementTable* e = model.GetElementTable();
@@ -160,7 +160,7 @@ TEST_F(NewProjectTest, DefaultsGiveTheMeshedSlabThatSavesAndReadsBack) {
     }
     EXPECT_EQ(backCuts->GetInterpolationOption(), 1);
     EXPECT_EQ(backCuts->GetSegmentDivisionCode(), 2);
-    EXPECT_EQ(back.GetSoilModel(), 0);
+    EXPECT_EQ(back.GetSoilModel(), SoilKind::Winkler);
 }
 
 TEST_F(NewProjectTest, SlabTypeEndsWithoutEffectOnEscapeAndTheCloseBox) {

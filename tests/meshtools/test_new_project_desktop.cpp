@@ -187,7 +187,7 @@ TEST_F(NewProjectDesktop, OctagonFoundationWithRealInputShowsItsSketchAndImports
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(program.model().GetTemplateKind(), 1);
     EXPECT_EQ(program.model().GetElementCount(), 36);
-    EXPECT_EQ(program.model().GetSoilModel(), 2);
+    EXPECT_EQ(program.model().GetSoilModel(), SoilKind::Vlasov);
 }
 
 }  // namespace

@@ -150,7 +150,7 @@ TEST_F(TemplateEndToEndTest, OctagonDefaultsGiveTheFoundationModel) {
     std::vector<double> thicknesses;
     for (const MaterialRow* r = m.GetMaterialTable()->GetHead(); r; r = r->next) thicknesses.push_back(r->thickness);
     EXPECT_EQ(thicknesses, (std::vector<double>{10.0, 6.5, 5.25, 2.75}));
-    EXPECT_EQ(m.GetSoilModel(), 2);
+    EXPECT_EQ(m.GetSoilModel(), SoilKind::Vlasov);
     const double soil[6] = {150, 250, 0.3, 200, 30, 1.0};
     for (int k = 0; k < 6; ++k) EXPECT_EQ(m.GetSoilValue(k), soil[k]) << k;
     EXPECT_EQ(m.GetCutLineDataTable()->GetCount(), 2);
@@ -289,7 +289,7 @@ TEST_F(TemplateEndToEndTest, FoundationsOnTheHalfSpaceUnderTheirMoments) {
         host.messages.clear();
         ASSERT_TRUE(NewFoundation(kind));
         EXPECT_EQ(Model().GetTimeSteppingParameters().iterations, 150);
-        Model().SetSoilModel(1);
+        Model().SetSoilModel(SoilKind::Mindlin);
         std::string messages;
         const RunOutcome outcome = Analyse("overturned", messages);
         EXPECT_EQ(outcome.solverStatus, 4) << messages;
@@ -321,7 +321,7 @@ TEST_F(TemplateEndToEndTest, FoundationsOnTheHalfSpaceUnderTheirMoments) {
             d.UserClick(c.element);
             d.UserType(DlgTemplateOctagon::IDC_M, c.moment);
         }));
-        Model().SetSoilModel(1);
+        Model().SetSoilModel(SoilKind::Mindlin);
         std::string messages;
         const RunOutcome outcome = Analyse("lifting", messages);
         ASSERT_EQ(outcome.solverStatus, 0) << messages;

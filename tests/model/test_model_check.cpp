@@ -128,7 +128,7 @@ TEST(ModelCheck, InPlaneLoadsWithoutInPlaneSupportAreErrors) {
           [&](ModelData& m) { m.GetEdgeActionTable(2)->AddEdgeActionRow("1", 1, 2, std::span(edgeY, 3)); }},
          "slide in z and turn in its plane (about x)"},
         {"load in y, nodal stiffness in y under a soil model",
-         {nodal(2, inY, fixY), nodal(3, inY, fixY), [](ModelData& m) { m.SetSoilModel(2); }},
+         {nodal(2, inY, fixY), nodal(3, inY, fixY), [](ModelData& m) { m.SetSoilModel(SoilKind::Vlasov); }},
          all},
     };
     for (const Case& c : cases) {

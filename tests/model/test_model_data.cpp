@@ -15,7 +15,7 @@ TEST(ModelDefaults, NewModel) {
     ModelData m;
     EXPECT_EQ(m.GetTitle(), "Slab");
     EXPECT_EQ(m.GetVersion(), "V4.1");
-    EXPECT_EQ(m.GetSoilModel(), 0);
+    EXPECT_EQ(m.GetSoilModel(), SoilKind::Winkler);
     const std::array<double, 6> soil{1000.0, 1000.0, 0.3, 500.0, 10.0, 1.0};
     for (int k = 0; k < 6; ++k) EXPECT_EQ(m.GetSoilValue(k), soil[static_cast<size_t>(k)]) << k;
 
@@ -309,16 +309,16 @@ TEST(ModelSetters, EquivalentLoadFlagsOnlyChangesButAlwaysRecomputes) {
 
 TEST(ModelSetters, SoilModelAndValues) {
     ModelData m;
-    m.SetSoilModel(0);
+    m.SetSoilModel(SoilKind::Winkler);
     m.SetSoilValue(2, 0.3);
     EXPECT_FALSE(m.IsChanged());
     m.SetSoilValue(2, 0.35);
     EXPECT_TRUE(m.IsChanged());
     EXPECT_EQ(m.GetSoilValue(2), 0.35);
     m.ClearChanged();
-    m.SetSoilModel(2);
+    m.SetSoilModel(SoilKind::Vlasov);
     EXPECT_TRUE(m.IsChanged());
-    EXPECT_EQ(m.GetSoilModel(), 2);
+    EXPECT_EQ(m.GetSoilModel(), SoilKind::Vlasov);
     m.ClearChanged();
     m.SetSoilValue(9, 1.0);
     EXPECT_FALSE(m.IsChanged());

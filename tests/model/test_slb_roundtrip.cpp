@@ -79,7 +79,7 @@ TEST(SlbRead, FullFixtureFillsEveryField) {
 
     EXPECT_EQ(m.halvorFlag, 1);
     EXPECT_EQ(m.title, "Mat foundation, block B-2 (rev. 3)");
-    EXPECT_EQ(m.soilModel, 1);
+    EXPECT_EQ(m.soilModel, SoilKind::Mindlin);
     // Mindlin values go to soil values 1, 3 and 4; the others keep their defaults.
     EXPECT_EQ(m.soilValues, (std::array<double, 6>{25000, 1000, 0.35, 12.5, 10, 1}));
     EXPECT_EQ(m.unitCode, 2);
@@ -181,7 +181,7 @@ TEST(SlbRead, CircularFixtureReadsVlasovAndKindTwo) {
     ModelData m;
     ASSERT_EQ(m.ReadModelFile(FixturePath("vlasov_quad8_circular.slb"), true), 0);
     EXPECT_EQ(m.halvorFlag, 0);
-    EXPECT_EQ(m.soilModel, 2);
+    EXPECT_EQ(m.soilModel, SoilKind::Vlasov);
     // Vlasov values go to soil values 1, 2, 3, 5 and 6.
     EXPECT_EQ(m.soilValues, (std::array<double, 6>{30000, 28000, 0.3, 500, 6.5, 1.2}));
     EXPECT_EQ(m.elementTable->GetIntegrationOrder1(), 3);
@@ -199,7 +199,7 @@ TEST(SlbWrite, BuiltModelRoundTrips) {
     ModelData m;
     m.Reset();
     m.title = std::string(300, 'T') + " long title";
-    m.soilModel = 2;
+    m.soilModel = SoilKind::Vlasov;
     m.soilValues = {1.5e+07, 0.1234567, 0.3, 9, 1e-05, 2};
     m.nodeTable->AddNodeRow(3, 0, 1.25, -2);
     m.nodeTable->AddNodeRow(4, 0.5, 1e-05, 123456789);
@@ -255,18 +255,18 @@ TEST(SlbRead, HeaderBlocksAndKeywordRules) {
     for (const Case& c : cases) {
         WriteBytes(dir.File("h.slb"), c.text);
         ModelData m;
-        m.soilModel = 2;
+        m.soilModel = SoilKind::Vlasov;
         ASSERT_EQ(m.ReadModelFile(dir.File("h.slb"), c.skip), 0) << c.name;
         EXPECT_TRUE(ModelIsWhole(m)) << c.name;
         const std::string name = c.name;
         if (name == "early soil keyword") {
-            EXPECT_EQ(m.soilModel, 1);
+            EXPECT_EQ(m.soilModel, SoilKind::Mindlin);
             EXPECT_EQ(m.soilValues[0], 100);
             EXPECT_EQ(m.soilValues[2], 0.25);
             EXPECT_EQ(m.soilValues[3], 7);
         } else {
             // Without a soil block the model keeps the soil model it had.
-            EXPECT_EQ(m.soilModel, 2) << c.name;
+            EXPECT_EQ(m.soilModel, SoilKind::Vlasov) << c.name;
         }
         if (name == "first word is a keyword" || name == "words after TITLE dropped") {
             EXPECT_EQ(m.title, "T") << c.name;

@@ -89,7 +89,7 @@ TEST(TemplatePipeline, GeneratedFoundationMeshIsAnalysedToFiniteResults) {
         ASSERT_EQ(model.ImportMeshFile(dir.File("temp.fem"), 1, lists.regionNames, lists.regionIds, lists.setNames,
                                        lists.setRegions, lists.setHeights),
                   "");
-        model.SetSoilModel(2);
+        model.SetSoilModel(SoilKind::Vlasov);
         ASSERT_GT(model.GetElementCount(), c.mappedElements);
         ASSERT_EQ(model.GetElementTable()->GetNodesPerElement(), c.nodesPerElement);
 
@@ -109,7 +109,7 @@ TEST(TemplatePipeline, GeneratedFoundationMeshIsAnalysedToFiniteResults) {
             EXPECT_EQ(reread.GetElementCount(), model.GetElementCount());
             EXPECT_FALSE(reread.GetMaterialTable()->CompareMaterialTable(*model.GetMaterialTable()));
             EXPECT_FALSE(reread.GetNodalActionTable(2)->CompareWith(*loads));
-            EXPECT_EQ(reread.GetSoilModel(), 2);
+            EXPECT_EQ(reread.GetSoilModel(), SoilKind::Vlasov);
         }
 
         ScriptedHost host;
