@@ -231,7 +231,7 @@ void CKorbelView::RegisterDisplayToggles() {
         {ID_SHOW_CONCENTRATED_STIFFNESS, nullptr, kShowConcentratedStiffness,
          [](const ModelData& m) { return RowsOf(m.GetConcentratedActionTable(PointKind::Stiffness)); }},
         {ID_SHOW_TOTAL_STIFFNESS, nullptr, kShowTotalConcentratedStiffness,
-         [](const ModelData& m) { return RowsOf(m.GetTotalConcentratedTable(CodeNumber(PointKind::Stiffness))); }},
+         [](const ModelData& m) { return RowsOf(m.GetTotalConcentratedTable()); }},
         {ID_SHOW_DISTRIBUTED_LOADS, nullptr, kShowDistributedLoads,
          [](const ModelData& m) { return RowsOf(m.GetNodalActionTable(NodalKind::DistributedLoad)); }},
         {ID_SHOW_DISTRIBUTED_STIFFNESS, nullptr, kShowDistributedStiffness,
@@ -358,8 +358,7 @@ void CKorbelView::RegisterActionCommands() {
         OnCommand(a.id, [this, kind = a.kind] { OpenEdgeActions(CodeNumber(kind)); });
         OnUpdateUI(a.id, [this, s, kind = a.kind](CmdUI& ui) {
             ui.Enable(s.elements() > 0 && !actions.edgeOpen &&
-                      (kind != EdgeKind::Stiffness || s.soil() == SoilKind::Winkler) &&
-                      s.factories().edgeActions);
+                      (kind != EdgeKind::Stiffness || s.soil() == SoilKind::Winkler) && s.factories().edgeActions);
             ui.SetCheck(s.model() && RowsOf(s.model()->GetEdgeActionTable(kind)) > 0);
         });
     }
@@ -542,8 +541,8 @@ void CKorbelView::OnChangeElementType(int nodes) {
                                  ". Please check check model for consistency afterwards. Are you sure to change "
                                  "the element type?";
     if (ui::MessageBox(question, ui::Buttons::YesNo, ui::Icon::Question) != ui::IDYES) return;
-    const int kind = model->GetTemplateKind();
-    if (IsCode(kind, TemplateKind::NoTemplate)) {
+    const TemplateKind kind = model->GetTemplateKind();
+    if (kind == TemplateKind::NoTemplate) {
         const std::string fault = ConvertElementOrder(*model, nodes);
         if (!fault.empty()) {
             ui::MessageBox(fault, ui::Buttons::Ok, ui::Icon::Exclamation);
@@ -552,11 +551,11 @@ void CKorbelView::OnChangeElementType(int nodes) {
         RebuildScene();
         ClearPickedItems();
         AfterMeshChange();
-    } else if (IsCode(kind, TemplateKind::Octagon) || IsCode(kind, TemplateKind::Circular)) {
+    } else if (kind == TemplateKind::Octagon || kind == TemplateKind::Circular) {
         RemeshAfterElementChange(kind,
-                                 CodeNumber(IsCode(nodes, ElementKind::Linear4) ? TemplateElement::Linear4
-                                            : IsCode(nodes, ElementKind::Quad8) ? TemplateElement::Quad8
-                                                                                : TemplateElement::Quad9),
+                                 IsCode(nodes, ElementKind::Linear4) ? TemplateElement::Linear4
+                                 : IsCode(nodes, ElementKind::Quad8) ? TemplateElement::Quad8
+                                                                     : TemplateElement::Quad9,
                                  model->templateIntegration, model->typicalElementSize);
     }
     display.nodeLabels = 1;
@@ -734,7 +733,7 @@ void CKorbelView::EndResultPicking() {
     }
     mouse.acceptedPickKind = picking ? 1 : 0;
     mouse.nodeResultsPick = picking ? 1 : 0;
-    SetPickState(1, "0");
+    SetPickState(CodeNumber(PickKind::Node), "0");
     Invalidate(false);
 }
 

@@ -27,8 +27,8 @@ bool MeshInFolder(ModelData& model, const ScratchFolder& folder, const TemplateM
     if (mesher && !mesher(model, input, lists)) return false;
     const std::string refused =
         !mesher ? "no mesher for this template"
-                : model.ImportMeshFile(MesherOutputName(input, ".fem"), 1, lists.regionNames, lists.regionIds,
-                                       lists.setNames, lists.setRegions, lists.setHeights);
+                : model.ImportMeshFile(MesherOutputName(input, ".fem"), MeshFileFormat::Binary, lists.regionNames,
+                                       lists.regionIds, lists.setNames, lists.setRegions, lists.setHeights);
     if (!refused.empty()) {
         host.Message("Error reading file temp.fem \n" + refused, MesherIcon::Exclamation);
         return false;
@@ -46,8 +46,8 @@ bool MeshInFolder(ModelData& model, const ScratchFolder& folder, const TemplateM
 TemplateMesher LibraryTemplateMesher(const std::string& programFolder, MesherHost& host) {
     return [programFolder, &host](const ModelData& model, const std::string& geometry, TemplateLists& lists) {
         switch (model.GetTemplateKind()) {
-            case 1: return MeshOctagonTemplate(model, geometry, lists, programFolder, host);
-            case 2: return MeshCircularTemplate(model, geometry, lists, programFolder, host);
+            case TemplateKind::Octagon: return MeshOctagonTemplate(model, geometry, lists, programFolder, host);
+            case TemplateKind::Circular: return MeshCircularTemplate(model, geometry, lists, programFolder, host);
             default: return false;
         }
     };

@@ -204,7 +204,7 @@ void ModelData::CheckModel(const std::string& path, bool& error) {
 
     // Under a soil model the solver derives the nodal soil stiffnesses and
     // the solver input carries no nodal stiffness rows.
-    const NodalActionTable* nodalStiffness = GetNodalActionTable(CodeNumber(NodalKind::Stiffness));
+    const NodalActionTable* nodalStiffness = GetNodalActionTable(NodalKind::Stiffness);
     if ((soilModel == SoilKind::Mindlin || soilModel == SoilKind::Vlasov) && nodalStiffness &&
         nodalStiffness->GetHead())
         out << "   Warning:\n"

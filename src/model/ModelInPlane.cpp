@@ -162,8 +162,8 @@ std::string ModelData::FreeInPlaneMotion() {
         }
         ResetExpandedTable(target);
     }
-    for (const ConcentratedActionTable* table : {GetConcentratedActionTable(PointKind::Stiffness),
-                                                 GetTotalConcentratedTable(CodeNumber(PointKind::Stiffness))})
+    for (const ConcentratedActionTable* table :
+         {GetConcentratedActionTable(PointKind::Stiffness), GetTotalConcentratedTable()})
         for (const ConcentratedRow* r = table ? table->GetHead() : nullptr; r; r = r->next)
             for (int freedom = 1; freedom <= 3; ++freedom)
                 if (NonZero(r->values, static_cast<std::size_t>(freedom)) && r->coordinates.size() >= 3)

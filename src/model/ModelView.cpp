@@ -55,12 +55,12 @@ void ModelData::NodePathValues(std::vector<double>& out, const std::vector<int>&
     }
 }
 
-SetMemberList* ModelData::FindSetTable(int kind, const std::string& name) const {
+SetMemberList* ModelData::FindSetTable(SetKind kind, const std::string& name) const {
     const SetRow* set = setwalk::FindSetRow(GetSetTable(kind), name);
     return set ? set->members.get() : nullptr;
 }
 
-double ModelData::SumTableColumn(int direction) const {
+double ModelData::SumTableColumn(GridDirection direction) const {
     const NodeTable* t = GetGridTable(direction);
     double sum = 0.0;
     if (t)
@@ -68,7 +68,7 @@ double ModelData::SumTableColumn(int direction) const {
     return sum;
 }
 
-int ModelData::SumTableCounts(int direction) const {
+int ModelData::SumTableCounts(GridDirection direction) const {
     const NodeTable* t = GetGridTable(direction);
     int sum = 0;
     if (t)

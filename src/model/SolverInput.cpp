@@ -173,7 +173,7 @@ ModelData::SolverNodalKind ModelData::ExpandSolverNodalKind(NodalKind kind, cons
 
 void ModelData::WriteNumericEdgeKind(const EdgeActionTable* table, std::ostream& out) const {
     EdgeActionTable temp;
-    ExpandEdgeTable(temp, table, CodeNumber(SetKind::Edge));
+    ExpandEdgeTable(temp, table);
     temp.CountRows();
     temp.RebuildIndex();
     WriteNumericEdgeTable(temp, out);
@@ -264,8 +264,8 @@ int ModelData::WriteSolverInput(const std::string& path) const {
     const int nclod = concentratedLoads->GetCount() + patternCount;
     const int ncsti = concentratedStiffness->GetCount();
     const int nvedge = soilModel == SoilKind::Vlasov ? FreeEdgeCount(*this) : 0;
-    const int nedlod = CountEdgeExpansion(edgeLoads.get(), CodeNumber(SetKind::Edge));
-    const int nedsti = CountEdgeExpansion(edgeStiffness.get(), CodeNumber(SetKind::Edge));
+    const int nedlod = CountEdgeExpansion(edgeLoads.get());
+    const int nedsti = CountEdgeExpansion(edgeStiffness.get());
     const int nctsti = totalConcentratedStiffness->GetCount();
 
     const int nprof = NonlinearSpringCount();

@@ -348,8 +348,8 @@ TEST_F(ContourDesktop, LiftedSideOfAFoundationOnTheHalfSpaceShowsNoSoilPressure)
     } host;
     ModelData made;
     made.Reset();
-    made.SetTemplateParameters({.kind = 2,
-                                .elementOption = 1,
+    made.SetTemplateParameters({.kind = TemplateKind::Circular,
+                                .elementOption = TemplateElement::Quad8,
                                 .integrationRule = 1,
                                 .planDims = {3.5, 5.0, 14.0},
                                 .sectionDims = {1.5, 5.0, 3.5},

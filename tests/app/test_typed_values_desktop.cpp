@@ -186,7 +186,7 @@ TEST_F(TypedValuesDesktop, ConcentratedLoadIsTypedCellByCellWithoutABox) {
     EXPECT_NE(leftRowBox.find("Coordinate 0.000000, 8.500000, 5.500000  is outside of model limits"), std::string::npos)
         << leftRowBox;
     EXPECT_NE(leftRowBox.find("Check row 3"), std::string::npos) << leftRowBox;
-    EXPECT_EQ(doc->GetModelData()->GetConcentratedActionTable(1)->GetCount(), 2);
+    EXPECT_EQ(doc->GetModelData()->GetConcentratedActionTable(PointKind::Load)->GetCount(), 2);
 }
 
 // A ticked box not applied: File > Exit asks for it (answered Cancel through
@@ -237,7 +237,7 @@ TEST_F(TypedValuesDesktop, ExitAsksForUnappliedEditsAndCtrlSSavesFromAGrid) {
     ASSERT_TRUE(WaitFor([&] { return !doc->IsModified(); })) << "Ctrl+S in the grid did not save";
     ModelData saved;
     ASSERT_EQ(saved.ReadModelFile(model, true), 0);
-    EXPECT_EQ(saved.GetNodalActionTable(1)->GetHead()->flags[0], 1);
+    EXPECT_EQ(saved.GetNodalActionTable(NodalKind::Constraint)->GetHead()->flags[0], 1);
     SaveShot(Screenshot(win->x(), win->y(), win->w(), win->h()), "app_saved_from_grid.bmp");
 }
 

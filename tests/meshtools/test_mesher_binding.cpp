@@ -100,7 +100,7 @@ TEST_F(MesherBindingTest, TwoMeshingsInOneProcessBothImport) {
         EXPECT_EQ(fresh.GetElementCount(), regions);
         EXPECT_EQ(fresh.GetNodeCount(), 8 * regions);
         for (const char* set : {"set_1", "set_2", "set_3", "set_4"})
-            EXPECT_GE(fresh.GetSetTable(2)->FindRowByName(set), 0) << set;
+            EXPECT_GE(fresh.GetSetTable(SetKind::Element)->FindRowByName(set), 0) << set;
     }
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(LeftInTmp().empty());
@@ -128,14 +128,14 @@ TEST_F(MesherBindingTest, ImportRefusesAMeshWithAnEmptyTemplateRegion) {
     ASSERT_TRUE(RunMesher(input, FakeMesherFolder("good"), host));
     lists.regionNames.push_back("Region_17");
     lists.regionIds.push_back(117);
-    EXPECT_EQ(model.ImportMeshFile(tmp.File("temp.fem"), 1, lists.regionNames, lists.regionIds, lists.setNames,
-                                   lists.setRegions, lists.setHeights),
+    EXPECT_EQ(model.ImportMeshFile(tmp.File("temp.fem"), MeshFileFormat::Binary, lists.regionNames, lists.regionIds,
+                                   lists.setNames, lists.setRegions, lists.setHeights),
               "template region Region_17 (117) has no elements in the mesh");
     EXPECT_EQ(model.GetNodeCount(), 0);
     lists.regionNames.pop_back();
     lists.regionIds.pop_back();
-    EXPECT_EQ(model.ImportMeshFile(tmp.File("temp.fem"), 1, lists.regionNames, lists.regionIds, lists.setNames,
-                                   lists.setRegions, lists.setHeights),
+    EXPECT_EQ(model.ImportMeshFile(tmp.File("temp.fem"), MeshFileFormat::Binary, lists.regionNames, lists.regionIds,
+                                   lists.setNames, lists.setRegions, lists.setHeights),
               "");
     EXPECT_EQ(model.GetElementCount(), 16);
 }
@@ -153,7 +153,7 @@ TEST_F(MesherBindingTest, NewFoundationImportsSetsSoilModelAndMarksModified) {
     FoundationDoc program(FakeMesherFolder("good"), host);
     AcceptDefaults(driver);
     EXPECT_TRUE(program.New(1));
-    EXPECT_EQ(program.model().GetTemplateKind(), 1);
+    EXPECT_EQ(program.model().GetTemplateKind(), TemplateKind::Octagon);
     EXPECT_EQ(program.model().GetElementCount(), 36);
     EXPECT_EQ(program.model().GetSoilModel(), SoilKind::Vlasov);
     EXPECT_TRUE(program.doc.IsModified());
@@ -200,7 +200,7 @@ TEST_F(MesherBindingTest, CancelledDialogMeshesNothing) {
     FoundationDoc program(FakeMesherFolder("good"), host);
     driver.ExpectModal([](ui::Dialog& d) { d.UserClick(ui::IDCANCEL); }, DlgTemplateOctagon::kTemplateId);
     EXPECT_FALSE(program.New(1));
-    EXPECT_EQ(program.model().GetTemplateKind(), 0);
+    EXPECT_EQ(program.model().GetTemplateKind(), TemplateKind::NoTemplate);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(driver.MessageBoxes().empty());
     EXPECT_FALSE(program.doc.IsModified());

@@ -112,12 +112,12 @@ TEST(SlbRead, FullFixtureFillsEveryField) {
     EXPECT_EQ(m.materialTable->GetMaterialDsz(4), 6e+06);
     EXPECT_EQ(m.materialTable->GetMaterialDyy(1), 312500);
 
-    EXPECT_EQ(m.GetNodalActionTable(1)->GetCount(), 2);
-    EXPECT_EQ(m.GetNodalActionTable(1)->GetKindCode(), 1);
-    EXPECT_EQ(m.GetNodalActionTable(5)->GetKindCode(), 5);
-    EXPECT_EQ(m.GetNodalActionTable(5)->GetTarget(0), "1,CORE");
-    EXPECT_EQ(m.GetNodalActionTable(3)->GetFlag(0, 3), 1);
-    EXPECT_EQ(m.GetNodalActionTable(3)->GetValue(0, 3), 2500);
+    EXPECT_EQ(m.GetNodalActionTable(NodalKind::Constraint)->GetCount(), 2);
+    EXPECT_EQ(m.GetNodalActionTable(NodalKind::Constraint)->GetKindCode(), 1);
+    EXPECT_EQ(m.GetNodalActionTable(NodalKind::DistributedStiffness)->GetKindCode(), 5);
+    EXPECT_EQ(m.GetNodalActionTable(NodalKind::DistributedStiffness)->GetTarget(0), "1,CORE");
+    EXPECT_EQ(m.GetNodalActionTable(NodalKind::Stiffness)->GetFlag(0, 3), 1);
+    EXPECT_EQ(m.GetNodalActionTable(NodalKind::Stiffness)->GetValue(0, 3), 2500);
     EXPECT_EQ(m.concentratedLoads->GetValue(0, 5), -5);
     EXPECT_EQ(m.totalConcentratedStiffness->GetKindCode(), 2);
     EXPECT_EQ(m.totalConcentratedStiffness->GetValue(0, 0), 1.2e6);
@@ -125,13 +125,13 @@ TEST(SlbRead, FullFixtureFillsEveryField) {
     EXPECT_EQ(m.edgeStiffness->GetSide(0), 4);
     EXPECT_EQ(m.edgeStiffness->GetKindCode(), 2);
 
-    const SetTable* edgeSets = m.GetSetTable(3);
+    const SetTable* edgeSets = m.GetSetTable(SetKind::Edge);
     const SetMemberList* rim = edgeSets->GetRowField0At(edgeSets->FindRowByName("RIM"));
     ASSERT_NE(rim, nullptr);
     ASSERT_EQ(rim->GetCount(), 3);
     EXPECT_EQ(rim->GetSide(1), 2);
     EXPECT_EQ(rim->GetText(2), "3,4");
-    const SetTable* elementSets = m.GetSetTable(2);
+    const SetTable* elementSets = m.GetSetTable(SetKind::Element);
     EXPECT_EQ(elementSets->GetRowField0At(elementSets->FindRowByName("SLAB"))->GetText(1), "CORE");
     EXPECT_EQ(m.cutLineTable->GetInterpolationOption(), 2);
     EXPECT_EQ(m.cutLineTable->GetSegmentDivisionCode(), 3);
@@ -151,8 +151,8 @@ TEST(SlbRead, FullFixtureFillsEveryField) {
     EXPECT_EQ(m.GetEquivLoadRing(4), 1);
     EXPECT_EQ(m.GetEquivLoadFy(11), 2.5);
 
-    EXPECT_EQ(m.templateKind, 1);
-    EXPECT_EQ(m.templateElementOption, 1);
+    EXPECT_EQ(m.templateKind, TemplateKind::Octagon);
+    EXPECT_EQ(m.templateElementOption, TemplateElement::Quad8);
     EXPECT_EQ(m.templateIntegration, 2);
     EXPECT_EQ(m.planDims1, (std::array<double, 3>{12, 8, 1.5}));
     EXPECT_EQ(m.templateAngle, 22.5);
@@ -186,7 +186,7 @@ TEST(SlbRead, CircularFixtureReadsVlasovAndKindTwo) {
     EXPECT_EQ(m.soilValues, (std::array<double, 6>{30000, 28000, 0.3, 500, 6.5, 1.2}));
     EXPECT_EQ(m.elementTable->GetIntegrationOrder1(), 3);
     EXPECT_EQ(m.elementTable->GetIntegrationOrder2(), 3);
-    EXPECT_EQ(m.templateKind, 2);
+    EXPECT_EQ(m.templateKind, TemplateKind::Circular);
     EXPECT_EQ(m.planDims2, (std::array<double, 3>{18.5, 0, 2.25}));
     EXPECT_EQ(m.planDims1, (std::array<double, 3>{0, 0, 0}));
     EXPECT_EQ(m.GetEquivLoadPointCount(), 6);
@@ -477,7 +477,10 @@ TEST(SlbRead, ReadSetsMatchANewModel) {
     fresh.Reset();
     ModelData read;
     ASSERT_EQ(read.ReadModelFile(FixturePath("minimal_quad9.slb"), true), 0);
-    for (int k = 1; k <= 3; ++k) EXPECT_FALSE(read.GetSetTable(k)->CompareSetTable(*fresh.GetSetTable(k))) << k;
+    for (int k = 1; k <= 3; ++k)
+        EXPECT_FALSE(
+            read.GetSetTable(*ModelCode<SetKind>(k))->CompareSetTable(*fresh.GetSetTable(*ModelCode<SetKind>(k))))
+            << k;
 }
 
 }  // namespace
