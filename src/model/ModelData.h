@@ -451,9 +451,28 @@ public:
     // zeros otherwise. Arrays of at least nine entries.
     void GetElementNodeCoords(double* x, double* y, double* z, double* dx, double* dy, double* dz, double* rx,
                               double* ry, double* rz, int element, int deformed, int step) const;
-    void InterpolateAtPoint(double& x, double& y, double& z, const double* nx, const double* ny, const double* nz,
-                            const double* dx, const double* dy, const double* dz, double c, int element, double xi,
-                            double eta, int deformed, int thickness) const;
+    // The arrays GetElementNodeCoords fills: the node coordinates and their
+    // displacements.
+    struct ElementNodeArrays {
+        const double* x;
+        const double* y;
+        const double* z;
+        const double* dx;
+        const double* dy;
+        const double* dz;
+    };
+    // A point of an element at its local coordinates; with `deformed` > 0
+    // displaced by the deformation factor, with `thickness` moved in x by
+    // c times half the element's thickness.
+    struct ElementLocalPoint {
+        int element;
+        double xi, eta;
+        int deformed;
+        int thickness;
+        double c;
+    };
+    void InterpolateAtPoint(double& x, double& y, double& z, const ElementNodeArrays& nodes,
+                            const ElementLocalPoint& at) const;
     void ElementPointAtLocal(double& x, double& y, double& z, int deformed, int step, int element, double xi,
                              double eta, int thickness, double c) const;
     void ElementPointOnSide(double& x, double& y, double& z, int deformed, int step, int element, int side, double s,
@@ -669,14 +688,12 @@ public:
     // Bounding box and view.
     double maxX = 0.0, minX = 0.0, maxY = 0.0, minY = 0.0, maxZ = 0.0, minZ = 0.0;
     double maxExtent = 0.0, extentY = 0.0, extentZ = 0.0, centreY = 0.0, centreZ = 0.0;
-    double viewZoom = 1.0, viewPanX = 0.0, viewPanY = 0.0, pixelsPerUnit = 1.0;
     double viewScale = 1.0;
     double deformationFactor = 1.0;
     // Stored and automatic contour limits.
     ContourLimits contourLimits;
     ContourLimits autoContourLimits;
     int redrawFlag = 0;
-    int viewportWidth = 0, viewportHeight = 0;
 
     std::vector<int> edgeFlags;  // four side flags per element
 
@@ -696,10 +713,6 @@ public:
     // as the results are read; a chain made otherwise is searched.
     std::unordered_map<int, const ResultStep*> resultStepIndex;
     std::vector<std::string> resultCaptions;
-
-    int drawState = 0;
-    void* drawContext = nullptr;  // device context of the 2-D line drawing
-    int drawState2 = 0;
 
     // What the picture drawing keeps with the model. The scene routines store
     // the symbol scale (view magnification: user zoom times fit scale) and the
