@@ -500,22 +500,12 @@ public:
     // the sum of the spacing values, the sum of the division counts.
     double SumTableColumn(GridDirection direction) const;
     int SumTableCounts(GridDirection direction) const;
-    // 0 reset, 1 zoom to scale a, 2 deformation factor times a, 3 pan x by
-    // a, 4 pan y by a, 5 pan both; then the pixels per unit.
-    void SetViewTransform(int type, double a, double b);
-    bool IsPointInViewport(double x, double y) const;
-    double ClipToViewport(double x1, double y1, double x2, double y2) const;
     // Contour range of the 1-based column at the step (both copies).
     void SetContourRange(int step, int column);
     // Weights of an edge load on the element's nodes (nodes-per-element
     // entries).
     void EdgeLoadShape(double* weights, double value1, double value2, double value3, int element, int side,
                        int style) const;
-    // View window, home window, pixels per unit and viewport in pixels.
-    double windowXMax = 1.0, windowXMin = -1.0, windowYMax = 1.0, windowYMin = -1.0;
-    double homeXMax = 1.0, homeXMin = -1.0, homeYMax = 1.0, homeYMin = -1.0;
-    double pixelsPerUnitX = 1.0, pixelsPerUnitY = -1.0;
-    int viewportLeft = 0, viewportRight = 0, viewportTop = 0, viewportBottom = 0;
 
     // ---- Table replacement after dialog edits (TableReplace.cpp) -------------
     void ReplaceNodalTable(const NodalActionTable& copy);
@@ -688,7 +678,6 @@ public:
     // Bounding box and view.
     double maxX = 0.0, minX = 0.0, maxY = 0.0, minY = 0.0, maxZ = 0.0, minZ = 0.0;
     double maxExtent = 0.0, extentY = 0.0, extentZ = 0.0, centreY = 0.0, centreZ = 0.0;
-    double viewScale = 1.0;
     double deformationFactor = 1.0;
     // Stored and automatic contour limits.
     ContourLimits contourLimits;

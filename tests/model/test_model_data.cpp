@@ -38,7 +38,6 @@ TEST(ModelDefaults, NewModel) {
     EXPECT_EQ(type, 1) << "8-node elements";
 
     EXPECT_EQ(m.GetDeformationFactor(), 1.0);
-    EXPECT_EQ(m.viewScale, 1.0);
     EXPECT_EQ(m.GetRing1Radius(), 1.0);
     EXPECT_EQ(m.ring2Radius, 1.0);
     EXPECT_EQ(m.valuesPerNode, 6);
