@@ -225,8 +225,8 @@ std::string mesh_input(const std::vector<std::array<double, 2>>& nodes, const st
 // False when a stage fails.
 bool octagon_input(double size, const fs::path& dir, const fs::path& sin, bool lifting = false, int isoil = 0) {
     ModelData model;
-    model.SetTemplateParameters({.kind = 1,
-                                 .elementOption = 0,
+    model.SetTemplateParameters({.kind = TemplateKind::Octagon,
+                                 .elementOption = TemplateElement::Linear4,
                                  .integrationRule = 2,
                                  .planDims = {21.0, 17.0, 14.0},
                                  .sectionDims = {2.5, 2.0, 1.5},
@@ -236,8 +236,8 @@ bool octagon_input(double size, const fs::path& dir, const fs::path& sin, bool l
     const fs::path geometry = dir / "temp.i";
     if (WriteOctagonTemplate(model, geometry.string(), lists) != TemplateWrite::Written) return false;
     if (tessaro::runTessaro(geometry.string()) != 0) return false;
-    if (model.ImportMeshFile((dir / "temp.fem").string(), 1, lists.regionNames, lists.regionIds, lists.setNames,
-                             lists.setRegions, lists.setHeights))
+    if (model.ImportMeshFile((dir / "temp.fem").string(), MeshFileFormat::Binary, lists.regionNames, lists.regionIds,
+                             lists.setNames, lists.setRegions, lists.setHeights))
         return false;
     const fs::path program = dir / "program.sin";
     if (model.PrepareSolverInput() || model.WriteSolverInput(program.string())) return false;
@@ -351,8 +351,8 @@ bool on_springs(const fs::path& sin) {
 // False when a stage fails.
 bool template_input(const fs::path& sin, int isoil) {
     ModelData model;
-    model.SetTemplateParameters({.kind = 1,
-                                 .elementOption = 1,
+    model.SetTemplateParameters({.kind = TemplateKind::Octagon,
+                                 .elementOption = TemplateElement::Quad8,
                                  .integrationRule = 1,
                                  .planDims = {21.0, 17.0, 14.0},
                                  .sectionDims = {1.5, 5.0, 3.5},
@@ -365,7 +365,7 @@ bool template_input(const fs::path& sin, int isoil) {
         return made ? Failure() : Failure::Because("no mesh");
     };
     if (!MeshAndImportTemplate(model, mesher, host)) return false;
-    model.SetSoilModel(1);
+    model.SetSoilModel(SoilKind::Mindlin);
     model.SetSoilValue(0, 150.0);
     model.SetSoilValue(2, 0.3);
     model.SetSoilValue(3, 200.0);

@@ -77,7 +77,7 @@ bool RunStages(const std::string& path, const fs::path& dir, const char* label) 
         return false;
     }
     model.RebuildNodeIndex();
-    std::printf("%-34s %8d %10d %14zu %12.1f\n", label, model.GetNodeCount(), model.NumberLimit(1),
+    std::printf("%-34s %8d %10d %14zu %12.1f\n", label, model.GetNodeCount(), model.NumberLimit(SetKind::Node),
                 model.nodeLookup.Bytes() + model.elementLookup.Bytes(), PeakMegabytes());
     return true;
 }

@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Set {
-    int kind;
+    TemplateKind kind;
     double d1, d2, d3, size;
 };
 
@@ -43,19 +43,20 @@ double twoDecimals(double v) { return std::round(v * 100.0) / 100.0; }
 std::vector<Set> parameterSets() {
     const double pi = std::acos(-1.0);
     std::vector<Set> sets;
-    for (int div = 1; div <= 60; ++div) sets.push_back({1, 21, 17, 14, twoDecimals(21.0 / div)});
+    for (int div = 1; div <= 60; ++div) sets.push_back({TemplateKind::Octagon, 21, 17, 14, twoDecimals(21.0 / div)});
     for (double l1 : {4.0, 8.0, 12.0, 16.0, 21.0, 30.0, 40.0})
         for (double l2f : {0.2, 0.5, 0.8, 1.2})
             for (double df : {0.1, 0.4, 0.67, 0.95})
                 for (double size : {0.25, 0.5, 0.75, 1.0, 1.5, 2.0, 3.0})
-                    sets.push_back({1, l1, l1 * l2f, l1 * df, size});
-    for (int div = 4; div <= 160; div += 4) sets.push_back({2, 3.5, 5, 14, twoDecimals(pi * 14.0 / div)});
+                    sets.push_back({TemplateKind::Octagon, l1, l1 * l2f, l1 * df, size});
+    for (int div = 4; div <= 160; div += 4)
+        sets.push_back({TemplateKind::Circular, 3.5, 5, 14, twoDecimals(pi * 14.0 / div)});
     for (double r3 : {6.0, 10.0, 14.0, 20.0})
         for (double r1f : {0.05, 0.15, 0.3, 0.6})
             for (double r2f : {0.35, 0.5, 0.8, 0.95})
                 for (double size : {0.25, 0.5, 1.0, 1.5, 2.0}) {
                     const double r1 = r3 * r1f, r2 = r3 * r2f;
-                    if (r1 < r2) sets.push_back({2, r1, r2, r3, size});
+                    if (r1 < r2) sets.push_back({TemplateKind::Circular, r1, r2, r3, size});
                 }
     return sets;
 }
@@ -70,21 +71,23 @@ int main() {
     std::map<std::string, int> reasons;
     for (const Set& s : parameterSets()) {
         char label[160];
-        std::snprintf(label, sizeof label, "%s %g %g %g size %g", s.kind == 1 ? "octagon L1 L2 D" : "circle R1 R2 R3",
-                      s.d1, s.d2, s.d3, s.size);
+        std::snprintf(label, sizeof label, "%s %g %g %g size %g",
+                      s.kind == TemplateKind::Octagon ? "octagon L1 L2 D" : "circle R1 R2 R3", s.d1, s.d2, s.d3,
+                      s.size);
         ModelData model;
         model.SetTemplateParameters({.kind = s.kind,
-                                     .elementOption = 0,
+                                     .elementOption = TemplateElement::Linear4,
                                      .integrationRule = 1,
                                      .planDims = {s.d1, s.d2, s.d3},
                                      .sectionDims = {1.5, 5.0, 3.5},
                                      .loads = {600.0, 0.0, 50000.0},
                                      .elementSize = s.size});
         TemplateLists lists;
-        const TemplateWrite written = s.kind == 1 ? WriteOctagonTemplate(model, input.string(), lists)
-                                                  : WriteCircularTemplate(model, input.string(), lists);
+        const TemplateWrite written = s.kind == TemplateKind::Octagon
+                                          ? WriteOctagonTemplate(model, input.string(), lists)
+                                          : WriteCircularTemplate(model, input.string(), lists);
         if (written != TemplateWrite::Written) {
-            ++unsuitable[s.kind];
+            ++unsuitable[CodeNumber(s.kind)];
             std::printf("%s: not written (%s)\n", label, UnsuitableSizeMessage(model).c_str());
             continue;
         }
@@ -93,12 +96,12 @@ int main() {
         int status = 0;
         waitpid(child, &status, 0);
         if (!WIFEXITED(status)) {
-            ++crashed[s.kind];
+            ++crashed[CodeNumber(s.kind)];
             std::printf("%s: crashed\n", label);
             continue;
         }
         if (WEXITSTATUS(status) != 0) {
-            ++refused[s.kind];
+            ++refused[CodeNumber(s.kind)];
             std::ifstream log(dir / "temp.msh");
             std::string line, first;
             while (std::getline(log, line))
@@ -112,12 +115,12 @@ int main() {
         }
         const Verdict v = checkMesh(dir / "temp.fem", -1.0, true);
         if (v.bad) {
-            ++bad[s.kind];
+            ++bad[CodeNumber(s.kind)];
             std::printf("%s: bad mesh: %s\n", label, v.why.c_str());
         } else {
-            ++meshed[s.kind];
+            ++meshed[CodeNumber(s.kind)];
             if (v.largestCorner >= 160.0 || v.smallestJacobian < 0.2) {
-                ++poor[s.kind];
+                ++poor[CodeNumber(s.kind)];
                 std::printf("%s: below quality: largest corner %.1f, scaled Jacobian %.3f\n", label, v.largestCorner,
                             v.smallestJacobian);
             }

@@ -460,7 +460,7 @@ void CKorbelDoc::ShowXYPlotDialog(ViewHost& view) {
 // ---- Closing steps ----
 
 void CKorbelDoc::ResetViewHighlight(ViewHost& view) {
-    view.SetHighlightState(0, "0");
+    view.SetHighlightState(CodeNumber(PickKind::Nothing), "0");
     view.RebuildScene();
     view.RepaintView();
 }
@@ -473,7 +473,7 @@ void CKorbelDoc::CloseRouted(bool setsDialog) {
         pickMode_ = 0;
     if (!view_) return;
     ResetViewHighlight(*view_);
-    if (!setsDialog) view_->SetPickTarget(0);
+    if (!setsDialog) view_->SetPickTarget(CodeNumber(PickKind::Nothing));
 }
 
 void CKorbelDoc::OnNodalActionsDialogClosed() {
@@ -505,11 +505,11 @@ void CKorbelDoc::OnSetSelected() {
     if (nonlinear.takeNodeSet) nonlinear.takeNodeSet("UserSet \"" + name + "\"", name);
     if (!model_ || !view_) return;
     std::string text;
-    for (int node : model_->SetNodeList(name, CodeNumber(NodeListKind::SetName))) {
+    for (int node : model_->SetNodeList(name, NodeListKind::SetName)) {
         if (!text.empty()) text += ',';
         text += std::to_string(node);
     }
-    view_->SetHighlightedItems(1, text);
+    view_->SetHighlightedItems(CodeNumber(PickKind::Node), text);
 }
 
 void CKorbelDoc::OnSetSelectionCancelled() {
@@ -544,16 +544,16 @@ std::string CKorbelDoc::FormatPickLabel(int item) const {
         case 1:
             if (!open(SetMembersSlot)) return "0";
             // Another set holding the item: the edited set itself is left out.
-            return model_->FindNextSetContaining(item, setKind_, setName_, setName_);
+            return model_->FindNextSetContaining(item, static_cast<SetKind>(setKind_), setName_, setName_);
         case 2:
             if (!open(NodalActionsSlot)) return "0";
-            return model_->FindNextSetContaining(item, CodeNumber(TargetOf(*ModelCode<NodalKind>(nodalKind_))), "", "");
+            return model_->FindNextSetContaining(item, TargetOf(*ModelCode<NodalKind>(nodalKind_)), "", "");
         case 3:
             if (!open(MaterialSlot)) return "0";
-            return model_->FindNextSetContaining(item, 2, "", "");
+            return model_->FindNextSetContaining(item, SetKind::Element, "", "");
         case 4:
             if (!open(EdgeActionsSlot)) return "0";
-            return model_->FindNextSetContaining(item, 3, "", "");
+            return model_->FindNextSetContaining(item, SetKind::Edge, "", "");
         default: return "0";
     }
 }
@@ -580,7 +580,7 @@ void CKorbelDoc::NewFromTemplate() {
     if (!factories_.newTemplate || !view || !model_) return;
     if (factories_.newTemplate(DocDialogRequest{*this, *view, 0}) != ui::IDOK) return;
     if (factories_.generateStructuredMesh) factories_.generateStructuredMesh(*model_);
-    model_->SetSoilModel(0);
+    model_->SetSoilModel(SoilKind::Winkler);
     UpdateAllViews();
     SetModifiedFlag(true);
 }
@@ -604,13 +604,13 @@ void CKorbelDoc::NewOctagonFoundation(int kind) {
                        "analysis. Continue?",
                        ui::Buttons::YesNo, ui::Icon::Question) != ui::IDYES)
         return;
-    model_->SetSoilModel(2);
+    model_->SetSoilModel(SoilKind::Vlasov);
     UpdateAllViews();
     SetModifiedFlag(true);
 }
 
-std::unique_ptr<ModelData> CKorbelDoc::TemplateModel(const ModelData& from, int elementCode, int integration,
-                                                     double elementSize) {
+std::unique_ptr<ModelData> CKorbelDoc::TemplateModel(const ModelData& from, TemplateElement elementCode,
+                                                     int integration, double elementSize) {
     TemplateParameters copy = from.GetTemplateParameters();
     copy.elementOption = elementCode;
     copy.integrationRule = integration;

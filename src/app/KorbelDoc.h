@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/run/AnalysisRun.h"
+#include "model/ModelCodes.h"
 #include "meshtools/TemplateMeshing.h"
 #include "uibase/Hosts.h"
 #include "platform/ui/Dialog.h"
@@ -198,7 +199,7 @@ public:
     int RegenerateTemplate(std::unique_ptr<ModelData> fresh);
     // A new model with the template parameters of `from`, with another
     // element code, integration option and element size.
-    static std::unique_ptr<ModelData> TemplateModel(const ModelData& from, int elementCode, int integration,
+    static std::unique_ptr<ModelData> TemplateModel(const ModelData& from, TemplateElement elementCode, int integration,
                                                     double elementSize);
 
     // ---- Help ----

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/ModelCodes.h"
 #include "platform/gl/FrameSnapshot.h"
 #include "uibase/GLView.h"
 #include "uibase/Hosts.h"
@@ -275,7 +276,7 @@ public:
     void RefineMesh(int a, int b, double elementSize) override;
     // A template model meshed again with another element type (code 0, 1, 2)
     // and template integration option.
-    void RemeshAfterElementChange(int kind, int elementCode, int integration, double elementSize);
+    void RemeshAfterElementChange(TemplateKind kind, TemplateElement elementCode, int integration, double elementSize);
     ui::Dialog* RefineDialog() const { return refineDialog_.get(); }
     void HideRefineDialog();
 

@@ -49,7 +49,7 @@ struct CommandState {
     CKorbelDoc* doc() const { return view.GetDocument(); }
     int nodes() const { return model() ? model()->GetNodeCount() : 0; }
     int elements() const { return model() ? model()->GetElementCount() : 0; }
-    int soil() const { return model() ? model()->GetSoilModel() : 0; }
+    SoilKind soil() const { return model() ? model()->GetSoilModel() : SoilKind::Winkler; }
     // The document's dialogs; none without a document.
     const DocDialogFactories& factories() const {
         static const DocDialogFactories none;
@@ -231,7 +231,7 @@ void CKorbelView::RegisterDisplayToggles() {
         {ID_SHOW_CONCENTRATED_STIFFNESS, nullptr, kShowConcentratedStiffness,
          [](const ModelData& m) { return RowsOf(m.GetConcentratedActionTable(PointKind::Stiffness)); }},
         {ID_SHOW_TOTAL_STIFFNESS, nullptr, kShowTotalConcentratedStiffness,
-         [](const ModelData& m) { return RowsOf(m.GetTotalConcentratedTable(CodeNumber(PointKind::Stiffness))); }},
+         [](const ModelData& m) { return RowsOf(m.GetTotalConcentratedTable()); }},
         {ID_SHOW_DISTRIBUTED_LOADS, nullptr, kShowDistributedLoads,
          [](const ModelData& m) { return RowsOf(m.GetNodalActionTable(NodalKind::DistributedLoad)); }},
         {ID_SHOW_DISTRIBUTED_STIFFNESS, nullptr, kShowDistributedStiffness,
@@ -271,7 +271,7 @@ void CKorbelView::RegisterSettingCommands() {
     OnCommand(ID_INPUT_SOIL, [this] { OnSoilStiffness(); });
     OnUpdateUI(ID_INPUT_SOIL, [s](CmdUI& ui) {
         ui.Enable(s.model() != nullptr);
-        ui.SetCheck(IsCode(s.soil(), SoilKind::Mindlin) || IsCode(s.soil(), SoilKind::Vlasov));
+        ui.SetCheck(s.soil() == SoilKind::Mindlin || s.soil() == SoilKind::Vlasov);
     });
     OnCommand(ID_INPUT_NONLINEAR_SPRING, [this] { OnNonlinearSpring(); });
     OnUpdateUI(ID_INPUT_NONLINEAR_SPRING, [this, s](CmdUI& ui) {
@@ -341,7 +341,7 @@ void CKorbelView::RegisterActionCommands() {
         OnUpdateUI(a.id, [this, s, kind = a.kind](CmdUI& ui) {
             const int items = TargetOf(kind) == SetKind::Node ? s.nodes() : s.elements();
             ui.Enable(items > 0 && !actions.nodalOpen &&
-                      (kind != NodalKind::DistributedStiffness || IsCode(s.soil(), SoilKind::Winkler)) &&
+                      (kind != NodalKind::DistributedStiffness || s.soil() == SoilKind::Winkler) &&
                       s.factories().nodalActions);
             ui.SetCheck(s.model() && RowsOf(s.model()->GetNodalActionTable(kind)) > 0);
         });
@@ -358,8 +358,7 @@ void CKorbelView::RegisterActionCommands() {
         OnCommand(a.id, [this, kind = a.kind] { OpenEdgeActions(CodeNumber(kind)); });
         OnUpdateUI(a.id, [this, s, kind = a.kind](CmdUI& ui) {
             ui.Enable(s.elements() > 0 && !actions.edgeOpen &&
-                      (kind != EdgeKind::Stiffness || IsCode(s.soil(), SoilKind::Winkler)) &&
-                      s.factories().edgeActions);
+                      (kind != EdgeKind::Stiffness || s.soil() == SoilKind::Winkler) && s.factories().edgeActions);
             ui.SetCheck(s.model() && RowsOf(s.model()->GetEdgeActionTable(kind)) > 0);
         });
     }
@@ -372,7 +371,7 @@ void CKorbelView::RegisterActionCommands() {
     for (const auto& c : concentrated) {
         OnCommand(c.id, [this, kind = c.kind] { OnConcentratedActions(CodeNumber(kind)); });
         OnUpdateUI(c.id, [s, kind = c.kind](CmdUI& ui) {
-            ui.Enable(s.nodes() > 0 && (kind != PointKind::Stiffness || IsCode(s.soil(), SoilKind::Winkler)) &&
+            ui.Enable(s.nodes() > 0 && (kind != PointKind::Stiffness || s.soil() == SoilKind::Winkler) &&
                       s.factories().concentratedActions);
             ui.SetCheck(s.model() && RowsOf(s.model()->GetConcentratedActionTable(kind)) > 0);
         });
@@ -542,8 +541,8 @@ void CKorbelView::OnChangeElementType(int nodes) {
                                  ". Please check check model for consistency afterwards. Are you sure to change "
                                  "the element type?";
     if (ui::MessageBox(question, ui::Buttons::YesNo, ui::Icon::Question) != ui::IDYES) return;
-    const int kind = model->GetTemplateKind();
-    if (IsCode(kind, TemplateKind::NoTemplate)) {
+    const TemplateKind kind = model->GetTemplateKind();
+    if (kind == TemplateKind::NoTemplate) {
         if (const Failure fault = ConvertElementOrder(*model, nodes)) {
             ui::MessageBox(fault.Why(), ui::Buttons::Ok, ui::Icon::Exclamation);
             return;
@@ -551,11 +550,11 @@ void CKorbelView::OnChangeElementType(int nodes) {
         RebuildScene();
         ClearPickedItems();
         AfterMeshChange();
-    } else if (IsCode(kind, TemplateKind::Octagon) || IsCode(kind, TemplateKind::Circular)) {
+    } else if (kind == TemplateKind::Octagon || kind == TemplateKind::Circular) {
         RemeshAfterElementChange(kind,
-                                 CodeNumber(IsCode(nodes, ElementKind::Linear4) ? TemplateElement::Linear4
-                                            : IsCode(nodes, ElementKind::Quad8) ? TemplateElement::Quad8
-                                                                                : TemplateElement::Quad9),
+                                 IsCode(nodes, ElementKind::Linear4) ? TemplateElement::Linear4
+                                 : IsCode(nodes, ElementKind::Quad8) ? TemplateElement::Quad8
+                                                                     : TemplateElement::Quad9,
                                  model->templateIntegration, model->typicalElementSize);
     }
     display.nodeLabels = 1;
@@ -733,7 +732,7 @@ void CKorbelView::EndResultPicking() {
     }
     mouse.acceptedPickKind = picking ? 1 : 0;
     mouse.nodeResultsPick = picking ? 1 : 0;
-    SetPickState(1, "0");
+    SetPickState(CodeNumber(PickKind::Node), "0");
     Invalidate(false);
 }
 

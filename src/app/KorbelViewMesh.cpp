@@ -34,8 +34,8 @@ void CKorbelView::RefineMesh(int a, int b, double elementSize) {
                        "Are you sure to refine the mesh?",
                        ui::Buttons::YesNo, ui::Icon::Question) != ui::IDYES)
         return;
-    const int kind = model->GetTemplateKind();
-    if (IsCode(kind, TemplateKind::NoTemplate)) {
+    const TemplateKind kind = model->GetTemplateKind();
+    if (kind == TemplateKind::NoTemplate) {
         if (const Failure fault = ::RefineMesh(*model, a, b)) {
             ui::MessageBox(fault.Why(), ui::Buttons::Ok, ui::Icon::Exclamation);
             return;
@@ -44,7 +44,7 @@ void CKorbelView::RefineMesh(int a, int b, double elementSize) {
         ClearPickedItems();
         // Divisions that split nothing leave the mesh and its results alone.
         if (a >= 1 && b >= 1 && a * b > 1) AfterMeshChange();
-    } else if (IsCode(kind, TemplateKind::Octagon) || IsCode(kind, TemplateKind::Circular)) {
+    } else if (kind == TemplateKind::Octagon || kind == TemplateKind::Circular) {
         if (doc->RegenerateTemplate(CKorbelDoc::TemplateModel(*model, model->templateElementOption,
                                                               model->templateIntegration, elementSize)))
             AfterMeshChange();
@@ -55,15 +55,16 @@ void CKorbelView::RefineMesh(int a, int b, double elementSize) {
     Invalidate(false);
 }
 
-void CKorbelView::RemeshAfterElementChange(int kind, int elementCode, int integration, double elementSize) {
+void CKorbelView::RemeshAfterElementChange(TemplateKind kind, TemplateElement elementCode, int integration,
+                                           double elementSize) {
     CKorbelDoc* doc = GetDocument();
     ModelData* model = GetModelData();
-    if (!doc || !model || (!IsCode(kind, TemplateKind::Octagon) && !IsCode(kind, TemplateKind::Circular))) return;
+    if (!doc || !model || (kind != TemplateKind::Octagon && kind != TemplateKind::Circular)) return;
     // The template's integration option follows the element: 8 nodes have
     // no option 0, 9 nodes only option 2, 4 nodes no option 2.
-    if (IsCode(elementCode, TemplateElement::Quad8) && integration == 0) integration = 1;
-    if (IsCode(elementCode, TemplateElement::Quad9)) integration = 2;
-    if (IsCode(elementCode, TemplateElement::Linear4) && integration == 2) integration = 1;
+    if (elementCode == TemplateElement::Quad8 && integration == 0) integration = 1;
+    if (elementCode == TemplateElement::Quad9) integration = 2;
+    if (elementCode == TemplateElement::Linear4 && integration == 2) integration = 1;
     if (doc->RegenerateTemplate(CKorbelDoc::TemplateModel(*model, elementCode, integration, elementSize)))
         AfterMeshChange();
     doc->UpdateAllViews();

@@ -294,7 +294,7 @@ void CDlgNodalNonlinearActions::OnLbnSelchangeGroupList() {
             m_nodeText = UserSetText(m_nodeSetName);
             Enable(IDC_SELECT_NODE_SET, true);
             std::string nodes;
-            for (int node : model->SetNodeList(m_nodeSetName, CodeNumber(NodeListKind::SetName)))
+            for (int node : model->SetNodeList(m_nodeSetName, NodeListKind::SetName))
                 nodes += std::to_string(node) + ",";
             HighlightNodes(nodes);
         } else {

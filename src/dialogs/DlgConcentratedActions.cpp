@@ -61,10 +61,10 @@ ui::DialogTemplate DlgConcentratedActions::BuildTemplate() const {
 
 bool DlgConcentratedActions::OnInitDialog() {
     ui::Dialog::OnInitDialog();
-    if (m_view) m_view->SetHighlightState(4, "0");
+    if (m_view) m_view->SetHighlightState(CodeNumber(PickKind::Point), "0");
     m_table = std::make_unique<ConcentratedActionTable>(m_kind);
     const ModelData* model = Model();
-    if (const ConcentratedActionTable* source = model ? model->GetConcentratedActionTable(m_kind) : nullptr)
+    if (const ConcentratedActionTable* source = model ? model->GetConcentratedActionTable(TableKind()) : nullptr)
         m_table->CopyConcentratedActionTable(*source);
     m_table->SetKindCode(m_kind);
     m_table->CountConcentratedActionRows();
@@ -126,7 +126,7 @@ std::string DlgConcentratedActions::SlotHighlightText(int slot) const {
 
 bool DlgConcentratedActions::DiffersFromModel() const {
     const ModelData* model = Model();
-    const ConcentratedActionTable* source = model ? model->GetConcentratedActionTable(m_kind) : nullptr;
+    const ConcentratedActionTable* source = model ? model->GetConcentratedActionTable(TableKind()) : nullptr;
     if (!source) return m_table && m_table->GetCount() != 0;
     return m_table && source->CompareConcentratedActionTable(*m_table);
 }

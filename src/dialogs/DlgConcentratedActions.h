@@ -46,7 +46,7 @@ protected:
     bool DiffersFromModel() const override;
     void WriteToModel() override;
     void SortWorkingCopy() override;
-    int HighlightKind() const override { return 4; }
+    PickKind HighlightKind() const override { return PickKind::Point; }
     std::string SlotHighlightText(int slot) const override;
     bool ColumnEnabled(int column) const override { return column != 1 && column != kFirstComponent + 3; }
 
@@ -59,6 +59,8 @@ private:
     Slot RowTemplate(int row) const;
 
     int m_kind;
+    // The kind as the model names it (the kind is one of its values).
+    PointKind TableKind() const { return static_cast<PointKind>(m_kind); }
     std::unique_ptr<ConcentratedActionTable> m_table;
     std::vector<Slot> m_slot;
 };

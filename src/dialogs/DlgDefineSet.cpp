@@ -9,10 +9,10 @@ namespace {
 bool StartsWithNonZeroDigit(const std::string& text) { return !text.empty() && text[0] >= '1' && text[0] <= '9'; }
 
 // The label of the row messages, by kind.
-const char* MemberLabel(int kind) {
+const char* MemberLabel(SetKind kind) {
     switch (kind) {
-        case 1: return " Node ";
-        case 2: return " Element ";
+        case SetKind::Node: return " Node ";
+        case SetKind::Element: return " Element ";
         default: return " node ";
     }
 }
@@ -100,7 +100,7 @@ void DlgDefineSet::SetTitleAndHeadings() {
 
 void DlgDefineSet::LoadFromModel() {
     const ModelData* model = Model();
-    m_members = SetMemberList::CopyOf(model ? model->FindSetTable(m_kind, m_setName) : nullptr);
+    m_members = SetMemberList::CopyOf(model ? model->FindSetTable(SetsKind(), m_setName) : nullptr);
     if (!m_members) m_members = std::make_unique<SetMemberList>();
     m_members->CountSetMemberRows();
     m_members->RebuildSetMemberIndex();
@@ -161,7 +161,7 @@ int DlgDefineSet::CheckSlot(int slot) {
         if (SameMember(candidate, s)) other = j;
     }
     if (other >= 0) {
-        RowMessage(Format(" %s is already defined \n Check rows %d and %d", MemberLabel(m_kind), other + 1, row));
+        RowMessage(Format(" %s is already defined \n Check rows %d and %d", MemberLabel(SetsKind()), other + 1, row));
         return 1;
     }
     if (s.text == m_setName) {
@@ -217,22 +217,22 @@ int DlgDefineSet::CheckItem(int slot, const std::string& item) {
     const bool zero = !item.empty() && item[0] == '0';
     if (zero && current && !touched) return 0;  // a fresh row while it is being typed
     if (setwalk::IsMalformedNumberItem(item) && !deleting)
-        return MalformedItemMessage(slot, MemberLabel(m_kind), item,
+        return MalformedItemMessage(slot, MemberLabel(SetsKind()), item,
                                     "A range is given by its first number, Final and Increment.");
     if (StartsWithNonZeroDigit(item) || (zero && current)) {
         if (m_numbers.Contains(ParseInt(item)) || deleting) return 0;
-        RowMessage(Format(" %s Number %s is not defined\n Check row %d", MemberLabel(m_kind), item.c_str(), row));
+        RowMessage(Format(" %s Number %s is not defined\n Check row %d", MemberLabel(SetsKind()), item.c_str(), row));
         return 1;
     }
     const ModelData* model = Model();
-    const SetTable* sets = model ? model->GetSetTable(m_kind) : nullptr;
+    const SetTable* sets = model ? model->GetSetTable(SetsKind()) : nullptr;
     if (deleting) return 0;
     if (!sets || sets->FindRowByName(item) < 0) {
-        RowMessage(Format(" %s Set %s is not defined\n Check row %d", MemberLabel(m_kind), item.c_str(), row));
+        RowMessage(Format(" %s Set %s is not defined\n Check row %d", MemberLabel(SetsKind()), item.c_str(), row));
         return 1;
     }
     // A set may not hold itself through the sets it names.
-    if (model->SetHolds(m_kind, item, m_setName)) {
+    if (model->SetHolds(SetsKind(), item, m_setName)) {
         RowMessage(
             Format(" Set %s holds %s: a set can not hold itself\n Check row %d", item.c_str(), m_setName.c_str(), row));
         return 1;
@@ -261,13 +261,13 @@ void DlgDefineSet::StoreSlot(int slot, int row) {
 
 bool DlgDefineSet::DiffersFromModel() const {
     const ModelData* model = Model();
-    const SetMemberList* stored = model ? model->FindSetTable(m_kind, m_setName) : nullptr;
+    const SetMemberList* stored = model ? model->FindSetTable(SetsKind(), m_setName) : nullptr;
     if (!stored) return m_members && m_members->GetCount() != 0;
     return m_members && stored->CompareSetMemberList(*m_members);
 }
 
 void DlgDefineSet::WriteToModel() {
-    if (ModelData* model = Model()) model->ReplaceSetMembers(m_kind, m_setName, *m_members);
+    if (ModelData* model = Model()) model->ReplaceSetMembers(SetsKind(), m_setName, *m_members);
 }
 
 void DlgDefineSet::CloseGrid(int result) {

@@ -63,7 +63,9 @@ protected:
     void StoreSlot(int slot, int row) override;
     bool DiffersFromModel() const override;
     void WriteToModel() override;
-    int HighlightKind() const override { return m_kind; }
+    PickKind HighlightKind() const override {
+        return ModelCode<SetKind>(m_kind) ? PickOf(SetsKind()) : PickKind::Nothing;
+    }
     std::string SlotHighlightText(int slot) const override;
     bool ColumnShown(int column) const override { return column != 4 || IsCode(m_kind, SetKind::Edge); }
     std::vector<int> CurrentRowButtons() const override { return {IDC_INSERT_ROW, IDC_DELETE_ROW}; }
@@ -88,6 +90,8 @@ private:
     void SetTitleAndHeadings();
 
     int m_kind;
+    // The kind as the model names it; a number of no set kind names no sets.
+    SetKind SetsKind() const { return static_cast<SetKind>(m_kind); }
     std::string m_setName;
     DlgDefineSets* m_return = nullptr;
     std::unique_ptr<SetMemberList> m_members;

@@ -47,7 +47,7 @@ public:
 
     int Kind() const { return m_kind; }
     const SetTable* WorkingCopy() const { return m_table.get(); }
-    static const char* TitleOf(int kind);
+    static const char* TitleOf(SetKind kind);
 
 protected:
     int WorkingCount() const override { return m_table ? m_table->GetCount() : 0; }
@@ -57,7 +57,9 @@ protected:
     void StoreSlot(int slot, int row) override;
     bool DiffersFromModel() const override;
     void WriteToModel() override;
-    int HighlightKind() const override { return m_kind; }
+    PickKind HighlightKind() const override {
+        return ModelCode<SetKind>(m_kind) ? PickOf(SetsKind()) : PickKind::Nothing;
+    }
     std::string SlotHighlightText(int slot) const override { return m_name[static_cast<size_t>(slot - 1)]; }
     void CloseGrid(int result) override;
 
@@ -78,6 +80,8 @@ private:
     std::string ModelNameOf(const std::string& name) const;
 
     int m_kind;
+    // The kind as the model names it; a number of no set kind names no sets.
+    SetKind SetsKind() const { return static_cast<SetKind>(m_kind); }
     std::unique_ptr<SetTable> m_table;
     std::vector<std::string> m_name;
     // Sets renamed since the last write: present name -> the model's name.

@@ -80,7 +80,7 @@ void DlgEdgeActions::Reopen(int kind) {
 void DlgEdgeActions::LoadFromModel() {
     m_table = std::make_unique<EdgeActionTable>(m_kind);
     const ModelData* model = Model();
-    if (const EdgeActionTable* source = model ? model->GetEdgeActionTable(m_kind) : nullptr)
+    if (const EdgeActionTable* source = model ? model->GetEdgeActionTable(TableKind()) : nullptr)
         m_table->CopyEdgeActionTable(*source);
     m_table->SetKindCode(m_kind);
     m_table->CountEdgeActionRows();
@@ -197,7 +197,7 @@ std::string DlgEdgeActions::SlotHighlightText(int slot) const {
 
 bool DlgEdgeActions::DiffersFromModel() const {
     const ModelData* model = Model();
-    const EdgeActionTable* source = model ? model->GetEdgeActionTable(m_kind) : nullptr;
+    const EdgeActionTable* source = model ? model->GetEdgeActionTable(TableKind()) : nullptr;
     if (!source) return m_table && m_table->GetCount() != 0;
     return m_table && source->CompareEdgeActionTable(*m_table);
 }

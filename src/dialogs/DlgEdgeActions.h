@@ -55,7 +55,7 @@ protected:
     bool DiffersFromModel() const override;
     void WriteToModel() override;
     void SortWorkingCopy() override;
-    int HighlightKind() const override { return 3; }
+    PickKind HighlightKind() const override { return PickKind::Side; }
     std::string SlotHighlightText(int slot) const override;
     void CloseGrid(int result) override;
 
@@ -72,6 +72,8 @@ private:
     Slot RowTemplate(int row) const;
 
     int m_kind;
+    // The kind as the model names it (the kind is one of its values).
+    EdgeKind TableKind() const { return static_cast<EdgeKind>(m_kind); }
     std::unique_ptr<EdgeActionTable> m_table;
     std::vector<Slot> m_slot;
     NumberLookup m_elements;

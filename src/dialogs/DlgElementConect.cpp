@@ -53,7 +53,7 @@ ui::DialogTemplate DlgElementConect::BuildTemplate() const {
 
 bool DlgElementConect::OnInitDialog() {
     ui::Dialog::OnInitDialog();
-    if (m_view) m_view->SetHighlightState(2, "0");
+    if (m_view) m_view->SetHighlightState(CodeNumber(PickKind::Element), "0");
     m_table = std::make_unique<ElementTable>();
     ModelData* model = Model();
     if (model && model->GetElementTable()) {
@@ -103,7 +103,7 @@ int DlgElementConect::CheckSlot(int slot) {
     }
     if (Reason() == kReasonDelete) return 0;
     // Sets and targets name the element by its number.
-    if (row < m_table->GetCount() && CheckRenumbering(2, m_table->GetId(row), n) > 0) return 1;
+    if (row < m_table->GetCount() && CheckRenumbering(SetKind::Element, m_table->GetId(row), n) > 0) return 1;
     return CheckNodes(slot);
 }
 
@@ -166,13 +166,13 @@ void DlgElementConect::OnBnClickedDeleteElement() {
     const int element = m_number[static_cast<size_t>(m_currentRow - 1)];
     // Sets and targets name the element by its number: they would be left
     // naming nothing.
-    if (CheckDeletion(2, m_table->GetId(row)) > 0 ||
-        (element != m_table->GetId(row) && CheckDeletion(2, element) > 0)) {
+    if (CheckDeletion(SetKind::Element, m_table->GetId(row)) > 0 ||
+        (element != m_table->GetId(row) && CheckDeletion(SetKind::Element, element) > 0)) {
         Refresh();
         return;
     }
     m_table->RemoveElementRow(row);
-    if (m_view) m_view->AddPickedItem(2, std::to_string(element));
+    if (m_view) m_view->AddPickedItem(CodeNumber(PickKind::Element), std::to_string(element));
     RowsChanged();
 }
 

@@ -45,7 +45,7 @@ protected:
     void StoreSlot(int slot, int row) override;
     bool DiffersFromModel() const override;
     void WriteToModel() override;
-    int HighlightKind() const override { return 2; }
+    PickKind HighlightKind() const override { return PickKind::Element; }
     std::string SlotHighlightText(int slot) const override;
     bool ColumnShown(int column) const override { return column == 1 || column - 1 <= m_nodesPerElement; }
     std::vector<int> CurrentRowButtons() const override { return {IDC_INSERT_ELEMENT, IDC_DELETE_ELEMENT}; }

@@ -55,7 +55,7 @@ protected:
     void CheckModified() override { m_modified = DiffersFromModel() ? 1 : 0; }
     bool DiffersFromModel() const override;
     void WriteToModel() override;
-    int HighlightKind() const override { return 2; }
+    PickKind HighlightKind() const override { return PickKind::Element; }
     std::string SlotHighlightText(int slot) const override { return m_text[static_cast<size_t>(slot - 1)]; }
     std::vector<int> CurrentRowButtons() const override { return {IDC_INSERT_MATERIAL, IDC_DELETE_MATERIAL}; }
     void CloseGrid(int result) override;

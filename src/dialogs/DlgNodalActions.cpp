@@ -88,7 +88,7 @@ void DlgNodalActions::LoadFromModel() {
     if (m_view) m_view->SetHighlightState(CodeNumber(OnNodes() ? PickKind::Node : PickKind::Element), "0");
     m_table = std::make_unique<NodalActionTable>(m_kind);
     const ModelData* model = Model();
-    if (const NodalActionTable* source = model ? model->GetNodalActionTable(m_kind) : nullptr)
+    if (const NodalActionTable* source = model ? model->GetNodalActionTable(TableKind()) : nullptr)
         m_table->CopyFrom(*source);
     m_table->SetKindCode(m_kind);
     m_table->CountRows();
@@ -218,7 +218,7 @@ void DlgNodalActions::StoreSlot(int slot, int row) {
 
 bool DlgNodalActions::DiffersFromModel() const {
     const ModelData* model = Model();
-    const NodalActionTable* source = model ? model->GetNodalActionTable(m_kind) : nullptr;
+    const NodalActionTable* source = model ? model->GetNodalActionTable(TableKind()) : nullptr;
     if (!source) return m_table && m_table->GetCount() != 0;
     return m_table && source->CompareWith(*m_table);
 }

@@ -76,13 +76,15 @@ protected:
     bool DiffersFromModel() const override;
     void WriteToModel() override;
     void SortWorkingCopy() override;
-    int HighlightKind() const override { return CodeNumber(OnNodes() ? PickKind::Node : PickKind::Element); }
+    PickKind HighlightKind() const override { return OnNodes() ? PickKind::Node : PickKind::Element; }
     std::string SlotHighlightText(int slot) const override { return m_target[static_cast<size_t>(slot - 1)]; }
     bool CellEnabled(int slot, int column) const override;
     void CloseGrid(int result) override;
 
 private:
-    bool OnNodes() const { return TargetOf(*ModelCode<NodalKind>(m_kind)) == SetKind::Node; }
+    bool OnNodes() const { return TargetOf(TableKind()) == SetKind::Node; }
+    // The kind as the model names it (the kind is one of its values).
+    NodalKind TableKind() const { return static_cast<NodalKind>(m_kind); }
     // The model's elements have 4 nodes: only then is dof 4 (rotation about
     // the deflection axis) free.
     bool DofFourFree() const;

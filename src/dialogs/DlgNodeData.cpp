@@ -53,7 +53,7 @@ ui::DialogTemplate DlgNodeData::BuildTemplate() const {
 
 bool DlgNodeData::OnInitDialog() {
     ui::Dialog::OnInitDialog();
-    if (m_view) m_view->SetHighlightState(1, "0");
+    if (m_view) m_view->SetHighlightState(CodeNumber(PickKind::Node), "0");
     m_table = std::make_unique<NodeTable>();
     if (ModelData* model = Model(); model && model->GetNodeTable()) m_table->CopyNodeTable(*model->GetNodeTable());
     StartAtFirstRow();
@@ -112,7 +112,8 @@ int DlgNodeData::CheckSlot(int slot) {
             RowMessage(Format(" Node Number %d can not be renumbered \n it is assign to element %d", old, element));
             return 1;
         }
-        if (!(Reason() == kReasonDelete && slot == m_currentRow) && CheckRenumbering(1, old, n) > 0) return 1;
+        if (!(Reason() == kReasonDelete && slot == m_currentRow) && CheckRenumbering(SetKind::Node, old, n) > 0)
+            return 1;
     }
     return 0;
 }
@@ -166,7 +167,7 @@ void DlgNodeData::OnBnClickedDeleteNode() {
         return;
     }
     m_table->RemoveNodeRow(row);
-    if (m_view) m_view->AddPickedItem(1, std::to_string(node));
+    if (m_view) m_view->AddPickedItem(CodeNumber(PickKind::Node), std::to_string(node));
     RowsChanged();
 }
 

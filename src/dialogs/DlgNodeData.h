@@ -47,7 +47,7 @@ protected:
     void StoreSlot(int slot, int row) override;
     bool DiffersFromModel() const override;
     void WriteToModel() override;
-    int HighlightKind() const override { return 1; }
+    PickKind HighlightKind() const override { return PickKind::Node; }
     std::string SlotHighlightText(int slot) const override;
     bool ColumnEnabled(int column) const override { return column != 2; }
     std::vector<int> CurrentRowButtons() const override { return {IDC_INSERT_NODE, IDC_DELETE_NODE}; }

@@ -90,7 +90,7 @@ void DlgSoilStiffness::OnOK() {
 }
 
 std::array<double, 6> DlgSoilStiffness::SoilValues() const {
-    const bool vlasov = m_selector == 2;
+    const bool vlasov = Soil() == SoilKind::Vlasov;
     std::array<double, 6> values{};
     values[kSoilE] = vlasov ? m_topE : m_mindlinE;
     values[kSoilBottomE] = m_bottomE;
@@ -102,9 +102,9 @@ std::array<double, 6> DlgSoilStiffness::SoilValues() const {
 }
 
 bool DlgSoilStiffness::RefuseSoilValues() {
-    const std::vector<ModelData::SoilValueFault> faults = ModelData::SoilValueFaults(m_selector, SoilValues());
+    const std::vector<ModelData::SoilValueFault> faults = ModelData::SoilValueFaults(Soil(), SoilValues());
     if (faults.empty()) return false;
-    const bool vlasov = m_selector == 2;
+    const bool vlasov = Soil() == SoilKind::Vlasov;
     int field = IDC_STIFFNESS;
     switch (faults.front().value) {
         case kSoilE: field = vlasov ? IDC_TOP_E : IDC_MINDLIN_E; break;
@@ -120,20 +120,20 @@ bool DlgSoilStiffness::RefuseSoilValues() {
 }
 
 void DlgSoilStiffness::ApplyEnabling() {
-    if (m_selector < 0 || m_selector > 2) return;
+    if (!ModelCode<SoilKind>(m_selector)) return;
     for (int id : kMindlinIds)
-        if (ui::Control* c = GetDlgItem(id)) c->ShowWindow(m_selector != 2);
+        if (ui::Control* c = GetDlgItem(id)) c->ShowWindow(Soil() != SoilKind::Vlasov);
     for (int id : kMindlinFields)
-        if (ui::Control* c = GetDlgItem(id)) c->EnableWindow(m_selector == 1);
+        if (ui::Control* c = GetDlgItem(id)) c->EnableWindow(Soil() == SoilKind::Mindlin);
     for (int id : kVlasovIds)
         if (ui::Control* c = GetDlgItem(id)) {
-            c->ShowWindow(m_selector == 2);
+            c->ShowWindow(Soil() == SoilKind::Vlasov);
             c->EnableWindow(true);
         }
 }
 
 void DlgSoilStiffness::LoadFrom(const ModelData& model) {
-    m_selector = model.GetSoilModel();
+    m_selector = CodeNumber(model.GetSoilModel());
     m_mindlinE = m_topE = model.GetSoilValue(kSoilE);
     m_bottomE = model.GetSoilValue(kSoilBottomE);
     m_mindlinNu = m_vlasovNu = model.GetSoilValue(kSoilNu);
@@ -145,8 +145,8 @@ void DlgSoilStiffness::LoadFrom(const ModelData& model) {
 void DlgSoilStiffness::StoreTo(ModelData& model) const {
     // Each value is set once with its final value, so the model is marked
     // changed only when the dialog changed it.
-    const bool vlasov = m_selector == 2;
-    model.SetSoilModel(m_selector);
+    const bool vlasov = Soil() == SoilKind::Vlasov;
+    model.SetSoilModel(Soil());
     model.SetSoilValue(kSoilE, vlasov ? m_topE : m_mindlinE);
     model.SetSoilValue(kSoilBottomE, m_bottomE);
     model.SetSoilValue(kSoilStiffness, m_stiffness);

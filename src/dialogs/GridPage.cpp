@@ -85,7 +85,7 @@ void GridPage::Refresh() {
         else
             LeaveOtherCells();
         if (m_view && m_currentRow <= used)
-            m_view->SetHighlightedItems(HighlightKind(), SlotHighlightText(m_currentRow));
+            m_view->SetHighlightedItems(CodeNumber(HighlightKind()), SlotHighlightText(m_currentRow));
     }
     UpdateButtons();
 }
@@ -284,21 +284,20 @@ ItemFault FindItemFault(const std::string& text, const NumberLookup& numbers, co
     return {};
 }
 
-int GridPage::CheckRenumbering(int kind, int old, int number) {
+int GridPage::CheckRenumbering(SetKind kind, int old, int number) {
     if (old == number) return 0;
     return RefuseNamedNumber(kind, old, "renumbered");
 }
 
-int GridPage::CheckDeletion(int kind, int number) { return RefuseNamedNumber(kind, number, "deleted"); }
+int GridPage::CheckDeletion(SetKind kind, int number) { return RefuseNamedNumber(kind, number, "deleted"); }
 
-int GridPage::RefuseNamedNumber(int kind, int number, const char* change) {
+int GridPage::RefuseNamedNumber(SetKind kind, int number, const char* change) {
     const ModelData* model = Model();
     if (!model) return 0;
     const std::vector<std::string> users = model->NumberUsers(kind, number);
     if (users.empty()) return 0;
-    std::string text =
-        Format(" %s Number %d can not be %s \n it is named in:", IsCode(kind, SetKind::Node) ? "Node" : "Element",
-               number, change);
+    std::string text = Format(
+        " %s Number %d can not be %s \n it is named in:", kind == SetKind::Node ? "Node" : "Element", number, change);
     for (const std::string& user : users) text += "\n   " + user;
     RowMessage(text);
     return 1;

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "model/ModelCodes.h"
 #include "model/ModelFileText.h"
 #include "uibase/Hosts.h"
 #include "uibase/TDialog.h"
@@ -119,7 +120,7 @@ protected:
     // keeps its table sorted) with the grid's own steps after it.
     virtual void WriteToModel() = 0;
     // The view's highlight of the current slot: kind and text.
-    virtual int HighlightKind() const = 0;
+    virtual PickKind HighlightKind() const = 0;
     virtual std::string SlotHighlightText(int slot) const = 0;
     // Cells of a used slot: shown (a column the table does not use is hidden)
     // and enabled.
@@ -187,13 +188,14 @@ protected:
     // message naming the row and the rule (1); the row about to be deleted
     // passes.
     int CheckWord(int slot, const char* what, const std::string& text, std::size_t limit = modelfile::kMaxWordLength);
-    // A node (kind 1) or element (kind 2) renumbered from `old` that a
-    // target or set names by its number would leave them naming nothing:
+    // A node (SetKind::Node) or element (SetKind::Element) renumbered from
+    // `old` that a target or set names by its number would leave them naming
+    // nothing:
     // refused with a message naming where it is used (1); 0 otherwise.
-    int CheckRenumbering(int kind, int old, int number);
+    int CheckRenumbering(SetKind kind, int old, int number);
     // The same for a node or element about to be deleted: refused, naming
     // where it is used (1); 0 otherwise.
-    int CheckDeletion(int kind, int number);
+    int CheckDeletion(SetKind kind, int number);
     // The message for a number item that is more than digits, naming the
     // item and the row, with `hint` on its own line; 1.
     int MalformedItemMessage(int slot, const char* noun, const std::string& item, const char* hint);
@@ -250,7 +252,7 @@ private:
     bool TabStaysInRow();
     // The refusal of CheckRenumbering and CheckDeletion; `change` is the
     // past participle of the message ("renumbered", "deleted").
-    int RefuseNamedNumber(int kind, int number, const char* change);
+    int RefuseNamedNumber(SetKind kind, int number, const char* change);
     int m_reason = kReasonNone;
     bool m_tabInRow = false;
     // A cell was typed in since the last Refresh put the page's values in.

@@ -47,7 +47,7 @@ void ShowMaterialDataDialog(std::unique_ptr<DlgMaterialDataNew>& slot, DocHost& 
     } else {
         slot->LoadFromModel();
     }
-    view.SetPickTarget(2);
+    view.SetPickTarget(CodeNumber(PickKind::Element));
     doc.SetPickMode(3);
     slot->ShowWindow(true);
     slot->Refresh();  // shown now: the current cell takes the focus

@@ -324,16 +324,18 @@ NewTables MakeNewTables(const ModelData& model, const LocalGridMesh& mesh, const
     t.nodes = NewNodeTable(model, mesh);
     t.elements = NewElementTable(model, mesh, plan);
     t.sets[0] = RewriteSets(model.GetSetTable(SetKind::Node), Ref::Node, renumbering);
-    for (int k = 1; k <= 3; ++k)
-        t.nodal[static_cast<std::size_t>(k - 1)] = RewriteNodal(model.GetNodalActionTable(k), Ref::Node, renumbering);
+    for (NodalKind k : {NodalKind::Constraint, NodalKind::Load, NodalKind::Stiffness})
+        t.nodal[static_cast<std::size_t>(CodeNumber(k) - 1)] =
+            RewriteNodal(model.GetNodalActionTable(k), Ref::Node, renumbering);
     if (plan.elementsRenumbered) {
         t.sets[1] = RewriteSets(model.GetSetTable(SetKind::Element), Ref::Element, renumbering);
         t.sets[2] = RewriteSets(model.GetSetTable(SetKind::Edge), Ref::Edge, renumbering);
-        for (int k = 4; k <= 5; ++k)
-            t.nodal[static_cast<std::size_t>(k - 1)] =
+        for (NodalKind k : {NodalKind::DistributedLoad, NodalKind::DistributedStiffness})
+            t.nodal[static_cast<std::size_t>(CodeNumber(k) - 1)] =
                 RewriteNodal(model.GetNodalActionTable(k), Ref::Element, renumbering);
-        for (int k = 1; k <= 2; ++k)
-            t.edges[static_cast<std::size_t>(k - 1)] = RewriteEdges(model.GetEdgeActionTable(k), renumbering);
+        for (EdgeKind k : {EdgeKind::Load, EdgeKind::Stiffness})
+            t.edges[static_cast<std::size_t>(CodeNumber(k) - 1)] =
+                RewriteEdges(model.GetEdgeActionTable(k), renumbering);
         t.materials = RewriteMaterials(model.GetMaterialTable(), renumbering);
     }
     t.paths = RewriteNodePaths(model, renumbering);

@@ -84,8 +84,8 @@ bool MakePlan(const ModelData& m, MeshPlan& plan) {
         plan.ySpans = {y};
         plan.zSpans = {z};
     } else if (IsCode(plan.kind, GridOption::GridLines)) {
-        plan.ySpans = GridSpans(m.GetGridTable(CodeNumber(GridDirection::X)));
-        plan.zSpans = GridSpans(m.GetGridTable(CodeNumber(GridDirection::Y)));
+        plan.ySpans = GridSpans(m.GetGridTable(GridDirection::X));
+        plan.zSpans = GridSpans(m.GetGridTable(GridDirection::Y));
         if (plan.ySpans.empty()) return false;
         if (plan.zSpans.empty()) plan.zSpans = plan.ySpans;
     } else {

@@ -188,7 +188,7 @@ struct Geometry {
 };
 
 struct TemplateValues {
-    int elementOption = 1;
+    TemplateElement elementOption = TemplateElement::Quad8;
     double dims[3] = {};
     double D1 = 0.0, D2 = 0.0, D3 = 0.0;
     double size = 0.0;
@@ -360,7 +360,7 @@ void WriteRegion(std::ostream& out, const TemplateRegion& region) {
     for (int j = 0; j < sides; ++j) WriteSide(out, region, region.sides[static_cast<std::size_t>(j)], j + 1);
 }
 
-std::string GeometryText(const Geometry& g, int elementOption) {
+std::string GeometryText(const Geometry& g, TemplateElement elementOption) {
     std::ostringstream out;
     out.imbue(std::locale::classic());
     out << "* TITLE\n"
@@ -382,7 +382,8 @@ std::string GeometryText(const Geometry& g, int elementOption) {
     }
     out << "* NO. OF GLOBAL GCOS TO BE DEFINED\n0\n* NO. OF PREDEFINED PROF.\n0\n* NO. OF STRUCTUTE ELEMENTS\n0\n";
     out << "* No. OF REGIONS, No. OF SMOOTH. CYCLES, INTERFACE FLAG,   ELEMENT SHAPE\n";
-    const int flag = elementOption == 0 ? tessaro::interface_flag::kCorners : tessaro::interface_flag::kMidSides;
+    const int flag = elementOption == TemplateElement::Linear4 ? tessaro::interface_flag::kCorners
+                                                               : tessaro::interface_flag::kMidSides;
     out << g.regions.size() << "             0                      " << flag << "    "
         << tessaro::element_shape::kQuadrilaterals << '\n';
     for (const TemplateRegion& region : g.regions) WriteRegion(out, region);
@@ -452,8 +453,8 @@ namespace {
 // Largest dimension the remedies look at, in metres.
 constexpr double kLargestRemedy = 1e6;
 
-GeometryBuilder BuilderOf(int kind) {
-    return IsCode(kind, TemplateKind::Circular) ? CircularGeometry : OctagonGeometry;
+GeometryBuilder BuilderOf(TemplateKind kind) {
+    return kind == TemplateKind::Circular ? CircularGeometry : OctagonGeometry;
 }
 
 Fault FaultOf(GeometryBuilder build, const TemplateValues& t) {
@@ -461,15 +462,15 @@ Fault FaultOf(GeometryBuilder build, const TemplateValues& t) {
     return build(t, g);
 }
 
-const char* DimensionName(int kind, int k) {
+const char* DimensionName(TemplateKind kind, int k) {
     static const char* const names[2][3] = {{"L1", "L2", "D"}, {"R1", "R2", "R3"}};
-    return names[IsCode(kind, TemplateKind::Circular) ? 1 : 0][k];
+    return names[kind == TemplateKind::Circular ? 1 : 0][k];
 }
 
 // Below this a dimension keeps the template's shape when the others stay:
 // the radii keep their order, the pedestal stays inside the inner square.
-double DimensionLimit(int kind, const TemplateValues& t, int k) {
-    if (IsCode(kind, TemplateKind::Circular)) return k < 2 ? t.dims[k + 1] : kLargestRemedy;
+double DimensionLimit(TemplateKind kind, const TemplateValues& t, int k) {
+    if (kind == TemplateKind::Circular) return k < 2 ? t.dims[k + 1] : kLargestRemedy;
     return k == 2 ? t.dims[0] : kLargestRemedy;
 }
 
@@ -504,11 +505,11 @@ double FourDigits(double v, bool up) {
 
 std::string UnsuitableSizeMessage(const ModelData& model) {
     const TemplateValues t = ValuesOf(model);
-    const int kind = model.GetTemplateKind();
+    const TemplateKind kind = model.GetTemplateKind();
     const GeometryBuilder build = BuilderOf(kind);
     const Fault fault = FaultOf(build, t);
     char text[320];
-    if (IsCode(kind, TemplateKind::Circular) && fault == Fault::Dimension0) {
+    if (kind == TemplateKind::Circular && fault == Fault::Dimension0) {
         // A radius R1 so small that the nodes round it would fuse.
         const double u = EvenUp((kPi * t.dims[1] / 2.0) / t.size);
         std::snprintf(text, sizeof text,

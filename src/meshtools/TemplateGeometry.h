@@ -1,5 +1,5 @@
 // Geometry input of the mesh generator for the two wind-turbine foundation
-// templates: octagonal (kind 1) and circular (kind 2). From the template
+// templates: octagonal and circular. From the template
 // parameters stored in the model the writer computes the element division
 // counts, the key points, the arcs and the regions, writes them as the text
 // geometry definition ("temp.i") that Tessaro_DLL reads line by line, and

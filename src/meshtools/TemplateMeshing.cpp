@@ -31,8 +31,8 @@ bool MeshInFolder(ModelData& model, const ScratchFolder& folder, const TemplateM
     }
     const Failure refused =
         !mesher ? Failure::Because("no mesher for this template")
-                : model.ImportMeshFile(MesherOutputName(input, ".fem"), 1, lists.regionNames, lists.regionIds,
-                                       lists.setNames, lists.setRegions, lists.setHeights);
+                : model.ImportMeshFile(MesherOutputName(input, ".fem"), MeshFileFormat::Binary, lists.regionNames,
+                                       lists.regionIds, lists.setNames, lists.setRegions, lists.setHeights);
     if (refused) {
         host.Message("Error reading file temp.fem \n" + refused.Why(), MesherIcon::Exclamation);
         return false;
@@ -50,8 +50,8 @@ bool MeshInFolder(ModelData& model, const ScratchFolder& folder, const TemplateM
 TemplateMesher LibraryTemplateMesher(const std::string& programFolder) {
     return [programFolder](const ModelData& model, const std::string& geometry, TemplateLists& lists) {
         switch (model.GetTemplateKind()) {
-            case 1: return MeshOctagonTemplate(model, geometry, lists, programFolder);
-            case 2: return MeshCircularTemplate(model, geometry, lists, programFolder);
+            case TemplateKind::Octagon: return MeshOctagonTemplate(model, geometry, lists, programFolder);
+            case TemplateKind::Circular: return MeshCircularTemplate(model, geometry, lists, programFolder);
             default: return Failure::Because(std::string());
         }
     };

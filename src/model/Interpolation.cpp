@@ -213,25 +213,24 @@ void ModelData::GetElementNodeCoords(double* x, double* y, double* z, double* dx
     }
 }
 
-void ModelData::InterpolateAtPoint(double& x, double& y, double& z, const double* nx, const double* ny,
-                                   const double* nz, const double* dx, const double* dy, const double* dz, double c,
-                                   int element, double xi, double eta, int deformed, int thickness) const {
+void ModelData::InterpolateAtPoint(double& x, double& y, double& z, const ElementNodeArrays& nodes,
+                                   const ElementLocalPoint& at) const {
     const int kind = GetNodesPerElement();
     const int count = ElementKindNodeCount(kind);
     double n[9];
-    ShapeFunctions(xi, eta, kind, n);
-    x = DotProduct(count, n, nx);
-    y = DotProduct(count, n, ny);
-    z = DotProduct(count, n, nz);
-    if (deformed > 0) {
-        x += DotProduct(count, n, dx) * deformationFactor;
-        y += DotProduct(count, n, dy) * deformationFactor;
-        z += DotProduct(count, n, dz) * deformationFactor;
+    ShapeFunctions(at.xi, at.eta, kind, n);
+    x = DotProduct(count, n, nodes.x);
+    y = DotProduct(count, n, nodes.y);
+    z = DotProduct(count, n, nodes.z);
+    if (at.deformed > 0) {
+        x += DotProduct(count, n, nodes.dx) * deformationFactor;
+        y += DotProduct(count, n, nodes.dy) * deformationFactor;
+        z += DotProduct(count, n, nodes.dz) * deformationFactor;
     }
-    if (thickness) {
-        const int material = GetElementMaterial(element);
+    if (at.thickness) {
+        const int material = GetElementMaterial(at.element);
         const MaterialRow* m = materialTable ? materialTable->RowOrNull(material - 1) : nullptr;
-        if (m) x += c * m->thickness / 2.0;
+        if (m) x += at.c * m->thickness / 2.0;
     }
 }
 
@@ -239,7 +238,7 @@ void ModelData::ElementPointAtLocal(double& x, double& y, double& z, int deforme
                                     double eta, int thickness, double c) const {
     double nx[9], ny[9], nz[9], dx[9], dy[9], dz[9], rx[9], ry[9], rz[9];
     GetElementNodeCoords(nx, ny, nz, dx, dy, dz, rx, ry, rz, element, deformed, step);
-    InterpolateAtPoint(x, y, z, nx, ny, nz, dx, dy, dz, c, element, xi, eta, deformed, thickness);
+    InterpolateAtPoint(x, y, z, {nx, ny, nz, dx, dy, dz}, {element, xi, eta, deformed, thickness, c});
 }
 
 void ModelData::ElementPointOnSide(double& x, double& y, double& z, int deformed, int step, int element, int side,

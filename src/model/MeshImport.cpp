@@ -157,7 +157,7 @@ bool ModelData::ComputeBoundaryNodalLoads(int, int elements, int nodesPerElem, s
                                           const std::vector<double>& y, const std::vector<double>& z,
                                           const std::vector<std::vector<int>>& elementNodes) const {
     if (elements <= 0 || setElements.size() < 2) return false;
-    const double R = IsCode(templateKind, TemplateKind::Octagon) ? planDims1[2] / 2.0 : planDims2[0];
+    const double R = templateKind == TemplateKind::Octagon ? planDims1[2] / 2.0 : planDims2[0];
     if (!(R > 0.0)) return false;
 
     struct Edge {
@@ -586,11 +586,12 @@ void SetImportDefaults(ModelData& model) {
 
 }  // namespace
 
-Failure ModelData::ImportMeshFile(const std::string& fileName, int mode, std::vector<std::string> regionNames,
-                                  std::vector<int> regionIds, std::vector<std::string> setNames,
-                                  std::vector<std::vector<int>> setRegions, const std::vector<double>& setThicknesses) {
+Failure ModelData::ImportMeshFile(const std::string& fileName, MeshFileFormat format,
+                                  std::vector<std::string> regionNames, std::vector<int> regionIds,
+                                  std::vector<std::string> setNames, std::vector<std::vector<int>> setRegions,
+                                  const std::vector<double>& setThicknesses) {
     MeshFileContents contents;
-    if (Failure refused = ReadMeshFile(fileName, mode != 2, contents)) {
+    if (Failure refused = ReadMeshFile(fileName, format == MeshFileFormat::Binary, contents)) {
         if (contents.nodesPerElement == 0) redrawFlag = 1;
         return refused;
     }
@@ -605,7 +606,7 @@ Failure ModelData::ImportMeshFile(const std::string& fileName, int mode, std::ve
     BoundaryLoads loads;
     loads.nodes.assign(static_cast<std::size_t>(mesh.N), 0);
     loads.values.assign(static_cast<std::size_t>(mesh.N), {0.0, 0.0, 0.0});
-    if ((IsCode(templateKind, TemplateKind::Octagon) || IsCode(templateKind, TemplateKind::Circular)) &&
+    if ((templateKind == TemplateKind::Octagon || templateKind == TemplateKind::Circular) &&
         (std::fabs(templateLoads[0]) > 0 || std::fabs(templateLoads[1]) > 0 || std::fabs(templateLoads[2]) > 0))
         if (!ComputeBoundaryNodalLoads(mesh.N, mesh.E, mesh.P, loads.nodes, loads.values, sets.nodes, sets.elements,
                                        mesh.ys, mesh.zs, mesh.elementNodes))
@@ -613,7 +614,7 @@ Failure ModelData::ImportMeshFile(const std::string& fileName, int mode, std::ve
 
     // Nine-node elements grow from eight-node ones; a mesh of four-node
     // elements has no mid-side nodes to complete them and stays as it is.
-    if (IsCode(templateElementOption, TemplateElement::Quad9) && IsCode(mesh.P, ElementKind::Quad8)) {
+    if (templateElementOption == TemplateElement::Quad9 && IsCode(mesh.P, ElementKind::Quad8)) {
         AddElementCentreNodes(mesh.nodeNumbers, mesh.xs, mesh.ys, mesh.zs, mesh.elementNumbers, mesh.elementNodes,
                               sets.elements, sets.nodes);
         mesh.P = 9;
@@ -621,9 +622,8 @@ Failure ModelData::ImportMeshFile(const std::string& fileName, int mode, std::ve
     }
 
     const std::string textName = (fileName.size() >= 3 ? fileName.substr(0, fileName.size() - 3) : fileName) + "txt";
-    const bool holdInPlane =
-        (IsCode(templateKind, TemplateKind::Octagon) || IsCode(templateKind, TemplateKind::Circular)) &&
-        TemplateShearActs(templateLoads[1]);
+    const bool holdInPlane = (templateKind == TemplateKind::Octagon || templateKind == TemplateKind::Circular) &&
+                             TemplateShearActs(templateLoads[1]);
     WriteImportText(*this, textName, mesh, boundary, sets, loads, setNames, setThicknesses, holdInPlane);
     const bool read = ReadImportText(*this, textName, mesh.P);
     SetImportDefaults(*this);

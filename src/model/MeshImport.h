@@ -21,6 +21,9 @@ void AddElementCentreNodes(std::vector<int>& nodeNumbers, std::vector<double>& x
 // first = last, step 1. Repeated numbers count once.
 std::vector<std::string> IdListToMemberRows(std::vector<int> numbers);
 
+// How the mesh generator wrote its mesh file.
+enum class MeshFileFormat { Binary, Text };
+
 // The mesh generator's mesh file as read: node numbers and coordinates;
 // element numbers, regions and nodes (the four corners first, then the
 // mid-side nodes in side order); the four side codes of every element.

@@ -204,8 +204,8 @@ void ModelData::CheckModel(const std::string& path, bool& error) {
 
     // Under a soil model the solver derives the nodal soil stiffnesses and
     // the solver input carries no nodal stiffness rows.
-    const NodalActionTable* nodalStiffness = GetNodalActionTable(CodeNumber(NodalKind::Stiffness));
-    if ((IsCode(soilModel, SoilKind::Mindlin) || IsCode(soilModel, SoilKind::Vlasov)) && nodalStiffness &&
+    const NodalActionTable* nodalStiffness = GetNodalActionTable(NodalKind::Stiffness);
+    if ((soilModel == SoilKind::Mindlin || soilModel == SoilKind::Vlasov) && nodalStiffness &&
         nodalStiffness->GetHead())
         out << "   Warning:\n"
             << "       Nodal stiffnesses are ignored under the soil model; the soil model gives the nodal "

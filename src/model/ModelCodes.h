@@ -69,6 +69,11 @@ constexpr SetKind TargetOf(NodalKind kind) {
                                                                                          : SetKind::Node;
 }
 
+// What the view highlights for the items of a set of the kind.
+constexpr PickKind PickOf(SetKind kind) {
+    return kind == SetKind::Node ? PickKind::Node : kind == SetKind::Element ? PickKind::Element : PickKind::Side;
+}
+
 // The number of a code in the file and the solver input.
 template <class Code>
 constexpr int CodeNumber(Code code) {
@@ -116,6 +121,14 @@ struct Values<PointKind> {
 template <>
 struct Values<TemplateKind> {
     static constexpr TemplateKind all[] = {TemplateKind::NoTemplate, TemplateKind::Octagon, TemplateKind::Circular};
+};
+template <>
+struct Values<TemplateElement> {
+    static constexpr TemplateElement all[] = {TemplateElement::Linear4, TemplateElement::Quad8, TemplateElement::Quad9};
+};
+template <>
+struct Values<GridDirection> {
+    static constexpr GridDirection all[] = {GridDirection::X, GridDirection::Y};
 };
 
 }  // namespace modelcodes

@@ -122,8 +122,8 @@ void ModelData::SetTemplateParameters(const TemplateParameters& parameters) {
     templateKind = p.kind;
     templateElementOption = p.elementOption;
     templateIntegration = p.integrationRule;
-    if (IsCode(p.kind, TemplateKind::Octagon)) planDims1 = p.planDims;
-    if (IsCode(p.kind, TemplateKind::Circular)) planDims2 = p.planDims;
+    if (p.kind == TemplateKind::Octagon) planDims1 = p.planDims;
+    if (p.kind == TemplateKind::Circular) planDims2 = p.planDims;
     templateAngle = p.angle;
     sectionDims = p.sectionDims;
     templateLoads = p.loads;
@@ -157,7 +157,7 @@ void ModelData::SetMaterialTable(const MaterialTable& table) {
     SetChanged();
 }
 
-void ModelData::SetSoilModel(int model) {
+void ModelData::SetSoilModel(SoilKind model) {
     if (model != soilModel) SetChanged();
     soilModel = model;
 }
@@ -180,8 +180,8 @@ EquivalentLoadInput ModelData::GetEquivalentLoadParameters() const {
 
 TemplateParameters ModelData::GetTemplateParameters() const {
     TemplateParameters p{templateKind, templateElementOption, templateIntegration};
-    if (IsCode(templateKind, TemplateKind::Octagon)) p.planDims = planDims1;
-    if (IsCode(templateKind, TemplateKind::Circular)) p.planDims = planDims2;
+    if (templateKind == TemplateKind::Octagon) p.planDims = planDims1;
+    if (templateKind == TemplateKind::Circular) p.planDims = planDims2;
     p.angle = templateAngle;
     p.sectionDims = sectionDims;
     p.loads = templateLoads;
@@ -232,21 +232,23 @@ T ValueAt(const std::array<T, N>& values, int index) {
 
 }  // namespace
 
-NodeTable* ModelData::GetGridTable(int k) const {
-    return IsCode(k, GridDirection::X) ? gridTables[0].get() : gridTables[1].get();
+NodeTable* ModelData::GetGridTable(GridDirection k) const {
+    return k == GridDirection::X ? gridTables[0].get() : gridTables[1].get();
 }
 
-NodalActionTable* ModelData::GetNodalActionTable(int k) const { return TableAt(nodalTables, k); }
+NodalActionTable* ModelData::GetNodalActionTable(NodalKind k) const { return TableAt(nodalTables, CodeNumber(k)); }
 
-ConcentratedActionTable* ModelData::GetConcentratedActionTable(int k) const {
-    return k == 1 ? concentratedLoads.get() : k == 2 ? concentratedStiffness.get() : nullptr;
+ConcentratedActionTable* ModelData::GetConcentratedActionTable(PointKind k) const {
+    return k == PointKind::Load        ? concentratedLoads.get()
+           : k == PointKind::Stiffness ? concentratedStiffness.get()
+                                       : nullptr;
 }
 
-EdgeActionTable* ModelData::GetEdgeActionTable(int k) const {
-    return k == 1 ? edgeLoads.get() : k == 2 ? edgeStiffness.get() : nullptr;
+EdgeActionTable* ModelData::GetEdgeActionTable(EdgeKind k) const {
+    return k == EdgeKind::Load ? edgeLoads.get() : k == EdgeKind::Stiffness ? edgeStiffness.get() : nullptr;
 }
 
-SetTable* ModelData::GetSetTable(int k) const { return TableAt(setTables, k); }
+SetTable* ModelData::GetSetTable(SetKind k) const { return TableAt(setTables, CodeNumber(k)); }
 
 int ModelData::GetResultGroupStart(int g) const { return ValueAt(resultGroupStart, g); }
 

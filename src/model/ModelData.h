@@ -20,6 +20,7 @@
 #include "model/DataTable.h"
 #include "model/EquivalentLoad.h"
 #include "model/Failure.h"
+#include "model/MeshImport.h"
 #include "model/ModelCodes.h"
 #include "model/ModelLists.h"
 #include "model/ModelParameters.h"
@@ -56,8 +57,8 @@ public:
     // set when any value differs. (ModelEquivParams.cpp; needs the load
     // pattern code.)
     void SetEquivLoadParameters(const EquivalentLoadInput& load);
-    // The plan dimensions go to the slots of kind 1 or 2 (nowhere for other
-    // kinds). Flag unchanged.
+    // The plan dimensions go to the slots of the octagon or the circle
+    // (nowhere without a template). Flag unchanged.
     void SetTemplateParameters(const TemplateParameters& parameters);
     // Flag unchanged.
     void SetMeshParameters(int option, double length, double width, int div1, int div2, int nodesPerElem);
@@ -67,14 +68,14 @@ public:
     // Replaces the material table by a copy of `table`; flag always set.
     void SetMaterialTable(const MaterialTable& table);
     // Flag set when the value differs.
-    void SetSoilModel(int model);
+    void SetSoilModel(SoilKind model);
     void SetSoilValue(int k, double value);  // k = 0..5
     void SetVersion(const std::string& tag) { version = tag; }
 
     // ---- Getters ---------------------------------------------------------
     EquivalentLoadInput GetEquivalentLoadParameters() const;
-    // The plan dimensions are those of the current kind (1 or 2); zero for
-    // other kinds.
+    // The plan dimensions are those of the current template kind; zero
+    // without a template.
     TemplateParameters GetTemplateParameters() const;
     // Element-type code: 0 for 4 nodes per element, 1 for 8, 2 otherwise.
     void GetMeshParameters(int& option, double& length, double& width, int& div1, int& div2, int& elementType) const;
@@ -99,24 +100,15 @@ public:
     int GetNodeCount() const;
     // Row count of the element table (0 without one).
     int GetElementCount() const;
-    // Grid lines of the first direction for k = 1, of the second otherwise.
-    NodeTable* GetGridTable(int k) const;
-    // 1 NODAL_CONSTRAINT, 2 NODAL_LOAD, 3 NODAL_STIFFNESS, 4 DISTRIBUTED_LOAD,
-    // 5 DISTRIBUTED_STIFFNESS, else null.
-    NodalActionTable* GetNodalActionTable(int k) const;
-    // 1 CONCENTRATED_LOAD, 2 CONCENTRATED_STIFFNESS, else null.
-    ConcentratedActionTable* GetConcentratedActionTable(int k) const;
-    // 1 EDGE_LOAD, 2 EDGE_STIFFNESS, else null.
-    EdgeActionTable* GetEdgeActionTable(int k) const;
-    // 1 NODESET, 2 ELEMENTSET, 3 EDGESET, else null.
-    SetTable* GetSetTable(int k) const;
-    // The same tables by their codes.
-    NodalActionTable* GetNodalActionTable(NodalKind k) const { return GetNodalActionTable(CodeNumber(k)); }
-    ConcentratedActionTable* GetConcentratedActionTable(PointKind k) const {
-        return GetConcentratedActionTable(CodeNumber(k));
-    }
-    EdgeActionTable* GetEdgeActionTable(EdgeKind k) const { return GetEdgeActionTable(CodeNumber(k)); }
-    SetTable* GetSetTable(SetKind k) const { return GetSetTable(CodeNumber(k)); }
+    // The grid lines of the direction.
+    NodeTable* GetGridTable(GridDirection k) const;
+    // The table of the kind: NODAL_CONSTRAINT ... DISTRIBUTED_STIFFNESS,
+    // CONCENTRATED_LOAD / _STIFFNESS, EDGE_LOAD / _STIFFNESS, NODESET,
+    // ELEMENTSET, EDGESET; null for a value outside the kind's values.
+    NodalActionTable* GetNodalActionTable(NodalKind k) const;
+    ConcentratedActionTable* GetConcentratedActionTable(PointKind k) const;
+    EdgeActionTable* GetEdgeActionTable(EdgeKind k) const;
+    SetTable* GetSetTable(SetKind k) const;
     std::string GetTitle() const { return title; }
     std::string GetVersion() const { return version; }
     double GetDeformationFactor() const { return deformationFactor; }
@@ -128,8 +120,8 @@ public:
     int GetStepCount() const { return stepCount; }
     bool HasResults() const { return resultsFlag != 0; }
     int GetHalvorFlag() const { return halvorFlag; }
-    int GetTemplateKind() const { return templateKind; }
-    int GetSoilModel() const { return soilModel; }
+    TemplateKind GetTemplateKind() const { return templateKind; }
+    SoilKind GetSoilModel() const { return soilModel; }
     double GetSoilValue(int k) const;  // k = 0..5; 0 outside
     // Material index of element row i.
     int GetElementMaterial(int i) const;
@@ -197,12 +189,12 @@ public:
     void ResolveNodePathNumbers(NodePath& path) const;
     // "3,7,12"; empty for no numbers.
     static std::string JoinNumbers(const std::vector<int>& numbers);
-    // kind 1: the text is a node list (ParseIdList); kind 2: a node-set name
-    // ("ALL": every node), a member of one number giving first to last by its
+    // Numbers: the text is a node list (ParseIdList); SetName: a node-set
+    // name ("ALL": every node), a member of one number giving first to last by its
     // step, a member of several comma items each number alone, other names
     // nested node sets (each set once); other kinds: empty. Range numbers
     // beyond the largest node number are left out.
-    std::vector<int> SetNodeList(const std::string& text, int kind) const;
+    std::vector<int> SetNodeList(const std::string& text, NodeListKind kind) const;
     // Sets the material index of every element of the element set named by
     // `text` ("ALL": every element); nested sets are followed once.
     void AssignMaterialToSet(const std::string& text, int material);
@@ -238,21 +230,21 @@ public:
     // One row of an action, support, spring, material or stiffness-group
     // table that names its target: the table as the user knows it and as the
     // model file names it, the 1-based row, the set kind its names refer to
-    // (1 node, 2 element, 3 edge sets) and the target text.
+    // and the target text.
     struct TargetRow {
         const char* table;
         const char* keyword;
         int row;
-        int setKind;
+        SetKind setKind;
         std::string text;
     };
     std::vector<TargetRow> TargetRows() const;
     // "Nodal Loads row 2" for every row whose target names the set (the set
     // members of the kind that name it too); empty when the set is unused.
-    std::vector<std::string> SetUsers(int kind, const std::string& name) const;
+    std::vector<std::string> SetUsers(SetKind kind, const std::string& name) const;
     // The set renamed in every target and set member that names it; the
     // tables changed, each once.
-    std::vector<std::string> RenameSetInTargets(int kind, const std::string& from, const std::string& to);
+    std::vector<std::string> RenameSetInTargets(SetKind kind, const std::string& from, const std::string& to);
     // Writes an error for every target item that names no existing set, node
     // or element (of the kind its table takes); true when there was one.
     bool CheckTargets(std::ostream& out) const;
@@ -266,7 +258,7 @@ public:
     // Why a member row of set `setName` (of the kind) reaches other numbers
     // than it says: a step not positive, a first beyond the final, a set it
     // names that holds this one, an edge side outside 1..4; "" when none.
-    std::string MemberFault(int kind, const std::string& setName, const SetMemberRow& member) const;
+    std::string MemberFault(SetKind kind, const std::string& setName, const SetMemberRow& member) const;
     // The numbers of the nodes a node target text reaches (numbers and node
     // sets, nested sets and "ALL"), ascending and each once.
     std::vector<int> TargetNodeNumbers(const std::string& text) const;
@@ -302,23 +294,23 @@ public:
     // alone): E, and the Vlasov E at the bottom, above 0; Poisson's ratio
     // above -1 and below 0.5; the Mindlin initial stiffness above 0. The
     // model check and the soil dialog refuse the same values.
-    static std::vector<SoilValueFault> SoilValueFaults(int soilModel, const std::array<double, 6>& values);
+    static std::vector<SoilValueFault> SoilValueFaults(SoilKind soilModel, const std::array<double, 6>& values);
     // The rule of a spring profile, as the spring grid gives it.
     static constexpr const char* kSpringOrderRule = "Deformation and force inputs should be in ascending order";
     // The 1-based point of a profile whose deformation or force is below
     // the point before it; 0 when the profile ascends.
     static int DescendingSpringPoint(const NonlinearSpring& profile);
-    // Where the node (kind 1) or element (kind 2) number is named by a
+    // Where the node (SetKind::Node) or element number is named by a
     // number: "Distributed Loads row 2", "Element set E5" (a set whose
     // members reach it); empty when nothing names it.
-    std::vector<std::string> NumberUsers(int kind, int number) const;
+    std::vector<std::string> NumberUsers(SetKind kind, int number) const;
     // The first target, set name or set item the model file cannot hold as
     // one word, as "Nodal Loads row 2: target "3 4" must not contain
     // blanks"; empty when there is none.
     std::string UnwritableText() const;
     // The set `outer` of the kind names `inner`, itself or through the sets
     // it names.
-    bool SetHolds(int kind, const std::string& outer, const std::string& inner) const;
+    bool SetHolds(SetKind kind, const std::string& outer, const std::string& inner) const;
     // When a load acts in the plane of the slab (a nodal, distributed,
     // concentrated, edge or equivalent load in y or z, or a moment about x):
     // the rigid motions in the plane that no constraint or spring holds, as
@@ -392,35 +384,29 @@ public:
     void ResetResultsState();
 
     // ---- Expansion of actions for the solver (ModelExpansion.cpp) ----------
-    // Kind 1: the per-node working table (one row per node), kind 2: the
-    // per-element working table. Touched rows carry their node (element)
-    // number as text; untouched rows "0", flags and values 0.
-    void PrepareExpandedTable(int kind);
-    void ResetExpandedTable(int kind);
+    // SetKind::Node: the per-node working table (one row per node),
+    // SetKind::Element: the per-element working table; nothing for edges.
+    // Touched rows carry their node (element) number as text; untouched rows
+    // "0", flags and values 0.
+    void PrepareExpandedTable(SetKind kind);
+    void ResetExpandedTable(SetKind kind);
     // Applies every row of `table` to the working table of the kind; returns
     // the number of touched rows, and with `reset` resets the table afterwards.
-    int ExpandNodalTable(int kind, const NodalActionTable* table, bool reset);
-    // The same by the kind of the rows: SetKind::Node or SetKind::Element.
-    void PrepareExpandedTable(SetKind kind) { PrepareExpandedTable(CodeNumber(kind)); }
-    void ResetExpandedTable(SetKind kind) { ResetExpandedTable(CodeNumber(kind)); }
-    int ExpandNodalTable(SetKind kind, const NodalActionTable* table, bool reset) {
-        return ExpandNodalTable(CodeNumber(kind), table, reset);
-    }
+    int ExpandNodalTable(SetKind kind, const NodalActionTable* table, bool reset);
     // The working table of that kind.
     NodalActionTable* ExpandedTable(SetKind kind) const {
         return kind == SetKind::Node ? perNodeTable.get() : kind == SetKind::Element ? perElementTable.get() : nullptr;
     }
-    void ApplyActionToRow(int kind, int position, const std::vector<double>& values, const std::vector<int>& flags);
-    void ApplyActionToSet(int kind, const std::string& name, const std::vector<double>& values,
+    void ApplyActionToRow(SetKind kind, int position, const std::vector<double>& values, const std::vector<int>& flags);
+    void ApplyActionToSet(SetKind kind, const std::string& name, const std::vector<double>& values,
                           const std::vector<int>& flags);
-    // Number of rows ExpandEdgeTable will append for `table` (kind 3).
-    int CountEdgeExpansion(const EdgeActionTable* table, int kind = CodeNumber(SetKind::Edge)) const;
-    int CountEdgeSetExpansion(const std::string& name, int kind = CodeNumber(SetKind::Edge)) const;
+    // Number of rows ExpandEdgeTable will append for `table`.
+    int CountEdgeExpansion(const EdgeActionTable* table) const;
+    int CountEdgeSetExpansion(const std::string& name) const;
     // Appends one row per element side named by every row of `table`.
-    void ExpandEdgeTable(EdgeActionTable& target, const EdgeActionTable* table,
-                         int kind = CodeNumber(SetKind::Edge)) const;
-    void ExpandEdgeSet(EdgeActionTable& target, int kind, const std::string& name, const std::array<double, 3>& values,
-                       int side, int dof) const;
+    void ExpandEdgeTable(EdgeActionTable& target, const EdgeActionTable* table) const;
+    void ExpandEdgeSet(EdgeActionTable& target, const std::string& name, const std::array<double, 3>& values, int side,
+                       int dof) const;
     // Node numbers carrying a nonlinear spring and the 1-based position of
     // that spring in the spring list (0 when no spring has the action's
     // spring name); the first action naming a node wins.
@@ -432,15 +418,17 @@ public:
     // table are replaced, and before the solver input is written, so that the
     // analysis uses what the table shows.
     void AssignMaterialsToElements();
-    // Row position of the named set in the set table of the kind (1 node,
-    // 2 element, 3 edge); -1 when absent.
-    int FindSetIndex(int kind, const std::string& name) const;
+    // Row position of the named set in the set table of the kind; -1 when
+    // absent.
+    int FindSetIndex(SetKind kind, const std::string& name) const;
     // 1 when `id` belongs to the set (edge sets: id = 4 * (element - 1) + side).
-    int IsInSet(int id, const std::string& name, int kind) const;
-    std::string FindNextSetContaining(int id, int kind, const std::string& current, const std::string& excluded) const;
+    int IsInSet(int id, const std::string& name, SetKind kind) const;
+    std::string FindNextSetContaining(int id, SetKind kind, const std::string& current,
+                                      const std::string& excluded) const;
     // Number of the first element holding the node, 0 when none.
     int ElementOfNode(int node) const;
-    ConcentratedActionTable* GetTotalConcentratedTable(int kind) const;
+    // The total concentrated stiffness, which stands for both point kinds.
+    ConcentratedActionTable* GetTotalConcentratedTable() const { return totalConcentratedStiffness.get(); }
     // CUTLINE_DATA becomes a copy of the drawn cut lines.
     void ResetCutLines();
     // ---- Shape functions and result interpolation (Interpolation.cpp) -------
@@ -462,9 +450,28 @@ public:
     // zeros otherwise. Arrays of at least nine entries.
     void GetElementNodeCoords(double* x, double* y, double* z, double* dx, double* dy, double* dz, double* rx,
                               double* ry, double* rz, int element, int deformed, int step) const;
-    void InterpolateAtPoint(double& x, double& y, double& z, const double* nx, const double* ny, const double* nz,
-                            const double* dx, const double* dy, const double* dz, double c, int element, double xi,
-                            double eta, int deformed, int thickness) const;
+    // The arrays GetElementNodeCoords fills: the node coordinates and their
+    // displacements.
+    struct ElementNodeArrays {
+        const double* x;
+        const double* y;
+        const double* z;
+        const double* dx;
+        const double* dy;
+        const double* dz;
+    };
+    // A point of an element at its local coordinates; with `deformed` > 0
+    // displaced by the deformation factor, with `thickness` moved in x by
+    // c times half the element's thickness.
+    struct ElementLocalPoint {
+        int element;
+        double xi, eta;
+        int deformed;
+        int thickness;
+        double c;
+    };
+    void InterpolateAtPoint(double& x, double& y, double& z, const ElementNodeArrays& nodes,
+                            const ElementLocalPoint& at) const;
     void ElementPointAtLocal(double& x, double& y, double& z, int deformed, int step, int element, double xi,
                              double eta, int thickness, double c) const;
     void ElementPointOnSide(double& x, double& y, double& z, int deformed, int step, int element, int side, double s,
@@ -487,47 +494,37 @@ public:
     // that names no node.
     void NodePathValues(std::vector<double>& out, const std::vector<int>& nodes, int column) const;
     // Member list of the named set of the kind; null when missing.
-    SetMemberList* FindSetTable(int kind, const std::string& name) const;
+    SetMemberList* FindSetTable(SetKind kind, const std::string& name) const;
     // Over the grid lines of direction 1 (any other value: direction 2):
     // the sum of the spacing values, the sum of the division counts.
-    double SumTableColumn(int direction) const;
-    int SumTableCounts(int direction) const;
-    // 0 reset, 1 zoom to scale a, 2 deformation factor times a, 3 pan x by
-    // a, 4 pan y by a, 5 pan both; then the pixels per unit.
-    void SetViewTransform(int type, double a, double b);
-    bool IsPointInViewport(double x, double y) const;
-    double ClipToViewport(double x1, double y1, double x2, double y2) const;
+    double SumTableColumn(GridDirection direction) const;
+    int SumTableCounts(GridDirection direction) const;
     // Contour range of the 1-based column at the step (both copies).
     void SetContourRange(int step, int column);
     // Weights of an edge load on the element's nodes (nodes-per-element
     // entries).
     void EdgeLoadShape(double* weights, double value1, double value2, double value3, int element, int side,
                        int style) const;
-    // View window, home window, pixels per unit and viewport in pixels.
-    double windowXMax = 1.0, windowXMin = -1.0, windowYMax = 1.0, windowYMin = -1.0;
-    double homeXMax = 1.0, homeXMin = -1.0, homeYMax = 1.0, homeYMin = -1.0;
-    double pixelsPerUnitX = 1.0, pixelsPerUnitY = -1.0;
-    int viewportLeft = 0, viewportRight = 0, viewportTop = 0, viewportBottom = 0;
 
     // ---- Table replacement after dialog edits (TableReplace.cpp) -------------
     void ReplaceNodalTable(const NodalActionTable& copy);
     void ReplaceConcentratedTable(const ConcentratedActionTable& copy);
     void ReplaceEdgeTable(const EdgeActionTable& copy);
     void ReplaceElementTable(const ElementTable& copy);
-    void ReplaceGridLineTable(int kind, const NodeTable& copy);
-    void ReplaceSetMembers(int kind, const std::string& name, const SetMemberList& members);
+    void ReplaceGridLineTable(GridDirection kind, const NodeTable& copy);
+    void ReplaceSetMembers(SetKind kind, const std::string& name, const SetMemberList& members);
     void ReplaceMaterialTable(const MaterialTable& copy);
     void ReplaceNodeTable(const NodeTable& copy);
     void ReplaceSetTable(const SetTable& copy);
 
     // ---- Mesh import (MeshImport.cpp) ---------------------------------------
-    // Reads the mesher's output (mode 1 binary, 2 text) into the model with
+    // Reads the mesher's output, of the format given, into the model with
     // its template sets, materials, loads, soil values and cut lines; writes
     // and reads back the keyword text "<name less 3 characters>txt". Fails,
     // saying why: the mesh file's fault (see ReadMeshFile), a template region
     // without elements, loads that cannot be placed, or a keyword text that
     // cannot be read back.
-    Failure ImportMeshFile(const std::string& fileName, int mode, std::vector<std::string> regionNames,
+    Failure ImportMeshFile(const std::string& fileName, MeshFileFormat format, std::vector<std::string> regionNames,
                            std::vector<int> regionIds, std::vector<std::string> setNames,
                            std::vector<std::vector<int>> setRegions, const std::vector<double>& setThicknesses);
     // Template loads as nodal loads on the round boundary of the second set.
@@ -581,16 +578,17 @@ public:
     void WriteNumericCutLines(std::ostream& out) const;
 
     // ---- Items of targets and sets (ModelItemCheck.cpp) -----------------------
-    // A node (set kind 1) or element (kinds 2, 3) of that number exists;
+    // A node (node sets) or element (element and edge sets) of that number
+    // exists;
     // the numbers in use are at most NumberLimit.
-    bool NumberExists(int setKind, int number) const;
-    int NumberLimit(int setKind) const;
+    bool NumberExists(SetKind setKind, int number) const;
+    int NumberLimit(SetKind setKind) const;
     // The numbers (and ranges "64 to 100") a member row reaches that name
     // nothing.
-    std::vector<std::string> MissingMembers(int kind, const SetMemberRow& member) const;
+    std::vector<std::string> MissingMembers(SetKind kind, const SetMemberRow& member) const;
     // The items of a member row that are neither a number nor the name of a
     // set of the kind ("ALL" included), each as the fault to show.
-    std::vector<std::string> UnknownSetItems(int kind, const SetMemberRow& member) const;
+    std::vector<std::string> UnknownSetItems(SetKind kind, const SetMemberRow& member) const;
 
     // ---- Fields ------------------------------------------------------------
     std::string readError;      // see GetReadError
@@ -627,14 +625,14 @@ public:
     int patternCount = 0;
 
     // Foundation templates.
-    int templateKind = 0;           // 0 none, 1 octagonal, 2 circular
-    int templateElementOption = 1;  // 0 4-node, 1 8-node, 2 9-node
+    TemplateKind templateKind = TemplateKind::NoTemplate;
+    TemplateElement templateElementOption = TemplateElement::Quad8;
     int templateIntegration = 1;
-    std::array<double, 3> planDims1{};      // L1, L2, D of kind 1
+    std::array<double, 3> planDims1{};      // L1, L2, D of the octagon
     std::array<double, 3> sectionDims{};    // D1, D2, D3
     std::array<double, 3> templateLoads{};  // P, V, M
     double typicalElementSize = 0.0;
-    std::array<double, 3> planDims2{};  // plan values of kind 2
+    std::array<double, 3> planDims2{};  // plan values of the circle
     double templateAngle = 0.0;         // degrees
 
     // Time stepping.
@@ -679,14 +677,11 @@ public:
     // Bounding box and view.
     double maxX = 0.0, minX = 0.0, maxY = 0.0, minY = 0.0, maxZ = 0.0, minZ = 0.0;
     double maxExtent = 0.0, extentY = 0.0, extentZ = 0.0, centreY = 0.0, centreZ = 0.0;
-    double viewZoom = 1.0, viewPanX = 0.0, viewPanY = 0.0, pixelsPerUnit = 1.0;
-    double viewScale = 1.0;
     double deformationFactor = 1.0;
     // Stored and automatic contour limits.
     ContourLimits contourLimits;
     ContourLimits autoContourLimits;
     int redrawFlag = 0;
-    int viewportWidth = 0, viewportHeight = 0;
 
     std::vector<int> edgeFlags;  // four side flags per element
 
@@ -697,7 +692,7 @@ public:
     int vlasovEdgeCount = 0;
 
     unsigned char modified = 0;
-    int soilModel = 0;  // 0 none, 1 Mindlin, 2 Vlasov
+    SoilKind soilModel = SoilKind::Winkler;
     std::array<double, 6> soilValues{1000.0, 1000.0, 0.3, 500.0, 10.0, 1.0};
     int unitCode = 0;
 
@@ -706,10 +701,6 @@ public:
     // as the results are read; a chain made otherwise is searched.
     std::unordered_map<int, const ResultStep*> resultStepIndex;
     std::vector<std::string> resultCaptions;
-
-    int drawState = 0;
-    void* drawContext = nullptr;  // device context of the 2-D line drawing
-    int drawState2 = 0;
 
     // What the picture drawing keeps with the model. The scene routines store
     // the symbol scale (view magnification: user zoom times fit scale) and the

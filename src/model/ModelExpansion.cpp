@@ -48,10 +48,10 @@ int EdgeFlagAt(const std::vector<int>& flags, int row, int side) {
 // ---------------------------------------------------------------------------
 // Working tables
 
-void ModelData::PrepareExpandedTable(int kind) {
-    if (!IsCode(kind, SetKind::Node) && !IsCode(kind, SetKind::Element)) return;
-    std::unique_ptr<NodalActionTable>& table = IsCode(kind, SetKind::Node) ? perNodeTable : perElementTable;
-    const int rows = IsCode(kind, SetKind::Node) ? GetNodeCount() : GetElementCount();
+void ModelData::PrepareExpandedTable(SetKind kind) {
+    if (kind != SetKind::Node && kind != SetKind::Element) return;
+    std::unique_ptr<NodalActionTable>& table = kind == SetKind::Node ? perNodeTable : perElementTable;
+    const int rows = kind == SetKind::Node ? GetNodeCount() : GetElementCount();
     if (table) {
         table->CountRows();
         table->RebuildIndex();
@@ -67,13 +67,13 @@ void ModelData::PrepareExpandedTable(int kind) {
     for (int i = 0; i < rows; ++i) table->AddNodalActionRow("0", zeros, noFlags);
     table->CountRows();
     table->RebuildIndex();
-    (IsCode(kind, SetKind::Node) ? perNodeTouched : perElementTouched) = 0;
+    (kind == SetKind::Node ? perNodeTouched : perElementTouched) = 0;
 }
 
-void ModelData::ResetExpandedTable(int kind) {
-    if (!IsCode(kind, SetKind::Node) && !IsCode(kind, SetKind::Element)) return;
-    NodalActionTable* table = IsCode(kind, SetKind::Node) ? perNodeTable.get() : perElementTable.get();
-    (IsCode(kind, SetKind::Node) ? perNodeTouched : perElementTouched) = 0;
+void ModelData::ResetExpandedTable(SetKind kind) {
+    if (kind != SetKind::Node && kind != SetKind::Element) return;
+    NodalActionTable* table = kind == SetKind::Node ? perNodeTable.get() : perElementTable.get();
+    (kind == SetKind::Node ? perNodeTouched : perElementTouched) = 0;
     if (!table) return;
     for (NodalRow* r = table->GetHead(); r; r = r->next) {
         r->target.assign(1, '0');
@@ -82,23 +82,23 @@ void ModelData::ResetExpandedTable(int kind) {
     }
 }
 
-void ModelData::ApplyActionToRow(int kind, int position, const std::vector<double>& values,
+void ModelData::ApplyActionToRow(SetKind kind, int position, const std::vector<double>& values,
                                  const std::vector<int>& flags) {
-    NodalActionTable* table = IsCode(kind, SetKind::Node)      ? perNodeTable.get()
-                              : IsCode(kind, SetKind::Element) ? perElementTable.get()
-                                                               : nullptr;
+    NodalActionTable* table = kind == SetKind::Node      ? perNodeTable.get()
+                              : kind == SetKind::Element ? perElementTable.get()
+                                                         : nullptr;
     if (!table) return;
     NodalRow* row = table->RowOrNull(position);
     if (!row) return;
     int number = 0;
-    if (IsCode(kind, SetKind::Node)) {
+    if (kind == SetKind::Node) {
         const NodeRow* n = nodeTable ? nodeTable->RowOrNull(position) : nullptr;
         number = n ? n->id : 0;
     } else {
         const ElementRow* e = elementTable ? elementTable->RowOrNull(position) : nullptr;
         number = e ? e->id : 0;
     }
-    if (row->target == "0") ++(IsCode(kind, SetKind::Node) ? perNodeTouched : perElementTouched);
+    if (row->target == "0") ++(kind == SetKind::Node ? perNodeTouched : perElementTouched);
     row->target = std::to_string(number);
     if (row->flags.size() < 6) row->flags.resize(6, 0);
     if (row->values.size() < 6) row->values.resize(6, 0.0);
@@ -116,19 +116,19 @@ namespace {
 
 struct SetApplier {
     ModelData& model;
-    int kind;
+    SetKind kind;
     const std::vector<double>& values;
     const std::vector<int>& flags;
     std::vector<std::string> path;
 
     int Position(int number) const {
-        return IsCode(kind, SetKind::Node) ? model.NodeRowOfNumber(number) : model.ElementRowOfNumber(number);
+        return kind == SetKind::Node ? model.NodeRowOfNumber(number) : model.ElementRowOfNumber(number);
     }
     int Limit() const { return model.NumberLimit(kind); }
 
     void Apply(const std::string& name) {
         if (name == "ALL") {
-            const int rows = IsCode(kind, SetKind::Node) ? model.GetNodeCount() : model.GetElementCount();
+            const int rows = kind == SetKind::Node ? model.GetNodeCount() : model.GetElementCount();
             for (int i = 0; i < rows; ++i) model.ApplyActionToRow(kind, i, values, flags);
             return;
         }
@@ -149,15 +149,15 @@ struct SetApplier {
 
 }  // namespace
 
-void ModelData::ApplyActionToSet(int kind, const std::string& name, const std::vector<double>& values,
+void ModelData::ApplyActionToSet(SetKind kind, const std::string& name, const std::vector<double>& values,
                                  const std::vector<int>& flags) {
-    if (!IsCode(kind, SetKind::Node) && !IsCode(kind, SetKind::Element)) return;
+    if (kind != SetKind::Node && kind != SetKind::Element) return;
     SetApplier applier{*this, kind, values, flags, {}};
     applier.Apply(name);
 }
 
-int ModelData::ExpandNodalTable(int kind, const NodalActionTable* table, bool reset) {
-    if (!IsCode(kind, SetKind::Node) && !IsCode(kind, SetKind::Element)) return 0;
+int ModelData::ExpandNodalTable(SetKind kind, const NodalActionTable* table, bool reset) {
+    if (kind != SetKind::Node && kind != SetKind::Element) return 0;
     if (table) {
         for (const NodalRow* row = table->GetHead(); row; row = row->next) {
             const std::vector<double> values = SixValues(row);
@@ -165,13 +165,13 @@ int ModelData::ExpandNodalTable(int kind, const NodalActionTable* table, bool re
             ForEachTargetItem(
                 row->target,
                 [&](int number) {
-                    const int p = IsCode(kind, SetKind::Node) ? NodeRowOfNumber(number) : ElementRowOfNumber(number);
+                    const int p = kind == SetKind::Node ? NodeRowOfNumber(number) : ElementRowOfNumber(number);
                     if (p >= 0) ApplyActionToRow(kind, p, values, flags);
                 },
                 [&](const std::string& name) { ApplyActionToSet(kind, name, values, flags); });
         }
     }
-    const int touched = IsCode(kind, SetKind::Node) ? perNodeTouched : perElementTouched;
+    const int touched = kind == SetKind::Node ? perNodeTouched : perElementTouched;
     if (reset) ResetExpandedTable(kind);
     return touched;
 }
@@ -200,7 +200,7 @@ struct EdgeWalker {
             return;
         }
         if (OnPath(path, name)) return;
-        const SetRow* set = FindSetRow(model.GetSetTable(CodeNumber(SetKind::Edge)), name);
+        const SetRow* set = FindSetRow(model.GetSetTable(SetKind::Edge), name);
         if (!set) return;
         path.push_back(name);
         WalkSetMembers(
@@ -225,7 +225,7 @@ struct EdgeWalker {
 
 }  // namespace
 
-int ModelData::CountEdgeExpansion(const EdgeActionTable* table, int) const {
+int ModelData::CountEdgeExpansion(const EdgeActionTable* table) const {
     if (!table) return 0;
     int count = 0;
     EdgeWalker walker{*this, {}};
@@ -233,14 +233,14 @@ int ModelData::CountEdgeExpansion(const EdgeActionTable* table, int) const {
     return count;
 }
 
-int ModelData::CountEdgeSetExpansion(const std::string& name, int) const {
+int ModelData::CountEdgeSetExpansion(const std::string& name) const {
     int count = 0;
     EdgeWalker walker{*this, {}};
     walker.Set(name, [&](int, int) { ++count; });
     return count;
 }
 
-void ModelData::ExpandEdgeTable(EdgeActionTable& target, const EdgeActionTable* table, int) const {
+void ModelData::ExpandEdgeTable(EdgeActionTable& target, const EdgeActionTable* table) const {
     if (!table) return;
     EdgeWalker walker{*this, {}};
     for (const EdgeRow* row = table->GetHead(); row; row = row->next)
@@ -249,8 +249,8 @@ void ModelData::ExpandEdgeTable(EdgeActionTable& target, const EdgeActionTable* 
         });
 }
 
-void ModelData::ExpandEdgeSet(EdgeActionTable& target, int, const std::string& name,
-                              const std::array<double, 3>& values, int, int dof) const {
+void ModelData::ExpandEdgeSet(EdgeActionTable& target, const std::string& name, const std::array<double, 3>& values,
+                              int, int dof) const {
     EdgeWalker walker{*this, {}};
     walker.Set(name,
                [&](int element, int side) { target.AddEdgeActionRow(std::to_string(element), side, dof, values); });
@@ -275,8 +275,7 @@ void ModelData::CollectNonlinearNodes(std::vector<int>& nodes, std::vector<int>&
                 spring = position;
                 break;
             }
-        for (int n :
-             SetNodeList(a->nodeText, CodeNumber(a->setSelector ? NodeListKind::SetName : NodeListKind::Numbers))) {
+        for (int n : SetNodeList(a->nodeText, a->setSelector ? NodeListKind::SetName : NodeListKind::Numbers)) {
             if (NodeRowOfNumber(n) < 0 || !seen.insert(n).second) continue;
             nodes.push_back(n);
             springs.push_back(spring);
@@ -298,7 +297,7 @@ void ModelData::AssignMaterialsToElements() {
     }
 }
 
-int ModelData::FindSetIndex(int kind, const std::string& name) const {
+int ModelData::FindSetIndex(SetKind kind, const std::string& name) const {
     const SetTable* table = GetSetTable(kind);
     if (!table) return -1;
     int i = 0;
@@ -309,20 +308,20 @@ int ModelData::FindSetIndex(int kind, const std::string& name) const {
 
 namespace {
 
-bool InSet(const ModelData& model, int id, const std::string& name, int kind, std::vector<std::string>& path) {
+bool InSet(const ModelData& model, int id, const std::string& name, SetKind kind, std::vector<std::string>& path) {
     if (name == "ALL") return true;
     if (OnPath(path, name)) return false;
     const SetRow* set = FindSetRow(model.GetSetTable(kind), name);
     if (!set || !set->members) return false;
     // Members above the id (edge sets: elements past id / 4 + 1) cannot
     // match, so the walk stops there.
-    const int limit = IsCode(kind, SetKind::Edge) ? std::max(id, 0) / 4 + 1 : id;
+    const int limit = kind == SetKind::Edge ? std::max(id, 0) / 4 + 1 : id;
     path.push_back(name);
     bool found = false;
     WalkSetMembers(
         set->members.get(), limit,
         [&](int v, int side) {
-            const long long value = IsCode(kind, SetKind::Edge) ? 4LL * (v - 1) + side : v;
+            const long long value = kind == SetKind::Edge ? 4LL * (v - 1) + side : v;
             if (value == id) found = true;
         },
         [&](const std::string& nested) {
@@ -334,12 +333,12 @@ bool InSet(const ModelData& model, int id, const std::string& name, int kind, st
 
 }  // namespace
 
-int ModelData::IsInSet(int id, const std::string& name, int kind) const {
+int ModelData::IsInSet(int id, const std::string& name, SetKind kind) const {
     std::vector<std::string> path;
     return InSet(*this, id, name, kind, path) ? 1 : 0;
 }
 
-std::string ModelData::FindNextSetContaining(int id, int kind, const std::string& current,
+std::string ModelData::FindNextSetContaining(int id, SetKind kind, const std::string& current,
                                              const std::string& excluded) const {
     const SetTable* table = GetSetTable(kind);
     if (!table) return "0";
@@ -365,11 +364,6 @@ int ModelData::ElementOfNode(int node) const {
     for (const ElementRow* e = elementTable->GetHead(); e; e = e->next)
         if (std::find(e->nodes.begin(), e->nodes.end(), node) != e->nodes.end()) return e->id;
     return 0;
-}
-
-ConcentratedActionTable* ModelData::GetTotalConcentratedTable(int kind) const {
-    return IsCode(kind, PointKind::Load) || IsCode(kind, PointKind::Stiffness) ? totalConcentratedStiffness.get()
-                                                                               : nullptr;
 }
 
 void ModelData::ResetCutLines() {

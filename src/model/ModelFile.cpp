@@ -247,10 +247,10 @@ void WriteListBlocks(const ModelData& m, std::ostream& out) {
 }  // namespace
 
 void WriteTemplateBlock(const ModelData& m, std::ostream& out) {
-    out << "MODEL_PROFILE_DATA\n" << m.templateKind << '\n';
-    if (!IsCode(m.templateKind, TemplateKind::Octagon) && !IsCode(m.templateKind, TemplateKind::Circular)) return;
-    const std::array<double, 3>& plan = IsCode(m.templateKind, TemplateKind::Octagon) ? m.planDims1 : m.planDims2;
-    out << m.templateElementOption << "  " << m.templateIntegration << '\n'
+    out << "MODEL_PROFILE_DATA\n" << CodeNumber(m.templateKind) << '\n';
+    if (m.templateKind != TemplateKind::Octagon && m.templateKind != TemplateKind::Circular) return;
+    const std::array<double, 3>& plan = m.templateKind == TemplateKind::Octagon ? m.planDims1 : m.planDims2;
+    out << CodeNumber(m.templateElementOption) << "  " << m.templateIntegration << '\n'
         << FormatReal(plan[0]) << "  " << FormatReal(plan[1]) << "  " << FormatReal(plan[2]) << "  "
         << FormatReal(m.templateAngle) << ' ' << FormatReal(m.sectionDims[0]) << "  " << FormatReal(m.sectionDims[1])
         << "  " << FormatReal(m.sectionDims[2]);
@@ -271,7 +271,7 @@ void ReadTemplateBlock(ModelData& m, std::istream& in) {
         modelfile::RefuseWord(in, std::to_string(kind), "template kind " + std::to_string(kind) + " is not 0, 1 or 2");
         return;
     }
-    m.templateKind = kind;
+    m.templateKind = *code;
     if (code != TemplateKind::Octagon && code != TemplateKind::Circular) return;
     int option = 0, rule = 0;
     std::array<double, 17> dims{};
@@ -285,7 +285,8 @@ void ReadTemplateBlock(ModelData& m, std::istream& in) {
         modelfile::RefuseWord(in, end, "the block ends with \"" + end + "\", not END_MODEL_PROFILE_DATA");
         return;
     }
-    m.templateElementOption = option;
+    // The element option is kept as read, and written back so.
+    m.templateElementOption = static_cast<TemplateElement>(option);
     m.templateIntegration = rule;
     std::array<double, 3>& plan = code == TemplateKind::Octagon ? m.planDims1 : m.planDims2;
     plan = {dims[0], dims[1], dims[2]};
@@ -346,11 +347,11 @@ bool ModelData::ModelFileText(std::string& text) const {
     out << version << '\n';
     if (halvorFlag != 0) out << "HALVOR_FC\n";
     out << "TITLE\n" << OneLine(title) << '\n';
-    if (soilModel == CodeNumber(SoilKind::Mindlin))
+    if (soilModel == SoilKind::Mindlin)
         out << "SOIL_STIFFNESS_DATA_MINDLIN\n"
             << FormatReal(soilValues[0]) << '\t' << FormatReal(soilValues[2]) << '\t' << FormatReal(soilValues[3])
             << "\nEND_SOIL_STIFFNESS_DATA_MINDLIN\n";
-    else if (soilModel == CodeNumber(SoilKind::Vlasov))
+    else if (soilModel == SoilKind::Vlasov)
         out << "SOIL_STIFFNESS_DATA_VLASOV\n"
             << FormatReal(soilValues[0]) << '\t' << FormatReal(soilValues[1]) << '\t' << FormatReal(soilValues[2])
             << '\t' << FormatReal(soilValues[4]) << '\t' << FormatReal(soilValues[5])
@@ -689,7 +690,7 @@ private:
             m_.soilValues[0] = v[0];
             m_.soilValues[2] = v[1];
             m_.soilValues[3] = v[2];
-            m_.soilModel = CodeNumber(SoilKind::Mindlin);
+            m_.soilModel = SoilKind::Mindlin;
         }
         return 0;
     }
@@ -703,7 +704,7 @@ private:
             m_.soilValues[2] = v[2];
             m_.soilValues[4] = v[3];
             m_.soilValues[5] = v[4];
-            m_.soilModel = CodeNumber(SoilKind::Vlasov);
+            m_.soilModel = SoilKind::Vlasov;
         }
         return 0;
     }

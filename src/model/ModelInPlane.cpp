@@ -139,7 +139,7 @@ std::string ModelData::FreeInPlaneMotion() {
     // Constraints by their check boxes; nodal springs (dropped under a soil
     // model) and distributed springs by their values.
     const std::pair<NodalKind, bool> nodal[] = {{NodalKind::Constraint, true},
-                                                {NodalKind::Stiffness, IsCode(soilModel, SoilKind::Winkler)},
+                                                {NodalKind::Stiffness, soilModel == SoilKind::Winkler},
                                                 {NodalKind::DistributedStiffness, true}};
     for (const auto& [kind, counts] : nodal) {
         if (!counts) continue;
@@ -162,8 +162,8 @@ std::string ModelData::FreeInPlaneMotion() {
         }
         ResetExpandedTable(target);
     }
-    for (const ConcentratedActionTable* table : {GetConcentratedActionTable(PointKind::Stiffness),
-                                                 GetTotalConcentratedTable(CodeNumber(PointKind::Stiffness))})
+    for (const ConcentratedActionTable* table :
+         {GetConcentratedActionTable(PointKind::Stiffness), GetTotalConcentratedTable()})
         for (const ConcentratedRow* r = table ? table->GetHead() : nullptr; r; r = r->next)
             for (int freedom = 1; freedom <= 3; ++freedom)
                 if (NonZero(r->values, static_cast<std::size_t>(freedom)) && r->coordinates.size() >= 3)

@@ -93,23 +93,24 @@ void ModelData::AddBlockAndElementFaults(std::vector<std::string>& faults) const
 }
 
 void ModelData::AddCodeFaults(std::vector<std::string>& faults) const {
-    for (int k = 1; k <= 5; ++k) {
-        const NodalActionTable* t = GetNodalActionTable(k);
-        const NodalKind kind = *ModelCode<NodalKind>(k);
+    for (NodalKind kind : modelcodes::Values<NodalKind>::all) {
+        const NodalActionTable* t = GetNodalActionTable(kind);
         int row = 0;
         for (const NodalRow* r = t ? t->GetHead() : nullptr; r; r = r->next) {
             ++row;
             for (std::size_t j = 0; j < r->flags.size(); ++j) {
                 const std::optional<ActionFlag> flag = ModelCode<ActionFlag>(r->flags[j]);
                 if (!flag) {
-                    faults.push_back(RowText(kNodalTables[k - 1], row) + "flag " + std::to_string(r->flags[j]) +
-                                     " of degree of freedom " + std::to_string(j + 1) + " is neither 0 nor 1");
+                    faults.push_back(RowText(kNodalTables[CodeNumber(kind) - 1], row) + "flag " +
+                                     std::to_string(r->flags[j]) + " of degree of freedom " + std::to_string(j + 1) +
+                                     " is neither 0 nor 1");
                     continue;
                 }
                 const double value = j < r->values.size() ? r->values[j] : 0.0;
                 if (IsStiffness(kind) && *flag == ActionFlag::On && value < 0.0)
-                    faults.push_back(RowText(kNodalTables[k - 1], row) + "stiffness " + FormatReal(value) +
-                                     " of degree of freedom " + std::to_string(j + 1) + " is negative");
+                    faults.push_back(RowText(kNodalTables[CodeNumber(kind) - 1], row) + "stiffness " +
+                                     FormatReal(value) + " of degree of freedom " + std::to_string(j + 1) +
+                                     " is negative");
             }
         }
     }
@@ -175,8 +176,9 @@ void ModelData::AddConcentratedFaults(std::vector<std::string>& faults) const {
 }
 
 void ModelData::AddSoilAndSpringFaults(std::vector<std::string>& faults) const {
-    if (!ModelCode<SoilKind>(soilModel))
-        faults.push_back("Soil Stiffness: soil model " + std::to_string(soilModel) + " is not one of 0, 1 and 2");
+    if (!ModelCode<SoilKind>(CodeNumber(soilModel)))
+        faults.push_back("Soil Stiffness: soil model " + std::to_string(CodeNumber(soilModel)) +
+                         " is not one of 0, 1 and 2");
     int index = 0;
     for (const NonlinearSpring* s = nonlinearSprings; s; s = s->next) {
         ++index;
@@ -187,9 +189,10 @@ void ModelData::AddSoilAndSpringFaults(std::vector<std::string>& faults) const {
     }
 }
 
-std::vector<ModelData::SoilValueFault> ModelData::SoilValueFaults(int soilModel, const std::array<double, 6>& values) {
+std::vector<ModelData::SoilValueFault> ModelData::SoilValueFaults(SoilKind soilModel,
+                                                                  const std::array<double, 6>& values) {
     std::vector<SoilValueFault> faults;
-    const std::optional<SoilKind> soil = ModelCode<SoilKind>(soilModel);
+    const std::optional<SoilKind> soil = ModelCode<SoilKind>(CodeNumber(soilModel));
     if (!soil || *soil == SoilKind::Winkler) return faults;
     const bool mindlin = *soil == SoilKind::Mindlin;
     const std::string of = std::string(" of the ") + (mindlin ? "Mindlin" : "Vlasov") + " soil";
@@ -214,8 +217,8 @@ std::vector<ModelData::SoilValueFault> ModelData::SoilValueFaults(int soilModel,
 }
 
 void ModelData::AddSoilValueFaults(std::vector<std::string>& faults) const {
-    const char* where = IsCode(soilModel, SoilKind::Mindlin) ? "Soil Stiffness (SOIL_STIFFNESS_DATA_MINDLIN): "
-                                                             : "Soil Stiffness (SOIL_STIFFNESS_DATA_VLASOV): ";
+    const char* where = soilModel == SoilKind::Mindlin ? "Soil Stiffness (SOIL_STIFFNESS_DATA_MINDLIN): "
+                                                       : "Soil Stiffness (SOIL_STIFFNESS_DATA_VLASOV): ";
     for (const SoilValueFault& f : SoilValueFaults(soilModel, soilValues)) faults.push_back(where + f.text);
 }
 

@@ -11,44 +11,42 @@
 
 namespace {
 
-const char* SetTableName(int kind) {
-    return IsCode(kind, SetKind::Node) ? "Node set" : IsCode(kind, SetKind::Element) ? "Element set" : "Edge set";
+const char* SetTableName(SetKind kind) {
+    return kind == SetKind::Node ? "Node set" : kind == SetKind::Element ? "Element set" : "Edge set";
 }
 
-const char* SetKeyword(int kind) {
-    return IsCode(kind, SetKind::Node)      ? "NODESET_DATA"
-           : IsCode(kind, SetKind::Element) ? "ELEMENTSET_DATA"
-                                            : "EDGESET_DATA";
+const char* SetKeyword(SetKind kind) {
+    return kind == SetKind::Node ? "NODESET_DATA" : kind == SetKind::Element ? "ELEMENTSET_DATA" : "EDGESET_DATA";
 }
 
 // Node sets hold nodes; element and edge sets elements.
-const char* NumberNoun(int setKind) { return IsCode(setKind, SetKind::Node) ? "node" : "element"; }
+const char* NumberNoun(SetKind setKind) { return setKind == SetKind::Node ? "node" : "element"; }
 
 // At most this many missing numbers of one member row are named.
 constexpr std::size_t kMissingShown = 10;
 
 // The pieces of MissingMembers: the numbers and ranges, the last one
 // "... (N in all)" when there were more than kMissingShown.
-std::string MissingText(int setKind, const std::vector<std::string>& missing) {
+std::string MissingText(SetKind setKind, const std::vector<std::string>& missing) {
     const bool several = missing.size() > 1 || missing[0].find(' ') != std::string::npos;
     std::string text = std::string("no ") + NumberNoun(setKind) + (several ? "s " : " ");
     for (std::size_t i = 0; i < missing.size(); ++i) text += (i ? ", " : "") + missing[i];
     return text + " in the model";
 }
 
-std::string MalformedText(int setKind, const std::string& item) {
-    return "\"" + item + "\" is not " + (IsCode(setKind, SetKind::Node) ? "a node" : "an element") +
+std::string MalformedText(SetKind setKind, const std::string& item) {
+    return "\"" + item + "\" is not " + (setKind == SetKind::Node ? "a node" : "an element") +
            " number: a number item is digits only";
 }
 
 }  // namespace
 
-bool ModelData::NumberExists(int setKind, int number) const {
-    return IsCode(setKind, SetKind::Node) ? NodeRowOfNumber(number) >= 0 : ElementRowOfNumber(number) >= 0;
+bool ModelData::NumberExists(SetKind setKind, int number) const {
+    return setKind == SetKind::Node ? NodeRowOfNumber(number) >= 0 : ElementRowOfNumber(number) >= 0;
 }
 
-int ModelData::NumberLimit(int setKind) const {
-    return IsCode(setKind, SetKind::Node) ? nodeLookup.Largest() : elementLookup.Largest();
+int ModelData::NumberLimit(SetKind setKind) const {
+    return setKind == SetKind::Node ? nodeLookup.Largest() : elementLookup.Largest();
 }
 
 std::vector<std::string> ModelData::ItemFaults() const {
@@ -59,7 +57,7 @@ std::vector<std::string> ModelData::ItemFaults() const {
                 faults.push_back(std::string(r.table) + " (" + r.keyword + ") row " + std::to_string(r.row) + ": " +
                                  MalformedText(r.setKind, item));
     for (SetKind code : modelcodes::Values<SetKind>::all) {
-        const int kind = CodeNumber(code);
+        const SetKind kind = code;
         const SetTable* sets = GetSetTable(kind);
         int row = 0;
         for (const SetRow* s = sets ? sets->GetHead() : nullptr; s; s = s->next) {
@@ -92,9 +90,9 @@ std::vector<std::string> ModelData::ItemFaults() const {
     return faults;
 }
 
-std::string ModelData::MemberFault(int kind, const std::string& setName, const SetMemberRow& member) const {
+std::string ModelData::MemberFault(SetKind kind, const std::string& setName, const SetMemberRow& member) const {
     const std::vector<std::string> items = setwalk::ListItems(member.first);
-    if (kind == CodeNumber(SetKind::Edge) && (member.side < 1 || member.side > 4))
+    if (kind == SetKind::Edge && (member.side < 1 || member.side > 4))
         return "side " + std::to_string(member.side) + " should be between 1 and 4";
     for (const std::string& item : items)
         if (!setwalk::IsNumberItem(item) && SetHolds(kind, item, setName))
@@ -109,7 +107,7 @@ std::string ModelData::MemberFault(int kind, const std::string& setName, const S
     return {};
 }
 
-std::vector<std::string> ModelData::UnknownSetItems(int kind, const SetMemberRow& member) const {
+std::vector<std::string> ModelData::UnknownSetItems(SetKind kind, const SetMemberRow& member) const {
     // Every item that is no number names a set; one that names none ("032",
     // "+32", "-32", a misspelt name, the empty item of ",,") would be passed
     // over by every walk of the set, dropping what the member meant.
@@ -122,7 +120,7 @@ std::vector<std::string> ModelData::UnknownSetItems(int kind, const SetMemberRow
     return faults;
 }
 
-std::vector<std::string> ModelData::MissingMembers(int kind, const SetMemberRow& member) const {
+std::vector<std::string> ModelData::MissingMembers(SetKind kind, const SetMemberRow& member) const {
     // The first kMissingShown pieces are kept, then only counted.
     std::vector<std::string> missing;
     std::size_t count = 0;
@@ -163,7 +161,7 @@ bool ModelData::CheckItems(std::ostream& out) const {
     return !faults.empty();
 }
 
-std::vector<std::string> ModelData::NumberUsers(int kind, int number) const {
+std::vector<std::string> ModelData::NumberUsers(SetKind kind, int number) const {
     std::vector<std::string> users;
     auto names = [number](const std::string& text) {
         for (const std::string& item : setwalk::ListItems(text))
@@ -172,11 +170,11 @@ std::vector<std::string> ModelData::NumberUsers(int kind, int number) const {
         return false;
     };
     // Node targets name nodes; element and edge targets elements.
-    const auto ofKind = [kind](int setKind) { return IsCode(kind, SetKind::Node) == IsCode(setKind, SetKind::Node); };
+    const auto ofKind = [kind](SetKind setKind) { return (kind == SetKind::Node) == (setKind == SetKind::Node); };
     for (const TargetRow& r : TargetRows())
         if (ofKind(r.setKind) && names(r.text)) users.push_back(std::string(r.table) + " row " + std::to_string(r.row));
     for (SetKind code : modelcodes::Values<SetKind>::all) {
-        const int setKind = CodeNumber(code);
+        const SetKind setKind = code;
         if (!ofKind(setKind)) continue;
         const SetTable* sets = GetSetTable(setKind);
         for (const SetRow* s = sets ? sets->GetHead() : nullptr; s; s = s->next) {

@@ -292,12 +292,12 @@ std::string ModelData::JoinNumbers(const std::vector<int>& numbers) {
     return text;
 }
 
-std::vector<int> ModelData::SetNodeList(const std::string& text, int kind) const {
+std::vector<int> ModelData::SetNodeList(const std::string& text, NodeListKind kind) const {
     // Numbers beyond the largest node number name no node: ranges stop there.
     const int limit = nodeTable ? nodeTable->MaxNodeId() : 0;
-    if (IsCode(kind, NodeListKind::Numbers)) return ParseIdList(text, limit);
+    if (kind == NodeListKind::Numbers) return ParseIdList(text, limit);
     std::vector<int> out;
-    if (!IsCode(kind, NodeListKind::SetName)) return out;
+    if (kind != NodeListKind::SetName) return out;
     std::vector<std::string> met;
     CollectNodeSet(*this, text, limit, met, out);
     return out;

@@ -43,7 +43,7 @@ std::vector<int> ModelData::TargetNodeNumbers(const std::string& text) const {
             if (NodeRowOfNumber(n) >= 0) numbers.push_back(n);
         },
         [&](const std::string& name) {
-            for (int n : SetNodeList(name, CodeNumber(NodeListKind::SetName)))
+            for (int n : SetNodeList(name, NodeListKind::SetName))
                 if (NodeRowOfNumber(n) >= 0) numbers.push_back(n);
         });
     std::sort(numbers.begin(), numbers.end());
@@ -52,7 +52,7 @@ std::vector<int> ModelData::TargetNodeNumbers(const std::string& text) const {
 }
 
 std::vector<std::string> ModelData::OverlappingLoads() const {
-    const NodalActionTable* loads = GetNodalActionTable(CodeNumber(NodalKind::Load));
+    const NodalActionTable* loads = GetNodalActionTable(NodalKind::Load);
     if (!loads) return {};
     // Per node the rows (1-based) that load it, with their components.
     std::unordered_map<int, std::vector<std::pair<int, unsigned>>> rowsAt;

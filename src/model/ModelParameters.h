@@ -5,10 +5,12 @@
 
 #include <array>
 
+#include "model/ModelCodes.h"
+
 // The values of a foundation template, as the template dialog edits them.
 struct TemplateParameters {
-    int kind = 0;           // 0 none, 1 octagonal, 2 circular
-    int elementOption = 1;  // 0 4-node, 1 8-node, 2 9-node
+    TemplateKind kind = TemplateKind::NoTemplate;
+    TemplateElement elementOption = TemplateElement::Quad8;
     int integrationRule = 1;
     std::array<double, 3> planDims{};     // the plan dimensions of the kind (L1, L2, D of kind 1)
     double angle = 0.0;                   // degrees

@@ -14,24 +14,30 @@
 namespace {
 
 struct NodalTableName {
+    NodalKind kind;
     const char* table;
     const char* keyword;
-    int setKind;
 };
 
-// Nodal tables 1..5: constraints, loads and stiffnesses act on nodes, the
-// distributed ones on elements.
+struct EdgeTableName {
+    EdgeKind kind;
+    const char* table;
+    const char* keyword;
+};
+
+// Constraints, loads and stiffnesses act on nodes, the distributed ones on
+// elements (TargetOf).
 const NodalTableName kNodalTables[5] = {
-    {"Nodal Constraints", "NODAL_CONSTRAINT_DATA", CodeNumber(SetKind::Node)},
-    {"Nodal Loads", "NODAL_LOAD_DATA", CodeNumber(SetKind::Node)},
-    {"Nodal Stiffness", "NODAL_STIFFNESS_DATA", CodeNumber(SetKind::Node)},
-    {"Distributed Loads", "DISTRIBUTED_LOAD_DATA", CodeNumber(SetKind::Element)},
-    {"Distributed Stiffness", "DISTRIBUTED_STIFFNESS_DATA", CodeNumber(SetKind::Element)},
+    {NodalKind::Constraint, "Nodal Constraints", "NODAL_CONSTRAINT_DATA"},
+    {NodalKind::Load, "Nodal Loads", "NODAL_LOAD_DATA"},
+    {NodalKind::Stiffness, "Nodal Stiffness", "NODAL_STIFFNESS_DATA"},
+    {NodalKind::DistributedLoad, "Distributed Loads", "DISTRIBUTED_LOAD_DATA"},
+    {NodalKind::DistributedStiffness, "Distributed Stiffness", "DISTRIBUTED_STIFFNESS_DATA"},
 };
 
-const NodalTableName kEdgeTables[2] = {
-    {"Edge Loads", "EDGE_LOAD_DATA", CodeNumber(SetKind::Edge)},
-    {"Edge Stiffness", "EDGE_STIFFNESS_DATA", CodeNumber(SetKind::Edge)},
+const EdgeTableName kEdgeTables[2] = {
+    {EdgeKind::Load, "Edge Loads", "EDGE_LOAD_DATA"},
+    {EdgeKind::Stiffness, "Edge Stiffness", "EDGE_STIFFNESS_DATA"},
 };
 
 const char* const kGroupTable = "Nonlinear Nodal Stiffness";
@@ -70,46 +76,43 @@ bool RenameItems(std::string& text, const std::string& from, const std::string& 
     return true;
 }
 
-const char* SetNoun(int kind) {
-    return IsCode(kind, SetKind::Node) ? "node set" : IsCode(kind, SetKind::Element) ? "element set" : "edge set";
+const char* SetNoun(SetKind kind) {
+    return kind == SetKind::Node ? "node set" : kind == SetKind::Element ? "element set" : "edge set";
 }
 
-const char* ItemNoun(int kind) { return IsCode(kind, SetKind::Node) ? "node" : "element"; }
+const char* ItemNoun(SetKind kind) { return kind == SetKind::Node ? "node" : "element"; }
 
 }  // namespace
 
 std::vector<ModelData::TargetRow> ModelData::TargetRows() const {
     std::vector<TargetRow> rows;
-    for (int k = 1; k <= 5; ++k) {
+    for (const NodalTableName& n : kNodalTables) {
         int row = 0;
-        if (const NodalActionTable* t = GetNodalActionTable(k))
+        if (const NodalActionTable* t = GetNodalActionTable(n.kind))
             for (const NodalRow* r = t->GetHead(); r; r = r->next)
-                rows.push_back({kNodalTables[k - 1].table, kNodalTables[k - 1].keyword, ++row,
-                                kNodalTables[k - 1].setKind, r->target});
+                rows.push_back({n.table, n.keyword, ++row, TargetOf(n.kind), r->target});
     }
-    for (int k = 1; k <= 2; ++k) {
+    for (const EdgeTableName& e : kEdgeTables) {
         int row = 0;
-        if (const EdgeActionTable* t = GetEdgeActionTable(k))
+        if (const EdgeActionTable* t = GetEdgeActionTable(e.kind))
             for (const EdgeRow* r = t->GetHead(); r; r = r->next)
-                rows.push_back({kEdgeTables[k - 1].table, kEdgeTables[k - 1].keyword, ++row, CodeNumber(SetKind::Edge),
-                                r->target});
+                rows.push_back({e.table, e.keyword, ++row, SetKind::Edge, r->target});
     }
     int row = 0;
     if (materialTable)
         for (const MaterialRow* m = materialTable->GetHead(); m; m = m->next)
-            rows.push_back({"Material Properties", "MATERIAL_DATA", ++row, CodeNumber(SetKind::Element), m->element});
+            rows.push_back({"Material Properties", "MATERIAL_DATA", ++row, SetKind::Element, m->element});
     row = 0;
     for (const NonlinearAction* a = nonlinearActions; a; a = a->next) {
         ++row;
         // A node list holds numbers only; a set name is the whole text.
         if (a->setSelector)
-            rows.push_back(
-                {kGroupTable, "NONLINEAR_NODAL_STIFFNESS_DATA", row, CodeNumber(SetKind::Node), a->nodeText});
+            rows.push_back({kGroupTable, "NONLINEAR_NODAL_STIFFNESS_DATA", row, SetKind::Node, a->nodeText});
     }
     return rows;
 }
 
-std::vector<std::string> ModelData::SetUsers(int kind, const std::string& name) const {
+std::vector<std::string> ModelData::SetUsers(SetKind kind, const std::string& name) const {
     std::vector<std::string> users;
     for (const TargetRow& r : TargetRows())
         if (r.setKind == kind && NamesSet(r.text, name))
@@ -126,24 +129,22 @@ std::vector<std::string> ModelData::SetUsers(int kind, const std::string& name) 
     return users;
 }
 
-std::vector<std::string> ModelData::RenameSetInTargets(int kind, const std::string& from, const std::string& to) {
+std::vector<std::string> ModelData::RenameSetInTargets(SetKind kind, const std::string& from, const std::string& to) {
     std::vector<std::string> changed;
     auto note = [&](bool renamed, const std::string& table) {
         if (renamed && std::find(changed.begin(), changed.end(), table) == changed.end()) changed.push_back(table);
         if (renamed) SetChanged();
     };
-    for (int k = 1; k <= 5; ++k)
-        if (NodalActionTable* t = GetNodalActionTable(k); t && kNodalTables[k - 1].setKind == kind)
-            for (NodalRow* r = t->GetHead(); r; r = r->next)
-                note(RenameItems(r->target, from, to), kNodalTables[k - 1].table);
-    for (int k = 1; k <= 2; ++k)
-        if (EdgeActionTable* t = GetEdgeActionTable(k); t && IsCode(kind, SetKind::Edge))
-            for (EdgeRow* r = t->GetHead(); r; r = r->next)
-                note(RenameItems(r->target, from, to), kEdgeTables[k - 1].table);
-    if (materialTable && IsCode(kind, SetKind::Element))
+    for (const NodalTableName& n : kNodalTables)
+        if (NodalActionTable* t = GetNodalActionTable(n.kind); t && TargetOf(n.kind) == kind)
+            for (NodalRow* r = t->GetHead(); r; r = r->next) note(RenameItems(r->target, from, to), n.table);
+    for (const EdgeTableName& e : kEdgeTables)
+        if (EdgeActionTable* t = GetEdgeActionTable(e.kind); t && kind == SetKind::Edge)
+            for (EdgeRow* r = t->GetHead(); r; r = r->next) note(RenameItems(r->target, from, to), e.table);
+    if (materialTable && kind == SetKind::Element)
         for (MaterialRow* m = materialTable->GetHead(); m; m = m->next)
             note(RenameItems(m->element, from, to), "Material Properties");
-    if (IsCode(kind, SetKind::Node))
+    if (kind == SetKind::Node)
         for (NonlinearAction* a = nonlinearActions; a; a = a->next)
             if (a->setSelector && a->nodeText == from) {
                 a->nodeText = to;
@@ -159,8 +160,8 @@ std::vector<std::string> ModelData::RenameSetInTargets(int kind, const std::stri
 
 bool ModelData::CheckTargets(std::ostream& out) const {
     bool error = false;
-    auto exists = [this](int kind, int number) {
-        return IsCode(kind, SetKind::Node) ? NodeRowOfNumber(number) >= 0 : ElementRowOfNumber(number) >= 0;
+    auto exists = [this](SetKind kind, int number) {
+        return kind == SetKind::Node ? NodeRowOfNumber(number) >= 0 : ElementRowOfNumber(number) >= 0;
     };
     auto report = [&](const TargetRow& r, const std::string& what) {
         out << "    Error:\n"
@@ -188,14 +189,14 @@ bool ModelData::CheckTargets(std::ostream& out) const {
     for (const NonlinearAction* a = nonlinearActions; a; a = a->next) {
         ++row;
         if (a->setSelector || a->nodes.empty()) continue;
-        const TargetRow r{kGroupTable, "NONLINEAR_NODAL_STIFFNESS_DATA", row, CodeNumber(SetKind::Node), a->nodeText};
+        const TargetRow r{kGroupTable, "NONLINEAR_NODAL_STIFFNESS_DATA", row, SetKind::Node, a->nodeText};
         for (const std::string& item : Items(a->nodeText)) {
             if (item.find(':') != std::string::npos) continue;
             // A leading 0 makes a set member item a set name; here it would
             // quietly be a number: refused alike in both.
             if (!item.empty() && item[0] == '0')
                 report(r, "\"" + item + "\" is not a node number: a number begins with a digit 1 to 9");
-            else if (!IsNumberText(item) || !exists(CodeNumber(SetKind::Node), ParseInt(item)))
+            else if (!IsNumberText(item) || !exists(SetKind::Node, ParseInt(item)))
                 report(r, "no node " + item + " in the model");
         }
     }
@@ -214,13 +215,12 @@ std::string ModelData::UnwritableText() const {
         if (!p.empty()) return p;
     }
     static const char* const kSetTables[3] = {"Node Set", "Element Set", "Edge Set"};
-    for (SetKind code : modelcodes::Values<SetKind>::all) {
-        const int kind = CodeNumber(code);
+    for (SetKind kind : modelcodes::Values<SetKind>::all) {
         const SetTable* sets = GetSetTable(kind);
         int row = 0;
         for (const SetRow* s = sets ? sets->GetHead() : nullptr; s; s = s->next) {
             ++row;
-            const std::string table = kSetTables[kind - 1];
+            const std::string table = kSetTables[CodeNumber(kind) - 1];
             std::string p =
                 problem(table + " row " + std::to_string(row), "set name", s->name, modelfile::kMaxSetNameLength);
             if (!p.empty()) return p;
@@ -235,7 +235,7 @@ std::string ModelData::UnwritableText() const {
     return {};
 }
 
-bool ModelData::SetHolds(int kind, const std::string& outer, const std::string& inner) const {
+bool ModelData::SetHolds(SetKind kind, const std::string& outer, const std::string& inner) const {
     const SetTable* sets = GetSetTable(kind);
     std::vector<std::string> seen;
     std::vector<std::string> open{outer};

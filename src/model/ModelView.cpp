@@ -55,12 +55,12 @@ void ModelData::NodePathValues(std::vector<double>& out, const std::vector<int>&
     }
 }
 
-SetMemberList* ModelData::FindSetTable(int kind, const std::string& name) const {
+SetMemberList* ModelData::FindSetTable(SetKind kind, const std::string& name) const {
     const SetRow* set = setwalk::FindSetRow(GetSetTable(kind), name);
     return set ? set->members.get() : nullptr;
 }
 
-double ModelData::SumTableColumn(int direction) const {
+double ModelData::SumTableColumn(GridDirection direction) const {
     const NodeTable* t = GetGridTable(direction);
     double sum = 0.0;
     if (t)
@@ -68,72 +68,12 @@ double ModelData::SumTableColumn(int direction) const {
     return sum;
 }
 
-int ModelData::SumTableCounts(int direction) const {
+int ModelData::SumTableCounts(GridDirection direction) const {
     const NodeTable* t = GetGridTable(direction);
     int sum = 0;
     if (t)
         for (const NodeRow* r = t->GetHead(); r; r = r->next) sum += r->id;
     return sum;
-}
-
-void ModelData::SetViewTransform(int type, double a, double b) {
-    if (redrawFlag == 0) return;
-    const double w = windowXMax - windowXMin;
-    const double h = windowYMax - windowYMin;
-    const double cx = (windowXMax + windowXMin) / 2.0;
-    const double cy = (windowYMax + windowYMin) / 2.0;
-    auto centre = [&](double x, double y, double width, double height) {
-        windowXMin = x - width / 2.0;
-        windowXMax = x + width / 2.0;
-        windowYMin = y - height / 2.0;
-        windowYMax = y + height / 2.0;
-    };
-    switch (type) {
-        case 0:
-            viewScale = 1.0;
-            deformationFactor = 1.0;
-            windowXMax = homeXMax;
-            windowXMin = homeXMin;
-            windowYMax = homeYMax;
-            windowYMin = homeYMin;
-            break;
-        case 1:
-            // A scale of zero or less has no window; the view stays.
-            if (a > 0.0) {
-                viewScale = a;
-                centre(cx, cy, w / a, h / a);
-            }
-            break;
-        case 2: deformationFactor *= a; break;
-        case 3: centre(cx - a * w, cy, w, h); break;
-        case 4: centre(cx, cy + a * h, w, h); break;
-        case 5: centre(cx - a * w, cy + b * h, w, h); break;
-        default: break;
-    }
-    if (windowXMax != windowXMin) pixelsPerUnitX = (viewportRight - viewportLeft) / (windowXMax - windowXMin);
-    if (windowYMax != windowYMin) pixelsPerUnitY = (viewportTop - viewportBottom) / (windowYMax - windowYMin);
-}
-
-bool ModelData::IsPointInViewport(double x, double y) const {
-    return viewportLeft - 2 < x && x < viewportRight + 2 && viewportTop - 2 < y && y < viewportBottom + 2;
-}
-
-double ModelData::ClipToViewport(double x1, double y1, double x2, double y2) const {
-    const double left = viewportLeft - 2.0, right = viewportRight + 2.0;
-    const double top = viewportTop - 2.0, bottom = viewportBottom + 2.0;
-    double t = 0.5;
-    if (x2 != x1) {
-        t = (left - x1) / (x2 - x1);
-        if (t >= 0.0 && t <= 1.0) return t;
-        t = (right - x1) / (x2 - x1);
-        if (t >= 0.0 && t <= 1.0) return t;
-    }
-    if (y2 != y1) {
-        t = (top - y1) / (y2 - y1);
-        if (t >= 0.0 && t <= 1.0) return t;
-        return (bottom - y1) / (y2 - y1);
-    }
-    return t;
 }
 
 void ModelData::SetContourRange(int step, int column) {

@@ -7,7 +7,7 @@ void ModelData::ResolveNonlinearActions() {
     for (NonlinearAction* a = nonlinearActions; a; a = a->next) {
         // A node-set name when the selector says so, else a node list.
         const std::vector<int> numbers =
-            SetNodeList(a->nodeText, CodeNumber(a->setSelector ? NodeListKind::SetName : NodeListKind::Numbers));
+            SetNodeList(a->nodeText, a->setSelector ? NodeListKind::SetName : NodeListKind::Numbers);
         a->nodes.clear();
         a->nodeY.clear();
         a->nodeZ.clear();

@@ -173,7 +173,7 @@ ModelData::SolverNodalKind ModelData::ExpandSolverNodalKind(NodalKind kind, cons
 
 void ModelData::WriteNumericEdgeKind(const EdgeActionTable* table, std::ostream& out) const {
     EdgeActionTable temp;
-    ExpandEdgeTable(temp, table, CodeNumber(SetKind::Edge));
+    ExpandEdgeTable(temp, table);
     temp.CountRows();
     temp.RebuildIndex();
     WriteNumericEdgeTable(temp, out);
@@ -227,7 +227,7 @@ Failure ModelData::PrepareSolverInput() {
     // The rows of the five nodal kinds, each resolved to the nodes or
     // elements it reaches. A soil model gives every node its soil stiffness
     // in the solver, which then reads no nodal stiffness records.
-    const bool nodalStiffness = soilModel == CodeNumber(SoilKind::Winkler);
+    const bool nodalStiffness = soilModel == SoilKind::Winkler;
     solverInput.elements = GetElementCount();
     solverInput.kinds[0] = ExpandSolverNodalKind(NodalKind::Constraint, solverConstraints.get());
     solverInput.kinds[1] = ExpandSolverNodalKind(NodalKind::Load, GetNodalActionTable(NodalKind::Load));
@@ -265,9 +265,9 @@ Failure ModelData::WriteSolverInput(const std::string& path) const {
     const int ndsti = kinds[4].touched;
     const int nclod = concentratedLoads->GetCount() + patternCount;
     const int ncsti = concentratedStiffness->GetCount();
-    const int nvedge = IsCode(soilModel, SoilKind::Vlasov) ? FreeEdgeCount(*this) : 0;
-    const int nedlod = CountEdgeExpansion(edgeLoads.get(), CodeNumber(SetKind::Edge));
-    const int nedsti = CountEdgeExpansion(edgeStiffness.get(), CodeNumber(SetKind::Edge));
+    const int nvedge = soilModel == SoilKind::Vlasov ? FreeEdgeCount(*this) : 0;
+    const int nedlod = CountEdgeExpansion(edgeLoads.get());
+    const int nedsti = CountEdgeExpansion(edgeStiffness.get());
     const int nctsti = totalConcentratedStiffness->GetCount();
 
     const int nprof = NonlinearSpringCount();
@@ -279,10 +279,10 @@ Failure ModelData::WriteSolverInput(const std::string& path) const {
 
     // Records 1 to 6: title, soil, counts, nonlinear counts, time stepping.
     out << OneLine(title) << '\n';
-    out << soilModel << '\n';
-    if (soilModel == CodeNumber(SoilKind::Mindlin))
+    out << CodeNumber(soilModel) << '\n';
+    if (soilModel == SoilKind::Mindlin)
         out << soilValues[0] << B2 << soilValues[2] << B2 << soilValues[3] << '\n';
-    else if (soilModel == CodeNumber(SoilKind::Vlasov))
+    else if (soilModel == SoilKind::Vlasov)
         out << soilValues[0] << B2 << soilValues[1] << B2 << soilValues[2] << B2 << soilValues[4] << B2 << soilValues[5]
             << '\n';
     for (int v : {npoin, nelem, nmats, nnode, ngaus, ngaus2, nvfix, nnlod, nnsti, ndlod, ndsti, nclod, ncsti, nvedge,

@@ -73,13 +73,13 @@ void ModelData::ReplaceElementTable(const ElementTable& copy) {
     AssignMaterialsToElements();
 }
 
-void ModelData::ReplaceGridLineTable(int kind, const NodeTable& copy) {
-    if (!IsCode(kind, GridDirection::X) && !IsCode(kind, GridDirection::Y)) return;
-    ReplaceTable(gridTables[static_cast<std::size_t>(kind - 1)], copy, this, true, &NodeTable::CompareNodeTable,
+void ModelData::ReplaceGridLineTable(GridDirection kind, const NodeTable& copy) {
+    if (kind != GridDirection::X && kind != GridDirection::Y) return;
+    ReplaceTable(gridTables[kind == GridDirection::X ? 0 : 1], copy, this, true, &NodeTable::CompareNodeTable,
                  &NodeTable::CopyNodeRowValues, &NodeTable::CopyNodeTable);
 }
 
-void ModelData::ReplaceSetMembers(int kind, const std::string& name, const SetMemberList& members) {
+void ModelData::ReplaceSetMembers(SetKind kind, const std::string& name, const SetMemberList& members) {
     SetTable* table = GetSetTable(kind);
     if (!table) return;
     const int index = table->FindRowByName(name);
@@ -93,7 +93,7 @@ void ModelData::ReplaceSetMembers(int kind, const std::string& name, const SetMe
     }
     SetChanged();
     // Material rows that name the set now reach other elements.
-    if (IsCode(kind, SetKind::Element)) AssignMaterialsToElements();
+    if (kind == SetKind::Element) AssignMaterialsToElements();
 }
 
 void ModelData::ReplaceMaterialTable(const MaterialTable& copy) {

@@ -30,7 +30,7 @@ ElementNodes::ElementNodes(const ModelData& model, int element, int deformed, in
 }
 
 void ElementNodes::Point(double xi, double eta, double zeta, int thickness, double& x, double& y, double& z) const {
-    model_.InterpolateAtPoint(x, y, z, x_, y_, z_, dx_, dy_, dz_, zeta, element_, xi, eta, deformed_, thickness);
+    model_.InterpolateAtPoint(x, y, z, {x_, y_, z_, dx_, dy_, dz_}, {element_, xi, eta, deformed_, thickness, zeta});
 }
 
 void ElementNodes::SidePoint(int side, double s, double zeta, int thickness, double& x, double& y, double& z) const {

@@ -6,7 +6,7 @@
 
 namespace viz {
 
-ItemWalk::ItemWalk(const ModelData& model, int kind, Visit visit)
+ItemWalk::ItemWalk(const ModelData& model, SetKind kind, Visit visit)
     : model_(model), kind_(kind), visit_(std::move(visit)) {}
 
 void ItemWalk::Text(const std::string& text) {
@@ -26,10 +26,12 @@ void ItemWalk::EdgeRowText(const std::string& text, int side) {
 }
 
 // The largest number in use of the kind: ranges stop there.
-int ItemWalk::Limit() const { return kind_ == kNodes ? model_.nodeLookup.Largest() : model_.elementLookup.Largest(); }
+int ItemWalk::Limit() const {
+    return kind_ == SetKind::Node ? model_.nodeLookup.Largest() : model_.elementLookup.Largest();
+}
 
 int ItemWalk::RowOf(int number) const {
-    return kind_ == kNodes ? model_.NodeRowOfNumber(number) : model_.ElementRowOfNumber(number);
+    return kind_ == SetKind::Node ? model_.NodeRowOfNumber(number) : model_.ElementRowOfNumber(number);
 }
 
 void ItemWalk::Number(int number, int side) {
@@ -47,7 +49,7 @@ void ItemWalk::EdgeCode(int code) {
 void ItemWalk::NumberItem(const std::string& item) {
     if (item.find(';') == std::string::npos) {
         const int n = ParseInt(item);
-        if (kind_ == kSides)
+        if (kind_ == SetKind::Edge)
             EdgeCode(n);
         else
             Number(n, 0);
@@ -57,7 +59,7 @@ void ItemWalk::NumberItem(const std::string& item) {
     ParseRangeText(item, first, last, step, side);
     if (step < 1) step = 1;
     if (last < first) last = first;
-    setwalk::ForEachInRange(first, last, step, Limit(), [&](int n) { Number(n, kind_ == kSides ? side : 0); });
+    setwalk::ForEachInRange(first, last, step, Limit(), [&](int n) { Number(n, kind_ == SetKind::Edge ? side : 0); });
 }
 
 void ItemWalk::Name(const std::string& name) {
@@ -72,18 +74,18 @@ void ItemWalk::Name(const std::string& name) {
     expanded_.push_back(name);
     const SetMemberList* members = model_.FindSetTable(kind_, name);
     setwalk::WalkSetMembers(
-        members, Limit(), [&](int n, int side) { Number(n, kind_ == kSides ? side : 0); },
+        members, Limit(), [&](int n, int side) { Number(n, kind_ == SetKind::Edge ? side : 0); },
         [&](const std::string& nested) { Name(nested); });
 }
 
 void ItemWalk::All() {
-    steps_ += kind_ == kNodes ? model_.GetNodeCount() : model_.GetElementCount();
-    if (kind_ == kNodes) {
+    steps_ += kind_ == SetKind::Node ? model_.GetNodeCount() : model_.GetElementCount();
+    if (kind_ == SetKind::Node) {
         for (int i = 0; i < model_.GetNodeCount(); ++i) visit_(i, 0);
         return;
     }
     for (int e = 0; e < model_.GetElementCount(); ++e) {
-        if (kind_ == kElements) {
+        if (kind_ == SetKind::Element) {
             visit_(e, 0);
             continue;
         }

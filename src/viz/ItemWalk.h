@@ -11,17 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "model/ModelCodes.h"
+
 class ModelData;
 
 namespace viz {
 
 class ItemWalk {
 public:
-    enum Kind { kNodes = 1, kElements = 2, kSides = 3 };
     // (row position, side 1..4); side is 0 for nodes and elements.
     using Visit = std::function<void(int row, int side)>;
 
-    ItemWalk(const ModelData& model, int kind, Visit visit);
+    ItemWalk(const ModelData& model, SetKind kind, Visit visit);
 
     // Number items of a side text are edge codes 4 x element + side.
     void Text(const std::string& text);
@@ -42,7 +43,7 @@ private:
     void All();
 
     const ModelData& model_;
-    int kind_;
+    SetKind kind_;
     Visit visit_;
     std::vector<std::string> expanded_;
     long steps_ = 0;

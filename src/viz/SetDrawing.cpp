@@ -30,7 +30,7 @@ void DrawNodeSet(const ModelData& model, int deformed, int step, const std::stri
         DrawPoint(FieldNumber(text, 0), FieldNumber(text, 20), FieldNumber(text, 40), pointSize);
         return;
     }
-    ItemWalk(model, ItemWalk::kNodes, [&](int row, int) {
+    ItemWalk(model, SetKind::Node, [&](int row, int) {
         double x, y, z;
         model.NodePosition(x, y, z, row, deformed, step);
         DrawPoint(x, y, z, pointSize);
@@ -43,7 +43,7 @@ void DrawElementSet(const ModelData& model, int deformed, int step, const std::s
     // set again for every element. The colour comes as an argument, not from
     // the current colour, which a display list being compiled leaves as it
     // was.
-    ItemWalk(model, ItemWalk::kElements, [&](int row, int) {
+    ItemWalk(model, SetKind::Element, [&](int row, int) {
         SetColorWord(faceColor, alpha);
         DrawElementFace(model, deformed, step, row, showThickness);
         SetColor(50, 50, 50);
@@ -55,7 +55,7 @@ void DrawElementSet(const ModelData& model, int deformed, int step, const std::s
 
 void DrawEdgeSet(const ModelData& model, int deformed, int step, const std::string& text, int showThickness,
                  int lineWidth) {
-    ItemWalk(model, ItemWalk::kSides, [&](int row, int side) {
+    ItemWalk(model, SetKind::Edge, [&](int row, int side) {
         DrawElementSideNumber(model, deformed, step, row, side, showThickness, 0, lineWidth);
     }).Text(text);
 }

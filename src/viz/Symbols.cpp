@@ -177,27 +177,19 @@ void EdgeSide(const ModelData& model, const EdgeRow& row, bool load, int element
 // ---- Scene ------------------------------------------------------------------------
 
 void DrawSymbols(const ModelData& model, const DisplayOptions& o) {
-    using Drawer = void (*)(const ModelData&, int, int, int, int);
-    const struct {
-        int flag;
-        Drawer draw;
-        int kind;
-    } symbols[] = {
-        {o.showConstraints, DrawNodalTableSymbols, 1},
-        {o.showNodalLoads, DrawNodalTableSymbols, 2},
-        {o.showNodalStiffness, DrawNodalTableSymbols, 3},
-        {o.showNonlinearNodalStiffness, DrawNodalActions, 0},
-        {o.showEquivalentLoads, DrawEquivalentLoads, 0},
-        {o.showConcentratedLoads, DrawConcentratedTable, 1},
-        {o.showConcentratedStiffness, DrawConcentratedTable, 2},
-        {o.showTotalConcentratedStiffness, DrawTotalConcentratedStiffness, 0},
-        {o.showDistributedLoads, DrawNodalTable, 4},
-        {o.showDistributedStiffness, DrawNodalTable, 5},
-        {o.showEdgeLoads, DrawEdgeTable, 1},
-        {o.showEdgeStiffness, DrawEdgeTable, 2},
-    };
-    for (const auto& s : symbols)
-        if (s.flag) s.draw(model, s.kind, o.showDeformed, o.step, o.solidFaces);
+    const int d = o.showDeformed, s = o.step, style = o.solidFaces;
+    if (o.showConstraints) DrawNodalTableSymbols(model, NodalKind::Constraint, d, s, style);
+    if (o.showNodalLoads) DrawNodalTableSymbols(model, NodalKind::Load, d, s, style);
+    if (o.showNodalStiffness) DrawNodalTableSymbols(model, NodalKind::Stiffness, d, s, style);
+    if (o.showNonlinearNodalStiffness) DrawNodalActions(model, 0, d, s, style);
+    if (o.showEquivalentLoads) DrawEquivalentLoads(model, 0, d, s, style);
+    if (o.showConcentratedLoads) DrawConcentratedTable(model, PointKind::Load, d, s, style);
+    if (o.showConcentratedStiffness) DrawConcentratedTable(model, PointKind::Stiffness, d, s, style);
+    if (o.showTotalConcentratedStiffness) DrawTotalConcentratedStiffness(model, 0, d, s, style);
+    if (o.showDistributedLoads) DrawNodalTable(model, NodalKind::DistributedLoad, d, s, style);
+    if (o.showDistributedStiffness) DrawNodalTable(model, NodalKind::DistributedStiffness, d, s, style);
+    if (o.showEdgeLoads) DrawEdgeTable(model, EdgeKind::Load, d, s, style);
+    if (o.showEdgeStiffness) DrawEdgeTable(model, EdgeKind::Stiffness, d, s, style);
     if (o.showCutLines) DrawCutLines(model);
 }
 
@@ -252,24 +244,24 @@ void DrawSixComponentSymbols(int type, float x, float y, float z, float unit, co
 
 // ---- Tables -------------------------------------------------------------------------
 
-void DrawNodalTableSymbols(const ModelData& model, int kind, int deformed, int step, int style) {
+void DrawNodalTableSymbols(const ModelData& model, NodalKind kind, int deformed, int step, int style) {
     const NodalActionTable* table = model.GetNodalActionTable(kind);
-    if (!table || TargetOf(*ModelCode<NodalKind>(kind)) != SetKind::Node) return;
+    if (!table || TargetOf(kind) != SetKind::Node) return;
     SetColor(0, 128, 0);
     const float u = static_cast<float>(UnitOf(model));
     for (const NodalRow* row = table->GetHead(); row; row = row->next) {
         double values[6] = {};
         for (std::size_t j = 0; j < 6; ++j) {
-            if (IsCode(kind, NodalKind::Constraint))
+            if (kind == NodalKind::Constraint)
                 values[j] = j < row->flags.size() ? row->flags[j] : 0;
             else
                 values[j] = j < row->values.size() ? row->values[j] : 0.0;
         }
-        ItemWalk(model, ItemWalk::kNodes, [&](int node, int) {
+        ItemWalk(model, SetKind::Node, [&](int node, int) {
             double x, y, z;
             model.NodePosition(x, y, z, node, deformed, step);
             ReferencePoint(x, y, z);
-            DrawSixComponentSymbols(kind, float(x), float(y), float(z), u, values, style);
+            DrawSixComponentSymbols(CodeNumber(kind), float(x), float(y), float(z), u, values, style);
         }).Text(row->target);
     }
 }
@@ -278,8 +270,8 @@ void DrawNodalActions(const ModelData& model, int, int deformed, int step, int) 
     SetColor(0, 128, 0);
     const double u = UnitOf(model);
     for (const NonlinearAction* a = model.FirstNonlinearAction(); a; a = a->next) {
-        for (int number : model.SetNodeList(
-                 a->nodeText, CodeNumber(a->setSelector ? NodeListKind::SetName : NodeListKind::Numbers))) {
+        for (int number :
+             model.SetNodeList(a->nodeText, (a->setSelector ? NodeListKind::SetName : NodeListKind::Numbers))) {
             const int node = model.NodeRowOfNumber(number);
             if (node < 0) continue;
             double x, y, z;
@@ -338,43 +330,43 @@ void DrawPointTable(const ModelData& model, const ConcentratedActionTable* table
 
 }  // namespace
 
-void DrawConcentratedTable(const ModelData& model, int kind, int deformed, int step, int style) {
-    if (!ModelCode<PointKind>(kind)) return;
+void DrawConcentratedTable(const ModelData& model, PointKind kind, int deformed, int step, int style) {
+    if (!ModelCode<PointKind>(CodeNumber(kind))) return;
     SetColor(0, 128, 0);
-    DrawPointTable(model, model.GetConcentratedActionTable(kind), kind + 1, deformed, step, style);
+    DrawPointTable(model, model.GetConcentratedActionTable(kind), CodeNumber(kind) + 1, deformed, step, style);
 }
 
 void DrawTotalConcentratedStiffness(const ModelData& model, int, int deformed, int step, int style) {
     SetColor(0, 255, 0);
-    DrawPointTable(model, model.GetTotalConcentratedTable(CodeNumber(PointKind::Stiffness)), 3, deformed, step, style);
+    DrawPointTable(model, model.GetTotalConcentratedTable(), 3, deformed, step, style);
 }
 
-void DrawNodalTable(const ModelData& model, int kind, int deformed, int step, int style) {
+void DrawNodalTable(const ModelData& model, NodalKind kind, int deformed, int step, int style) {
     const NodalActionTable* table = model.GetNodalActionTable(kind);
-    if (!table || TargetOf(*ModelCode<NodalKind>(kind)) != SetKind::Element) return;
+    if (!table || TargetOf(kind) != SetKind::Element) return;
     SetColor(0, 255, 0);
     for (const NodalRow* row = table->GetHead(); row; row = row->next) {
-        ItemWalk(model, ItemWalk::kElements, [&](int element, int) {
+        ItemWalk(model, SetKind::Element, [&](int element, int) {
             const ElementNodes nodes(model, element, deformed, step);
             if (!nodes.Complete()) return;
             for (std::size_t i = 0; i < 6 && i < row->values.size(); ++i) {
                 const double value = row->values[i];
                 if (std::fabs(value) <= kSymbolThreshold) continue;
                 SetColor(0, 255, 10 * static_cast<int>(i));
-                DistributedComponent(model, nodes, IsCode(kind, NodalKind::DistributedLoad), static_cast<int>(i), value,
+                DistributedComponent(model, nodes, kind == NodalKind::DistributedLoad, static_cast<int>(i), value,
                                      deformed, step, style);
             }
         }).Text(row->target);
     }
 }
 
-void DrawEdgeTable(const ModelData& model, int kind, int deformed, int step, int style) {
+void DrawEdgeTable(const ModelData& model, EdgeKind kind, int deformed, int step, int style) {
     const EdgeActionTable* table = model.GetEdgeActionTable(kind);
     if (!table) return;
     SetColor(0, 255, 0);
     for (const EdgeRow* row = table->GetHead(); row; row = row->next) {
-        ItemWalk(model, ItemWalk::kSides, [&](int element, int side) {
-            EdgeSide(model, *row, IsCode(kind, EdgeKind::Load), element, side, deformed, step, style);
+        ItemWalk(model, SetKind::Edge, [&](int element, int side) {
+            EdgeSide(model, *row, kind == EdgeKind::Load, element, side, deformed, step, style);
         }).EdgeRowText(row->target, row->side);
     }
 }

@@ -17,6 +17,7 @@
 // component exceeds 1e-14; a constraint only when its flag, taken as the
 // integer part of (value + 0.5), is not 0.
 
+#include "model/ModelCodes.h"
 #include "viz/DisplayOptions.h"
 
 class ModelData;
@@ -53,23 +54,25 @@ void DrawSixComponentSymbols(int type, float x, float y, float z, float unit, co
 
 // ---- Table drawers (kind, deformed, step, style) ---------------------------
 
-// Kinds 1 NODAL_CONSTRAINT (the flags), 2 NODAL_LOAD, 3 NODAL_STIFFNESS:
-// every node a row names, a point and its six-component symbol.
-void DrawNodalTableSymbols(const ModelData& model, int kind, int deformed, int step, int style);
+// NODAL_CONSTRAINT (the flags), NODAL_LOAD, NODAL_STIFFNESS: every node a
+// row names, a point and its six-component symbol; nothing for the kinds of
+// elements.
+void DrawNodalTableSymbols(const ModelData& model, NodalKind kind, int deformed, int step, int style);
 // The nodes of the nonlinear nodal stiffness groups: a helix spring along x.
 void DrawNodalActions(const ModelData& model, int kind, int deformed, int step, int style);
 // The points of the equivalent load pattern: axial force and shears as
 // loads, the largest of the pattern at twice the normal size.
 void DrawEquivalentLoads(const ModelData& model, int kind, int deformed, int step, int style);
-// Kinds 1 CONCENTRATED_LOAD, 2 CONCENTRATED_STIFFNESS at their points.
-void DrawConcentratedTable(const ModelData& model, int kind, int deformed, int step, int style);
+// CONCENTRATED_LOAD, CONCENTRATED_STIFFNESS at their points.
+void DrawConcentratedTable(const ModelData& model, PointKind kind, int deformed, int step, int style);
 void DrawTotalConcentratedStiffness(const ModelData& model, int kind, int deformed, int step, int style);
-// Kinds 4 DISTRIBUTED_LOAD, 5 DISTRIBUTED_STIFFNESS over every element a row
-// names: six offset lines across the element and nine symbols.
-void DrawNodalTable(const ModelData& model, int kind, int deformed, int step, int style);
-// Kinds 1 EDGE_LOAD, 2 EDGE_STIFFNESS along every element side a row names:
-// the load diagram and five symbols.
-void DrawEdgeTable(const ModelData& model, int kind, int deformed, int step, int style);
+// DISTRIBUTED_LOAD, DISTRIBUTED_STIFFNESS over every element a row names:
+// six offset lines across the element and nine symbols; nothing for the
+// kinds of nodes.
+void DrawNodalTable(const ModelData& model, NodalKind kind, int deformed, int step, int style);
+// EDGE_LOAD, EDGE_STIFFNESS along every element side a row names: the load
+// diagram and five symbols.
+void DrawEdgeTable(const ModelData& model, EdgeKind kind, int deformed, int step, int style);
 // The drawing copy of the cut lines: blue at width 2, flagged lines red at
 // width 4; the line width is left as the last line set it.
 void DrawCutLines(const ModelData& model);

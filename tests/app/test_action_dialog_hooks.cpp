@@ -60,7 +60,7 @@ TEST_F(ActionDialogHooksTest, NodalGridIsMadeOnceReloadedPerKindAndTakesPicks) {
     grid->UserClick(DlgNodalActions::IDC_ADD_ROW);
     doc.DispatchPick("MID");
     grid->UserClick(ui::IDOK);
-    EXPECT_EQ(doc.GetModelData()->GetNodalActionTable(4)->GetTarget(0), "MID");
+    EXPECT_EQ(doc.GetModelData()->GetNodalActionTable(NodalKind::DistributedLoad)->GetTarget(0), "MID");
     EXPECT_TRUE(doc.IsModified());
 }
 
@@ -91,8 +91,8 @@ TEST_F(ActionDialogHooksTest, ConcentratedGridRunsModally) {
         },
         DlgConcentratedActions::kTemplateId);
     doc.ShowConcentratedActionsDialog(view, 2);
-    ASSERT_EQ(doc.GetModelData()->GetConcentratedActionTable(2)->GetCount(), 1);
-    EXPECT_EQ(doc.GetModelData()->GetConcentratedActionTable(2)->GetCoordinate(0, 1), 2.0);
+    ASSERT_EQ(doc.GetModelData()->GetConcentratedActionTable(PointKind::Stiffness)->GetCount(), 1);
+    EXPECT_EQ(doc.GetModelData()->GetConcentratedActionTable(PointKind::Stiffness)->GetCoordinate(0, 1), 2.0);
     EXPECT_TRUE(doc.IsModified());
 }
 

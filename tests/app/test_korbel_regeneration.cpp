@@ -31,8 +31,8 @@ constexpr double kD1 = 1.5, kD2 = 5.0, kD3 = 3.5;
 // The template values the tests' dialogs store: a small foundation of 4-node
 // elements of 1.1 m under the vertical load `p`.
 TemplateParameters SmallCircle(int kind, double p) {
-    return {.kind = kind,
-            .elementOption = 0,
+    return {.kind = *ModelCode<TemplateKind>(kind),
+            .elementOption = TemplateElement::Linear4,
             .integrationRule = 1,
             .planDims = {3.5, 5.0, 14.0},
             .sectionDims = {kD1, kD2, kD3},
@@ -97,7 +97,8 @@ protected:
     void UseCannedInput(const std::string& name) {
         doc.Factories().meshTemplate = [this, name](const ModelData& model, const std::string& geometry,
                                                     TemplateLists& lists) {
-            asked.push_back({model.typicalElementSize, model.templateElementOption, model.templateIntegration});
+            asked.push_back(
+                {model.typicalElementSize, CodeNumber(model.templateElementOption), model.templateIntegration});
             waitCursor.push_back(driver.WaitCursorDepth());
             folders.push_back(ui::DirectoryOfPath(geometry));
             EXPECT_EQ(fs::path(geometry).filename(), "temp.i");
@@ -105,7 +106,8 @@ protected:
             if (!fs::exists(canned)) canned = std::string(BRENNIX_TEST_DATA) + "/mesher/" + name;
             fs::copy_file(canned, geometry);
             EXPECT_EQ(templatetest::RunMesher(geometry), 0);
-            const templatetest::TemplateLists made = templatetest::ListsOf(model.GetTemplateKind(), kD1, kD2, kD3);
+            const templatetest::TemplateLists made =
+                templatetest::ListsOf(CodeNumber(model.GetTemplateKind()), kD1, kD2, kD3);
             lists = {made.regionNames, made.regionIds, made.setNames, made.setRegions, made.setHeights};
             return Failure();
         };
@@ -136,8 +138,8 @@ TEST_F(RegenerationTest, NewCircularFoundationIsMeshedAndImported) {
     // The canned input's mapped regions make 320 elements, its free centre more.
     EXPECT_GT(model.GetElementCount(), 320);
     EXPECT_EQ(model.GetElementTable()->GetNodesPerElement(), 4);
-    EXPECT_EQ(model.GetSoilModel(), 2);
-    EXPECT_EQ(model.GetTemplateKind(), 2);
+    EXPECT_EQ(model.GetSoilModel(), SoilKind::Vlasov);
+    EXPECT_EQ(model.GetTemplateKind(), TemplateKind::Circular);
     EXPECT_TRUE(doc.IsModified());
     EXPECT_TRUE(driver.MessageBoxes().empty());
     // The second or so of meshing shows the busy cursor.
@@ -191,7 +193,7 @@ TEST_F(RegenerationTest, FailedNewFoundationReopensTheTemplateDialog) {
     ASSERT_EQ(driver.MessageBoxes().size(), 1u);  // the reason alone
     EXPECT_EQ(driver.MessageBoxes().back().text, "Mesh generation failed");
     EXPECT_EQ(doc.GetModelData()->GetElementCount(), 0);
-    EXPECT_EQ(doc.GetModelData()->GetTemplateKind(), 2);
+    EXPECT_EQ(doc.GetModelData()->GetTemplateKind(), TemplateKind::Circular);
     ExpectNoScratchFiles();
 }
 
@@ -225,7 +227,7 @@ TEST_F(RegenerationTest, HugeMeshesAskBeforeTheyAreTaken) {
         const ModelData& model = *doc.GetModelData();
         // The mesh stays in the model either way.
         EXPECT_EQ(model.GetNodeCount(), 2 * c.columns + c.loose);
-        EXPECT_EQ(model.GetSoilModel() == 2, c.taken);
+        EXPECT_EQ(model.GetSoilModel() == SoilKind::Vlasov, c.taken);
         EXPECT_EQ(view.updates, c.taken ? 2 : 1);
     }
 }

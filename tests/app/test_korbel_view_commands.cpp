@@ -177,7 +177,7 @@ TEST_F(ViewCommandsTest, UpdateRulesFollowTheModelState) {
         {"soil 1",
          [](Bench& t) {
              t.Open(OnePlate());
-             t.doc.GetModelData()->SetSoilModel(1);
+             t.doc.GetModelData()->SetSoilModel(SoilKind::Mindlin);
          },
          {{ID_DISTRIBUTED_STIFFNESS, false},
           {ID_CONCENTRATED_STIFFNESS, false},
@@ -189,7 +189,7 @@ TEST_F(ViewCommandsTest, UpdateRulesFollowTheModelState) {
         {"soil 2",
          [](Bench& t) {
              t.Open(OnePlate());
-             t.doc.GetModelData()->SetSoilModel(2);
+             t.doc.GetModelData()->SetSoilModel(SoilKind::Vlasov);
          },
          {{ID_DISTRIBUTED_STIFFNESS, false},
           {ID_CONCENTRATED_STIFFNESS, false},

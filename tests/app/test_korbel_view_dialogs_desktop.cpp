@@ -348,15 +348,15 @@ TEST_F(ContourDesktop, LiftedSideOfAFoundationOnTheHalfSpaceShowsNoSoilPressure)
     } host;
     ModelData made;
     made.Reset();
-    made.SetTemplateParameters({.kind = 2,
-                                .elementOption = 1,
+    made.SetTemplateParameters({.kind = TemplateKind::Circular,
+                                .elementOption = TemplateElement::Quad8,
                                 .integrationRule = 1,
                                 .planDims = {3.5, 5.0, 14.0},
                                 .sectionDims = {1.5, 5.0, 3.5},
                                 .loads = {600.0, 0.0, 5040.0},
                                 .elementSize = 1.1});
     ASSERT_TRUE(MeshAndImportTemplate(made, BRENNIX_BIN_DIR, host)) << host.said;
-    made.SetSoilModel(1);
+    made.SetSoilModel(SoilKind::Mindlin);
     const std::string model = dir.File("lifting.slb");
     ASSERT_FALSE(made.WriteModelFile(model).Failed());
     OpenAnalysedModel(model);

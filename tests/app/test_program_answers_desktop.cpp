@@ -141,8 +141,8 @@ protected:
         } host;
         ModelData made;
         made.Reset();
-        made.SetTemplateParameters({.kind = 1,
-                                    .elementOption = 0,
+        made.SetTemplateParameters({.kind = TemplateKind::Octagon,
+                                    .elementOption = TemplateElement::Linear4,
                                     .integrationRule = 1,
                                     .planDims = {21.0, 17.0, 14.0},
                                     .sectionDims = {1.5, 5.0, 3.5},
@@ -152,7 +152,8 @@ protected:
             ADD_FAILURE() << "the template was not meshed: " << host.said;
             return "";
         }
-        made.SetSoilModel(halfSpace ? 1 : 2);  // the program's choice for a new template: 2
+        made.SetSoilModel(halfSpace ? SoilKind::Mindlin
+                                    : SoilKind::Vlasov);  // the program's choice for a new template: 2
         const std::string model = dir.File("octagon.slb");
         if (made.WriteModelFile(model)) {
             ADD_FAILURE() << "the model was not written";

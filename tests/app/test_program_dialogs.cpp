@@ -47,7 +47,7 @@ TEST_F(ProgramDialogs, NewFromTemplateWithTheDefaultsMeshesTheSlab) {
     ModelData& model = *doc->GetModelData();
     EXPECT_EQ(model.GetNodeCount(), 96);
     EXPECT_EQ(model.GetElementCount(), 25);
-    EXPECT_EQ(model.GetSoilModel(), 0);
+    EXPECT_EQ(model.GetSoilModel(), SoilKind::Winkler);
     EXPECT_TRUE(doc->IsModified());
     EXPECT_TRUE(driver.AllScriptsUsed());
 }
@@ -153,14 +153,14 @@ TEST_F(ProgramDialogs, ApplyInAModelessGridIsAskedForOnExitAndSaved) {
     EXPECT_TRUE(driver.AllScriptsUsed());
     ModelData saved;
     ASSERT_EQ(saved.ReadModelFile(path, true), 0);
-    EXPECT_EQ(saved.GetNodalActionTable(1)->GetHead()->flags[0], 1);
+    EXPECT_EQ(saved.GetNodalActionTable(NodalKind::Constraint)->GetHead()->flags[0], 1);
 }
 
 // A concentrated load outside the model, as a mesh change may leave one,
 // can still be deleted.
 TEST_F(ProgramDialogs, ConcentratedLoadOutsideTheModelCanBeDeleted) {
     CKorbelDoc& doc = OpenExample("slab-point-loads.slb");
-    const ConcentratedActionTable& loads = *doc.GetModelData()->GetConcentratedActionTable(1);
+    const ConcentratedActionTable& loads = *doc.GetModelData()->GetConcentratedActionTable(PointKind::Load);
     ASSERT_EQ(loads.GetCount(), 2);
     RecordingView view;
     driver.ExpectModal([](ui::Dialog& d) {
@@ -181,7 +181,7 @@ TEST_F(ProgramDialogs, ConcentratedLoadOutsideTheModelCanBeDeleted) {
 TEST_F(ProgramDialogs, NewEdgeRowIsCheckedWhenLeftOrWritten) {
     using D = DlgEdgeActions;
     CKorbelDoc& doc = OpenExample("winkler-mat.slb");
-    ASSERT_EQ(doc.GetModelData()->GetEdgeActionTable(1)->GetCount(), 0);
+    ASSERT_EQ(doc.GetModelData()->GetEdgeActionTable(EdgeKind::Load)->GetCount(), 0);
     RecordingView view;
     doc.ShowEdgeActionsDialog(view, 1);
     ui::Dialog& d = *doc.SlotDialog(CKorbelDoc::EdgeActionsSlot);
@@ -202,7 +202,7 @@ TEST_F(ProgramDialogs, NewEdgeRowIsCheckedWhenLeftOrWritten) {
     }
     d.UserType(GridPage::CellId(1, D::kDof), "3");
     d.UserClick(ui::IDOK);
-    const EdgeActionTable& edges = *doc.GetModelData()->GetEdgeActionTable(1);
+    const EdgeActionTable& edges = *doc.GetModelData()->GetEdgeActionTable(EdgeKind::Load);
     ASSERT_EQ(edges.GetCount(), 1);
     EXPECT_EQ(edges.GetTarget(0), "5");
     EXPECT_EQ(edges.GetSide(0), 3);
@@ -296,7 +296,7 @@ TEST_F(ProgramDialogs, ModalOpenersMarkTheDocumentOnlyAfterAChange) {
 TEST_F(ProgramDialogs, ConcentratedActionsOpenerRunsTheGridAndMarksTheDocument) {
     CKorbelDoc& doc = OpenExample("winkler-mat.slb");
     ModelData& model = *doc.GetModelData();
-    const int before = model.GetConcentratedActionTable(1)->GetCount();
+    const int before = model.GetConcentratedActionTable(PointKind::Load)->GetCount();
     RecordingView view;
     driver.ExpectModal(
         [before](ui::Dialog& grid) {
@@ -307,8 +307,8 @@ TEST_F(ProgramDialogs, ConcentratedActionsOpenerRunsTheGridAndMarksTheDocument) 
         },
         DlgConcentratedActions::kTemplateId);
     doc.ShowConcentratedActionsDialog(view, 1);
-    ASSERT_EQ(model.GetConcentratedActionTable(1)->GetCount(), before + 1);
-    EXPECT_EQ(model.GetConcentratedActionTable(1)->GetValue(before, 0), -12.5);
+    ASSERT_EQ(model.GetConcentratedActionTable(PointKind::Load)->GetCount(), before + 1);
+    EXPECT_EQ(model.GetConcentratedActionTable(PointKind::Load)->GetValue(before, 0), -12.5);
     EXPECT_TRUE(doc.IsModified());
     EXPECT_NE(std::find(view.calls.begin(), view.calls.end(), "HighlightState 0 0"), view.calls.end());
 }

@@ -45,7 +45,7 @@ protected:
     }
     // Nodal loads on the targets given, straight into the model.
     void NodalLoads(std::initializer_list<const char*> targets) {
-        NodalActionTable& t = *doc->GetModelData()->GetNodalActionTable(2);
+        NodalActionTable& t = *doc->GetModelData()->GetNodalActionTable(NodalKind::Load);
         const double values[6] = {1, 0, 0, 0, 0, 0};
         const int flags[6] = {1, 0, 0, 0, 0, 0};
         for (const char* target : targets) t.AddNodalActionRow(target, values, flags);
@@ -57,7 +57,7 @@ protected:
         members.AddSetMemberRow(member, 2, 1, 1);
         members.CountSetMemberRows();
         members.RebuildSetMemberIndex();
-        SetTable& sets = *doc->GetModelData()->GetSetTable(1);
+        SetTable& sets = *doc->GetModelData()->GetSetTable(SetKind::Node);
         sets.AddSetRow(name, &members);
         sets.CountRows();
         sets.RebuildIndex();
@@ -84,7 +84,7 @@ TEST_F(ProgramSetDialogs, DefinePickAndCloseRunThroughTheDocument) {
     doc->DispatchPick("3");
     EXPECT_EQ(members->GetDlgItemText(GridPage::CellId(1, 1)), "3");
     members->UserClick(ui::IDOK);
-    EXPECT_EQ(doc->GetModelData()->FindSetTable(1, "EDGE")->GetText(0), "3");
+    EXPECT_EQ(doc->GetModelData()->FindSetTable(SetKind::Node, "EDGE")->GetText(0), "3");
     EXPECT_TRUE(sets->IsWindowVisible());
     EXPECT_EQ(doc->PickMode(), 0);
     sets->UserClick(ui::IDOK);
@@ -93,7 +93,7 @@ TEST_F(ProgramSetDialogs, DefinePickAndCloseRunThroughTheDocument) {
 }
 
 TEST_F(ProgramSetDialogs, PickerHandsItsSetToTheStiffnessDialog) {
-    SetTable& sets = *doc->GetModelData()->GetSetTable(1);
+    SetTable& sets = *doc->GetModelData()->GetSetTable(SetKind::Node);
     sets.AddSetRow("EDGE", nullptr);
     sets.CountRows();
     sets.RebuildIndex();
@@ -198,7 +198,7 @@ TEST_F(ProgramSetDialogs, RenamedSetFollowsIntoItsRowsAndAUsedSetStays) {
     sets.UserKey(ui::key::Tab);
     sets.UserClick(GridPage::kApplyId);
     EXPECT_EQ(LastBox(), " EDGE is renamed to RIM in:\n   Nodal Loads");
-    const NodalActionTable& loads = *doc->GetModelData()->GetNodalActionTable(2);
+    const NodalActionTable& loads = *doc->GetModelData()->GetNodalActionTable(NodalKind::Load);
     EXPECT_EQ(loads.GetTarget(1), "RIM");
     EXPECT_EQ(loads.GetTarget(2), "3,RIM");
     EXPECT_TRUE(doc->HasUnsavedChanges());
@@ -211,7 +211,7 @@ TEST_F(ProgramSetDialogs, RenamedSetFollowsIntoItsRowsAndAUsedSetStays) {
     sets.UserFocus(GridPage::CellId(3, 1));
     sets.UserClick(DlgDefineSets::IDC_DELETE_ROW);
     sets.UserClick(ui::IDOK);
-    const SetTable& table = *doc->GetModelData()->GetSetTable(1);
+    const SetTable& table = *doc->GetModelData()->GetSetTable(SetKind::Node);
     EXPECT_GE(table.FindRowByName("RIM"), 0);
     EXPECT_LT(table.FindRowByName("SPARE"), 0);
     EXPECT_LT(table.FindRowByName("EDGE"), 0);
@@ -225,7 +225,7 @@ TEST_F(ProgramSetDialogs, DefineOnAFreshRowMakesNoSetNamedZero) {
     ASSERT_EQ(sets.GetDlgItemText(GridPage::CellId(2, 1)), "0");
     sets.UserClick(DlgDefineSets::DefineId(2));
     EXPECT_EQ(LastBox(), "SetName must begin with an alphabet letter\n.Check row 2, name 0");
-    EXPECT_EQ(doc->GetModelData()->FindSetTable(1, "0"), nullptr);
+    EXPECT_EQ(doc->GetModelData()->FindSetTable(SetKind::Node, "0"), nullptr);
     EXPECT_EQ(doc->SlotDialog(CKorbelDoc::SetMembersSlot), nullptr);
     EXPECT_TRUE(sets.IsWindowVisible());
 }
@@ -255,7 +255,7 @@ TEST_F(ProgramSetDialogs, SetsCannotHoldThemselves) {
         d.UserType(GridPage::CellId(2, 1), c.item);
         d.UserClick(ui::IDOK);
         EXPECT_EQ(LastBox(), c.box) << c.item;
-        EXPECT_EQ(doc->GetModelData()->FindSetTable(1, "B")->GetCount(), 1) << c.item;
+        EXPECT_EQ(doc->GetModelData()->FindSetTable(SetKind::Node, "B")->GetCount(), 1) << c.item;
     }
 }
 

@@ -36,7 +36,7 @@ protected:
         members.AddSetMemberRow(first, final, 1, 1);
         members.CountSetMemberRows();
         members.RebuildSetMemberIndex();
-        SetTable& sets = *model.GetSetTable(kind);
+        SetTable& sets = *model.GetSetTable(*ModelCode<SetKind>(kind));
         sets.AddSetRow(name, &members);
         sets.CountRows();
         sets.RebuildIndex();
@@ -52,7 +52,7 @@ TEST_F(TypedValues, ElementThatASetNamesIsNotRenumbered) {
     ModelData& model = *doc.GetModelData();
     AddSet(model, 2, "E5", "5", 5);
     AddSet(model, 2, "HALF", "1", 18);
-    model.GetNodalActionTable(4)->SetTarget(0, "E5");
+    model.GetNodalActionTable(NodalKind::DistributedLoad)->SetTarget(0, "E5");
     ASSERT_EQ(model.GetElementTable()->GetId(4), 5);
     ASSERT_EQ(model.GetElementTable()->GetId(19), 20);
     driver.ExpectModal([this](ui::Dialog& d) {
@@ -97,7 +97,7 @@ TEST_F(TypedValues, ElementThatSetsOrLoadsNameIsNotDeleted) {
         ModelData& model = *doc.GetModelData();
         AddSet(model, 2, "E5", "5", 5);
         AddSet(model, 2, "HALF", "1", 18);
-        NodalActionTable& loads = *model.GetNodalActionTable(4);
+        NodalActionTable& loads = *model.GetNodalActionTable(NodalKind::DistributedLoad);
         const double values[] = {10, 0, 0, 0, 0, 0};
         const int flags[] = {1, 0, 0, 0, 0, 0};
         loads.AddNodalActionRow("7", values, flags);
@@ -193,10 +193,10 @@ TEST_F(TypedValues, TargetsAndMembersAreTakenWhole) {
         EXPECT_EQ(LastBox(), c.box) << c.name;
         EXPECT_EQ(driver.MessageBoxes().size(), 1u) << c.name;
         const ModelData& model = *doc.GetModelData();
-        EXPECT_EQ(model.GetNodalActionTable(2)->GetCount(), 0) << c.name;
-        EXPECT_EQ(model.GetEdgeActionTable(1)->GetCount(), 0) << c.name;
+        EXPECT_EQ(model.GetNodalActionTable(NodalKind::Load)->GetCount(), 0) << c.name;
+        EXPECT_EQ(model.GetEdgeActionTable(EdgeKind::Load)->GetCount(), 0) << c.name;
         EXPECT_EQ(model.GetMaterialTable()->GetHead()->element, "ALL") << c.name;
-        const SetMemberList* half = model.FindSetTable(2, "HALF");
+        const SetMemberList* half = model.FindSetTable(SetKind::Element, "HALF");
         EXPECT_TRUE(!half || half->GetHead()->first == "1") << c.name;
         EXPECT_FALSE(doc.IsModified()) << c.name;
         for (const CKorbelDoc::Slot slot : {CKorbelDoc::NodalActionsSlot, CKorbelDoc::EdgeActionsSlot,
@@ -218,7 +218,7 @@ TEST_F(TypedValues, SetNamesHoldNoSeparator) {
         EXPECT_EQ(LastBox(),
                   std::string(" Set name \"") + name + "\" must not contain \",\", \":\" or \";\"\n Check row 2");
         EXPECT_TRUE(d.IsWindowVisible()) << name;
-        EXPECT_LT(doc.GetModelData()->GetSetTable(1)->FindRowByName(name), 0) << name;
+        EXPECT_LT(doc.GetModelData()->GetSetTable(SetKind::Node)->FindRowByName(name), 0) << name;
         d.UserClick(ui::IDCANCEL);
     }
 }
@@ -229,10 +229,10 @@ TEST_F(TypedValues, CancelInTheSetListAfterDefineCancels) {
     CKorbelDoc& doc = OpenExample("winkler-mat.slb");
     ModelData& model = *doc.GetModelData();
     AddSet(model, 1, "EDGE", "1", 2);
-    model.GetNodalActionTable(1)->SetTarget(0, "EDGE");
+    model.GetNodalActionTable(NodalKind::Constraint)->SetTarget(0, "EDGE");
     model.ClearChanged();
     SetTable before(1);
-    before.CopySetTable(*model.GetSetTable(1));
+    before.CopySetTable(*model.GetSetTable(SetKind::Node));
 
     doc.ShowSetsDialog(1, view);
     ui::Dialog& sets = *doc.SlotDialog(CKorbelDoc::NodeSetsSlot);
@@ -246,14 +246,14 @@ TEST_F(TypedValues, CancelInTheSetListAfterDefineCancels) {
     members.UserType(GridPage::CellId(1, 1), "3");
     members.UserClick(ui::IDOK);
     ASSERT_TRUE(sets.IsWindowVisible());
-    ASSERT_EQ(model.GetNodalActionTable(1)->GetTarget(0), "RIM");
-    ASSERT_NE(model.FindSetTable(1, "A"), nullptr);
+    ASSERT_EQ(model.GetNodalActionTable(NodalKind::Constraint)->GetTarget(0), "RIM");
+    ASSERT_NE(model.FindSetTable(SetKind::Node, "A"), nullptr);
     EXPECT_EQ(sets.GetDlgItemText(ui::IDCANCEL), "Cancel");
 
     sets.UserClick(ui::IDCANCEL);
-    EXPECT_FALSE(model.GetSetTable(1)->CompareSetTable(before));
-    EXPECT_EQ(model.FindSetTable(1, "A"), nullptr);
-    EXPECT_EQ(model.GetNodalActionTable(1)->GetTarget(0), "EDGE");
+    EXPECT_FALSE(model.GetSetTable(SetKind::Node)->CompareSetTable(before));
+    EXPECT_EQ(model.FindSetTable(SetKind::Node, "A"), nullptr);
+    EXPECT_EQ(model.GetNodalActionTable(NodalKind::Constraint)->GetTarget(0), "EDGE");
     EXPECT_FALSE(model.IsChanged());
 
     // Apply stands: a later Cancel keeps what it stored.
@@ -264,8 +264,8 @@ TEST_F(TypedValues, CancelInTheSetListAfterDefineCancels) {
     again.UserClick(GridPage::kApplyId);
     EXPECT_EQ(again.GetDlgItemText(ui::IDCANCEL), "Close");
     again.UserClick(ui::IDCANCEL);
-    EXPECT_EQ(model.GetNodalActionTable(1)->GetTarget(0), "RIM");
-    EXPECT_NE(model.FindSetTable(1, "RIM"), nullptr);
+    EXPECT_EQ(model.GetNodalActionTable(NodalKind::Constraint)->GetTarget(0), "RIM");
+    EXPECT_NE(model.FindSetTable(SetKind::Node, "RIM"), nullptr);
 }
 
 // A point is typed coordinate by coordinate without a word; it is checked
@@ -299,7 +299,7 @@ TEST_F(TypedValues, ConcentratedLoadIsCheckedWhenItsRowIsLeft) {
     });
     doc.ShowConcentratedActionsDialog(view, 1);
     EXPECT_TRUE(driver.AllScriptsUsed());
-    const ConcentratedActionTable& loads = *doc.GetModelData()->GetConcentratedActionTable(1);
+    const ConcentratedActionTable& loads = *doc.GetModelData()->GetConcentratedActionTable(PointKind::Load);
     ASSERT_EQ(loads.GetCount(), 3);
     EXPECT_EQ(loads.GetCoordinate(2, 1), 7.5);
     EXPECT_EQ(loads.GetCoordinate(2, 2), 5.5);
@@ -335,8 +335,8 @@ TEST_F(TypedValues, UnappliedEditsAreOfferedBeforeTheDocumentGoes) {
     EXPECT_TRUE(driver.AllScriptsUsed());
     ModelData saved;
     ASSERT_EQ(saved.ReadModelFile(path, true), 0);
-    EXPECT_EQ(saved.GetNodalActionTable(1)->GetHead()->flags[0], 1);
-    EXPECT_EQ(saved.GetNodalActionTable(1)->GetHead()->values[1], 0.5);
+    EXPECT_EQ(saved.GetNodalActionTable(NodalKind::Constraint)->GetHead()->flags[0], 1);
+    EXPECT_EQ(saved.GetNodalActionTable(NodalKind::Constraint)->GetHead()->values[1], 0.5);
 
     // No drops them: the file opened from the recent list replaces the
     // document without a save question, and the file is as it was.

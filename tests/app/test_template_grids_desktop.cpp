@@ -261,7 +261,7 @@ TEST_F(TemplateGridsDesktop, AShearedOctagonIsHeldInItsPlaneRunsAndShowsItsLifte
     EXPECT_EQ(notice, DlgTemplateOctagon::kShearNotice);
     Attach();
     ModelData& m = *doc->GetModelData();
-    const NodalActionTable* holds = m.GetNodalActionTable(1);
+    const NodalActionTable* holds = m.GetNodalActionTable(NodalKind::Constraint);
     ASSERT_NE(holds, nullptr);
     ASSERT_EQ(holds->GetCount(), 1);
     EXPECT_EQ(holds->GetHead()->target, "ALL");
@@ -269,7 +269,7 @@ TEST_F(TemplateGridsDesktop, AShearedOctagonIsHeldInItsPlaneRunsAndShowsItsLifte
     ShotOf(frame, "app_octagon_shear_meshed.bmp");
 
     // On the half-space soil, saved, run from the toolbar.
-    m.SetSoilModel(1);
+    m.SetSoilModel(SoilKind::Mindlin);
     path = dir.File("oct-shear.slb");
     ASSERT_TRUE(doc->DoSave(path));
     std::vector<std::string> boxes;
@@ -369,7 +369,7 @@ TEST_F(TemplateGridsDesktop, AnEdgeLoadsRowTypedWithTabIsNotCheckedBeforeItIsFil
     EXPECT_EQ(backend.ActiveMessageBox(), nullptr);
     ASSERT_TRUE(ClickWidget(win, "Apply"));
     // (Apply puts a new table into the model.)
-    const auto table = [&] { return doc->GetModelData()->GetEdgeActionTable(1); };
+    const auto table = [&] { return doc->GetModelData()->GetEdgeActionTable(EdgeKind::Load); };
     ASSERT_TRUE(WaitFor([&] { return table() && table()->GetCount() == 1; }));
     const EdgeActionTable* loads = table();
     EXPECT_EQ(loads->GetTarget(0), "8");

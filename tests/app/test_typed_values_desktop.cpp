@@ -186,7 +186,7 @@ TEST_F(TypedValuesDesktop, ConcentratedLoadIsTypedCellByCellWithoutABox) {
     EXPECT_NE(leftRowBox.find("Coordinate 0.000000, 8.500000, 5.500000  is outside of model limits"), std::string::npos)
         << leftRowBox;
     EXPECT_NE(leftRowBox.find("Check row 3"), std::string::npos) << leftRowBox;
-    EXPECT_EQ(doc->GetModelData()->GetConcentratedActionTable(1)->GetCount(), 2);
+    EXPECT_EQ(doc->GetModelData()->GetConcentratedActionTable(PointKind::Load)->GetCount(), 2);
 }
 
 // A ticked box not applied: File > Exit asks for it (answered Cancel through
@@ -237,7 +237,7 @@ TEST_F(TypedValuesDesktop, ExitAsksForUnappliedEditsAndCtrlSSavesFromAGrid) {
     ASSERT_TRUE(WaitFor([&] { return !doc->IsModified(); })) << "Ctrl+S in the grid did not save";
     ModelData saved;
     ASSERT_EQ(saved.ReadModelFile(model, true), 0);
-    EXPECT_EQ(saved.GetNodalActionTable(1)->GetHead()->flags[0], 1);
+    EXPECT_EQ(saved.GetNodalActionTable(NodalKind::Constraint)->GetHead()->flags[0], 1);
     SaveShot(Screenshot(win->x(), win->y(), win->w(), win->h()), "app_saved_from_grid.bmp");
 }
 
@@ -276,7 +276,7 @@ TEST_F(TypedValuesDesktop, ApplyInSoilStiffnessStoresIntoTheModel) {
          }},
         {"applied: Escape",
          [&] {
-             if (doc->GetModelData()->GetSoilModel() != 1 || !settled()) return false;
+             if (doc->GetModelData()->GetSoilModel() != SoilKind::Mindlin || !settled()) return false;
              SaveShot(Screenshot(win->x(), win->y(), win->w(), win->h()), "app_soil_applied.bmp");
              SendKey(win, XK_Escape);
              return true;
@@ -289,7 +289,7 @@ TEST_F(TypedValuesDesktop, ApplyInSoilStiffnessStoresIntoTheModel) {
     app->MainFrame()->ExecuteCommand(korbel::ID_INPUT_SOIL);
     Fl::remove_timeout(ModalSteps::Tick, &steps);
     EXPECT_EQ(steps.failure, "");
-    EXPECT_EQ(doc->GetModelData()->GetSoilModel(), 1);
+    EXPECT_EQ(doc->GetModelData()->GetSoilModel(), SoilKind::Mindlin);
     EXPECT_EQ(doc->GetModelData()->GetSoilValue(0), 25000.0);
     EXPECT_TRUE(doc->IsModified());
 }

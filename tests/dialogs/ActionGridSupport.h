@@ -17,7 +17,7 @@ inline void AddSet(ModelData& m, int kind, const std::string& name, const std::s
     members.AddSetMemberRow(first, last, 1, side);
     members.CountSetMemberRows();
     members.RebuildSetMemberIndex();
-    SetTable& sets = *m.GetSetTable(kind);
+    SetTable& sets = *m.GetSetTable(*ModelCode<SetKind>(kind));
     sets.AddSetRow(name, &members);
     sets.CountRows();
     sets.RebuildIndex();

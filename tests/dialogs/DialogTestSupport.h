@@ -79,7 +79,7 @@ inline void BuildSmallModel(ModelData& m) {
     members.AddSetMemberRow("1", 0, 1, 1);
     members.CountSetMemberRows();
     members.RebuildSetMemberIndex();
-    SetTable& sets = *m.GetSetTable(2);
+    SetTable& sets = *m.GetSetTable(SetKind::Element);
     sets.AddSetRow("MID", &members);
     sets.CountRows();
     sets.RebuildIndex();

@@ -32,7 +32,7 @@ inline void BuildSquareMesh(ModelData& m) {
     edge.AddSetMemberRow("1", 4, 1, 1);
     edge.CountSetMemberRows();
     edge.RebuildSetMemberIndex();
-    SetTable& sets = *m.GetSetTable(1);
+    SetTable& sets = *m.GetSetTable(SetKind::Node);
     sets.AddSetRow("EDGE", &edge);
     sets.CountRows();
     sets.RebuildIndex();

@@ -19,7 +19,7 @@ using D = DlgConcentratedActions;
 class ConcentratedActionsGridTest : public dialogtest::ActionGridFixture {
 protected:
     void ModelRows(int kind, int count, std::array<double, 3> point) {
-        ConcentratedActionTable& t = *model.GetConcentratedActionTable(kind);
+        ConcentratedActionTable& t = *model.GetConcentratedActionTable(*ModelCode<PointKind>(kind));
         for (int i = 0; i < count; ++i) {
             const double values[6] = {double(i), 0, 0, 0, 0, 0};
             t.AddConcentratedActionRow(values, point);
@@ -67,7 +67,7 @@ TEST_F(ConcentratedActionsGridTest, FreshRowStandsAtTheOriginAndAPointOutsideIsR
     EXPECT_EQ(d.GetDlgItemText(G::CellId(2, 3)), "2.25");
     d.UserClick(ui::IDOK);
     EXPECT_TRUE(d.IsEnded());
-    const ConcentratedActionTable& t = *model.GetConcentratedActionTable(1);
+    const ConcentratedActionTable& t = *model.GetConcentratedActionTable(PointKind::Load);
     ASSERT_EQ(t.GetCount(), 2);
     EXPECT_EQ(t.GetCoordinate(1, 1), 1.5);
     EXPECT_EQ(t.GetCoordinate(1, 2), 2.25);
@@ -114,7 +114,7 @@ TEST_F(ConcentratedActionsGridTest, MessagesNameTheTableRowOnTheSecondPage) {
     EXPECT_EQ(LastBox(), " Coordinate 0.000000, 2.000000, -1.000000  is outside of model limits\n Check row 11");
     d.UserClick(ui::IDCANCEL);
     EXPECT_TRUE(d.IsEnded());
-    EXPECT_EQ(model.GetConcentratedActionTable(1)->GetCoordinate(10, 2), 2.0);
+    EXPECT_EQ(model.GetConcentratedActionTable(PointKind::Load)->GetCoordinate(10, 2), 2.0);
     EXPECT_FALSE(model.IsChanged());
 }
 

@@ -18,7 +18,7 @@ using D = DlgEdgeActions;
 class EdgeActionsGridTest : public dialogtest::ActionGridFixture {
 protected:
     void ModelRow(int kind, const std::string& target, int side, int dof, std::array<double, 3> values) {
-        EdgeActionTable& t = *model.GetEdgeActionTable(kind);
+        EdgeActionTable& t = *model.GetEdgeActionTable(*ModelCode<EdgeKind>(kind));
         t.AddEdgeActionRow(target, side, dof, values);
         t.CountRows();
         t.RebuildIndex();
@@ -60,9 +60,9 @@ TEST_F(EdgeActionsGridTest, SidePicksFillTheCurrentRowAndItsHighlight) {
     EXPECT_EQ(view.highlight, std::make_pair(3, std::string("SIDE")));
     EXPECT_TRUE(Boxes().empty());
     d.UserClick(G::kApplyId);
-    ASSERT_EQ(model.GetEdgeActionTable(1)->GetCount(), 2);
-    EXPECT_EQ(model.GetEdgeActionTable(1)->GetTarget(1), "SIDE");
-    EXPECT_EQ(model.GetEdgeActionTable(1)->GetSide(1), 1);
+    ASSERT_EQ(model.GetEdgeActionTable(EdgeKind::Load)->GetCount(), 2);
+    EXPECT_EQ(model.GetEdgeActionTable(EdgeKind::Load)->GetTarget(1), "SIDE");
+    EXPECT_EQ(model.GetEdgeActionTable(EdgeKind::Load)->GetSide(1), 1);
 }
 
 TEST_F(EdgeActionsGridTest, RowsAreCheckedForSideDofTargetAndDuplicates) {
@@ -116,10 +116,10 @@ TEST_F(EdgeActionsGridTest, ARowTypedWithTabIsCheckedWhenItIsLeft) {
     d.UserType(G::CellId(1, D::kSide), "3");
     d.UserClick(ui::IDOK);
     EXPECT_EQ(Boxes().size(), 1u);
-    ASSERT_EQ(model.GetEdgeActionTable(1)->GetCount(), 1);
-    EXPECT_EQ(model.GetEdgeActionTable(1)->GetTarget(0), "6");
-    EXPECT_EQ(model.GetEdgeActionTable(1)->GetSide(0), 3);
-    EXPECT_EQ(model.GetEdgeActionTable(1)->GetDof(0), 1);
+    ASSERT_EQ(model.GetEdgeActionTable(EdgeKind::Load)->GetCount(), 1);
+    EXPECT_EQ(model.GetEdgeActionTable(EdgeKind::Load)->GetTarget(0), "6");
+    EXPECT_EQ(model.GetEdgeActionTable(EdgeKind::Load)->GetSide(0), 3);
+    EXPECT_EQ(model.GetEdgeActionTable(EdgeKind::Load)->GetDof(0), 1);
 }
 
 TEST_F(EdgeActionsGridTest, TheSameSideAndDofTwiceIsADuplicate) {
@@ -149,9 +149,9 @@ TEST_F(EdgeActionsGridTest, TheSameSideAndDofTwiceIsADuplicate) {
     EXPECT_EQ(Boxes().size(), 1u);
     d.UserClick(ui::IDOK);
     EXPECT_EQ(doc.edgeClosed, 1);
-    ASSERT_EQ(model.GetEdgeActionTable(2)->GetCount(), 2);
-    EXPECT_EQ(model.GetEdgeActionTable(2)->GetDof(1), 2);
-    EXPECT_EQ(model.GetEdgeActionTable(2)->GetValue(1, 0), 1.0);
+    ASSERT_EQ(model.GetEdgeActionTable(EdgeKind::Stiffness)->GetCount(), 2);
+    EXPECT_EQ(model.GetEdgeActionTable(EdgeKind::Stiffness)->GetDof(1), 2);
+    EXPECT_EQ(model.GetEdgeActionTable(EdgeKind::Stiffness)->GetValue(1, 0), 1.0);
 }
 
 TEST_F(EdgeActionsGridTest, DuplicateMessageNamesTheLoadTable) {
@@ -204,8 +204,8 @@ TEST_F(EdgeActionsGridTest, ApplyKeepsTheOrderAndSortOrdersByElement) {
     d.UserKey(ui::key::Tab);  // the change counts once the page is checked
     d.UserClick(G::kApplyId);
     EXPECT_TRUE(Boxes().empty());
-    EXPECT_EQ(model.GetEdgeActionTable(1)->GetTarget(0), "9");
-    EXPECT_EQ(model.GetEdgeActionTable(1)->GetValue(0, 0), 2.5);
+    EXPECT_EQ(model.GetEdgeActionTable(EdgeKind::Load)->GetTarget(0), "9");
+    EXPECT_EQ(model.GetEdgeActionTable(EdgeKind::Load)->GetValue(0, 0), 2.5);
     d.UserClick(D::IDC_SORT);
     EXPECT_EQ(d.GetDlgItemText(G::CellId(1, D::kTarget)), "SIDE");
     EXPECT_EQ(d.GetDlgItemText(G::CellId(2, D::kTarget)), "2");

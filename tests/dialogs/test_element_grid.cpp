@@ -110,7 +110,7 @@ TEST_F(ElementGridTest, RowChecks) {
 TEST_F(ElementGridTest, ApplyLeavesTheTableSortedAndEnterDoesNothing) {
     // Element 1 named by no set or material row may take another number.
     model.GetMaterialTable()->SetMaterialRowTextAt(0, "ALL");
-    model.FindSetTable(2, "MID")->RemoveSetMemberRow(0);
+    model.FindSetTable(SetKind::Element, "MID")->RemoveSetMemberRow(0);
     D d(&doc, &view);
     Open(d);
     d.UserClick(D::IDC_ADD_ELEMENT);

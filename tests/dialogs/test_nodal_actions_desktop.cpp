@@ -39,7 +39,7 @@ class NodalActionsDesktop : public FltkDisplayTest {};
 TEST_F(NodalActionsDesktop, ACheckBoxClickEnablesItsValueAndApplyReachesTheModel) {
     ModelData model;
     dialogtest::BuildSquareMesh(model);
-    NodalActionTable& loads = *model.GetNodalActionTable(2);
+    NodalActionTable& loads = *model.GetNodalActionTable(NodalKind::Load);
     const double values[6] = {};
     const int flags[6] = {};
     loads.AddNodalActionRow("5", values, flags);
@@ -92,9 +92,9 @@ TEST_F(NodalActionsDesktop, ACheckBoxClickEnablesItsValueAndApplyReachesTheModel
     ASSERT_TRUE(Settle());
     SaveShot(Screenshot(win->x(), win->y(), win->w(), win->h()), "dialogs_nodal_loads_applied.bmp");
 
-    EXPECT_EQ(model.GetNodalActionTable(2)->GetFlag(0, 1), 1);
-    EXPECT_EQ(model.GetNodalActionTable(2)->GetValue(0, 1), 12.5);
-    EXPECT_EQ(model.GetNodalActionTable(2)->GetTarget(0), "5");
+    EXPECT_EQ(model.GetNodalActionTable(NodalKind::Load)->GetFlag(0, 1), 1);
+    EXPECT_EQ(model.GetNodalActionTable(NodalKind::Load)->GetValue(0, 1), 12.5);
+    EXPECT_EQ(model.GetNodalActionTable(NodalKind::Load)->GetTarget(0), "5");
     CloseWindow(*dlg);
 }
 

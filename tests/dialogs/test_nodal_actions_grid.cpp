@@ -20,7 +20,7 @@ class NodalActionsGridTest : public dialogtest::ActionGridFixture {
 protected:
     // Appends a row to the model's table of the kind.
     void ModelRow(int kind, const std::string& target, std::array<double, 6> values, std::array<int, 6> flags) {
-        NodalActionTable& t = *model.GetNodalActionTable(kind);
+        NodalActionTable& t = *model.GetNodalActionTable(*ModelCode<NodalKind>(kind));
         t.AddNodalActionRow(target, values, flags);
         t.CountRows();
         t.RebuildIndex();
@@ -29,7 +29,7 @@ protected:
     bool Enabled(D& d, int id) { return d.GetDlgItem(id)->IsWindowEnabled(); }
     std::vector<std::string> Targets(int kind) {
         std::vector<std::string> t;
-        const NodalActionTable& table = *model.GetNodalActionTable(kind);
+        const NodalActionTable& table = *model.GetNodalActionTable(*ModelCode<NodalKind>(kind));
         for (int i = 0; i < table.GetCount(); ++i) t.push_back(table.GetTarget(i));
         return t;
     }
@@ -85,8 +85,8 @@ TEST_F(NodalActionsGridTest, FreshRowOfSpecifiedDisplacementsIsCheckedAsTheUserM
 
     d.UserClick(G::kApplyId);
     ASSERT_EQ(Targets(1), std::vector<std::string>{"3"});
-    EXPECT_EQ(model.GetNodalActionTable(1)->GetFlag(0, 3), 1);
-    EXPECT_EQ(model.GetNodalActionTable(1)->GetFlag(0, 0), 0);
+    EXPECT_EQ(model.GetNodalActionTable(NodalKind::Constraint)->GetFlag(0, 3), 1);
+    EXPECT_EQ(model.GetNodalActionTable(NodalKind::Constraint)->GetFlag(0, 0), 0);
     EXPECT_TRUE(model.IsChanged());
 }
 
@@ -140,7 +140,7 @@ TEST_F(NodalActionsGridTest, CheckBoxesEnableTheirValuesAndUncheckedValuesStoreZ
     EXPECT_EQ(d.GetFocus(), d.GetDlgItem(G::CellId(1, 4)));
     d.UserType(G::CellId(1, 4), "-7.5");
     d.UserClick(G::kApplyId);
-    const NodalActionTable& t = *model.GetNodalActionTable(2);
+    const NodalActionTable& t = *model.GetNodalActionTable(NodalKind::Load);
     EXPECT_EQ(t.GetValue(0, 0), 10.0);
     EXPECT_EQ(t.GetValue(0, 1), 0.0);
     EXPECT_EQ(t.GetValue(0, 2), -7.5);
@@ -228,7 +228,7 @@ TEST_F(NodalActionsGridTest, OkAndCancelHideTheGridAndReopeningReloadsTheKind) {
     EXPECT_TRUE(d.IsEnded());
     EXPECT_FALSE(d.IsWindowVisible());
     EXPECT_EQ(doc.nodalClosed, 1);
-    EXPECT_EQ(model.GetNodalActionTable(2)->GetCount(), 0);
+    EXPECT_EQ(model.GetNodalActionTable(NodalKind::Load)->GetCount(), 0);
 
     d.Reopen(5);
     d.ShowWindow(true);

@@ -64,7 +64,7 @@ protected:
     }
     std::vector<std::string> SetNames(int kind) const {
         std::vector<std::string> names;
-        const SetTable& t = *model.GetSetTable(kind);
+        const SetTable& t = *model.GetSetTable(*ModelCode<SetKind>(kind));
         for (int i = 0; i < t.GetCount(); ++i) names.push_back(t.GetRowName(i));
         return names;
     }
@@ -184,7 +184,7 @@ TEST_F(SetGridTest, MemberRowsAreNormalisedWhenStored) {
     m.UserType(G::CellId(3, 3), "3");
     m.UserClick(G::kApplyId);
     ASSERT_TRUE(Boxes().empty()) << LastBox();
-    const SetMemberList& stored = *model.FindSetTable(1, "EDGE");
+    const SetMemberList& stored = *model.FindSetTable(SetKind::Node, "EDGE");
     ASSERT_EQ(stored.GetCount(), 3);
     EXPECT_EQ(stored.GetFinal(1), 5);
     EXPECT_EQ(stored.GetIncrement(1), 1);
@@ -212,7 +212,7 @@ TEST_F(SetGridTest, RangesThatDoNotCountUpAreRefusedWithTheirRow) {
         {"1", "9", "2", ""},
         {"9", "9", "1", ""},
     };
-    const std::unique_ptr<SetMemberList> original = SetMemberList::CopyOf(model.FindSetTable(1, "EDGE"));
+    const std::unique_ptr<SetMemberList> original = SetMemberList::CopyOf(model.FindSetTable(SetKind::Node, "EDGE"));
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.first) + " " + c.final + " " + c.increment);
         DlgDefineSet& m = Members(1, "EDGE");
@@ -222,7 +222,7 @@ TEST_F(SetGridTest, RangesThatDoNotCountUpAreRefusedWithTheirRow) {
         m.UserType(G::CellId(2, 3), c.increment);
         const size_t before = Boxes().size();
         m.UserClick(G::kApplyId);
-        const SetMemberList& stored = *model.FindSetTable(1, "EDGE");
+        const SetMemberList& stored = *model.FindSetTable(SetKind::Node, "EDGE");
         if (*c.message) {
             EXPECT_EQ(Boxes().size(), before + 1);
             EXPECT_EQ(LastBox(), c.message);
@@ -237,7 +237,7 @@ TEST_F(SetGridTest, RangesThatDoNotCountUpAreRefusedWithTheirRow) {
         }
         m.DestroyWindow();
         setsDoc.members.reset();
-        model.ReplaceSetMembers(1, "EDGE", *original);
+        model.ReplaceSetMembers(SetKind::Node, "EDGE", *original);
     }
 }
 
@@ -258,7 +258,7 @@ TEST_F(SetGridTest, MemberChecksNameTheFirstFailingItem) {
         m.UserKey(ui::key::Tab);
         EXPECT_EQ(LastBox(), c.message) << c.name;
     }
-    EXPECT_EQ(model.FindSetTable(1, "EDGE")->GetText(0), "1");  // nothing stored
+    EXPECT_EQ(model.FindSetTable(SetKind::Node, "EDGE")->GetText(0), "1");  // nothing stored
     // Two rows differing only in the final are not duplicates.
     m.UserType(G::CellId(1, 1), "1");
     m.UserClick(DlgDefineSet::IDC_ADD_ROW);
@@ -273,7 +273,7 @@ TEST_F(SetGridTest, MemberChecksNameTheFirstFailingItem) {
 }
 
 TEST_F(SetGridTest, EdgePickEntersElementAndSideAndSidesAreChecked) {
-    SetTable& edges = *model.GetSetTable(3);
+    SetTable& edges = *model.GetSetTable(SetKind::Edge);
     edges.AddSetRow("RIM", nullptr);
     edges.CountRows();
     edges.RebuildIndex();
@@ -291,7 +291,7 @@ TEST_F(SetGridTest, EdgePickEntersElementAndSideAndSidesAreChecked) {
     EXPECT_EQ(LastBox(), " Side should be between 1 and 4\n Check row 1");
     m.UserType(G::CellId(1, 4), "2");
     m.UserClick(ui::IDOK);
-    const SetMemberList& stored = *model.FindSetTable(3, "RIM");
+    const SetMemberList& stored = *model.FindSetTable(SetKind::Edge, "RIM");
     ASSERT_EQ(stored.GetCount(), 1);
     EXPECT_EQ(stored.GetText(0), "3");
     EXPECT_EQ(stored.GetSide(0), 2);
@@ -304,13 +304,13 @@ TEST_F(SetGridTest, CancelAfterApplyKeepsWhatApplyStored) {
     m.UserClick(G::kApplyId);
     m.UserType(G::CellId(1, 2), "2");
     m.UserClick(ui::IDCANCEL);
-    EXPECT_EQ(model.FindSetTable(1, "EDGE")->GetFinal(0), 3);
+    EXPECT_EQ(model.FindSetTable(SetKind::Node, "EDGE")->GetFinal(0), 3);
 }
 
 class SetPickerTest : public SetGridTest {};
 
 TEST_F(SetPickerTest, ListsNodeSetsOnlyAndRefusesOkWithoutAChoice) {
-    SetTable& elementSets = *model.GetSetTable(2);
+    SetTable& elementSets = *model.GetSetTable(SetKind::Element);
     elementSets.AddSetRow("SLAB", nullptr);
     elementSets.CountRows();
     elementSets.RebuildIndex();

@@ -42,7 +42,7 @@ TEST_F(SettingsTest, SoilModelTakesTheFieldsOfTheChosenApproach) {
         d.UserClick(ui::IDOK);
     });
     inputdialogs::RunSoilStiffnessDialog(doc);
-    EXPECT_EQ(model.GetSoilModel(), 2);
+    EXPECT_EQ(model.GetSoilModel(), SoilKind::Vlasov);
     EXPECT_EQ(model.GetSoilValue(0), 2000.0);
     EXPECT_EQ(model.GetSoilValue(2), 0.25);
     EXPECT_TRUE(doc.modifiedFlag);
@@ -59,7 +59,7 @@ TEST_F(SettingsTest, SoilModelTakesTheFieldsOfTheChosenApproach) {
         d.UserClick(ui::IDOK);
     });
     inputdialogs::RunSoilStiffnessDialog(doc);
-    EXPECT_EQ(model.GetSoilModel(), 1);
+    EXPECT_EQ(model.GetSoilModel(), SoilKind::Mindlin);
     EXPECT_EQ(model.GetSoilValue(0), 1000.0);
     EXPECT_EQ(model.GetSoilValue(4), 12.0);
     EXPECT_EQ(model.GetSoilValue(5), 2.5);
@@ -115,7 +115,7 @@ TEST_F(SettingsTest, SoilValuesNoSoilHasAreRefusedNamingTheValue) {
         });
         inputdialogs::RunSoilStiffnessDialog(doc);
         EXPECT_FALSE(applied);
-        EXPECT_EQ(model.GetSoilModel(), 0);
+        EXPECT_EQ(model.GetSoilModel(), SoilKind::Winkler);
         EXPECT_EQ(model.GetSoilValue(0), 1000.0);
         EXPECT_EQ(model.GetSoilValue(1), 1000.0);
         EXPECT_EQ(model.GetSoilValue(3), 500.0);
@@ -125,7 +125,7 @@ TEST_F(SettingsTest, SoilValuesNoSoilHasAreRefusedNamingTheValue) {
 
 TEST_F(SettingsTest, UnchangedSettingsLeaveTheDocumentUnmodified) {
     // The Vlasov values differ from the Mindlin ones: the model ends as it was.
-    model.SetSoilModel(2);
+    model.SetSoilModel(SoilKind::Vlasov);
     model.SetSoilValue(0, 2000.0);
     model.ClearChanged();
     const auto okAsShown = [](ui::Dialog& d) { d.UserClick(ui::IDOK); };
@@ -158,7 +158,7 @@ TEST_F(SettingsTest, ApplyStoresIntoTheModelAndMarksTheDocument) {
         d.UserType(S::IDC_MINDLIN_E, "25000");
         d.UserType(S::IDC_MINDLIN_NU, "abc");
         d.UserClick(S::IDC_APPLY);
-        EXPECT_EQ(model.GetSoilModel(), 0);
+        EXPECT_EQ(model.GetSoilModel(), SoilKind::Winkler);
         EXPECT_FALSE(doc.modifiedFlag);
         d.UserType(S::IDC_MINDLIN_NU, "0.35");
         d.UserType(S::IDC_STIFFNESS, "800");
@@ -169,7 +169,7 @@ TEST_F(SettingsTest, ApplyStoresIntoTheModelAndMarksTheDocument) {
     });
     inputdialogs::RunSoilStiffnessDialog(doc);
     EXPECT_EQ(driver.MessageBoxes().size(), 1u);  // the unreadable field's
-    EXPECT_EQ(model.GetSoilModel(), 1);
+    EXPECT_EQ(model.GetSoilModel(), SoilKind::Mindlin);
     EXPECT_EQ(model.GetSoilValue(0), 25000.0);
     EXPECT_EQ(model.GetSoilValue(2), 0.35);
     EXPECT_EQ(model.GetSoilValue(3), 800.0);

@@ -35,7 +35,7 @@ public:
     // mesh was taken (soil model 2 set).
     bool New(int kind) {
         doc.NewOctagonFoundation(kind);
-        return model().GetSoilModel() == 2;
+        return model().GetSoilModel() == SoilKind::Vlasov;
     }
     ModelData& model() { return *doc.GetModelData(); }
 

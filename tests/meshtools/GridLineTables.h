@@ -16,7 +16,7 @@ struct Span {
 // Appends the spans to the grid-line table of the direction (1 or 2), with
 // their running totals.
 inline void FillGrid(ModelData& m, int direction, const std::vector<Span>& spans) {
-    NodeTable* t = m.GetGridTable(direction);
+    NodeTable* t = m.GetGridTable(*ModelCode<GridDirection>(direction));
     double total = 0.0;
     for (const Span& s : spans) t->AddNodeRow(s.divisions, s.length, total += s.length, 0.0);
     t->CountNodeRows();

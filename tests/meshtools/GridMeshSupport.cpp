@@ -212,11 +212,18 @@ void ExpectSavesAndReadsBack(ModelData& model, const std::string& where) {
     EXPECT_EQ(back.GetElementTable()->GetIntegrationOrder1(), model.GetElementTable()->GetIntegrationOrder1());
     EXPECT_EQ(back.GetElementTable()->GetIntegrationOrder2(), model.GetElementTable()->GetIntegrationOrder2());
     EXPECT_FALSE(back.GetMaterialTable()->CompareMaterialTable(*model.GetMaterialTable()));
-    for (int k = 1; k <= 3; ++k) EXPECT_FALSE(back.GetSetTable(k)->CompareSetTable(*model.GetSetTable(k))) << k;
+    for (int k = 1; k <= 3; ++k)
+        EXPECT_FALSE(
+            back.GetSetTable(*ModelCode<SetKind>(k))->CompareSetTable(*model.GetSetTable(*ModelCode<SetKind>(k))))
+            << k;
     for (int k = 1; k <= 5; ++k)
-        EXPECT_FALSE(back.GetNodalActionTable(k)->CompareWith(*model.GetNodalActionTable(k))) << k;
+        EXPECT_FALSE(back.GetNodalActionTable(*ModelCode<NodalKind>(k))
+                         ->CompareWith(*model.GetNodalActionTable(*ModelCode<NodalKind>(k))))
+            << k;
     for (int k = 1; k <= 2; ++k)
-        EXPECT_FALSE(back.GetEdgeActionTable(k)->CompareEdgeActionTable(*model.GetEdgeActionTable(k))) << k;
+        EXPECT_FALSE(back.GetEdgeActionTable(*ModelCode<EdgeKind>(k))
+                         ->CompareEdgeActionTable(*model.GetEdgeActionTable(*ModelCode<EdgeKind>(k))))
+            << k;
 }
 
 std::vector<std::pair<double, double>> FirstMeetingOrder(const ModelData& model, int a, int b, int n) {
@@ -258,7 +265,7 @@ NodePath NodeListPath(const std::string& name, const std::vector<int>& nodes) {
 
 void AddNodalRow(ModelData& model, int kind, const std::string& target, double v) {
     NodalActionTable copy(kind);
-    copy.CopyFrom(*model.GetNodalActionTable(kind));
+    copy.CopyFrom(*model.GetNodalActionTable(*ModelCode<NodalKind>(kind)));
     const std::array<double, 6> values{v, 0, 0, 0, 0, 0};
     const std::array<int, 6> flags{1, 0, 0, 0, 0, 0};
     copy.AddNodalActionRow(target, values, flags);
@@ -269,7 +276,7 @@ void AddNodalRow(ModelData& model, int kind, const std::string& target, double v
 
 void AddEdgeRow(ModelData& model, int kind, const std::string& target, int side, double v) {
     EdgeActionTable copy(kind);
-    copy.CopyEdgeActionTable(*model.GetEdgeActionTable(kind));
+    copy.CopyEdgeActionTable(*model.GetEdgeActionTable(*ModelCode<EdgeKind>(kind)));
     const std::array<double, 3> values{v, v, v};
     copy.AddEdgeActionRow(target, side, 1, values);
     copy.CountRows();
@@ -279,7 +286,7 @@ void AddEdgeRow(ModelData& model, int kind, const std::string& target, int side,
 
 void AddSetMember(ModelData& model, int kind, const std::string& name, const std::string& text, int final,
                   int increment, int side) {
-    SetTable* table = model.GetSetTable(kind);
+    SetTable* table = model.GetSetTable(*ModelCode<SetKind>(kind));
     int index = table->FindRowByName(name);
     if (index < 0) {
         SetMemberList empty;

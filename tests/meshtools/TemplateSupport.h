@@ -25,16 +25,16 @@ namespace templatetest {
 // The dialog's defaults as stored on OK (the size as its field shows it).
 inline void StoreDefaults(ModelData& m, int kind, int elementOption = 1, double size = 0.0) {
     if (kind == 1)
-        m.SetTemplateParameters({.kind = 1,
-                                 .elementOption = elementOption,
+        m.SetTemplateParameters({.kind = TemplateKind::Octagon,
+                                 .elementOption = static_cast<TemplateElement>(elementOption),
                                  .integrationRule = 1,
                                  .planDims = {21.0, 17.0, 14.0},
                                  .sectionDims = {1.5, 5.0, 3.5},
                                  .loads = {600.0, 0.0, 50000.0},
                                  .elementSize = size > 0 ? size : 1.75});
     else
-        m.SetTemplateParameters({.kind = 2,
-                                 .elementOption = elementOption,
+        m.SetTemplateParameters({.kind = TemplateKind::Circular,
+                                 .elementOption = static_cast<TemplateElement>(elementOption),
                                  .integrationRule = 1,
                                  .planDims = {3.5, 5.0, 14.0},
                                  .sectionDims = {1.5, 5.0, 3.5},

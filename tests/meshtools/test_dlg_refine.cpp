@@ -48,7 +48,7 @@ bool Shown(const ui::Dialog& d, int id) { return d.GetDlgItem(id)->IsWindowVisib
 }  // namespace
 
 TEST_F(DlgRefineTest, TemplateModelAsksForTheTypicalSizeOnly) {
-    DlgRefine d(view, nullptr, 1, 1.25);
+    DlgRefine d(view, nullptr, TemplateKind::Octagon, 1.25);
     ASSERT_TRUE(d.Create());
     EXPECT_EQ(d.GetWindowText(), "Refine Mesh");
     EXPECT_EQ(d.GetDlgItemText(DlgRefine::IDC_FIRST_LABEL), "Typical FE size");
@@ -74,7 +74,7 @@ TEST_F(DlgRefineTest, TemplateModelAsksForTheTypicalSizeOnly) {
 }
 
 TEST_F(DlgRefineTest, FreeModelTakesTwoDivisionsAndStaysOpen) {
-    DlgRefine d(view, nullptr, 0, 1.0);
+    DlgRefine d(view, nullptr, TemplateKind::NoTemplate, 1.0);
     ASSERT_TRUE(d.Create());
     EXPECT_EQ(d.GetDlgItemText(DlgRefine::IDC_CAPTION), "Number of divisions");
     EXPECT_EQ(d.GetDlgItemText(DlgRefine::IDC_FIRST_LABEL), "Y-direction");
@@ -121,7 +121,7 @@ TEST_F(DlgRefineTest, BadDivisionsAreRefusedOnTheirField) {
         SCOPED_TRACE(c.name);
         driver.ClearLogs();
         view.calls.clear();
-        DlgRefine d(view, nullptr, 0, 1.0);
+        DlgRefine d(view, nullptr, TemplateKind::NoTemplate, 1.0);
         ASSERT_TRUE(d.Create());
         d.UserType(DlgRefine::IDC_FIRST, c.first);
         d.UserType(DlgRefine::IDC_SECOND, c.second);

@@ -72,7 +72,7 @@ TEST_F(RefineDesktop, BadDivisionIsRefusedAndGoodOnesReachTheView) {
     gridmesh::BuildGrid(model, {.nx = 2, .ny = 2, .nodesPerElement = 8});
     RecordingView view;
     view.model = &model;
-    DlgRefine d(view, nullptr, 0, 1.0);
+    DlgRefine d(view, nullptr, TemplateKind::NoTemplate, 1.0);
     Fl_Window* win = ShowDialog(d);
     ASSERT_NE(win, nullptr);
     ASSERT_TRUE(Settle());

@@ -151,7 +151,7 @@ TEST(ElementOrder, MembersKeepTheirSurvivingNodesAndSetNames) {
     AddNodalRow(model, 2, "5", 10.0);
 
     ASSERT_FALSE(ConvertToLinear4(model).Failed());
-    const SetMemberList* m = model.FindSetTable(1, "setB");
+    const SetMemberList* m = model.FindSetTable(SetKind::Node, "setB");
     ASSERT_NE(m, nullptr);
     ASSERT_EQ(m->GetCount(), 3);
     EXPECT_EQ(m->GetText(0), "3,setA");
@@ -161,10 +161,10 @@ TEST(ElementOrder, MembersKeepTheirSurvivingNodesAndSetNames) {
         EXPECT_EQ(m->GetFinal(i), 0);
         EXPECT_EQ(m->GetIncrement(i), 0);
     }
-    EXPECT_EQ(model.GetNodalActionTable(1)->GetCount(), 0);
-    ASSERT_EQ(model.GetNodalActionTable(2)->GetCount(), 1);
-    EXPECT_EQ(model.GetNodalActionTable(2)->GetTarget(0), "3");
-    EXPECT_EQ(model.GetNodalActionTable(2)->GetValue(0, 0), 10.0);
+    EXPECT_EQ(model.GetNodalActionTable(NodalKind::Constraint)->GetCount(), 0);
+    ASSERT_EQ(model.GetNodalActionTable(NodalKind::Load)->GetCount(), 1);
+    EXPECT_EQ(model.GetNodalActionTable(NodalKind::Load)->GetTarget(0), "3");
+    EXPECT_EQ(model.GetNodalActionTable(NodalKind::Load)->GetValue(0, 0), 10.0);
 }
 
 TEST(ElementOrder, CentreNodesGoWithTheirMembersAndLoads) {
@@ -180,12 +180,12 @@ TEST(ElementOrder, CentreNodesGoWithTheirMembersAndLoads) {
 
     ASSERT_FALSE(ConvertToQuad8(model).Failed());
     EXPECT_EQ(model.GetNodeCount(), 13);
-    ASSERT_NE(model.FindSetTable(1, "centres"), nullptr);
-    EXPECT_EQ(model.FindSetTable(1, "centres")->GetCount(), 0);
-    const SetMemberList* mixed = model.FindSetTable(1, "mixed");
+    ASSERT_NE(model.FindSetTable(SetKind::Node, "centres"), nullptr);
+    EXPECT_EQ(model.FindSetTable(SetKind::Node, "centres")->GetCount(), 0);
+    const SetMemberList* mixed = model.FindSetTable(SetKind::Node, "mixed");
     ASSERT_EQ(mixed->GetCount(), 1);
     EXPECT_EQ(mixed->GetText(0), std::to_string(NodeAt(model, 1.0, 1.0)));
-    const NodalActionTable& loads = *model.GetNodalActionTable(2);
+    const NodalActionTable& loads = *model.GetNodalActionTable(NodalKind::Load);
     ASSERT_EQ(loads.GetCount(), 1);
     EXPECT_EQ(loads.GetTarget(0), std::to_string(NodeAt(model, 1.0, 1.0)));
     EXPECT_EQ(loads.GetValue(0, 0), 7.0);
@@ -197,7 +197,7 @@ TEST(ElementOrder, ListTargetsNameTheNewNumbersAndKeepSetNames) {
     const auto p1 = PointOf(model, 1), p5 = PointOf(model, 5);
     AddNodalRow(model, 2, "1,5,SETA", 3.0);
     ASSERT_FALSE(ConvertToQuad9(model).Failed());
-    const NodalActionTable& loads = *model.GetNodalActionTable(2);
+    const NodalActionTable& loads = *model.GetNodalActionTable(NodalKind::Load);
     ASSERT_EQ(loads.GetCount(), 1);
     const std::string expected = std::to_string(NodeAt(model, p1.first, p1.second)) + "," +
                                  std::to_string(NodeAt(model, p5.first, p5.second)) + ",SETA";
@@ -233,7 +233,7 @@ TEST(ElementOrder, NumbersWithGapsAreFoundThroughTheMaps) {
     ASSERT_FALSE(ConvertToQuad8(model).Failed());
     EXPECT_EQ(model.GetNodeCount(), 21);
     EXPECT_EQ(model.GetElementTable()->GetId(3), 40);
-    EXPECT_EQ(model.GetNodalActionTable(1)->GetTarget(0), std::to_string(NodeAt(model, 1.0, 1.0)));
+    EXPECT_EQ(model.GetNodalActionTable(NodalKind::Constraint)->GetTarget(0), std::to_string(NodeAt(model, 1.0, 1.0)));
     gridmesh::ExpectSoundMesh(model, 4.0, "gaps");
 }
 

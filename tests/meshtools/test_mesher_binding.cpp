@@ -100,7 +100,7 @@ TEST_F(MesherBindingTest, TwoMeshingsInOneProcessBothImport) {
         EXPECT_EQ(fresh.GetElementCount(), regions);
         EXPECT_EQ(fresh.GetNodeCount(), 8 * regions);
         for (const char* set : {"set_1", "set_2", "set_3", "set_4"})
-            EXPECT_GE(fresh.GetSetTable(2)->FindRowByName(set), 0) << set;
+            EXPECT_GE(fresh.GetSetTable(SetKind::Element)->FindRowByName(set), 0) << set;
     }
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(LeftInTmp().empty());
@@ -129,16 +129,16 @@ TEST_F(MesherBindingTest, ImportRefusesAMeshWithAnEmptyTemplateRegion) {
     lists.regionNames.push_back("Region_17");
     lists.regionIds.push_back(117);
     EXPECT_EQ(model
-                  .ImportMeshFile(tmp.File("temp.fem"), 1, lists.regionNames, lists.regionIds, lists.setNames,
-                                  lists.setRegions, lists.setHeights)
+                  .ImportMeshFile(tmp.File("temp.fem"), MeshFileFormat::Binary, lists.regionNames, lists.regionIds,
+                                  lists.setNames, lists.setRegions, lists.setHeights)
                   .Why(),
               "template region Region_17 (117) has no elements in the mesh");
     EXPECT_EQ(model.GetNodeCount(), 0);
     lists.regionNames.pop_back();
     lists.regionIds.pop_back();
     EXPECT_FALSE(model
-                     .ImportMeshFile(tmp.File("temp.fem"), 1, lists.regionNames, lists.regionIds, lists.setNames,
-                                     lists.setRegions, lists.setHeights)
+                     .ImportMeshFile(tmp.File("temp.fem"), MeshFileFormat::Binary, lists.regionNames, lists.regionIds,
+                                     lists.setNames, lists.setRegions, lists.setHeights)
                      .Failed());
     EXPECT_EQ(model.GetElementCount(), 16);
 }
@@ -156,9 +156,9 @@ TEST_F(MesherBindingTest, NewFoundationImportsSetsSoilModelAndMarksModified) {
     FoundationDoc program(FakeMesherFolder("good"));
     AcceptDefaults(driver);
     EXPECT_TRUE(program.New(1));
-    EXPECT_EQ(program.model().GetTemplateKind(), 1);
+    EXPECT_EQ(program.model().GetTemplateKind(), TemplateKind::Octagon);
     EXPECT_EQ(program.model().GetElementCount(), 36);
-    EXPECT_EQ(program.model().GetSoilModel(), 2);
+    EXPECT_EQ(program.model().GetSoilModel(), SoilKind::Vlasov);
     EXPECT_TRUE(program.doc.IsModified());
     EXPECT_GE(program.view.updates, 2);
     EXPECT_TRUE(driver.MessageBoxes().empty());
@@ -191,7 +191,7 @@ TEST_F(MesherBindingTest, FailedFoundationReopensTheDialogWithTheTypedValues) {
         D::kTemplateId);
     EXPECT_FALSE(program.New(2));
     EXPECT_EQ(program.model().GetNodeCount(), 0);
-    EXPECT_NE(program.model().GetSoilModel(), 2);
+    EXPECT_NE(program.model().GetSoilModel(), SoilKind::Vlasov);
     EXPECT_FALSE(program.doc.IsModified());
     // The mesher's reason, shown by the document, and nothing after it.
     ASSERT_EQ(driver.MessageBoxes().size(), 1u);
@@ -203,7 +203,7 @@ TEST_F(MesherBindingTest, CancelledDialogMeshesNothing) {
     FoundationDoc program(FakeMesherFolder("good"));
     driver.ExpectModal([](ui::Dialog& d) { d.UserClick(ui::IDCANCEL); }, DlgTemplateOctagon::kTemplateId);
     EXPECT_FALSE(program.New(1));
-    EXPECT_EQ(program.model().GetTemplateKind(), 0);
+    EXPECT_EQ(program.model().GetTemplateKind(), TemplateKind::NoTemplate);
     EXPECT_TRUE(driver.MessageBoxes().empty());
     EXPECT_FALSE(program.doc.IsModified());
 }
@@ -237,7 +237,7 @@ TEST_F(MesherBindingTest, HugeMeshAsksFirstAndNoKeepsTheMeshOnly) {
         }
         // The mesh is in the model either way: the document is changed.
         EXPECT_TRUE(program.doc.IsModified());
-        EXPECT_EQ(program.model().GetSoilModel() == 2, c.done);
+        EXPECT_EQ(program.model().GetSoilModel() == SoilKind::Vlasov, c.done);
     }
 }
 

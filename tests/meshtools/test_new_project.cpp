@@ -40,7 +40,8 @@ using meshtest::Span;
 
 std::vector<std::pair<int, double>> GridRows(const ModelData& m, int direction) {
     std::vector<std::pair<int, double>> rows;
-    for (const NodeRow* r = m.GetGridTable(direction)->GetHead(); r; r = r->next) rows.emplace_back(r->id, r->x);
+    for (const NodeRow* r = m.GetGridTable(*ModelCode<GridDirection>(direction))->GetHead(); r; r = r->next)
+        rows.emplace_back(r->id, r->x);
     return rows;
 }
 
@@ -77,7 +78,7 @@ protected:
 // The chain
 
 TEST_F(NewProjectTest, DefaultsGiveTheMeshedSlabThatSavesAndReadsBack) {
-    model.SetSoilModel(1);
+    model.SetSoilModel(SoilKind::Mindlin);
     driver.ExpectModal(
         [](ui::Dialog& d) {
             EXPECT_EQ(d.GetWindowText(), "Slab Type");
@@ -106,7 +107,7 @@ TEST_F(NewProjectTest, DefaultsGiveTheMeshedSlabThatSavesAndReadsBack) {
     EXPECT_EQ(foundations, 0);
     EXPECT_TRUE(doc.modified);
     EXPECT_GE(doc.updates, 3);
-    EXPECT_EQ(model.GetSoilModel(), 0);
+    EXPECT_EQ(model.GetSoilModel(), SoilKind::Winkler);
 
     ASSERT_EQ(model.GetNodeCount(), 96);
     const ElementTable* e = model.GetElementTable();
@@ -160,7 +161,7 @@ TEST_F(NewProjectTest, DefaultsGiveTheMeshedSlabThatSavesAndReadsBack) {
     }
     EXPECT_EQ(backCuts->GetInterpolationOption(), 1);
     EXPECT_EQ(backCuts->GetSegmentDivisionCode(), 2);
-    EXPECT_EQ(back.GetSoilModel(), 0);
+    EXPECT_EQ(back.GetSoilModel(), SoilKind::Winkler);
 }
 
 TEST_F(NewProjectTest, SlabTypeEndsWithoutEffectOnEscapeAndTheCloseBox) {
@@ -408,7 +409,7 @@ TEST_F(NewProjectTest, ShapeControlsAndSketchFollowShapeAndElementType) {
 TEST_F(NewProjectTest, GridTitlesAndAddSpan) {
     for (int direction : {1, 2}) {
         FillGrid(model, direction, {{4, 1.5}, {2, 1.0}});
-        DlgGrid grid(&model, direction);
+        DlgGrid grid(&model, *ModelCode<GridDirection>(direction));
         Run(grid, [&](ui::Dialog& d) {
             EXPECT_EQ(d.GetWindowText(), direction == 1 ? "Grid X direction" : "Grid Y direction");
             EXPECT_EQ(d.GetDlgItemText(DlgGrid::IDC_COUNT), "2");
@@ -429,7 +430,7 @@ TEST_F(NewProjectTest, GridTitlesAndAddSpan) {
 }
 
 TEST_F(NewProjectTest, GridShowsRunningTotalsAndOkStoresTheSpans) {
-    DlgGrid grid(&model, 1);
+    DlgGrid grid(&model, GridDirection::X);
     const int result = Run(grid, [&](ui::Dialog& d) {
         EXPECT_EQ(FocusId(d), DlgGrid::IDC_ADD_SPAN);  // no rows: no current cell
         EXPECT_FALSE(d.GetDlgItem(DlgGrid::IDC_DELETE_SPAN)->IsWindowEnabled());
@@ -449,8 +450,8 @@ TEST_F(NewProjectTest, GridShowsRunningTotalsAndOkStoresTheSpans) {
     });
     EXPECT_EQ(result, ui::IDOK);
     EXPECT_EQ(GridRows(model, 1), (std::vector<std::pair<int, double>>{{1, 2.0}, {2, 3.0}, {4, 5.0}}));
-    EXPECT_EQ(model.GetGridTable(1)->GetY(2), 10.0);
-    EXPECT_EQ(model.SumTableCounts(1), 7);
+    EXPECT_EQ(model.GetGridTable(GridDirection::X)->GetY(2), 10.0);
+    EXPECT_EQ(model.SumTableCounts(GridDirection::X), 7);
 }
 
 TEST_F(NewProjectTest, GridRefusesSpansWithoutDivisionsOrLengthAtOk) {
@@ -483,7 +484,7 @@ TEST_F(NewProjectTest, GridRefusesSpansWithoutDivisionsOrLengthAtOk) {
         SCOPED_TRACE(c.what);
         FakeDoc fresh;
         FillGrid(fresh.model, 2, c.spans);
-        DlgGrid grid(&fresh.model, 2);
+        DlgGrid grid(&fresh.model, GridDirection::Y);
         driver.ClearLogs();
         Run(grid, [&](ui::Dialog& d) {
             d.UserClick(ui::IDOK);
@@ -498,13 +499,13 @@ TEST_F(NewProjectTest, GridRefusesSpansWithoutDivisionsOrLengthAtOk) {
             d.UserClick(ui::IDOK);
             EXPECT_TRUE(d.IsEnded());
         });
-        EXPECT_EQ(fresh.model.GetGridTable(2)->GetCount(), static_cast<int>(c.spans.size()));
+        EXPECT_EQ(fresh.model.GetGridTable(GridDirection::Y)->GetCount(), static_cast<int>(c.spans.size()));
     }
 }
 
 TEST_F(NewProjectTest, GridInsertDeleteAndScrolling) {
     FillGrid(model, 1, std::vector<Span>(11, Span{1, 1.0}));
-    DlgGrid grid(&model, 1);
+    DlgGrid grid(&model, GridDirection::X);
     Run(grid, [&](ui::Dialog& d) {
         auto* bar = d.Get<ui::ScrollBar>(DlgGrid::IDC_SCROLL);
         EXPECT_TRUE(bar->IsShown());
@@ -529,8 +530,8 @@ TEST_F(NewProjectTest, GridInsertDeleteAndScrolling) {
         EXPECT_EQ(d.GetDlgItemText(DlgGrid::IDC_TOTAL + 1), "2");
         d.UserClick(ui::IDOK);
     });
-    EXPECT_EQ(model.GetGridTable(1)->GetCount(), 11);
-    EXPECT_EQ(model.SumTableCounts(1), 12);
+    EXPECT_EQ(model.GetGridTable(GridDirection::X)->GetCount(), 11);
+    EXPECT_EQ(model.SumTableCounts(GridDirection::X), 12);
 }
 
 TEST_F(NewProjectTest, GridButtonsOfTheTemplateTakeTheSums) {
@@ -567,7 +568,7 @@ TEST_F(NewProjectTest, GridButtonsOfTheTemplateTakeTheSums) {
     EXPECT_EQ(result, ui::IDCANCEL);
     // The grid dialog's OK stored its table; the cancelled template stored nothing.
     EXPECT_EQ(GridRows(model, 1), (std::vector<std::pair<int, double>>{{2, 2.0}, {1, 4.0}}));
-    EXPECT_EQ(model.GetGridTable(2)->GetCount(), 0);
+    EXPECT_EQ(model.GetGridTable(GridDirection::Y)->GetCount(), 0);
     EXPECT_EQ(ParametersOf(model), (MeshParameters{1, 1.0, 1.0, 5, 5, 1}));
 }
 

@@ -183,9 +183,9 @@ TEST_F(NewProjectDesktop, OctagonFoundationWithRealInputShowsItsSketchAndImports
     EXPECT_EQ(steps.failure, "");
     EXPECT_EQ(steps.next, steps.list.size());
     EXPECT_TRUE(done);
-    EXPECT_EQ(program.model().GetTemplateKind(), 1);
+    EXPECT_EQ(program.model().GetTemplateKind(), TemplateKind::Octagon);
     EXPECT_EQ(program.model().GetElementCount(), 36);
-    EXPECT_EQ(program.model().GetSoilModel(), 2);
+    EXPECT_EQ(program.model().GetSoilModel(), SoilKind::Vlasov);
 }
 
 }  // namespace
@@ -196,7 +196,7 @@ TEST_F(NewProjectDesktop, GridOfSpansOnTheScreen) {
     ModelData model;
     model.Reset();
     meshtest::FillGrid(model, 1, {{2, 2.0}, {3, 3.0}, {1, 5.0}});
-    DlgGrid dialog(&model, 1);
+    DlgGrid dialog(&model, GridDirection::X);
     ASSERT_TRUE(dialog.Create());
     dialog.ShowWindow(true);  // a modal dialog's template is not created visible
     Fl_Window* w = backend.TopWindowOf(dialog);

@@ -84,7 +84,7 @@ TEST(Refine, ElementSetMembersBecomeTheirSubElements) {
     const Expect expects[] = {
         {"one", "25,26,27,28"}, {"range", "1,2,3,4,17,18,19,20"}, {"list", "5,6,7,8,one"}, {"name", "one"}};
     for (const Expect& e : expects) {
-        const SetMemberList* m = model.FindSetTable(2, e.set);
+        const SetMemberList* m = model.FindSetTable(SetKind::Element, e.set);
         ASSERT_NE(m, nullptr) << e.set;
         ASSERT_EQ(m->GetCount(), 1) << e.set;
         EXPECT_EQ(m->GetText(0), e.text) << e.set;
@@ -103,7 +103,7 @@ TEST(Refine, EdgeMembersBecomeTheSubElementsAlongTheirSide) {
     ASSERT_FALSE(RefineMesh(model, 3, 2).Failed());
 
     // Element 4 owns sub-elements 19..24; side 2 holds its indices 2 and 5.
-    const SetMemberList* right = model.FindSetTable(3, "right");
+    const SetMemberList* right = model.FindSetTable(SetKind::Edge, "right");
     ASSERT_EQ(right->GetCount(), 2);
     EXPECT_EQ(right->GetText(0), "21");
     EXPECT_EQ(right->GetText(1), "24");
@@ -112,13 +112,13 @@ TEST(Refine, EdgeMembersBecomeTheSubElementsAlongTheirSide) {
         EXPECT_EQ(right->GetFinal(i), 0);
         EXPECT_EQ(right->GetIncrement(i), 0);
     }
-    const SetMemberList* bottom = model.FindSetTable(3, "bottom");
+    const SetMemberList* bottom = model.FindSetTable(SetKind::Edge, "bottom");
     ASSERT_EQ(bottom->GetCount(), 6);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(bottom->GetText(i), std::to_string(i < 3 ? 1 + i : 4 + i)) << i;
-    const SetMemberList* list = model.FindSetTable(3, "list");
+    const SetMemberList* list = model.FindSetTable(SetKind::Edge, "list");
     ASSERT_EQ(list->GetCount(), 1);
     EXPECT_EQ(list->GetText(0), "13,16,other");
-    const SetMemberList* named = model.FindSetTable(3, "named");
+    const SetMemberList* named = model.FindSetTable(SetKind::Edge, "named");
     EXPECT_EQ(named->GetText(0), "other");
     EXPECT_EQ(named->GetFinal(0), 5);
     EXPECT_EQ(named->GetSide(0), 3);
@@ -136,13 +136,13 @@ TEST(Refine, ActionsFollowTheirNodesAndElements) {
     const auto centre = PointOf(model, 5);
     ASSERT_FALSE(RefineMesh(model, 2, 2).Failed());
 
-    const NodalActionTable& constraints = *model.GetNodalActionTable(1);
+    const NodalActionTable& constraints = *model.GetNodalActionTable(NodalKind::Constraint);
     ASSERT_EQ(constraints.GetCount(), 1);
     EXPECT_EQ(constraints.GetTarget(0), std::to_string(NodeAt(model, centre.first, centre.second)));
     EXPECT_EQ(constraints.GetFlag(0, 0), 1);
     EXPECT_EQ(constraints.GetValue(0, 0), 0.25);
 
-    const NodalActionTable& loads = *model.GetNodalActionTable(4);
+    const NodalActionTable& loads = *model.GetNodalActionTable(NodalKind::DistributedLoad);
     ASSERT_EQ(loads.GetCount(), 5);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(loads.GetTarget(i), std::to_string(5 + i));
@@ -150,9 +150,9 @@ TEST(Refine, ActionsFollowTheirNodesAndElements) {
         EXPECT_EQ(loads.GetValue(i, 0), 50.0);
     }
     EXPECT_EQ(loads.GetTarget(4), "13,14,15,16,SLAB");
-    EXPECT_EQ(model.GetNodalActionTable(5)->GetTarget(0), "ALL");
+    EXPECT_EQ(model.GetNodalActionTable(NodalKind::DistributedStiffness)->GetTarget(0), "ALL");
 
-    const EdgeActionTable& edges = *model.GetEdgeActionTable(1);
+    const EdgeActionTable& edges = *model.GetEdgeActionTable(EdgeKind::Load);
     ASSERT_EQ(edges.GetCount(), 2);
     EXPECT_EQ(edges.GetTarget(0), "11");
     EXPECT_EQ(edges.GetTarget(1), "12");
@@ -160,7 +160,7 @@ TEST(Refine, ActionsFollowTheirNodesAndElements) {
         EXPECT_EQ(edges.GetSide(i), 3);
         EXPECT_EQ(edges.GetValue(i, 1), 2.0);
     }
-    EXPECT_EQ(model.GetEdgeActionTable(2)->GetTarget(0), "EDGES");
+    EXPECT_EQ(model.GetEdgeActionTable(EdgeKind::Stiffness)->GetTarget(0), "EDGES");
 }
 
 TEST(Refine, MaterialsFollowTheSubElements) {

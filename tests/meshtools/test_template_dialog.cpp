@@ -81,7 +81,7 @@ TEST_F(TemplateDialogTest, OpensWithTheDefaultsOfEachKind) {
             d.UserClick(ui::IDCANCEL);
         });
     }
-    EXPECT_EQ(model.GetTemplateKind(), 0);
+    EXPECT_EQ(model.GetTemplateKind(), TemplateKind::NoTemplate);
 }
 
 TEST_F(TemplateDialogTest, TypicalSizeFollowsOnLeavingAFieldAndOnEnter) {
@@ -205,8 +205,8 @@ TEST_F(TemplateDialogTest, OkStoresTheValuesTheFieldsShow) {
         d.UserClick(ui::IDOK);
     });
     // The size shown after leaving the divisions: pi * 15 / 50 = 0.94.
-    EXPECT_EQ(model.GetTemplateParameters(), (TemplateParameters{.kind = 2,
-                                                                 .elementOption = 2,
+    EXPECT_EQ(model.GetTemplateParameters(), (TemplateParameters{.kind = TemplateKind::Circular,
+                                                                 .elementOption = TemplateElement::Quad9,
                                                                  .integrationRule = 2,
                                                                  .planDims = {4.0, 6.5, 15.0},
                                                                  .angle = 30.0,
@@ -226,12 +226,14 @@ TEST_F(TemplateDialogTest, LoadThatIsNotANumberIsRefusedByTheExchange) {
         d.UserClick(ui::IDCANCEL);
     });
     EXPECT_EQ(LastBox(), "Please enter a number.");
-    EXPECT_EQ(model.GetTemplateKind(), 0);
+    EXPECT_EQ(model.GetTemplateKind(), TemplateKind::NoTemplate);
 }
 
 TEST_F(TemplateDialogTest, LargeDesktopShowsTheLargeSketch) {
-    const ui::Image small = ui::LoadImage(ui::ProgramFolder() + "images/" + D::SketchFileName(1, false));
-    const ui::Image large = ui::LoadImage(ui::ProgramFolder() + "images/" + D::SketchFileName(1, true));
+    const ui::Image small =
+        ui::LoadImage(ui::ProgramFolder() + "images/" + D::SketchFileName(TemplateKind::Octagon, false));
+    const ui::Image large =
+        ui::LoadImage(ui::ProgramFolder() + "images/" + D::SketchFileName(TemplateKind::Octagon, true));
     ASSERT_FALSE(small.Empty());
     ASSERT_GT(large.width, small.width);
     struct Case {

@@ -143,7 +143,7 @@ TEST_F(TemplateEndToEndTest, OctagonDefaultsGiveTheFoundationModel) {
     ModelData& m = Model();
     EXPECT_EQ(m.GetElementTable()->GetNodesPerElement(), 8);
     for (int i = 0; i < m.GetElementCount(); ++i) ASSERT_EQ(m.GetElementTable()->GetRowField0At(i).size(), 8u);
-    const SetTable* sets = m.GetSetTable(2);
+    const SetTable* sets = m.GetSetTable(SetKind::Element);
     for (const char* set : {"set_1", "set_2", "set_3", "set_4"}) {
         const int row = sets->FindRowByName(set);
         ASSERT_GE(row, 0) << set;
@@ -155,7 +155,7 @@ TEST_F(TemplateEndToEndTest, OctagonDefaultsGiveTheFoundationModel) {
     std::vector<double> thicknesses;
     for (const MaterialRow* r = m.GetMaterialTable()->GetHead(); r; r = r->next) thicknesses.push_back(r->thickness);
     EXPECT_EQ(thicknesses, (std::vector<double>{10.0, 6.5, 5.25, 2.75}));
-    EXPECT_EQ(m.GetSoilModel(), 2);
+    EXPECT_EQ(m.GetSoilModel(), SoilKind::Vlasov);
     const double soil[6] = {150, 250, 0.3, 200, 30, 1.0};
     for (int k = 0; k < 6; ++k) EXPECT_EQ(m.GetSoilValue(k), soil[k]) << k;
     EXPECT_EQ(m.GetCutLineDataTable()->GetCount(), 2);
@@ -166,7 +166,7 @@ TEST_F(TemplateEndToEndTest, OctagonDefaultsGiveTheFoundationModel) {
     ASSERT_FALSE(m.WriteModelFile(slb).Failed());
     ModelData reread;
     ASSERT_EQ(reread.ReadModelFile(slb, true), 0);
-    EXPECT_EQ(reread.GetTemplateKind(), 1);
+    EXPECT_EQ(reread.GetTemplateKind(), TemplateKind::Octagon);
     EXPECT_EQ(reread.GetElementCount(), m.GetElementCount());
 }
 
@@ -174,7 +174,7 @@ TEST_F(TemplateEndToEndTest, CircularDefaultsCoverThePolygonOfTheOuterCircle) {
     ASSERT_TRUE(NewFoundation(2));
     // The corners on the outer circle make a 32-gon of radius 14.
     EXPECT_NEAR(CornerArea(Model()), 611.80324984, 611.80324984 * 1e-9);
-    EXPECT_EQ(Model().GetTemplateKind(), 2);
+    EXPECT_EQ(Model().GetTemplateKind(), TemplateKind::Circular);
     EXPECT_TRUE(LeftInTmp().empty());
 }
 
@@ -199,8 +199,9 @@ TEST_F(TemplateEndToEndTest, FoundationsGiveOnlyConvexCornersAtEverySize) {
                           {1, "0.25", {"16", "3.2", "1.6"}},
                           {2, "0.25", {"3", "16", "20"}}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.kind == 1 ? "octagon " : "circular ") + c.size + " " + (c.dims[0] ? c.dims[0] : "") +
-                     " " + (c.dims[1] ? c.dims[1] : "") + " " + (c.dims[2] ? c.dims[2] : ""));
+        SCOPED_TRACE(std::string(IsCode(c.kind, TemplateKind::Octagon) ? "octagon " : "circular ") + c.size + " " +
+                     (c.dims[0] ? c.dims[0] : "") + " " + (c.dims[1] ? c.dims[1] : "") + " " +
+                     (c.dims[2] ? c.dims[2] : ""));
         // The fine meshes pass the huge-model limit: the program asks first.
         if (std::string(c.size) == "0.25") driver.ExpectMessageBox(ui::IDYES, "huge number of nodes");
         ASSERT_TRUE(NewFoundation(c.kind, [&](ui::Dialog& d) {
@@ -245,7 +246,7 @@ TEST_F(TemplateEndToEndTest, ShearIsHeldInThePlaneAndBendsAsItsMoment) {
             d.UserType(DlgTemplateOctagon::IDC_M, moment);
         });
         if (!meshed) return w;
-        const NodalActionTable* holds = Model().GetNodalActionTable(1);
+        const NodalActionTable* holds = Model().GetNodalActionTable(NodalKind::Constraint);
         EXPECT_EQ(holds->GetCount(), held ? 1 : 0);
         if (held) {
             EXPECT_EQ(holds->GetHead()->target, "ALL");
@@ -290,7 +291,7 @@ TEST_F(TemplateEndToEndTest, FoundationsOnTheHalfSpaceUnderTheirMoments) {
         SCOPED_TRACE(kind);
         ASSERT_TRUE(NewFoundation(kind));
         EXPECT_EQ(Model().GetTimeSteppingParameters().iterations, 150);
-        Model().SetSoilModel(1);
+        Model().SetSoilModel(SoilKind::Mindlin);
         std::string messages;
         const RunOutcome outcome = Analyse("overturned", messages);
         EXPECT_EQ(outcome.solverStatus, 4) << messages;
@@ -321,13 +322,13 @@ TEST_F(TemplateEndToEndTest, FoundationsOnTheHalfSpaceUnderTheirMoments) {
             d.UserClick(c.element);
             d.UserType(DlgTemplateOctagon::IDC_M, c.moment);
         }));
-        Model().SetSoilModel(1);
+        Model().SetSoilModel(SoilKind::Mindlin);
         std::string messages;
         const RunOutcome outcome = Analyse("lifting", messages);
         ASSERT_EQ(outcome.solverStatus, 0) << messages;
         ASSERT_EQ(outcome.resultsStatus, 0);
         double load = 0;
-        const NodalActionTable* loads = Model().GetNodalActionTable(2);
+        const NodalActionTable* loads = Model().GetNodalActionTable(NodalKind::Load);
         for (int i = 0; i < loads->GetCount(); ++i) load += loads->GetValue(i, 0);
         const int pressure = 23, reaction = 24;
         ASSERT_EQ(Model().resultCaptions[pressure], "soil_press_q");

@@ -25,8 +25,8 @@ std::string Golden(const std::string& name) {
 }
 
 std::string Write(ModelData& m, const std::string& path, TemplateLists& lists, TemplateWrite* result = nullptr) {
-    const TemplateWrite r =
-        m.GetTemplateKind() == 1 ? WriteOctagonTemplate(m, path, lists) : WriteCircularTemplate(m, path, lists);
+    const TemplateWrite r = m.GetTemplateKind() == TemplateKind::Octagon ? WriteOctagonTemplate(m, path, lists)
+                                                                         : WriteCircularTemplate(m, path, lists);
     if (result) *result = r;
     return ReadAll(path);
 }
@@ -88,10 +88,11 @@ TEST_F(TemplateWriterTest, DefaultsWriteTheReferenceFilesByteForByte) {
         const std::size_t header = text.find("* No. OF REGIONS");
         ASSERT_NE(header, std::string::npos);
         const std::size_t start = text.find('\n', header) + 1;
-        EXPECT_EQ(text.substr(start, text.find('\n', start) - start),
-                  std::string(c.kind == 2 ? "16" : "36") + (c.elementOption == 0
-                                                                ? "             0                      34    1"
-                                                                : "             0                      68    1"));
+        EXPECT_EQ(
+            text.substr(start, text.find('\n', start) - start),
+            std::string(IsCode(c.kind, TemplateKind::Circular) ? "16" : "36") +
+                (IsCode(c.elementOption, TemplateElement::Linear4) ? "             0                      34    1"
+                                                                   : "             0                      68    1"));
     }
 }
 
@@ -160,8 +161,8 @@ TEST_F(TemplateWriterTest, InnerRingDivisionsRoundAnExactHalfDown) {
     } cases[] = {{"2.5 gives 2", 5.0 - 2.8125, 3}, {"2.51 gives 3, made even to 4", 5.0 - 2.51 / 4 * 4.5, 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        model.SetTemplateParameters({.kind = 2,
-                                     .elementOption = 1,
+        model.SetTemplateParameters({.kind = TemplateKind::Circular,
+                                     .elementOption = TemplateElement::Quad8,
                                      .integrationRule = 1,
                                      .planDims = {c.R1, 5.0, 14.0},
                                      .sectionDims = {1.5, 5, 3.5},
@@ -224,8 +225,8 @@ TEST_F(TemplateWriterTest, SizesThatGiveNoUsableDivisionsWriteNothing) {
 
     // An inner radius so small that the nodes round it would fuse is named
     // as the cause, with the radius that would do.
-    model.SetTemplateParameters({.kind = 2,
-                                 .elementOption = 1,
+    model.SetTemplateParameters({.kind = TemplateKind::Circular,
+                                 .elementOption = TemplateElement::Quad8,
                                  .integrationRule = 1,
                                  .planDims = {0.0005, 5.0, 14.0},
                                  .sectionDims = {1.5, 5, 3.5},
@@ -286,8 +287,8 @@ TEST_F(TemplateWriterTest, UnsuitableValuesAreNamedWithTheirRemedy) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        model.SetTemplateParameters({.kind = c.kind,
-                                     .elementOption = 1,
+        model.SetTemplateParameters({.kind = *ModelCode<TemplateKind>(c.kind),
+                                     .elementOption = TemplateElement::Quad8,
                                      .integrationRule = 1,
                                      .planDims = {c.dims[0], c.dims[1], c.dims[2]},
                                      .sectionDims = {1.5, 5, 3.5},
@@ -304,8 +305,8 @@ TEST_F(TemplateWriterTest, UnsuitableValuesAreNamedWithTheirRemedy) {
         double dims[3] = {c.dims[0], c.dims[1], c.dims[2]};
         double size = c.size;
         (c.dim == 3 ? size : dims[c.dim]) = value;
-        model.SetTemplateParameters({.kind = c.kind,
-                                     .elementOption = 1,
+        model.SetTemplateParameters({.kind = *ModelCode<TemplateKind>(c.kind),
+                                     .elementOption = TemplateElement::Quad8,
                                      .integrationRule = 1,
                                      .planDims = {dims[0], dims[1], dims[2]},
                                      .sectionDims = {1.5, 5, 3.5},

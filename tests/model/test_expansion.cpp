@@ -82,12 +82,12 @@ TEST(Expansion, NodalTargetsReachEachNodeOnceWhateverNamesThem) {
     for (const Case& c : cases) {
         ModelData m;
         ASSERT_EQ(ReadModelText(m, GridModel(4, kSets)), 0);
-        m.PrepareExpandedTable(1);
+        m.PrepareExpandedTable(SetKind::Node);
         const NodalActionTable t = Rows({{c.target, {1, 0, 0, 0, 0, 0}}});
         std::set<int> expected = c.nodes;
         if (c.target == "ALL")
             for (int n = 1; n <= 25; ++n) expected.insert(n);
-        EXPECT_EQ(m.ExpandNodalTable(1, &t, false), static_cast<int>(expected.size())) << c.target;
+        EXPECT_EQ(m.ExpandNodalTable(SetKind::Node, &t, false), static_cast<int>(expected.size())) << c.target;
         EXPECT_EQ(Touched(*m.perNodeTable), expected) << c.target;
         // Touched rows sit at the row of their node.
         for (int i = 0; i < m.perNodeTable->GetCount(); ++i) {
@@ -101,10 +101,10 @@ TEST(Expansion, NodalTargetsReachEachNodeOnceWhateverNamesThem) {
 TEST(Expansion, LaterRowsOverwriteOnlyTheComponentsTheyFlag) {
     ModelData m;
     ASSERT_EQ(ReadModelText(m, GridModel(2, "")), 0);
-    m.PrepareExpandedTable(1);
+    m.PrepareExpandedTable(SetKind::Node);
     const NodalActionTable t =
         Rows({{"4", {1, 0, 0, 0, 0, 0}}, {"4", {0, 2, 0, 0, 0, 0}}, {"4,5", {0, 0, 0, 0, 0, 1}}});
-    EXPECT_EQ(m.ExpandNodalTable(1, &t, false), 2);
+    EXPECT_EQ(m.ExpandNodalTable(SetKind::Node, &t, false), 2);
     const int row = m.NodeRowOfNumber(4);
     EXPECT_EQ(m.perNodeTable->GetFlag(row, 0), 1);
     EXPECT_EQ(m.perNodeTable->GetFlag(row, 1), 1);  // a flag that acts acts as on
@@ -114,8 +114,8 @@ TEST(Expansion, LaterRowsOverwriteOnlyTheComponentsTheyFlag) {
     EXPECT_EQ(m.perNodeTable->GetValue(row, 5), 61.0);
 
     // With the reset flag the count is kept but the table is left clean.
-    m.PrepareExpandedTable(1);
-    EXPECT_EQ(m.ExpandNodalTable(1, &t, true), 2);
+    m.PrepareExpandedTable(SetKind::Node);
+    EXPECT_EQ(m.ExpandNodalTable(SetKind::Node, &t, true), 2);
     EXPECT_TRUE(Touched(*m.perNodeTable).empty());
     EXPECT_EQ(m.perNodeTouched, 0);
 }
@@ -129,9 +129,9 @@ TEST(Expansion, DistributedTargetsReachElements) {
     for (const Case& c : cases) {
         ModelData m;
         ASSERT_EQ(ReadModelText(m, GridModel(4, kSets)), 0);
-        m.PrepareExpandedTable(2);
+        m.PrepareExpandedTable(SetKind::Element);
         const NodalActionTable t = Rows({{c.target, {1, 0, 0, 0, 0, 0}}});
-        EXPECT_EQ(m.ExpandNodalTable(2, &t, true), c.touched) << c.target;
+        EXPECT_EQ(m.ExpandNodalTable(SetKind::Element, &t, true), c.touched) << c.target;
     }
 }
 
@@ -156,8 +156,8 @@ TEST(Expansion, EdgeRowsCountAsTheyExpand) {
         source.CountRows();
         source.RebuildIndex();
         EdgeActionTable out;
-        m.ExpandEdgeTable(out, &source, 3);
-        EXPECT_EQ(m.CountEdgeExpansion(&source, 3), static_cast<int>(c.edges.size())) << c.target;
+        m.ExpandEdgeTable(out, &source);
+        EXPECT_EQ(m.CountEdgeExpansion(&source), static_cast<int>(c.edges.size())) << c.target;
         std::vector<std::pair<int, int>> got;
         for (const EdgeRow* r = out.GetHead(); r; r = r->next) {
             got.push_back({std::stoi(r->target), r->side});
@@ -169,9 +169,9 @@ TEST(Expansion, EdgeRowsCountAsTheyExpand) {
     // "ALL": every distinct side of a 2 x 2 mesh once.
     ModelData m;
     ASSERT_EQ(ReadModelText(m, GridModel(2, "")), 0);
-    EXPECT_EQ(m.CountEdgeSetExpansion("ALL", 3), 12);
+    EXPECT_EQ(m.CountEdgeSetExpansion("ALL"), 12);
     EdgeActionTable out;
-    m.ExpandEdgeSet(out, 3, "ALL", {5, 5, 0}, 1, 1);
+    m.ExpandEdgeSet(out, "ALL", {5, 5, 0}, 1, 1);
     std::set<std::pair<int, int>> corners;
     for (const EdgeRow* r = out.GetHead(); r; r = r->next) {
         const ElementRow* e = m.elementTable->GetRow(m.ElementRowOfNumber(std::stoi(r->target)));
@@ -217,24 +217,24 @@ TEST(Expansion, SetQuestions) {
         {2, "RIM", 3, 0},   // element 1 side 2
         {1, "NOSUCH", 1, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(m.IsInSet(c.id, c.set, c.kind), c.in) << c.id << " " << c.set;
+    for (const Case& c : cases)
+        EXPECT_EQ(m.IsInSet(c.id, c.set, *ModelCode<SetKind>(c.kind)), c.in) << c.id << " " << c.set;
 
-    EXPECT_EQ(m.FindSetIndex(1, "ALL"), 0);
-    EXPECT_EQ(m.FindSetIndex(1, "RANGE"), 2);
-    EXPECT_EQ(m.FindSetIndex(1, "range"), -1);
-    EXPECT_EQ(m.FindSetIndex(4, "ALL"), -1);
+    EXPECT_EQ(m.FindSetIndex(SetKind::Node, "ALL"), 0);
+    EXPECT_EQ(m.FindSetIndex(SetKind::Node, "RANGE"), 2);
+    EXPECT_EQ(m.FindSetIndex(SetKind::Node, "range"), -1);
+    EXPECT_EQ(m.FindSetIndex(static_cast<SetKind>(4), "ALL"), -1);
 
     // Node 10 lies in ALL, RANGE, LIST and NEST.
-    EXPECT_EQ(m.FindNextSetContaining(10, 1, "RANGE", "ALL"), "LIST");
-    EXPECT_EQ(m.FindNextSetContaining(10, 1, "NEST", "ALL"), "RANGE");
-    EXPECT_EQ(m.FindNextSetContaining(10, 1, "NEST", "RANGE"), "ALL");
-    EXPECT_EQ(m.FindNextSetContaining(4, 1, "SETA", "ALL"), "0");
+    EXPECT_EQ(m.FindNextSetContaining(10, SetKind::Node, "RANGE", "ALL"), "LIST");
+    EXPECT_EQ(m.FindNextSetContaining(10, SetKind::Node, "NEST", "ALL"), "RANGE");
+    EXPECT_EQ(m.FindNextSetContaining(10, SetKind::Node, "NEST", "RANGE"), "ALL");
+    EXPECT_EQ(m.FindNextSetContaining(4, SetKind::Node, "SETA", "ALL"), "0");
 
     EXPECT_EQ(m.ElementOfNode(7), 1);
     EXPECT_EQ(m.ElementOfNode(25), 16);
     EXPECT_EQ(m.ElementOfNode(26), 0);
-    EXPECT_EQ(m.GetTotalConcentratedTable(1), m.totalConcentratedStiffness.get());
-    EXPECT_EQ(m.GetTotalConcentratedTable(3), nullptr);
+    EXPECT_EQ(m.GetTotalConcentratedTable(), m.totalConcentratedStiffness.get());
 }
 
 TEST(Expansion, MaterialRowsAssignInOrderLaterRowsWin) {
@@ -253,14 +253,14 @@ TEST(Expansion, MaterialRowsAssignInOrderLaterRowsWin) {
 TEST(Expansion, PreparedTablesFollowTheMeshSize) {
     ModelData m;
     ASSERT_EQ(ReadModelText(m, GridModel(2, "")), 0);
-    m.PrepareExpandedTable(1);
+    m.PrepareExpandedTable(SetKind::Node);
     NodalActionTable* before = m.perNodeTable.get();
-    m.PrepareExpandedTable(1);
+    m.PrepareExpandedTable(SetKind::Node);
     EXPECT_EQ(m.perNodeTable.get(), before);  // same size: kept and reset
     m.nodeTable->AddNodeRow(100, 0, 5, 5);
     m.RebuildNodeIndex();
-    m.PrepareExpandedTable(1);
+    m.PrepareExpandedTable(SetKind::Node);
     EXPECT_EQ(m.perNodeTable->GetCount(), 10);
-    m.PrepareExpandedTable(2);
+    m.PrepareExpandedTable(SetKind::Element);
     EXPECT_EQ(m.perElementTable->GetCount(), 4);
 }

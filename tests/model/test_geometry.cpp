@@ -109,54 +109,6 @@ TEST(ModelGeometry, ColorRampStops) {
     }
 }
 
-TEST(ModelGeometry, ViewWindowAndViewport) {
-    ModelData m;
-    m.redrawFlag = 1;
-    m.windowXMin = -2;
-    m.windowXMax = 6;
-    m.windowYMin = 0;
-    m.windowYMax = 4;
-    m.homeXMin = -1;
-    m.homeXMax = 1;
-    m.homeYMin = -1;
-    m.homeYMax = 1;
-    m.viewportLeft = 0;
-    m.viewportRight = 800;
-    m.viewportTop = 0;
-    m.viewportBottom = 400;
-    m.viewScale = 5;
-
-    m.SetViewTransform(1, 2, 0);
-    EXPECT_EQ(m.viewScale, 2.0);
-    EXPECT_EQ(m.windowXMin, 0.0);
-    EXPECT_EQ(m.windowXMax, 4.0);
-    EXPECT_EQ(m.windowYMin, 1.0);
-    EXPECT_EQ(m.windowYMax, 3.0);
-    EXPECT_EQ(m.pixelsPerUnitX, 200.0);
-    EXPECT_EQ(m.pixelsPerUnitY, -200.0);
-
-    m.SetViewTransform(5, 0.5, 0.25);
-    EXPECT_EQ(m.windowXMin, -2.0);
-    EXPECT_EQ(m.windowYMin, 1.5);
-    m.SetViewTransform(2, 3, 0);
-    EXPECT_EQ(m.deformationFactor, 3.0);
-    m.SetViewTransform(1, 0, 0);  // no window for a scale of 0
-    EXPECT_EQ(m.windowXMin, -2.0);
-    m.SetViewTransform(0, 0, 0);
-    EXPECT_EQ(m.windowXMax, 1.0);
-    EXPECT_EQ(m.viewScale, 1.0);
-    EXPECT_EQ(m.deformationFactor, 1.0);
-    m.redrawFlag = 0;
-    m.SetViewTransform(1, 4, 0);
-    EXPECT_EQ(m.viewScale, 1.0);
-
-    EXPECT_TRUE(m.IsPointInViewport(-1.5, 401.5));
-    EXPECT_FALSE(m.IsPointInViewport(-2, 10));
-    EXPECT_EQ(m.ClipToViewport(5, 5, 5, 5), 0.5);
-    EXPECT_DOUBLE_EQ(m.ClipToViewport(-12, 10, 8, 10), 0.5);      // meets left - 2
-    EXPECT_DOUBLE_EQ(m.ClipToViewport(100, 300, 100, 504), 0.5);  // meets bottom + 2
-}
-
 TEST(ModelGeometry, NormalsMarksAndEdgeLoadShapes) {
     const float x[3] = {0, 2, 0}, y[3] = {0, 0, 3}, z[3] = {0, 0, 0};
     float n[3];

@@ -99,7 +99,7 @@ TEST(MaterialResolution, ChangedSetsAndElementsTakeTheMaterialRowsAgain) {
     members.AddSetMemberRow("1", 6, 1, 1);
     members.CountSetMemberRows();
     members.RebuildSetMemberIndex();
-    m.ReplaceSetMembers(2, "HALF", members);
+    m.ReplaceSetMembers(SetKind::Element, "HALF", members);
     EXPECT_EQ(Materials(m), Expected(1, 6, 2, 1));
 
     // An element table whose rows carry other indices.

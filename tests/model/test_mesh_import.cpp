@@ -22,27 +22,27 @@ const double kPi = 3.14159265358979323846;
 // A circular-template model before the import (as after File New).
 void PrepareCircularTemplate(ModelData& m, int elementOption, double P) {
     m.Reset();
-    m.templateKind = 2;
+    m.templateKind = TemplateKind::Circular;
     m.planDims2 = {2.0, 0.0, 0.0};
-    m.templateElementOption = elementOption;
+    m.templateElementOption = static_cast<TemplateElement>(elementOption);
     m.templateIntegration = 2;
     m.templateLoads = {P, 0.0, 0.0};
     m.typicalElementSize = 1.0;
 }
 
 // "" when imported, otherwise why not.
-std::string Import(ModelData& m, const Scratch& dir, const std::string& fixture, int mode,
+std::string Import(ModelData& m, const Scratch& dir, const std::string& fixture, MeshFileFormat format,
                    std::vector<std::string> setNames = {"Inner", "Outer"},
                    std::vector<std::vector<int>> setRegions = {{0, 10}, {0, 20}},
                    std::vector<double> thicknesses = {0.5, 0.75}) {
     const std::string path = dir.File("temp.fem");
     std::filesystem::copy_file(Fixture("mesh/" + fixture), path, std::filesystem::copy_options::overwrite_existing);
-    return m.ImportMeshFile(path, mode, {"R10", "R20"}, {10, 20}, setNames, setRegions, thicknesses).Why();
+    return m.ImportMeshFile(path, format, {"R10", "R20"}, {10, 20}, setNames, setRegions, thicknesses).Why();
 }
 
 std::vector<std::string> MemberRows(const ModelData& m, int kind, const std::string& name) {
     std::vector<std::string> rows;
-    const SetMemberList* list = m.FindSetTable(kind, name);
+    const SetMemberList* list = m.FindSetTable(*ModelCode<SetKind>(kind), name);
     if (!list) return rows;
     for (const SetMemberRow* r = list->GetHead(); r; r = r->next)
         rows.push_back(r->first + " " + std::to_string(r->final) + " " + std::to_string(r->increment));
@@ -56,13 +56,14 @@ TEST(MeshImport, BinaryAndTextFormsGiveTheSameModel) {
     Scratch da, db;
     PrepareCircularTemplate(a, 1, 100.0);
     PrepareCircularTemplate(b, 1, 100.0);
-    ASSERT_EQ(Import(a, da, "ring_quad8.fem", 1), "");
-    ASSERT_EQ(Import(b, db, "ring_quad8_text.fem", 2), "");
+    ASSERT_EQ(Import(a, da, "ring_quad8.fem", MeshFileFormat::Binary), "");
+    ASSERT_EQ(Import(b, db, "ring_quad8_text.fem", MeshFileFormat::Text), "");
     EXPECT_FALSE(a.nodeTable->CompareNodeTable(*b.nodeTable));
     EXPECT_FALSE(a.elementTable->CompareElementTable(*b.elementTable));
     EXPECT_FALSE(a.materialTable->CompareMaterialTable(*b.materialTable));
-    EXPECT_FALSE(a.GetNodalActionTable(2)->CompareWith(*b.GetNodalActionTable(2)));
-    for (int k = 1; k <= 2; ++k) EXPECT_FALSE(a.GetSetTable(k)->CompareSetTable(*b.GetSetTable(k)));
+    EXPECT_FALSE(a.GetNodalActionTable(NodalKind::Load)->CompareWith(*b.GetNodalActionTable(NodalKind::Load)));
+    for (int k = 1; k <= 2; ++k)
+        EXPECT_FALSE(a.GetSetTable(*ModelCode<SetKind>(k))->CompareSetTable(*b.GetSetTable(*ModelCode<SetKind>(k))));
     // The keyword text is left beside the mesh file for the caller.
     EXPECT_EQ(ReadAll(da.File("temp.txt")), ReadAll(db.File("temp.txt")));
 }
@@ -72,7 +73,7 @@ TEST(MeshImport, TemplateMeshBecomesACompleteModel) {
     Scratch dir;
     PrepareCircularTemplate(m, 1, 100.0);
     m.ClearChanged();
-    ASSERT_EQ(Import(m, dir, "ring_quad8.fem", 1), "");
+    ASSERT_EQ(Import(m, dir, "ring_quad8.fem", MeshFileFormat::Binary), "");
     EXPECT_TRUE(m.IsChanged());
     EXPECT_EQ(m.redrawFlag, 1);
 
@@ -98,8 +99,8 @@ TEST(MeshImport, TemplateMeshBecomesACompleteModel) {
     EXPECT_EQ(m.CountDistinctEdges(), 12);
 
     // Sets.
-    EXPECT_EQ(m.FindSetIndex(1, "ALL"), 0);
-    EXPECT_EQ(m.FindSetIndex(1, "Edge"), 1);
+    EXPECT_EQ(m.FindSetIndex(SetKind::Node, "ALL"), 0);
+    EXPECT_EQ(m.FindSetIndex(SetKind::Node, "Edge"), 1);
     EXPECT_EQ(MemberRows(m, 1, "Edge").size(), 16u);  // corner and mid node of each boundary side
     EXPECT_EQ(MemberRows(m, 1, "Edge")[0], "2 2 1");
     EXPECT_EQ(MemberRows(m, 2, "Inner"), (std::vector<std::string>{"1 2 1"}));
@@ -110,7 +111,7 @@ TEST(MeshImport, TemplateMeshBecomesACompleteModel) {
         const ElementRow* e4 = m.elementTable->GetRow(3);
         const bool inOuter =
             std::count(e3->nodes.begin(), e3->nodes.end(), n) + std::count(e4->nodes.begin(), e4->nodes.end(), n) > 0;
-        EXPECT_EQ(m.IsInSet(n, "Outer", 1), inOuter ? 1 : 0) << n;
+        EXPECT_EQ(m.IsInSet(n, "Outer", SetKind::Node), inOuter ? 1 : 0) << n;
     }
 
     // One isotropic material per set with the set's thickness.
@@ -125,7 +126,7 @@ TEST(MeshImport, TemplateMeshBecomesACompleteModel) {
 
     // The axial template load spread on the round boundary of the second set:
     // in total P / (2 pi R) times the length of its two boundary edges.
-    const NodalActionTable& loads = *m.GetNodalActionTable(2);
+    const NodalActionTable& loads = *m.GetNodalActionTable(NodalKind::Load);
     double total = 0.0;
     for (int i = 0; i < loads.GetCount(); ++i) {
         total += loads.GetValue(i, 0);
@@ -140,7 +141,7 @@ TEST(MeshImport, TemplateMeshBecomesACompleteModel) {
     // Soil values, template fields read back, cut lines through the centre.
     const double soil[6] = {150.0, 250.0, 0.3, 200.0, 30.0, 1.0};
     for (int k = 0; k < 6; ++k) EXPECT_EQ(m.GetSoilValue(k), soil[k]);
-    EXPECT_EQ(m.templateKind, 2);
+    EXPECT_EQ(m.templateKind, TemplateKind::Circular);
     EXPECT_EQ(m.planDims2[0], 2.0);
     EXPECT_EQ(m.templateLoads[0], 100.0);
     const CutLineTable& cuts = *m.GetCutLineDataTable();
@@ -153,7 +154,7 @@ TEST(MeshImport, TemplateMeshBecomesACompleteModel) {
     EXPECT_NEAR(cuts.GetEndZ(1), 2.4, 1e-12);
     EXPECT_EQ(cuts.GetInterpolationOption(), 1);
     EXPECT_EQ(cuts.GetSegmentDivisionCode(), 2);
-    EXPECT_NE(m.GetNodalActionTable(1), nullptr);  // missing tables created
+    EXPECT_NE(m.GetNodalActionTable(NodalKind::Constraint), nullptr);  // missing tables created
 }
 
 TEST(MeshImport, TemplateOptionsChangeMaterialsLoadsAndElementKind) {
@@ -162,12 +163,12 @@ TEST(MeshImport, TemplateOptionsChangeMaterialsLoadsAndElementKind) {
         ModelData m;
         Scratch dir;
         PrepareCircularTemplate(m, 2, 0.0);
-        ASSERT_EQ(Import(m, dir, "ring_quad8.fem", 1), "");
+        ASSERT_EQ(Import(m, dir, "ring_quad8.fem", MeshFileFormat::Binary), "");
         EXPECT_EQ(m.GetNodeCount(), 25);
         EXPECT_EQ(m.elementTable->GetNodesPerElement(), 9);
         for (int e = 0; e < 4; ++e) EXPECT_EQ(m.elementTable->GetNodeNumber(e, 8), 22 + e);
         EXPECT_NE(ReadAll(dir.File("temp.txt")).find("QUAD9 NORMAL_INTEGRATION\n"), std::string::npos);
-        EXPECT_EQ(m.GetNodalActionTable(2)->GetCount(), 0);  // no template load, no rows
+        EXPECT_EQ(m.GetNodalActionTable(NodalKind::Load)->GetCount(), 0);  // no template load, no rows
         // The centre of element 1 (first quadrant, mirrored) lies in the fourth.
         const int centre = m.NodeRowOfNumber(22);
         EXPECT_GT(m.nodeTable->GetY(centre), 0.0);
@@ -183,7 +184,9 @@ TEST(MeshImport, TemplateOptionsChangeMaterialsLoadsAndElementKind) {
                  "4  1  4  \n1  0  0\n2  1  0\n3  1  1\n4  0  1\n"
                  "      1  0  10  4         1         2         3         4\n"
                  "      1   4   -1  -1  -1  -1\n 0   0\n 0 \n");
-        ASSERT_FALSE(m.ImportMeshFile(dir.File("temp.fem"), 2, {"R10"}, {10}, {"Only"}, {{0, 10}}, {0.5}).Failed());
+        ASSERT_FALSE(
+            m.ImportMeshFile(dir.File("temp.fem"), MeshFileFormat::Text, {"R10"}, {10}, {"Only"}, {{0, 10}}, {0.5})
+                .Failed());
         EXPECT_EQ(m.GetNodeCount(), 4);
         EXPECT_EQ(m.elementTable->GetNodesPerElement(), 4);
         ASSERT_EQ(m.GetElementCount(), 1);
@@ -195,7 +198,7 @@ TEST(MeshImport, TemplateOptionsChangeMaterialsLoadsAndElementKind) {
         ModelData m;
         Scratch dir;
         PrepareCircularTemplate(m, 1, 0.0);
-        ASSERT_EQ(Import(m, dir, "ring_quad8.fem", 1, {"Only"}, {{0, 10, 0, 20}}, {}), "");
+        ASSERT_EQ(Import(m, dir, "ring_quad8.fem", MeshFileFormat::Binary, {"Only"}, {{0, 10, 0, 20}}, {}), "");
         ASSERT_EQ(m.materialTable->GetCount(), 1);
         EXPECT_EQ(m.materialTable->GetMaterialRowTextAt(0), "ALL");
         EXPECT_EQ(m.materialTable->GetMaterialNu(0), 0.3);
@@ -223,13 +226,13 @@ TEST(MeshImport, TemplateLoadsThatCannotBePlacedFailTheImport) {
         PrepareCircularTemplate(m, 1, 0.0);
         m.planDims2 = {c.radius, 0.0, 0.0};
         m.templateLoads = c.loads;
-        EXPECT_EQ(Import(m, dir, "ring_quad8.fem", 1, c.sets, c.regions),
+        EXPECT_EQ(Import(m, dir, "ring_quad8.fem", MeshFileFormat::Binary, c.sets, c.regions),
                   "the template's loads cannot be placed on the round boundary of its second set");
         EXPECT_EQ(m.GetElementCount(), 0);
     }
     // A moment about an axis with no ring side beyond it.
     ModelData m;
-    m.templateKind = 2;
+    m.templateKind = TemplateKind::Circular;
     m.planDims2 = {1.0, 0.0, 0.0};
     m.templateLoads = {0.0, 0.0, 50.0};
     m.templateAngle = 0.0;
@@ -281,10 +284,10 @@ TEST(MeshImport, UnreadableMeshesAreRefusedWithTheirReasonAndLeaveTheModelAsItWa
         m.redrawFlag = 0;
         Scratch dir;
         WriteAll(dir.File("temp.fem"), c.text);
-        EXPECT_EQ(
-            m.ImportMeshFile(dir.File("temp.fem"), 2, {"R10", "R20"}, {10, 20}, {"A", "B"}, {{0, 10}, {0, 20}}, {})
-                .Why(),
-            c.reason)
+        EXPECT_EQ(m.ImportMeshFile(dir.File("temp.fem"), MeshFileFormat::Text, {"R10", "R20"}, {10, 20}, {"A", "B"},
+                                   {{0, 10}, {0, 20}}, {})
+                      .Why(),
+                  c.reason)
             << c.what;
         EXPECT_EQ(m.redrawFlag, c.redraw) << c.what;
         EXPECT_EQ(m.GetNodeCount(), 0) << c.what;

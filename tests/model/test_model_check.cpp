@@ -95,7 +95,8 @@ TEST(ModelCheck, InPlaneLoadsWithoutInPlaneSupportAreErrors) {
     using Setup = std::function<void(ModelData&)>;
     auto nodal = [](int table, const double* values, const int* flags) {
         return [=](ModelData& m) {
-            m.GetNodalActionTable(table)->AddNodalActionRow("1", std::span(values, 6), std::span(flags, 6));
+            m.GetNodalActionTable(*ModelCode<NodalKind>(table))
+                ->AddNodalActionRow("1", std::span(values, 6), std::span(flags, 6));
         };
     };
     struct Case {
@@ -110,11 +111,14 @@ TEST(ModelCheck, InPlaneLoadsWithoutInPlaneSupportAreErrors) {
         {"distributed load in z", {nodal(4, inZ, fixZ)}, all},
         {"concentrated load in y",
          {[&](ModelData& m) {
-             m.GetConcentratedActionTable(1)->AddConcentratedActionRow(std::span(inY, 6), std::span(zero, 3));
+             m.GetConcentratedActionTable(PointKind::Load)
+                 ->AddConcentratedActionRow(std::span(inY, 6), std::span(zero, 3));
          }},
          all},
         {"edge load in y",
-         {[&](ModelData& m) { m.GetEdgeActionTable(1)->AddEdgeActionRow("1", 1, 2, std::span(edgeY, 3)); }},
+         {[&](ModelData& m) {
+             m.GetEdgeActionTable(EdgeKind::Load)->AddEdgeActionRow("1", 1, 2, std::span(edgeY, 3));
+         }},
          all},
         {"load in y, constraint in x only", {nodal(2, inY, fixY), nodal(1, zero, fixX)}, all},
         {"load in y, constraint in z",
@@ -125,10 +129,12 @@ TEST(ModelCheck, InPlaneLoadsWithoutInPlaneSupportAreErrors) {
          "slide in z and turn in its plane (about x)"},
         {"load in y, edge stiffness in y",
          {nodal(2, inY, fixY),
-          [&](ModelData& m) { m.GetEdgeActionTable(2)->AddEdgeActionRow("1", 1, 2, std::span(edgeY, 3)); }},
+          [&](ModelData& m) {
+              m.GetEdgeActionTable(EdgeKind::Stiffness)->AddEdgeActionRow("1", 1, 2, std::span(edgeY, 3));
+          }},
          "slide in z and turn in its plane (about x)"},
         {"load in y, nodal stiffness in y under a soil model",
-         {nodal(2, inY, fixY), nodal(3, inY, fixY), [](ModelData& m) { m.SetSoilModel(2); }},
+         {nodal(2, inY, fixY), nodal(3, inY, fixY), [](ModelData& m) { m.SetSoilModel(SoilKind::Vlasov); }},
          all},
     };
     for (const Case& c : cases) {
@@ -309,16 +315,17 @@ TEST(ModelCheck, SetUsersAndRenameFollowEveryTarget) {
     ASSERT_EQ(ReadModelText(m, TargetModel(NodalBlock("DISTRIBUTED_LOAD_DATA", "1,HALF") +
                                            NodalBlock("NODAL_LOAD_DATA", "EDGE"))),
               0);
-    EXPECT_EQ(m.SetUsers(2, "HALF"), (std::vector<std::string>{"Distributed Loads row 2", "element set OUTER"}));
-    EXPECT_EQ(m.SetUsers(1, "EDGE"), (std::vector<std::string>{"Nodal Loads row 2"}));
-    EXPECT_TRUE(m.SetUsers(1, "HALF").empty());
+    EXPECT_EQ(m.SetUsers(SetKind::Element, "HALF"),
+              (std::vector<std::string>{"Distributed Loads row 2", "element set OUTER"}));
+    EXPECT_EQ(m.SetUsers(SetKind::Node, "EDGE"), (std::vector<std::string>{"Nodal Loads row 2"}));
+    EXPECT_TRUE(m.SetUsers(SetKind::Node, "HALF").empty());
     m.ClearChanged();
-    EXPECT_EQ(m.RenameSetInTargets(2, "HALF", "WEST"),
+    EXPECT_EQ(m.RenameSetInTargets(SetKind::Element, "HALF", "WEST"),
               (std::vector<std::string>{"Distributed Loads", "element set OUTER"}));
     EXPECT_TRUE(m.IsChanged());
-    EXPECT_EQ(m.GetNodalActionTable(4)->GetHead()->next->target, "1,WEST");
-    EXPECT_EQ(m.GetNodalActionTable(2)->GetHead()->next->target, "EDGE");
-    EXPECT_TRUE(m.SetUsers(2, "HALF").empty());
+    EXPECT_EQ(m.GetNodalActionTable(NodalKind::DistributedLoad)->GetHead()->next->target, "1,WEST");
+    EXPECT_EQ(m.GetNodalActionTable(NodalKind::Load)->GetHead()->next->target, "EDGE");
+    EXPECT_TRUE(m.SetUsers(SetKind::Element, "HALF").empty());
 }
 
 namespace {
@@ -399,11 +406,11 @@ TEST(ModelCheck, NumberUsersAreTheRowsAndSetsNamingIt) {
                   m, TargetModelWith(NodalBlock("DISTRIBUTED_LOAD_DATA", "1") + NodalBlock("NODAL_LOAD_DATA", "3,EDGE"),
                                      "*\tEDGE\n*\t1,2\t0\t1\n", "*\tEDGE\n*\t1\t3\t2\n")),
               0);
-    EXPECT_EQ(m.NumberUsers(2, 1),
+    EXPECT_EQ(m.NumberUsers(SetKind::Element, 1),
               (std::vector<std::string>{"Distributed Loads row 2", "Element set HALF", "Edge set RIM"}));
-    EXPECT_EQ(m.NumberUsers(1, 3), (std::vector<std::string>{"Nodal Loads row 2", "Node set EDGE"}));
-    EXPECT_EQ(m.NumberUsers(1, 1), (std::vector<std::string>{"Node set EDGE"}));
-    EXPECT_TRUE(m.NumberUsers(1, 2).empty());
+    EXPECT_EQ(m.NumberUsers(SetKind::Node, 3), (std::vector<std::string>{"Nodal Loads row 2", "Node set EDGE"}));
+    EXPECT_EQ(m.NumberUsers(SetKind::Node, 1), (std::vector<std::string>{"Node set EDGE"}));
+    EXPECT_TRUE(m.NumberUsers(SetKind::Node, 2).empty());
 }
 
 // Loads in the plane of the slab (y, z, moments about x) need constraints or

@@ -15,7 +15,7 @@ TEST(ModelDefaults, NewModel) {
     ModelData m;
     EXPECT_EQ(m.GetTitle(), "Slab");
     EXPECT_EQ(m.GetVersion(), "V4.1");
-    EXPECT_EQ(m.GetSoilModel(), 0);
+    EXPECT_EQ(m.GetSoilModel(), SoilKind::Winkler);
     const std::array<double, 6> soil{1000.0, 1000.0, 0.3, 500.0, 10.0, 1.0};
     for (int k = 0; k < 6; ++k) EXPECT_EQ(m.GetSoilValue(k), soil[static_cast<size_t>(k)]) << k;
 
@@ -38,12 +38,11 @@ TEST(ModelDefaults, NewModel) {
     EXPECT_EQ(type, 1) << "8-node elements";
 
     EXPECT_EQ(m.GetDeformationFactor(), 1.0);
-    EXPECT_EQ(m.viewScale, 1.0);
     EXPECT_EQ(m.GetRing1Radius(), 1.0);
     EXPECT_EQ(m.ring2Radius, 1.0);
     EXPECT_EQ(m.valuesPerNode, 6);
-    EXPECT_EQ(m.templateKind, 0);
-    EXPECT_EQ(m.templateElementOption, 1);
+    EXPECT_EQ(m.templateKind, TemplateKind::NoTemplate);
+    EXPECT_EQ(m.templateElementOption, TemplateElement::Quad8);
     EXPECT_EQ(m.templateIntegration, 1);
     EXPECT_EQ(m.typicalElementSize, 0.0);
     EXPECT_FALSE(m.IsChanged());
@@ -66,28 +65,27 @@ TEST(ModelDefaults, ResetCreatesEveryTableEmptyWithAllSets) {
     EXPECT_EQ(m.GetNodeCount(), 0);
     EXPECT_EQ(m.GetElementTable()->GetNodesPerElement(), 8);
     EXPECT_EQ(m.GetNodeTable()->GetModel(), &m);
-    for (int k : {1, 2}) {
+    for (GridDirection k : {GridDirection::X, GridDirection::Y}) {
         ASSERT_NE(m.GetGridTable(k), nullptr);
         EXPECT_EQ(m.GetGridTable(k)->GetModel(), &m);
     }
-    EXPECT_NE(m.GetGridTable(1), m.GetGridTable(2));
-    EXPECT_EQ(m.GetGridTable(7), m.GetGridTable(2));
-    for (int k = 1; k <= 5; ++k) {
-        ASSERT_NE(m.GetNodalActionTable(k), nullptr) << k;
-        EXPECT_EQ(m.GetNodalActionTable(k)->GetKindCode(), k);
+    EXPECT_NE(m.GetGridTable(GridDirection::X), m.GetGridTable(GridDirection::Y));
+    for (NodalKind k : modelcodes::Values<NodalKind>::all) {
+        ASSERT_NE(m.GetNodalActionTable(k), nullptr) << CodeNumber(k);
+        EXPECT_EQ(m.GetNodalActionTable(k)->GetKindCode(), CodeNumber(k));
         EXPECT_EQ(m.GetNodalActionTable(k)->GetCount(), 0);
         EXPECT_EQ(m.GetNodalActionTable(k)->GetModel(), &m);
     }
     EXPECT_EQ(m.solverConstraints->GetKindCode(), 1);
-    EXPECT_EQ(m.GetConcentratedActionTable(1)->GetKindCode(), 1);
-    EXPECT_EQ(m.GetConcentratedActionTable(2)->GetKindCode(), 2);
+    EXPECT_EQ(m.GetConcentratedActionTable(PointKind::Load)->GetKindCode(), 1);
+    EXPECT_EQ(m.GetConcentratedActionTable(PointKind::Stiffness)->GetKindCode(), 2);
     EXPECT_EQ(m.totalConcentratedStiffness->GetKindCode(), 2);
-    EXPECT_EQ(m.GetEdgeActionTable(1)->GetKindCode(), 1);
-    EXPECT_EQ(m.GetEdgeActionTable(2)->GetKindCode(), 2);
-    for (int k = 1; k <= 3; ++k) {
+    EXPECT_EQ(m.GetEdgeActionTable(EdgeKind::Load)->GetKindCode(), 1);
+    EXPECT_EQ(m.GetEdgeActionTable(EdgeKind::Stiffness)->GetKindCode(), 2);
+    for (SetKind k : modelcodes::Values<SetKind>::all) {
         const SetTable* sets = m.GetSetTable(k);
         ASSERT_NE(sets, nullptr);
-        EXPECT_EQ(sets->GetSetKind(), k);
+        EXPECT_EQ(sets->GetSetKind(), CodeNumber(k));
         ASSERT_EQ(sets->GetCount(), 1);
         EXPECT_EQ(sets->GetRowName(0), "ALL");
         EXPECT_EQ(sets->GetRowField0At(0), nullptr);
@@ -100,12 +98,13 @@ TEST(ModelDefaults, ResetCreatesEveryTableEmptyWithAllSets) {
 TEST(ModelAccessors, OutOfRangeKindsGiveNull) {
     ModelData m;
     m.Reset();
-    for (int k : {0, 6, -1}) EXPECT_EQ(m.GetNodalActionTable(k), nullptr) << k;
+    // A kind holding a number of none of its values (as a cast makes one).
+    for (int k : {0, 6, -1}) EXPECT_EQ(m.GetNodalActionTable(static_cast<NodalKind>(k)), nullptr) << k;
     for (int k : {0, 3}) {
-        EXPECT_EQ(m.GetConcentratedActionTable(k), nullptr) << k;
-        EXPECT_EQ(m.GetEdgeActionTable(k), nullptr) << k;
+        EXPECT_EQ(m.GetConcentratedActionTable(static_cast<PointKind>(k)), nullptr) << k;
+        EXPECT_EQ(m.GetEdgeActionTable(static_cast<EdgeKind>(k)), nullptr) << k;
     }
-    for (int k : {0, 4}) EXPECT_EQ(m.GetSetTable(k), nullptr) << k;
+    for (int k : {0, 4}) EXPECT_EQ(m.GetSetTable(static_cast<SetKind>(k)), nullptr) << k;
     EXPECT_EQ(m.GetResultGroupStart(5), 0);
     EXPECT_EQ(m.GetResultGroupSize(-1), 0);
     EXPECT_EQ(m.GetSoilValue(6), 0.0);
@@ -121,7 +120,7 @@ TEST(ModelLifecycle, ClearTwiceIsHarmlessAndKeepsScalars) {
     m.Clear();
     m.Clear();
     EXPECT_EQ(m.GetNodeTable(), nullptr);
-    EXPECT_EQ(m.GetSetTable(1), nullptr);
+    EXPECT_EQ(m.GetSetTable(SetKind::Node), nullptr);
     EXPECT_EQ(m.GetCutLineDataTable(), nullptr);
     EXPECT_EQ(m.FirstNodePath(), nullptr);
     EXPECT_EQ(m.FirstNonlinearSpring(), nullptr);
@@ -129,7 +128,7 @@ TEST(ModelLifecycle, ClearTwiceIsHarmlessAndKeepsScalars) {
     EXPECT_EQ(m.GetTitle(), "Mat");
     m.Reset();
     m.Reset();
-    EXPECT_EQ(m.GetSetTable(2)->GetCount(), 1);
+    EXPECT_EQ(m.GetSetTable(SetKind::Element)->GetCount(), 1);
 }
 
 TEST(ModelLifecycle, ResetReleasesResultsAndPattern) {
@@ -176,10 +175,10 @@ TEST(ModelLifecycle, CreateMissingTablesKeepsExistingTablesAndSizesWorkingTables
     for (int id = 1; id <= 3; ++id) nodes->AddNodeRow(id, 0, id, 0);
     nodes->CountNodeRows();
     nodes->RebuildNodeTableIndex();
-    m.GetSetTable(1)->AddSetRow("all", nullptr);
+    m.GetSetTable(SetKind::Node)->AddSetRow("all", nullptr);
     m.CreateMissingTables();
     EXPECT_EQ(m.GetNodeTable(), nodes);
-    EXPECT_EQ(m.GetSetTable(1)->CountConcentratedActionRows(), 2) << "no second ALL";
+    EXPECT_EQ(m.GetSetTable(SetKind::Node)->CountConcentratedActionRows(), 2) << "no second ALL";
     ASSERT_EQ(m.perNodeTable->GetCount(), 3);
     EXPECT_EQ(m.perElementTable->GetCount(), 0);
 
@@ -266,16 +265,19 @@ TEST(ModelSetters, MeshParametersAndElementTypeCode) {
 
 TEST(ModelSetters, TemplatePlanDimensionsGoToTheirKind) {
     ModelData m;
-    const TemplateParameters octagon{1, 0, 2, {10, 11, 12}, 22.5, {1, 2, 3}, {100, 200, 300}, 0.5};
+    const TemplateParameters octagon{
+        TemplateKind::Octagon, TemplateElement::Linear4, 2, {10, 11, 12}, 22.5, {1, 2, 3}, {100, 200, 300}, 0.5};
     m.SetTemplateParameters(octagon);
-    m.SetTemplateParameters({2, 2, 1, {20, 21, 22}, 45, {4, 5, 6}, {7, 8, 9}, 0.25});
-    m.SetTemplateParameters({0, 1, 1, {90, 91, 92}, 0, {0, 0, 0}, {0, 0, 0}, 0.75});
+    m.SetTemplateParameters(
+        {TemplateKind::Circular, TemplateElement::Quad9, 1, {20, 21, 22}, 45, {4, 5, 6}, {7, 8, 9}, 0.25});
+    m.SetTemplateParameters(
+        {TemplateKind::NoTemplate, TemplateElement::Quad8, 1, {90, 91, 92}, 0, {0, 0, 0}, {0, 0, 0}, 0.75});
     EXPECT_FALSE(m.IsChanged());
     EXPECT_EQ(m.planDims1, (std::array<double, 3>{10, 11, 12}));
     EXPECT_EQ(m.planDims2, (std::array<double, 3>{20, 21, 22}));
 
     const TemplateParameters none = m.GetTemplateParameters();
-    EXPECT_EQ(none.kind, 0);
+    EXPECT_EQ(none.kind, TemplateKind::NoTemplate);
     EXPECT_EQ(none.planDims, (std::array<double, 3>{})) << "no plan values for a kind without plan slots";
     EXPECT_EQ(none.elementSize, 0.75);
 
@@ -309,16 +311,16 @@ TEST(ModelSetters, EquivalentLoadFlagsOnlyChangesButAlwaysRecomputes) {
 
 TEST(ModelSetters, SoilModelAndValues) {
     ModelData m;
-    m.SetSoilModel(0);
+    m.SetSoilModel(SoilKind::Winkler);
     m.SetSoilValue(2, 0.3);
     EXPECT_FALSE(m.IsChanged());
     m.SetSoilValue(2, 0.35);
     EXPECT_TRUE(m.IsChanged());
     EXPECT_EQ(m.GetSoilValue(2), 0.35);
     m.ClearChanged();
-    m.SetSoilModel(2);
+    m.SetSoilModel(SoilKind::Vlasov);
     EXPECT_TRUE(m.IsChanged());
-    EXPECT_EQ(m.GetSoilModel(), 2);
+    EXPECT_EQ(m.GetSoilModel(), SoilKind::Vlasov);
     m.ClearChanged();
     m.SetSoilValue(9, 1.0);
     EXPECT_FALSE(m.IsChanged());

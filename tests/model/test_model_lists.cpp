@@ -293,7 +293,7 @@ void AddSet(ModelData& m, int kind, const std::string& name, const std::vector<M
     for (const Member& mb : members) list.AddSetMemberRow(mb.first, mb.final, mb.increment, 1);
     list.CountSetMemberRows();
     list.RebuildSetMemberIndex();
-    SetTable* sets = m.GetSetTable(kind);
+    SetTable* sets = m.GetSetTable(*ModelCode<SetKind>(kind));
     sets->AddSetRow(name, &list);
     sets->CountConcentratedActionRows();
     sets->RebuildConcentratedActionIndex();
@@ -321,7 +321,7 @@ TEST_P(NodeSetList, ExpandsEachMemberRange) {
     NumberedNodes(m, 20);
     AddSet(m, 1, "Inner", {{"12", 13, 1}});
     AddSet(m, 1, "NS", c.members);
-    EXPECT_EQ(m.SetNodeList("NS", 2), c.expected) << c.what;
+    EXPECT_EQ(m.SetNodeList("NS", NodeListKind::SetName), c.expected) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -344,14 +344,14 @@ TEST(ModelLists, NodeListKinds) {
     ModelData m;
     NumberedNodes(m, 20);
     AddSet(m, 1, "NS", {{"2", 4, 1}});
-    EXPECT_EQ(m.SetNodeList("1,3:9:2", 1), (std::vector<int>{1, 3, 5, 7, 9}));
-    EXPECT_EQ(m.SetNodeList("19:2000000000:1", 1), (std::vector<int>{19, 20}))
+    EXPECT_EQ(m.SetNodeList("1,3:9:2", NodeListKind::Numbers), (std::vector<int>{1, 3, 5, 7, 9}));
+    EXPECT_EQ(m.SetNodeList("19:2000000000:1", NodeListKind::Numbers), (std::vector<int>{19, 20}))
         << "a list range stops at the largest node number";
-    EXPECT_TRUE(m.SetNodeList("NS", 3).empty());
-    EXPECT_TRUE(m.SetNodeList("ns", 2).empty()) << "set names are case-sensitive";
+    EXPECT_TRUE(m.SetNodeList("NS", static_cast<NodeListKind>(3)).empty());
+    EXPECT_TRUE(m.SetNodeList("ns", NodeListKind::SetName).empty()) << "set names are case-sensitive";
     std::vector<int> all;
     for (int id = 20; id >= 1; --id) all.push_back(id);
-    EXPECT_EQ(m.SetNodeList("ALL", 2), all) << "ALL: every node in table order";
+    EXPECT_EQ(m.SetNodeList("ALL", NodeListKind::SetName), all) << "ALL: every node in table order";
 }
 
 TEST(ModelLists, SetsNamingEachOtherExpandEachSetOnce) {
@@ -360,8 +360,8 @@ TEST(ModelLists, SetsNamingEachOtherExpandEachSetOnce) {
     AddSet(m, 1, "A", {{"1", 0, 1}, {"B", 0, 1}});
     AddSet(m, 1, "B", {{"2", 0, 1}, {"A", 0, 1}, {"C", 0, 1}});
     AddSet(m, 1, "C", {{"3", 0, 1}, {"B", 0, 1}, {"A,9", 0, 1}});
-    EXPECT_EQ(m.SetNodeList("A", 2), (std::vector<int>{1, 2, 3, 9}));
-    EXPECT_EQ(m.SetNodeList("C", 2), (std::vector<int>{3, 2, 1, 9}));
+    EXPECT_EQ(m.SetNodeList("A", NodeListKind::SetName), (std::vector<int>{1, 2, 3, 9}));
+    EXPECT_EQ(m.SetNodeList("C", NodeListKind::SetName), (std::vector<int>{3, 2, 1, 9}));
 }
 
 std::vector<int> Materials(const ModelData& m) {

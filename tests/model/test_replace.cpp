@@ -39,7 +39,7 @@ void Check(const std::string& what, Get get, Copy copyAll, Edit edit, Replace re
 }  // namespace
 
 TEST(TableReplace, UnchangedChangedAndResizedCopies) {
-    auto nodal = [](ModelData& m) { return m.GetNodalActionTable(2); };
+    auto nodal = [](ModelData& m) { return m.GetNodalActionTable(NodalKind::Load); };
     auto nodalReplace = [](ModelData& m, const NodalActionTable& t) { m.ReplaceNodalTable(t); };
     const std::vector<double> v(6, 1.0);
     const std::vector<int> f(6, 1);
@@ -57,7 +57,7 @@ TEST(TableReplace, UnchangedChangedAndResizedCopies) {
         },
         nodalReplace, false, true);
 
-    auto conc = [](ModelData& m) { return m.GetConcentratedActionTable(2); };
+    auto conc = [](ModelData& m) { return m.GetConcentratedActionTable(PointKind::Stiffness); };
     auto concReplace = [](ModelData& m, const ConcentratedActionTable& t) { m.ReplaceConcentratedTable(t); };
     Check<ConcentratedActionTable>(
         "concentrated same", conc, &ConcentratedActionTable::CopyConcentratedActionTable,
@@ -66,7 +66,7 @@ TEST(TableReplace, UnchangedChangedAndResizedCopies) {
         "concentrated value", conc, &ConcentratedActionTable::CopyConcentratedActionTable,
         [](ConcentratedActionTable& t) { t.SetCoordinate(0, 1, 0.75); }, concReplace, true, true);
 
-    auto edge = [](ModelData& m) { return m.GetEdgeActionTable(1); };
+    auto edge = [](ModelData& m) { return m.GetEdgeActionTable(EdgeKind::Load); };
     auto edgeReplace = [](ModelData& m, const EdgeActionTable& t) { m.ReplaceEdgeTable(t); };
     Check<EdgeActionTable>(
         "edge same", edge, &EdgeActionTable::CopyEdgeActionTable, [](EdgeActionTable&) {}, edgeReplace, true, false);
@@ -88,7 +88,7 @@ TEST(TableReplace, UnchangedChangedAndResizedCopies) {
         },
         materialReplace, true, true);
 
-    auto sets = [](ModelData& m) { return m.GetSetTable(1); };
+    auto sets = [](ModelData& m) { return m.GetSetTable(SetKind::Node); };
     auto setReplace = [](ModelData& m, const SetTable& t) { m.ReplaceSetTable(t); };
     Check<SetTable>(
         "sets same", sets, &SetTable::CopySetTable, [](SetTable&) {}, setReplace, true, false);
@@ -176,12 +176,12 @@ TEST(TableReplace, NodesGridLinesAndSetMembers) {
     grid.CountRows();
     grid.RebuildIndex();
     m.ClearChanged();
-    m.ReplaceGridLineTable(1, grid);
+    m.ReplaceGridLineTable(GridDirection::X, grid);
     EXPECT_FALSE(m.IsChanged());
     EXPECT_EQ(m.nodeCount, 7);
-    EXPECT_EQ(m.SumTableColumn(1), 4.0);
-    EXPECT_EQ(m.SumTableCounts(1), 7);
-    EXPECT_EQ(m.SumTableColumn(2), 0.0);
+    EXPECT_EQ(m.SumTableColumn(GridDirection::X), 4.0);
+    EXPECT_EQ(m.SumTableCounts(GridDirection::X), 7);
+    EXPECT_EQ(m.SumTableColumn(GridDirection::Y), 0.0);
 
     // Set members: same count in place, another count replaced, a missing
     // set untouched.
@@ -189,25 +189,25 @@ TEST(TableReplace, NodesGridLinesAndSetMembers) {
     members.AddSetMemberRow("4", 6, 2, 1);
     members.CountRows();
     members.RebuildIndex();
-    const SetMemberList* list = m.FindSetTable(1, "TOP");
+    const SetMemberList* list = m.FindSetTable(SetKind::Node, "TOP");
     m.ClearChanged();
-    m.ReplaceSetMembers(1, "TOP", members);
-    EXPECT_EQ(m.FindSetTable(1, "TOP"), list);
+    m.ReplaceSetMembers(SetKind::Node, "TOP", members);
+    EXPECT_EQ(m.FindSetTable(SetKind::Node, "TOP"), list);
     EXPECT_TRUE(m.IsChanged());
-    EXPECT_EQ(m.IsInSet(6, "TOP", 1), 1);
-    EXPECT_EQ(m.IsInSet(3, "TOP", 1), 0);
+    EXPECT_EQ(m.IsInSet(6, "TOP", SetKind::Node), 1);
+    EXPECT_EQ(m.IsInSet(3, "TOP", SetKind::Node), 0);
     m.ClearChanged();
-    m.ReplaceSetMembers(1, "TOP", members);
+    m.ReplaceSetMembers(SetKind::Node, "TOP", members);
     EXPECT_FALSE(m.IsChanged());
     members.AddSetMemberRow("1", 1, 1, 1);
     members.CountRows();
     members.RebuildIndex();
-    m.ReplaceSetMembers(1, "TOP", members);
+    m.ReplaceSetMembers(SetKind::Node, "TOP", members);
     EXPECT_TRUE(m.IsChanged());
-    EXPECT_EQ(m.FindSetTable(1, "TOP")->GetCount(), 2);
+    EXPECT_EQ(m.FindSetTable(SetKind::Node, "TOP")->GetCount(), 2);
     m.ClearChanged();
-    m.ReplaceSetMembers(1, "NOSUCH", members);
-    m.ReplaceSetMembers(5, "TOP", members);
+    m.ReplaceSetMembers(SetKind::Node, "NOSUCH", members);
+    m.ReplaceSetMembers(static_cast<SetKind>(5), "TOP", members);
     EXPECT_FALSE(m.IsChanged());
-    EXPECT_EQ(m.FindSetIndex(1, "NOSUCH"), -1);
+    EXPECT_EQ(m.FindSetIndex(SetKind::Node, "NOSUCH"), -1);
 }

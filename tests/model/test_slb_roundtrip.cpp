@@ -80,7 +80,7 @@ TEST(SlbRead, FullFixtureFillsEveryField) {
 
     EXPECT_EQ(m.halvorFlag, 1);
     EXPECT_EQ(m.title, "Mat foundation, block B-2 (rev. 3)");
-    EXPECT_EQ(m.soilModel, 1);
+    EXPECT_EQ(m.soilModel, SoilKind::Mindlin);
     // Mindlin values go to soil values 1, 3 and 4; the others keep their defaults.
     EXPECT_EQ(m.soilValues, (std::array<double, 6>{25000, 1000, 0.35, 12.5, 10, 1}));
     EXPECT_EQ(m.unitCode, 2);
@@ -113,12 +113,12 @@ TEST(SlbRead, FullFixtureFillsEveryField) {
     EXPECT_EQ(m.materialTable->GetMaterialDsz(4), 6e+06);
     EXPECT_EQ(m.materialTable->GetMaterialDyy(1), 312500);
 
-    EXPECT_EQ(m.GetNodalActionTable(1)->GetCount(), 2);
-    EXPECT_EQ(m.GetNodalActionTable(1)->GetKindCode(), 1);
-    EXPECT_EQ(m.GetNodalActionTable(5)->GetKindCode(), 5);
-    EXPECT_EQ(m.GetNodalActionTable(5)->GetTarget(0), "1,CORE");
-    EXPECT_EQ(m.GetNodalActionTable(3)->GetFlag(0, 3), 1);
-    EXPECT_EQ(m.GetNodalActionTable(3)->GetValue(0, 3), 2500);
+    EXPECT_EQ(m.GetNodalActionTable(NodalKind::Constraint)->GetCount(), 2);
+    EXPECT_EQ(m.GetNodalActionTable(NodalKind::Constraint)->GetKindCode(), 1);
+    EXPECT_EQ(m.GetNodalActionTable(NodalKind::DistributedStiffness)->GetKindCode(), 5);
+    EXPECT_EQ(m.GetNodalActionTable(NodalKind::DistributedStiffness)->GetTarget(0), "1,CORE");
+    EXPECT_EQ(m.GetNodalActionTable(NodalKind::Stiffness)->GetFlag(0, 3), 1);
+    EXPECT_EQ(m.GetNodalActionTable(NodalKind::Stiffness)->GetValue(0, 3), 2500);
     EXPECT_EQ(m.concentratedLoads->GetValue(0, 5), -5);
     EXPECT_EQ(m.totalConcentratedStiffness->GetKindCode(), 2);
     EXPECT_EQ(m.totalConcentratedStiffness->GetValue(0, 0), 1.2e6);
@@ -126,13 +126,13 @@ TEST(SlbRead, FullFixtureFillsEveryField) {
     EXPECT_EQ(m.edgeStiffness->GetSide(0), 4);
     EXPECT_EQ(m.edgeStiffness->GetKindCode(), 2);
 
-    const SetTable* edgeSets = m.GetSetTable(3);
+    const SetTable* edgeSets = m.GetSetTable(SetKind::Edge);
     const SetMemberList* rim = edgeSets->GetRowField0At(edgeSets->FindRowByName("RIM"));
     ASSERT_NE(rim, nullptr);
     ASSERT_EQ(rim->GetCount(), 3);
     EXPECT_EQ(rim->GetSide(1), 2);
     EXPECT_EQ(rim->GetText(2), "3,4");
-    const SetTable* elementSets = m.GetSetTable(2);
+    const SetTable* elementSets = m.GetSetTable(SetKind::Element);
     EXPECT_EQ(elementSets->GetRowField0At(elementSets->FindRowByName("SLAB"))->GetText(1), "CORE");
     EXPECT_EQ(m.cutLineTable->GetInterpolationOption(), 2);
     EXPECT_EQ(m.cutLineTable->GetSegmentDivisionCode(), 3);
@@ -152,8 +152,8 @@ TEST(SlbRead, FullFixtureFillsEveryField) {
     EXPECT_EQ(m.GetEquivLoadRing(4), 1);
     EXPECT_EQ(m.GetEquivLoadFy(11), 2.5);
 
-    EXPECT_EQ(m.templateKind, 1);
-    EXPECT_EQ(m.templateElementOption, 1);
+    EXPECT_EQ(m.templateKind, TemplateKind::Octagon);
+    EXPECT_EQ(m.templateElementOption, TemplateElement::Quad8);
     EXPECT_EQ(m.templateIntegration, 2);
     EXPECT_EQ(m.planDims1, (std::array<double, 3>{12, 8, 1.5}));
     EXPECT_EQ(m.templateAngle, 22.5);
@@ -182,12 +182,12 @@ TEST(SlbRead, CircularFixtureReadsVlasovAndKindTwo) {
     ModelData m;
     ASSERT_EQ(m.ReadModelFile(FixturePath("vlasov_quad8_circular.slb"), true), 0);
     EXPECT_EQ(m.halvorFlag, 0);
-    EXPECT_EQ(m.soilModel, 2);
+    EXPECT_EQ(m.soilModel, SoilKind::Vlasov);
     // Vlasov values go to soil values 1, 2, 3, 5 and 6.
     EXPECT_EQ(m.soilValues, (std::array<double, 6>{30000, 28000, 0.3, 500, 6.5, 1.2}));
     EXPECT_EQ(m.elementTable->GetIntegrationOrder1(), 3);
     EXPECT_EQ(m.elementTable->GetIntegrationOrder2(), 3);
-    EXPECT_EQ(m.templateKind, 2);
+    EXPECT_EQ(m.templateKind, TemplateKind::Circular);
     EXPECT_EQ(m.planDims2, (std::array<double, 3>{18.5, 0, 2.25}));
     EXPECT_EQ(m.planDims1, (std::array<double, 3>{0, 0, 0}));
     EXPECT_EQ(m.GetEquivLoadPointCount(), 6);
@@ -200,7 +200,7 @@ TEST(SlbWrite, BuiltModelRoundTrips) {
     ModelData m;
     m.Reset();
     m.title = std::string(300, 'T') + " long title";
-    m.soilModel = 2;
+    m.soilModel = SoilKind::Vlasov;
     m.soilValues = {1.5e+07, 0.1234567, 0.3, 9, 1e-05, 2};
     m.nodeTable->AddNodeRow(3, 0, 1.25, -2);
     m.nodeTable->AddNodeRow(4, 0.5, 1e-05, 123456789);
@@ -256,18 +256,18 @@ TEST(SlbRead, HeaderBlocksAndKeywordRules) {
     for (const Case& c : cases) {
         WriteBytes(dir.File("h.slb"), c.text);
         ModelData m;
-        m.soilModel = 2;
+        m.soilModel = SoilKind::Vlasov;
         ASSERT_EQ(m.ReadModelFile(dir.File("h.slb"), c.skip), 0) << c.name;
         EXPECT_TRUE(ModelIsWhole(m)) << c.name;
         const std::string name = c.name;
         if (name == "early soil keyword") {
-            EXPECT_EQ(m.soilModel, 1);
+            EXPECT_EQ(m.soilModel, SoilKind::Mindlin);
             EXPECT_EQ(m.soilValues[0], 100);
             EXPECT_EQ(m.soilValues[2], 0.25);
             EXPECT_EQ(m.soilValues[3], 7);
         } else {
             // Without a soil block the model keeps the soil model it had.
-            EXPECT_EQ(m.soilModel, 2) << c.name;
+            EXPECT_EQ(m.soilModel, SoilKind::Vlasov) << c.name;
         }
         if (name == "first word is a keyword" || name == "words after TITLE dropped") {
             EXPECT_EQ(m.title, "T") << c.name;
@@ -482,7 +482,10 @@ TEST(SlbRead, ReadSetsMatchANewModel) {
     fresh.Reset();
     ModelData read;
     ASSERT_EQ(read.ReadModelFile(FixturePath("minimal_quad9.slb"), true), 0);
-    for (int k = 1; k <= 3; ++k) EXPECT_FALSE(read.GetSetTable(k)->CompareSetTable(*fresh.GetSetTable(k))) << k;
+    for (int k = 1; k <= 3; ++k)
+        EXPECT_FALSE(
+            read.GetSetTable(*ModelCode<SetKind>(k))->CompareSetTable(*fresh.GetSetTable(*ModelCode<SetKind>(k))))
+            << k;
 }
 
 }  // namespace

@@ -102,10 +102,11 @@ inline void ExpectModelsEqual(const ModelData& a, const ModelData& b) {
     EXPECT_EQ(a.patternCount, b.patternCount);
     EXPECT_EQ(a.patternAxial, b.patternAxial);
     EXPECT_EQ(a.templateKind, b.templateKind);
-    if (a.templateKind == 1 || a.templateKind == 2) {
+    if (a.templateKind == TemplateKind::Octagon || a.templateKind == TemplateKind::Circular) {
         EXPECT_EQ(a.templateElementOption, b.templateElementOption);
         EXPECT_EQ(a.templateIntegration, b.templateIntegration);
-        EXPECT_EQ(a.templateKind == 1 ? a.planDims1 : a.planDims2, b.templateKind == 1 ? b.planDims1 : b.planDims2);
+        EXPECT_EQ(a.templateKind == TemplateKind::Octagon ? a.planDims1 : a.planDims2,
+                  b.templateKind == TemplateKind::Octagon ? b.planDims1 : b.planDims2);
         EXPECT_EQ(a.templateAngle, b.templateAngle);
         EXPECT_EQ(a.sectionDims, b.sectionDims);
         EXPECT_EQ(a.templateLoads, b.templateLoads);
@@ -125,8 +126,10 @@ inline void ExpectModelsEqual(const ModelData& a, const ModelData& b) {
     for (int i = 0; i < std::min(a.materialTable->GetCount(), b.materialTable->GetCount()); ++i)
         EXPECT_EQ(a.materialTable->GetRigidities(i), b.materialTable->GetRigidities(i)) << "material " << i;
     for (int k = 1; k <= 5; ++k) {
-        ASSERT_TRUE(a.GetNodalActionTable(k) && b.GetNodalActionTable(k));
-        EXPECT_FALSE(a.GetNodalActionTable(k)->CompareWith(*b.GetNodalActionTable(k))) << "nodal kind " << k;
+        ASSERT_TRUE(a.GetNodalActionTable(*ModelCode<NodalKind>(k)) && b.GetNodalActionTable(*ModelCode<NodalKind>(k)));
+        EXPECT_FALSE(a.GetNodalActionTable(*ModelCode<NodalKind>(k))
+                         ->CompareWith(*b.GetNodalActionTable(*ModelCode<NodalKind>(k))))
+            << "nodal kind " << k;
     }
     const ConcentratedActionTable* ca[3] = {a.concentratedLoads.get(), a.concentratedStiffness.get(),
                                             a.totalConcentratedStiffness.get()};
@@ -137,12 +140,14 @@ inline void ExpectModelsEqual(const ModelData& a, const ModelData& b) {
         EXPECT_FALSE(ca[k]->CompareConcentratedActionTable(*cb[k])) << "concentrated " << k;
     }
     for (int k = 1; k <= 2; ++k) {
-        ASSERT_TRUE(a.GetEdgeActionTable(k) && b.GetEdgeActionTable(k));
-        EXPECT_FALSE(a.GetEdgeActionTable(k)->CompareEdgeActionTable(*b.GetEdgeActionTable(k))) << "edge " << k;
+        ASSERT_TRUE(a.GetEdgeActionTable(*ModelCode<EdgeKind>(k)) && b.GetEdgeActionTable(*ModelCode<EdgeKind>(k)));
+        EXPECT_FALSE(a.GetEdgeActionTable(*ModelCode<EdgeKind>(k))
+                         ->CompareEdgeActionTable(*b.GetEdgeActionTable(*ModelCode<EdgeKind>(k))))
+            << "edge " << k;
     }
     for (int k = 1; k <= 3; ++k) {
-        const SetTable* sa = a.GetSetTable(k);
-        const SetTable* sb = b.GetSetTable(k);
+        const SetTable* sa = a.GetSetTable(*ModelCode<SetKind>(k));
+        const SetTable* sb = b.GetSetTable(*ModelCode<SetKind>(k));
         ASSERT_TRUE(sa && sb);
         EXPECT_EQ(sa->GetSetKind(), sb->GetSetKind());
         ASSERT_EQ(sa->GetCount(), sb->GetCount()) << "set kind " << k;

@@ -140,8 +140,8 @@ TEST(SolverInput, PreparationLeavesWorkingTablesResetAndAFreshConstraintCopy) {
     EXPECT_EQ(m.perElementTable->GetCount(), 2);
     EXPECT_EQ(m.perNodeTouched, 0);
     ASSERT_NE(m.solverConstraints, nullptr);
-    EXPECT_FALSE(m.solverConstraints->CompareWith(*m.GetNodalActionTable(1)));
-    EXPECT_NE(m.solverConstraints.get(), m.GetNodalActionTable(1));
+    EXPECT_FALSE(m.solverConstraints->CompareWith(*m.GetNodalActionTable(NodalKind::Constraint)));
+    EXPECT_NE(m.solverConstraints.get(), m.GetNodalActionTable(NodalKind::Constraint));
 }
 
 // The model draws, checks in plane and expands every constraint flag but 0

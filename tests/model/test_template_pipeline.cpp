@@ -76,8 +76,8 @@ TEST(TemplatePipeline, GeneratedFoundationMeshIsAnalysedToFiniteResults) {
         // that every boundary load pushes the same way).
         ModelData model;
         model.Reset();
-        model.SetTemplateParameters({.kind = c.kind,
-                                     .elementOption = c.elementOption,
+        model.SetTemplateParameters({.kind = *ModelCode<TemplateKind>(c.kind),
+                                     .elementOption = static_cast<TemplateElement>(c.elementOption),
                                      .integrationRule = 1,
                                      .planDims = {c.dims[0], c.dims[1], c.dims[2]},
                                      .sectionDims = {D1, D2, D3},
@@ -87,15 +87,15 @@ TEST(TemplatePipeline, GeneratedFoundationMeshIsAnalysedToFiniteResults) {
         ASSERT_EQ(RunMesher(input), 0) << ReadAll(dir.File("temp.msh"));
         const TemplateLists lists = ListsOf(c.kind, D1, D2, D3);
         ASSERT_FALSE(model
-                         .ImportMeshFile(dir.File("temp.fem"), 1, lists.regionNames, lists.regionIds, lists.setNames,
-                                         lists.setRegions, lists.setHeights)
+                         .ImportMeshFile(dir.File("temp.fem"), MeshFileFormat::Binary, lists.regionNames,
+                                         lists.regionIds, lists.setNames, lists.setRegions, lists.setHeights)
                          .Failed());
-        model.SetSoilModel(2);
+        model.SetSoilModel(SoilKind::Vlasov);
         ASSERT_GT(model.GetElementCount(), c.mappedElements);
         ASSERT_EQ(model.GetElementTable()->GetNodesPerElement(), c.nodesPerElement);
 
         // The applied load: nodal loads on the pedestal edge, all along +x.
-        const NodalActionTable* loads = model.GetNodalActionTable(2);
+        const NodalActionTable* loads = model.GetNodalActionTable(NodalKind::Load);
         ASSERT_NE(loads, nullptr);
         ASSERT_GT(loads->GetCount(), 0);
         for (int i = 0; i < loads->GetCount(); ++i) ASSERT_GT(loads->GetValue(i, 0), 0.0) << "load row " << i;
@@ -109,8 +109,8 @@ TEST(TemplatePipeline, GeneratedFoundationMeshIsAnalysedToFiniteResults) {
             EXPECT_EQ(reread.GetNodeCount(), model.GetNodeCount());
             EXPECT_EQ(reread.GetElementCount(), model.GetElementCount());
             EXPECT_FALSE(reread.GetMaterialTable()->CompareMaterialTable(*model.GetMaterialTable()));
-            EXPECT_FALSE(reread.GetNodalActionTable(2)->CompareWith(*loads));
-            EXPECT_EQ(reread.GetSoilModel(), 2);
+            EXPECT_FALSE(reread.GetNodalActionTable(NodalKind::Load)->CompareWith(*loads));
+            EXPECT_EQ(reread.GetSoilModel(), SoilKind::Vlasov);
         }
 
         ScriptedHost host;

@@ -288,7 +288,7 @@ TEST_F(HighlightTest, APointHighlightReadsThreeCoordinateFields) {
 }
 
 TEST_F(HighlightTest, SetsNamingThemselvesAndHugeRangesStopAtTheNumbersInUse) {
-    SetTable* nodeSets = model.GetSetTable(1);
+    SetTable* nodeSets = model.GetSetTable(SetKind::Node);
     ASSERT_NE(nodeSets, nullptr);
     SetMemberList members;
     members.AddSetMemberRow("LOOP", 0, 1, 1);
@@ -299,12 +299,12 @@ TEST_F(HighlightTest, SetsNamingThemselvesAndHugeRangesStopAtTheNumbersInUse) {
     EXPECT_EQ(Highlight(2, "1;2000000000;1").triangles, 64);
     // The work: the set once, the ranges up to the largest number in use.
     const struct {
-        int kind;
+        SetKind kind;
         const char* text;
         long steps;
-    } walks[] = {{1, "LOOP", 2},
-                 {1, "1;2000000000", static_cast<long>(model.nodeLookup.Largest())},
-                 {2, "1;2000000000;1", static_cast<long>(model.elementLookup.Largest())}};
+    } walks[] = {{SetKind::Node, "LOOP", 2},
+                 {SetKind::Node, "1;2000000000", static_cast<long>(model.nodeLookup.Largest())},
+                 {SetKind::Element, "1;2000000000;1", static_cast<long>(model.elementLookup.Largest())}};
     for (const auto& w : walks) {
         viz::ItemWalk walk(model, w.kind, [](int, int) {});
         walk.Text(w.text);

@@ -212,8 +212,8 @@ protected:
 TEST_F(TableSymbolTest, NodalLoadRowDrawsEveryNodeItNames) {
     const auto values = Only(0, -10.0);
     const std::array<int, 6> flags{1, 0, 0, 0, 0, 0};
-    model.GetNodalActionTable(2)->AddNodalActionRow("1,5", values, flags);
-    const Feedback f = Draw([&] { viz::DrawNodalTableSymbols(model, 2, 0, 0, 1); });
+    model.GetNodalActionTable(NodalKind::Load)->AddNodalActionRow("1,5", values, flags);
+    const Feedback f = Draw([&] { viz::DrawNodalTableSymbols(model, NodalKind::Load, 0, 0, 1); });
     ASSERT_EQ(f.points, 2);
     double wx, wy;
     int k = 0;
@@ -231,12 +231,12 @@ TEST_F(TableSymbolTest, DoublingTheSymbolScaleHalvesTheSymbols) {
     // A y load seen in the view: its arrow spans 54 pixels at any scale.
     const auto values = Only(1, 4.0);
     const std::array<int, 6> flags{0, 1, 0, 0, 0, 0};
-    model.GetNodalActionTable(2)->AddNodalActionRow("5", values, flags);
+    model.GetNodalActionTable(NodalKind::Load)->AddNodalActionRow("5", values, flags);
     float widths[2];
     for (int k = 0; k < 2; ++k) {
         model.symbolScale = 100.0 * (k + 1);
         canvas.ViewModel(model, 100.0);  // the same view: only the symbol unit changes
-        const Box b = TriangleBox(Draw([&] { viz::DrawNodalTableSymbols(model, 2, 0, 0, 1); }));
+        const Box b = TriangleBox(Draw([&] { viz::DrawNodalTableSymbols(model, NodalKind::Load, 0, 0, 1); }));
         widths[k] = b.maxX - b.minX;
     }
     EXPECT_NEAR(widths[0], 54.0f, 1e-2);
@@ -245,8 +245,9 @@ TEST_F(TableSymbolTest, DoublingTheSymbolScaleHalvesTheSymbols) {
 
 TEST_F(TableSymbolTest, ConstraintsDrawTheirFlags) {
     const std::array<double, 6> values{};
-    model.GetNodalActionTable(1)->AddNodalActionRow("ALL", values, std::array<int, 6>{0, 1, 1, 1, 0, 0});
-    const Feedback f = Draw([&] { viz::DrawNodalTableSymbols(model, 1, 0, 0, 0); });
+    model.GetNodalActionTable(NodalKind::Constraint)
+        ->AddNodalActionRow("ALL", values, std::array<int, 6>{0, 1, 1, 1, 0, 0});
+    const Feedback f = Draw([&] { viz::DrawNodalTableSymbols(model, NodalKind::Constraint, 0, 0, 0); });
     EXPECT_EQ(f.points, 9);
     // Per node: two wire rods with combs; the rotation about x has none.
     EXPECT_EQ(f.segments.size(), 9u * 2 * (16 * 4 + 2 * 16 + 7));
@@ -254,21 +255,22 @@ TEST_F(TableSymbolTest, ConstraintsDrawTheirFlags) {
 
 TEST_F(TableSymbolTest, DistributedLoadOnOneElementDrawsSixLinesAndNineSymbols) {
     const auto values = Only(0, -5.0);
-    model.GetNodalActionTable(4)->AddNodalActionRow("1", values, std::array<int, 6>{1, 0, 0, 0, 0, 0});
-    const Feedback f = Draw([&] { viz::DrawNodalTable(model, 4, 0, 0, 1); });
+    model.GetNodalActionTable(NodalKind::DistributedLoad)
+        ->AddNodalActionRow("1", values, std::array<int, 6>{1, 0, 0, 0, 0, 0});
+    const Feedback f = Draw([&] { viz::DrawNodalTable(model, NodalKind::DistributedLoad, 0, 0, 1); });
     EXPECT_EQ(f.segments.size(), 6u * 10);
     EXPECT_EQ(f.triangles, 9 * (16 * 4 + 2 * 16 + 2 * 16));
     EXPECT_EQ(SegmentColours(f), (std::set<std::array<int, 3>>{{0, 255, 0}}));
 
     // Component i of a distributed action is drawn in (0, 255, 10 i).
-    model.GetNodalActionTable(4)->GetHead()->values = {0, 0, 5.0, 0, 0, 0};
-    EXPECT_EQ(SegmentColours(Draw([&] { viz::DrawNodalTable(model, 4, 0, 0, 1); })),
+    model.GetNodalActionTable(NodalKind::DistributedLoad)->GetHead()->values = {0, 0, 5.0, 0, 0, 0};
+    EXPECT_EQ(SegmentColours(Draw([&] { viz::DrawNodalTable(model, NodalKind::DistributedLoad, 0, 0, 1); })),
               (std::set<std::array<int, 3>>{{0, 255, 20}}));
 }
 
 TEST_F(TableSymbolTest, EdgeLoadDrawsItsDiagramAndFiveSymbols) {
-    model.GetEdgeActionTable(1)->AddEdgeActionRow("1", 1, 3, std::array<double, 3>{3.0, 3.0, 3.0});
-    const Feedback f = Draw([&] { viz::DrawEdgeTable(model, 1, 0, 0, 1); });
+    model.GetEdgeActionTable(EdgeKind::Load)->AddEdgeActionRow("1", 1, 3, std::array<double, 3>{3.0, 3.0, 3.0});
+    const Feedback f = Draw([&] { viz::DrawEdgeTable(model, EdgeKind::Load, 0, 0, 1); });
     EXPECT_EQ(f.segments.size(), 10u);
     EXPECT_EQ(f.triangles, 5 * (16 * 4 + 2 * 16 + 2 * 16));
     // The diagram lies 18 pixels off the side (eta = -1 of element 1: z = 2).
@@ -304,7 +306,7 @@ TEST_F(TableSymbolTest, NonlinearGroupsDrawAHelixAtEachNode) {
     NonlinearAction* empty = model.AppendNonlinearAction();
     empty->nodeText = "NOTHING";  // a node set without members
     empty->setSelector = 1;
-    model.GetSetTable(1)->AddSetRow("NOTHING", nullptr);
+    model.GetSetTable(SetKind::Node)->AddSetRow("NOTHING", nullptr);
     EXPECT_EQ(Draw([&] { viz::DrawNodalActions(model, 0, 0, 0, 1); }).segments.size(), 0u);
 
     NonlinearAction* listed = model.AppendNonlinearAction();
@@ -333,9 +335,11 @@ TEST_F(TableSymbolTest, LargestEquivalentLoadIsDrawnAtTwiceTheNormalSize) {
 
 TEST_F(TableSymbolTest, ConcentratedActionOutsideEveryElementStaysAtItsCoordinates) {
     viztest::SetStepValues(model, 1, 1, [](double, double) { return 0.25; });  // y displacement
-    model.GetConcentratedActionTable(1)->AddConcentratedActionRow(Only(0, -1.0), std::array<double, 3>{0, 1.5, 1.5});
-    model.GetConcentratedActionTable(1)->AddConcentratedActionRow(Only(0, -1.0), std::array<double, 3>{0, 3.0, 1.0});
-    const Feedback f = Draw([&] { viz::DrawConcentratedTable(model, 1, 1, 1, 1); });
+    model.GetConcentratedActionTable(PointKind::Load)
+        ->AddConcentratedActionRow(Only(0, -1.0), std::array<double, 3>{0, 1.5, 1.5});
+    model.GetConcentratedActionTable(PointKind::Load)
+        ->AddConcentratedActionRow(Only(0, -1.0), std::array<double, 3>{0, 3.0, 1.0});
+    const Feedback f = Draw([&] { viz::DrawConcentratedTable(model, PointKind::Load, 1, 1, 1); });
     ASSERT_EQ(f.points, 2);
     double wx, wy;
     canvas.ToWindow(1.5 + 0.25, 1.5, wx, wy);  // inside: moved with its element

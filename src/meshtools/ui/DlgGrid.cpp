@@ -6,8 +6,8 @@
 #include "model/ModelData.h"
 #include "platform/ui/Services.h"
 
-DlgGrid::DlgGrid(ModelData* model, int direction, ui::Window* parent)
-    : TDialog(kTemplateId, parent), model_(model), direction_(direction == 1 ? 1 : 2) {
+DlgGrid::DlgGrid(ModelData* model, GridDirection direction, ui::Window* parent)
+    : TDialog(kTemplateId, parent), model_(model), direction_(direction) {
     m_rowsPerPage = kRows;
     m_columns = 3;
     OnNotifyRange(ui::Notify::SetFocus, IDC_DIVISIONS, IDC_DIVISIONS + kRows - 1,
@@ -61,7 +61,7 @@ bool DlgGrid::OnInitDialog() {
         if (const NodeTable* grid = model_->GetGridTable(direction_)) copy_->CopyNodeTable(*grid);
     copy_->CountNodeRows();
     copy_->RebuildNodeTableIndex();
-    SetWindowText(direction_ == 1 ? "Grid X direction" : "Grid Y direction");
+    SetWindowText(direction_ == GridDirection::X ? "Grid X direction" : "Grid Y direction");
     m_rowCount = copy_->GetCount();
     m_firstVisibleRow = 0;
     m_currentRow = 0;

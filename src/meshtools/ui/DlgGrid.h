@@ -13,6 +13,7 @@
 
 #include "uibase/TDialog.h"
 #include "model/DataTable.h"
+#include "model/ModelCodes.h"
 
 class ModelData;
 
@@ -33,8 +34,8 @@ public:
         IDC_DELETE_SPAN,
     };
 
-    // direction 1 or 2; the model stays the caller's.
-    DlgGrid(ModelData* model, int direction, ui::Window* parent = nullptr);
+    // The model stays the caller's.
+    DlgGrid(ModelData* model, GridDirection direction, ui::Window* parent = nullptr);
     ~DlgGrid() override;
 
     ui::DialogTemplate BuildTemplate() const override;
@@ -65,7 +66,7 @@ private:
     int FilledLines() const;
 
     ModelData* model_;
-    int direction_;
+    GridDirection direction_;
     std::unique_ptr<NodeTable> copy_;
     int divisions_[kRows] = {};
     double span_[kRows] = {};

@@ -19,7 +19,7 @@ struct GridTotals {
     long long divisions = 0;
 };
 
-GridTotals TotalsOf(const ModelData* model, int direction) {
+GridTotals TotalsOf(const ModelData* model, GridDirection direction) {
     GridTotals t;
     const NodeTable* grid = model ? model->GetGridTable(direction) : nullptr;
     if (!grid) return t;
@@ -36,8 +36,8 @@ DlgNewTemplate::DlgNewTemplate(ModelData* model, ui::Window* parent) : ui::Dialo
     for (int id : {IDC_CIRCULAR, IDC_EQUAL_SPACING, IDC_LINEAR4, IDC_QUADRATIC8, IDC_QUADRATIC9})
         OnClicked(id, [this] { OnShapeOrType(); });
     OnClicked(IDC_GENERAL_SPACING, [this] { OnGeneralSpacing(); });
-    OnClicked(IDC_GRID_Y, [this] { OnGrid(1); });
-    OnClicked(IDC_GRID_Z, [this] { OnGrid(2); });
+    OnClicked(IDC_GRID_Y, [this] { OnGrid(GridDirection::X); });
+    OnClicked(IDC_GRID_Z, [this] { OnGrid(GridDirection::Y); });
 }
 
 ui::DialogTemplate DlgNewTemplate::BuildTemplate() const {
@@ -138,10 +138,10 @@ void DlgNewTemplate::OnShapeOrType() {
     UpdateShapeControls();
 }
 
-void DlgNewTemplate::TakeGridTotals(int direction) {
+void DlgNewTemplate::TakeGridTotals(GridDirection direction) {
     const GridTotals t = TotalsOf(model_, direction);
     const int divisions = static_cast<int>(std::clamp<long long>(t.divisions, INT_MIN, INT_MAX));
-    if (direction == 1) {
+    if (direction == GridDirection::X) {
         length_ = t.length;
         divisions1_ = divisions;
     } else {
@@ -152,13 +152,13 @@ void DlgNewTemplate::TakeGridTotals(int direction) {
 
 void DlgNewTemplate::OnGeneralSpacing() {
     UpdateData(true);
-    TakeGridTotals(1);
-    TakeGridTotals(2);
+    TakeGridTotals(GridDirection::X);
+    TakeGridTotals(GridDirection::Y);
     UpdateData(false);
     UpdateShapeControls();
 }
 
-void DlgNewTemplate::OnGrid(int direction) {
+void DlgNewTemplate::OnGrid(GridDirection direction) {
     DlgGrid grid(model_, direction, this);
     if (grid.DoModal() != ui::IDOK) return;
     TakeGridTotals(direction);
@@ -185,7 +185,7 @@ bool DlgNewTemplate::CheckValues() {
                 return Refuse("Number of divisions in X-direction must be greater than 0", IDC_DIVISIONS1);
             break;
         case 2: {
-            const NodeTable* grid = model_ ? model_->GetGridTable(CodeNumber(GridDirection::X)) : nullptr;
+            const NodeTable* grid = model_ ? model_->GetGridTable(GridDirection::X) : nullptr;
             if (!grid || grid->GetCount() == 0)
                 return Refuse("At least Grid in the X-direction must be defined", IDC_GRID_Y);
             break;
@@ -199,8 +199,8 @@ bool DlgNewTemplate::CheckValues() {
     // The mesh must fit the generator's node numbering (and the model file).
     long long nx = divisions1_, ny = divisions2_;
     if (shape_ == 2) {
-        nx = TotalsOf(model_, 1).divisions;
-        ny = TotalsOf(model_, 2).divisions;
+        nx = TotalsOf(model_, GridDirection::X).divisions;
+        ny = TotalsOf(model_, GridDirection::Y).divisions;
         if (ny <= 0) ny = nx;
     }
     const long long nodes = StructuredNodeCount(nx, ny, kNodesPerElement[elementType_]);

@@ -5,6 +5,7 @@
 // mesh parameters; the document then generates the mesh.
 #pragma once
 
+#include "model/ModelCodes.h"
 #include "platform/ui/Dialog.h"
 
 class ModelData;
@@ -49,10 +50,10 @@ public:
 private:
     void OnShapeOrType();
     void OnGeneralSpacing();
-    void OnGrid(int direction);
+    void OnGrid(GridDirection direction);
     // Length and divisions (direction 1) or width and divisions (2) from the
     // sums of the grid-line table.
-    void TakeGridTotals(int direction);
+    void TakeGridTotals(GridDirection direction);
     // The shape's checks of OK; false after a message.
     bool CheckValues();
     bool Refuse(const char* message, int focusId);

@@ -15,7 +15,7 @@ constexpr const char* kInvalidInput = "Invalid input";
 
 }  // namespace
 
-DlgRefine::DlgRefine(ViewHost& view, ui::Window* parent, int templateKind, double typicalSize)
+DlgRefine::DlgRefine(ViewHost& view, ui::Window* parent, TemplateKind templateKind, double typicalSize)
     : ui::Dialog(kTemplateId, parent), view_(view), templateKind_(templateKind), typicalSize_(typicalSize) {}
 
 ui::DialogTemplate DlgRefine::BuildTemplate() const {
@@ -36,7 +36,7 @@ ui::DialogTemplate DlgRefine::BuildTemplate() const {
 
 bool DlgRefine::OnInitDialog() {
     ui::Dialog::OnInitDialog();
-    if (!IsCode(templateKind_, TemplateKind::NoTemplate)) {
+    if (templateKind_ != TemplateKind::NoTemplate) {
         GetDlgItem(IDC_CAPTION)->ShowWindow(false);
         GetDlgItem(IDC_SECOND)->ShowWindow(false);
         GetDlgItem(IDC_SECOND_LABEL)->ShowWindow(false);
@@ -66,9 +66,8 @@ void DlgRefine::OnOK() {
 
 bool DlgRefine::CheckInput() {
     UpdateData(true);
-    if (IsCode(templateKind_, TemplateKind::NoTemplate)) return CheckDivisions();
-    if (IsCode(templateKind_, TemplateKind::Octagon) || IsCode(templateKind_, TemplateKind::Circular))
-        return CheckTypicalSize();
+    if (templateKind_ == TemplateKind::NoTemplate) return CheckDivisions();
+    if (templateKind_ == TemplateKind::Octagon || templateKind_ == TemplateKind::Circular) return CheckTypicalSize();
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "model/ModelCodes.h"
 #include "platform/ui/Dialog.h"
 
 class ViewHost;
@@ -23,8 +24,8 @@ public:
     };
     static constexpr int kTemplateId = 0x7F30;
 
-    // templateKind: 0 free model, 1 or 2 foundation template.
-    DlgRefine(ViewHost& view, ui::Window* parent, int templateKind, double typicalSize);
+    // templateKind: NoTemplate for a free model, else a foundation template.
+    DlgRefine(ViewHost& view, ui::Window* parent, TemplateKind templateKind, double typicalSize);
 
     ui::DialogTemplate BuildTemplate() const override;
     bool OnInitDialog() override;
@@ -43,7 +44,7 @@ private:
     void Refuse(int id);
 
     ViewHost& view_;
-    int templateKind_;
+    TemplateKind templateKind_;
     int divisionsY_ = 2;
     int divisionsZ_ = 2;
     std::string firstText_ = "2";

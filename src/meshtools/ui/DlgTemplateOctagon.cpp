@@ -49,18 +49,18 @@ std::string Format2(double value) {
 
 DlgTemplateOctagon::DlgTemplateOctagon(ModelData* model, int kind, ui::Window* parent)
     : ui::Dialog(kTemplateId, parent), model_(model),
-      kind_(CodeNumber(IsCode(kind, TemplateKind::Circular) ? TemplateKind::Circular : TemplateKind::Octagon)) {
+      kind_(IsCode(kind, TemplateKind::Circular) ? TemplateKind::Circular : TemplateKind::Octagon) {
     for (int option = 0; option < 3; ++option) {
         OnClicked(IDC_LINEAR4 + option, [this, option] { OnElementOption(option); });
         OnClicked(IDC_RULE1 + option, [this, option] { OnIntegrationOption(option); });
     }
-    const int sizeSource = IsCode(kind_, TemplateKind::Octagon) ? IDC_DIM1 : IDC_DIM3;
+    const int sizeSource = kind_ == TemplateKind::Octagon ? IDC_DIM1 : IDC_DIM3;
     OnNotify(ui::Notify::KillFocus, sizeSource, [this](ui::Notification&) { RefreshTypicalSize(); });
     OnNotify(ui::Notify::KillFocus, IDC_DIVISIONS, [this](ui::Notification&) { RefreshTypicalSize(); });
 }
 
-std::string DlgTemplateOctagon::SketchFileName(int kind, bool large) {
-    return std::string(IsCode(kind, TemplateKind::Circular) ? "TemplateCircular" : "TemplateOctagon") +
+std::string DlgTemplateOctagon::SketchFileName(TemplateKind kind, bool large) {
+    return std::string(kind == TemplateKind::Circular ? "TemplateCircular" : "TemplateOctagon") +
            (large ? "Large" : "") + ".png";
 }
 
@@ -118,7 +118,7 @@ void DlgTemplateOctagon::SetField(Field& field, const std::string& text) {
 bool DlgTemplateOctagon::OnInitDialog() {
     elementOption_ = 1;
     integrationOption_ = 1;
-    if (IsCode(kind_, TemplateKind::Octagon)) {
+    if (kind_ == TemplateKind::Octagon) {
         SetField(dims_[0], "21.0");
         SetField(dims_[1], "17.0");
         SetField(dims_[2], "14.0");
@@ -132,8 +132,8 @@ bool DlgTemplateOctagon::OnInitDialog() {
         SetField(size_, Format2(kPi * 14.0 / 40));
     }
     divisionsText_ = std::to_string(divisions_);
-    SetWindowText(IsCode(kind_, TemplateKind::Octagon) ? "Template of Octagon Wind Turbine Foundation"
-                                                       : "Template of Circular Wind Turbine Foundation");
+    SetWindowText(kind_ == TemplateKind::Octagon ? "Template of Octagon Wind Turbine Foundation"
+                                                 : "Template of Circular Wind Turbine Foundation");
     angle_ = 0.0;
     SetField(depths_[0], "1.5");
     SetField(depths_[1], "5.0");
@@ -159,10 +159,10 @@ void DlgTemplateOctagon::KeepValuesOfFailedMeshing() {
         SetField(loads_[k], PlainNumber(p.loads[k]));
     }
     angle_ = p.angle;
-    elementOption_ = p.elementOption;
+    elementOption_ = CodeNumber(p.elementOption);
     integrationOption_ = p.integrationRule;
     SetField(size_, PlainNumber(p.elementSize));
-    const double dimension = IsCode(kind_, TemplateKind::Octagon) ? p.planDims[0] : kPi * p.planDims[2];
+    const double dimension = kind_ == TemplateKind::Octagon ? p.planDims[0] : kPi * p.planDims[2];
     const double divisions = std::round(dimension / p.elementSize);
     if (divisions >= 1.0 && divisions < 1e9) {
         divisions_ = static_cast<int>(divisions);
@@ -205,7 +205,7 @@ void DlgTemplateOctagon::DoDataExchange(ui::DataExchange& dx) {
 }
 
 void DlgTemplateOctagon::UpdateShapeControls() {
-    const bool octagon = IsCode(kind_, TemplateKind::Octagon);
+    const bool octagon = kind_ == TemplateKind::Octagon;
     SetDlgItemText(IDC_DIM1_LABEL, octagon ? "L1" : "R1");
     SetDlgItemText(IDC_DIM2_LABEL, octagon ? "L2" : "R2");
     SetDlgItemText(IDC_DIM3_LABEL, octagon ? "D" : "R3");
@@ -246,11 +246,11 @@ bool DlgTemplateOctagon::PreTranslateMessage(const ui::Message& msg) {
 void DlgTemplateOctagon::RefreshTypicalSize() {
     // Only the two fields the size comes from are read, so that leaving a
     // field never brings up another field's complaint.
-    const int dimensionId = IsCode(kind_, TemplateKind::Octagon) ? IDC_DIM1 : IDC_DIM3;
+    const int dimensionId = kind_ == TemplateKind::Octagon ? IDC_DIM1 : IDC_DIM3;
     const double dimension = NumberOfText(GetDlgItemText(dimensionId));
     const int divisions = DivisionsOfText(GetDlgItemText(IDC_DIVISIONS));
     if (!std::isfinite(dimension) || divisions <= 0) return;
-    SetField(size_, Format2((IsCode(kind_, TemplateKind::Octagon) ? dimension : kPi * dimension) / divisions));
+    SetField(size_, Format2((kind_ == TemplateKind::Octagon ? dimension : kPi * dimension) / divisions));
     SetDlgItemText(IDC_SIZE, size_.text);
 }
 
@@ -274,7 +274,7 @@ std::string DlgTemplateOctagon::CheckInput() {
     if (invalid(size_)) FailField(message, IDC_SIZE, "Invalid dimension input");
     if (divisions_ <= 0) FailField(message, IDC_DIVISIONS, "Invalid division input");
     if (!message.empty()) return message;
-    if (IsCode(kind_, TemplateKind::Circular)) {
+    if (kind_ == TemplateKind::Circular) {
         if (d1 >= d2) message = "Dimension R1 can not be larger than dimension R2";
         // The writer divides by the width of the outer ring.
         if (d2 >= d3) message = "Dimension R2 can not be larger than dimension R3";
@@ -300,8 +300,8 @@ void DlgTemplateOctagon::OnOK() {
         const auto values = [](const Field(&f)[3]) {
             return std::array<double, 3>{f[0].value, f[1].value, f[2].value};
         };
-        model_->SetTemplateParameters({kind_, elementOption_, integrationOption_, values(dims_), angle_,
-                                       values(depths_), values(loads_), size_.value});
+        model_->SetTemplateParameters({kind_, static_cast<TemplateElement>(elementOption_), integrationOption_,
+                                       values(dims_), angle_, values(depths_), values(loads_), size_.value});
     }
     EndDialog(ui::IDOK);
 }

@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "model/ModelCodes.h"
 #include "platform/ui/Dialog.h"
 
 class ModelData;
@@ -53,7 +54,8 @@ public:
     // Desktops whose larger side exceeds this many pixels get the large sketch.
     static constexpr int kLargeSketchAbove = 2560;
 
-    // The model stays the caller's; kind 1 octagonal, 2 circular.
+    // The model stays the caller's; a kind of the circular template's number
+    // gives that template, any other the octagonal one.
     DlgTemplateOctagon(ModelData* model, int kind, ui::Window* parent = nullptr);
 
     ui::DialogTemplate BuildTemplate() const override;
@@ -69,7 +71,7 @@ public:
     std::string CheckInput();
 
     // File name of the template's sketch in the image folder.
-    static std::string SketchFileName(int kind, bool large);
+    static std::string SketchFileName(TemplateKind kind, bool large);
 
 private:
     // A number field: the value and the text the field shows.
@@ -89,7 +91,7 @@ private:
     void FailField(std::string& message, int id, const char* text);
 
     ModelData* model_;
-    int kind_;
+    TemplateKind kind_;
     int elementOption_ = 1;
     int integrationOption_ = 1;
     Field dims_[3];

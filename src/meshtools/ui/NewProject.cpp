@@ -34,7 +34,7 @@ bool RunNewFromTemplate(DocHost& doc, ui::Window* parent) {
     // The dialog has checked the parameters; a mesh that cannot be made
     // leaves the model as it was.
     if (!GenerateStructuredMesh(*model)) return false;
-    model->SetSoilModel(0);
+    model->SetSoilModel(SoilKind::Winkler);
     doc.UpdateAllViews();
     doc.SetModifiedFlag(true);
     return true;

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr double kMaxFactor = 1e128;
-constexpr int kScaleDeformationFactor = 2;  // view-transform kind of the model
 
 }  // namespace
 
@@ -81,9 +80,10 @@ bool DlgDefFactor::OnApply() {
     view_.SetDeformedShape(deformed_, undeformed_);
     if (ModelData* model = view_.GetModelData()) {
         const double current = model->GetDeformationFactor();
-        if (current != 0.0)
-            model->SetViewTransform(kScaleDeformationFactor, factor_ / current, 0.0);
-        else
+        // Scaled only in a drawn picture; an unset factor takes the value.
+        if (current != 0.0) {
+            if (model->redrawFlag != 0) model->deformationFactor *= factor_ / current;
+        } else
             model->deformationFactor = factor_;
     }
     view_.RepaintView();
