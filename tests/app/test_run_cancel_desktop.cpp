@@ -5,6 +5,7 @@
 // unfinished, the model file as the run saved it and the run lock free.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -142,11 +143,37 @@ struct CancelClicker {
     }
 };
 
-class RunCancelDesktop : public FltkDisplayTest {};
+// The sanitizer's shadow memory rules out an address-space limit.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+class RunCancelDesktop : public FltkDisplayTest {
+protected:
+    void CancelsARealRun();
+};
 
 }  // namespace
 
-TEST_F(RunCancelDesktop, CancelOnTheProgressWindowStopsARealRun) {
+TEST_F(RunCancelDesktop, CancelOnTheProgressWindowStopsARealRun) { CancelsARealRun(); }
+
+// The same under an address-space limit, where the solver runs in the
+// program's server (a process of its own): the click reaches it through the
+// program, and the run ends as on a thread.
+TEST_F(RunCancelDesktop, CancelStopsARunInTheSolverServer) {
+    if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's reservations rule out an address-space limit";
+    const std::string server = std::string(BRENNIX_BIN_DIR) + "/brennix-solver";
+    if (!fs::exists(server)) GTEST_SKIP() << "the solver server is not built";
+    const rlimit limit{rlim_t{16} << 30, rlim_t{16} << 30};  // far above what the test needs
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
+    CKorbelDoc::SetSolverProcessProgram(server);
+    CancelsARealRun();
+    CKorbelDoc::SetSolverProcessProgram("");
+}
+
+void RunCancelDesktop::CancelsARealRun() {
     slbtest::ScratchDir dir;
     const std::string model = dir.File("fine-mat.slb");
     std::ofstream(model) << FineMat(150);
@@ -186,6 +213,8 @@ TEST_F(RunCancelDesktop, CancelOnTheProgressWindowStopsARealRun) {
 
     const RunOutcome& run = doc.LastRunOutcome();
     EXPECT_TRUE(run.cancelled);
+    rlimit limit{};
+    EXPECT_EQ(run.ownProcess, ::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY);
     EXPECT_EQ(run.solverStatus, 14);
     EXPECT_EQ(app.MainFrame()->GetStatusBar().message, "Analysis cancelled: not a finished run (see the message file)");
     EXPECT_FALSE(fs::exists(base + ".sds"));
