@@ -858,29 +858,33 @@ std::string ProgramPath() { return std::string(BRENNIX_BIN_DIR) + "/Brennix"; }
 // The solver called in a process of the program's own gives the results of
 // the call on a thread, byte for byte, and the same progress.
 TEST(Runner, TheSolverInAProcessOfItsOwnGivesTheResultsOfTheCallOnAThread) {
-    if (!fs::exists(ProgramPath())) GTEST_SKIP() << "the desktop program is not built";
-    std::string results[2], titles[2];
-    for (const bool own : {false, true}) {
+    // The thread, the program's server, and the program serving the call itself.
+    const std::string servers[] = {"", std::string(BRENNIX_BIN_DIR) + "/brennix-solver", ProgramPath()};
+    std::string results[3], titles[3];
+    for (int k = 0; k < 3; ++k) {
+        if (!servers[k].empty() && !fs::exists(servers[k])) GTEST_SKIP() << servers[k] << " is not built";
         Scratch dir;
         CopyExample(dir, "mat-piles.slb");
         ModelData m;
         ASSERT_EQ(m.ReadModelFile(dir.File("mat-piles.slb"), true), 0);
-        OwnProcessHost host(own ? ProgramPath() : "");
+        OwnProcessHost host(servers[k]);
         RunOutcome outcome;
         RunAnalysis(m, dir.File("mat-piles.slb"), false, BRENNIX_BIN_DIR, host, &outcome);
-        EXPECT_EQ(outcome.ownProcess, own);
-        EXPECT_TRUE(outcome.libraryLoaded && outcome.exportFound && outcome.solverCalled) << own;
-        EXPECT_EQ(outcome.solverStatus, 0) << own << host.messages;
-        EXPECT_EQ(outcome.resultsStatus, 0) << own;
-        EXPECT_TRUE(m.HasResults()) << own;
-        EXPECT_EQ(host.offers, "10") << own;  // offered during the call, withdrawn after
-        EXPECT_EQ(host.messages, "") << own;
-        results[own] = ReadAll(dir.File("mat-piles.sds"));
-        titles[own] = host.titles;
+        EXPECT_EQ(outcome.ownProcess, k > 0) << servers[k];
+        EXPECT_TRUE(outcome.libraryLoaded && outcome.exportFound && outcome.solverCalled) << servers[k];
+        EXPECT_EQ(outcome.solverStatus, 0) << servers[k] << host.messages;
+        EXPECT_EQ(outcome.resultsStatus, 0) << servers[k];
+        EXPECT_TRUE(m.HasResults()) << servers[k];
+        EXPECT_EQ(host.offers, "10") << servers[k];  // offered during the call, withdrawn after
+        EXPECT_EQ(host.messages, "") << servers[k];
+        results[k] = ReadAll(dir.File("mat-piles.sds"));
+        titles[k] = host.titles;
     }
     EXPECT_FALSE(results[0].empty());
-    EXPECT_EQ(results[0], results[1]);
-    EXPECT_EQ(titles[0], titles[1]);
+    for (int k = 1; k < 3; ++k) {
+        EXPECT_EQ(results[0], results[k]) << servers[k];
+        EXPECT_EQ(titles[0], titles[k]) << servers[k];
+    }
 }
 
 // What the program makes of a serving process that cannot start, cannot
