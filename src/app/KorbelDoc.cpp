@@ -387,7 +387,7 @@ void CKorbelDoc::ShowNodalActionsDialog(ViewHost& view, int kind) {
     nodalKind_ = kind;
     view.SetPickTarget(
         CodeNumber(TargetOf(*ModelCode<NodalKind>(kind)) == SetKind::Node ? PickKind::Node : PickKind::Element));
-    pickMode_ = 2;
+    pickMode_ = DocPickMode::NodalActions;
 }
 
 void CKorbelDoc::ShowEdgeActionsDialog(ViewHost& view, int kind) {
@@ -395,14 +395,14 @@ void CKorbelDoc::ShowEdgeActionsDialog(ViewHost& view, int kind) {
     if (!CreateOrRetarget(EdgeActionsSlot, factories_.edgeActions, DocDialogRequest{*this, view, kind})) return;
     edgeKind_ = kind;
     view.SetPickTarget(CodeNumber(PickKind::Side));
-    pickMode_ = 4;
+    pickMode_ = DocPickMode::EdgeActions;
 }
 
 void CKorbelDoc::ShowMaterialDataDialog(ViewHost& view) {
     view_ = &view;
     if (!CreateOrRetarget(MaterialSlot, factories_.materialData, DocDialogRequest{*this, view, 0})) return;
     view.SetPickTarget(CodeNumber(PickKind::Element));
-    pickMode_ = 3;
+    pickMode_ = DocPickMode::MaterialData;
 }
 
 void CKorbelDoc::ShowSetsDialog(int kind, ViewHost& view) {
@@ -422,7 +422,7 @@ void CKorbelDoc::ShowSetDialog(int kind, const std::string& setName, ui::Dialog*
     view.SetHighlightState(kind, setName);
     view.RebuildScene();
     view.RepaintView();
-    pickMode_ = 1;
+    pickMode_ = DocPickMode::SetMembers;
 }
 
 void CKorbelDoc::ShowSetSelection(ViewHost& view) {
@@ -470,7 +470,7 @@ void CKorbelDoc::CloseRouted(bool setsDialog) {
     if (setsDialog)
         setsDialogOpen_ = 0;
     else
-        pickMode_ = 0;
+        pickMode_ = DocPickMode::NoDialog;
     if (!view_) return;
     ResetViewHighlight(*view_);
     if (!setsDialog) view_->SetPickTarget(CodeNumber(PickKind::Nothing));
@@ -527,10 +527,10 @@ void CKorbelDoc::ShowSetDialog(int kind, const std::string& setName, ui::Dialog*
 void CKorbelDoc::DispatchPick(const std::string& text) {
     Slot slot;
     switch (pickMode_) {
-        case 1: slot = SetMembersSlot; break;
-        case 2: slot = NodalActionsSlot; break;
-        case 3: slot = MaterialSlot; break;
-        case 4: slot = EdgeActionsSlot; break;
+        case DocPickMode::SetMembers: slot = SetMembersSlot; break;
+        case DocPickMode::NodalActions: slot = NodalActionsSlot; break;
+        case DocPickMode::MaterialData: slot = MaterialSlot; break;
+        case DocPickMode::EdgeActions: slot = EdgeActionsSlot; break;
         default: return;
     }
     DocDialog& d = slots_[slot];
@@ -541,17 +541,17 @@ std::string CKorbelDoc::FormatPickLabel(int item) const {
     if (!model_) return "0";
     auto open = [this](Slot s) { return slots_[s].window && slots_[s].window->IsWindow(); };
     switch (pickMode_) {
-        case 1:
+        case DocPickMode::SetMembers:
             if (!open(SetMembersSlot)) return "0";
             // Another set holding the item: the edited set itself is left out.
             return model_->FindNextSetContaining(item, static_cast<SetKind>(setKind_), setName_, setName_);
-        case 2:
+        case DocPickMode::NodalActions:
             if (!open(NodalActionsSlot)) return "0";
             return model_->FindNextSetContaining(item, TargetOf(*ModelCode<NodalKind>(nodalKind_)), "", "");
-        case 3:
+        case DocPickMode::MaterialData:
             if (!open(MaterialSlot)) return "0";
             return model_->FindNextSetContaining(item, SetKind::Element, "", "");
-        case 4:
+        case DocPickMode::EdgeActions:
             if (!open(EdgeActionsSlot)) return "0";
             return model_->FindNextSetContaining(item, SetKind::Edge, "", "");
         default: return "0";

@@ -37,7 +37,7 @@ ModelData* CKorbelView::GetModelData() const {
 void CKorbelView::OnDraw(ui::Painter& painter) {
     // While an input dialog takes picks the plain mesh is shown.
     const DocHost* doc = DocumentHost();
-    if (doc && doc->PickMode() >= 1) {
+    if (doc && doc->PickMode() != DocPickMode::NoDialog) {
         display.boundaryOnly = 0;
         display.showDeformed = 0;
         display.step = 1;

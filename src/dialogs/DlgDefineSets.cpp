@@ -316,6 +316,6 @@ void DlgDefineSets::ResumeAfterSetDialog() {
     CopyFromModel();
     SyncRowCount();
     ClampScroll();
-    if (m_doc) m_doc->SetPickMode(0);
+    if (m_doc) m_doc->SetPickMode(DocPickMode::NoDialog);
     Refresh();
 }

@@ -48,7 +48,7 @@ void ShowMaterialDataDialog(std::unique_ptr<DlgMaterialDataNew>& slot, DocHost& 
         slot->LoadFromModel();
     }
     view.SetPickTarget(CodeNumber(PickKind::Element));
-    doc.SetPickMode(3);
+    doc.SetPickMode(DocPickMode::MaterialData);
     slot->ShowWindow(true);
     slot->Refresh();  // shown now: the current cell takes the focus
 }

@@ -14,6 +14,9 @@ namespace ui {
 class Dialog;
 }
 
+// The routed input dialog that receives the items picked in the view.
+enum class DocPickMode : int { NoDialog = 0, SetMembers = 1, NodalActions = 2, MaterialData = 3, EdgeActions = 4 };
+
 class DocHost {
 public:
     virtual ~DocHost() = default;
@@ -26,10 +29,9 @@ public:
     virtual void SetModifiedFlag(bool modified = true) { (void)modified; }
     // Redraws every view of the document.
     virtual void UpdateAllViews() {}
-    // 0, or the routed input dialog that receives picks: 1 set members,
-    // 2 nodal actions, 3 materials, 4 edge actions.
-    virtual int PickMode() const { return 0; }
-    virtual void SetPickMode(int mode) { (void)mode; }
+    // The routed input dialog that receives picks, if any.
+    virtual DocPickMode PickMode() const { return DocPickMode::NoDialog; }
+    virtual void SetPickMode(DocPickMode mode) { (void)mode; }
     // True when the model holds analysis results.
     virtual bool HasResults() const { return false; }
     // Display settings kept for the view after a model was opened: true once

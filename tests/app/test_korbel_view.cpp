@@ -30,13 +30,13 @@ class FakeDoc : public ui::Document, public DocHost {
 public:
     ModelData model;
     bool withModel = true;
-    int pickMode = 0;
+    DocPickMode pickMode = DocPickMode::NoDialog;
     bool results = false;
     bool pending = false;
     int pendingSolidFace = 1;
 
     ModelData* GetModelData() const override { return withModel ? const_cast<ModelData*>(&model) : nullptr; }
-    int PickMode() const override { return pickMode; }
+    DocPickMode PickMode() const override { return pickMode; }
     bool HasResults() const override { return results; }
     bool TakePendingDisplaySettings(int& solidFace) override {
         if (!pending) return false;
@@ -297,14 +297,14 @@ TEST_F(KorbelViewTest, AnOpenInputDialogShowsTheUndeformedMeshAtStepOne) {
     view.display.showDeformed = 1;
     view.display.step = 3;
     view.display.boundaryOnly = 1;
-    doc.pickMode = 2;
+    doc.pickMode = DocPickMode::NodalActions;
     Paint();
     EXPECT_EQ(view.display.showDeformed, 0);
     EXPECT_EQ(view.display.step, 1);
     EXPECT_EQ(view.display.boundaryOnly, 0);
     EXPECT_EQ(view.display.showUndeformed, 1);
     // Without a routed dialog the settings stay.
-    doc.pickMode = 0;
+    doc.pickMode = DocPickMode::NoDialog;
     view.display.showDeformed = 1;
     Paint();
     EXPECT_EQ(view.display.showDeformed, 1);

@@ -21,8 +21,8 @@ public:
     ModelData* GetModelData() const override { return model; }
     void SetModifiedFlag(bool m) override { modifiedFlag = m; }
     void UpdateAllViews() override { ++updates; }
-    int PickMode() const override { return pickMode; }
-    void SetPickMode(int mode) override { pickMode = mode; }
+    DocPickMode PickMode() const override { return pickMode; }
+    void SetPickMode(DocPickMode mode) override { pickMode = mode; }
     void OnMaterialDataDialogClosed() override { ++materialClosed; }
     void OnNodalActionsDialogClosed() override { ++nodalClosed; }
     void OnEdgeActionsDialogClosed() override { ++edgeClosed; }
@@ -30,7 +30,7 @@ public:
     ModelData* model = nullptr;
     bool modifiedFlag = false;
     int updates = 0;
-    int pickMode = 0;
+    DocPickMode pickMode = DocPickMode::NoDialog;
     int materialClosed = 0;
     int nodalClosed = 0;
     int edgeClosed = 0;
