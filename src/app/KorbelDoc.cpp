@@ -385,8 +385,7 @@ void CKorbelDoc::ShowNodalActionsDialog(ViewHost& view, int kind) {
     view_ = &view;
     if (!CreateOrRetarget(NodalActionsSlot, factories_.nodalActions, DocDialogRequest{*this, view, kind})) return;
     nodalKind_ = kind;
-    view.SetPickTarget(
-        CodeNumber(TargetOf(*ModelCode<NodalKind>(kind)) == SetKind::Node ? PickKind::Node : PickKind::Element));
+    view.SetPickTarget(PickOf(TargetOf(*ModelCode<NodalKind>(kind))));
     pickMode_ = DocPickMode::NodalActions;
 }
 
@@ -394,14 +393,14 @@ void CKorbelDoc::ShowEdgeActionsDialog(ViewHost& view, int kind) {
     view_ = &view;
     if (!CreateOrRetarget(EdgeActionsSlot, factories_.edgeActions, DocDialogRequest{*this, view, kind})) return;
     edgeKind_ = kind;
-    view.SetPickTarget(CodeNumber(PickKind::Side));
+    view.SetPickTarget(PickKind::Side);
     pickMode_ = DocPickMode::EdgeActions;
 }
 
 void CKorbelDoc::ShowMaterialDataDialog(ViewHost& view) {
     view_ = &view;
     if (!CreateOrRetarget(MaterialSlot, factories_.materialData, DocDialogRequest{*this, view, 0})) return;
-    view.SetPickTarget(CodeNumber(PickKind::Element));
+    view.SetPickTarget(PickKind::Element);
     pickMode_ = DocPickMode::MaterialData;
 }
 
@@ -418,8 +417,9 @@ void CKorbelDoc::ShowSetDialog(int kind, const std::string& setName, ui::Dialog*
     if (!CreateOrRetarget(SetMembersSlot, factories_.setMembers, request)) return;
     setKind_ = kind;
     setName_ = setName;
-    view.SetPickTarget(kind);
-    view.SetHighlightState(kind, setName);
+    const PickKind pick = ModelCode<SetKind>(kind) ? PickOf(*ModelCode<SetKind>(kind)) : PickKind::Nothing;
+    view.SetPickTarget(pick);
+    view.SetHighlightState(pick, setName);
     view.RebuildScene();
     view.RepaintView();
     pickMode_ = DocPickMode::SetMembers;
@@ -460,7 +460,7 @@ void CKorbelDoc::ShowXYPlotDialog(ViewHost& view) {
 // ---- Closing steps ----
 
 void CKorbelDoc::ResetViewHighlight(ViewHost& view) {
-    view.SetHighlightState(CodeNumber(PickKind::Nothing), "0");
+    view.SetHighlightState(PickKind::Nothing, "0");
     view.RebuildScene();
     view.RepaintView();
 }
@@ -473,7 +473,7 @@ void CKorbelDoc::CloseRouted(bool setsDialog) {
         pickMode_ = DocPickMode::NoDialog;
     if (!view_) return;
     ResetViewHighlight(*view_);
-    if (!setsDialog) view_->SetPickTarget(CodeNumber(PickKind::Nothing));
+    if (!setsDialog) view_->SetPickTarget(PickKind::Nothing);
 }
 
 void CKorbelDoc::OnNodalActionsDialogClosed() {
@@ -509,7 +509,7 @@ void CKorbelDoc::OnSetSelected() {
         if (!text.empty()) text += ',';
         text += std::to_string(node);
     }
-    view_->SetHighlightedItems(CodeNumber(PickKind::Node), text);
+    view_->SetHighlightedItems(PickKind::Node, text);
 }
 
 void CKorbelDoc::OnSetSelectionCancelled() {

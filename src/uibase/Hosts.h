@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "model/ModelCodes.h"
+
 class ModelData;
 namespace ui {
 class Dialog;
@@ -65,17 +67,15 @@ public:
 
     virtual ModelData* GetModelData() const { return nullptr; }
 
-    // Highlight of the picture: kind 1 node, 2 element, 3 element side,
-    // 4 point; the text names the items. Marks the scene for rebuild and
+    // Highlight of the picture: the kind of items the text names. Marks the scene for rebuild and
     // repaints.
-    virtual void SetHighlightedItems(int kind, const std::string& text) { (void)kind, (void)text; }
+    virtual void SetHighlightedItems(PickKind kind, const std::string& text) { (void)kind, (void)text; }
     // The same kind and text, without a repaint.
-    virtual void SetHighlightState(int kind, const std::string& text) { (void)kind, (void)text; }
-    virtual void AddPickedItem(int kind, const std::string& text) { (void)kind, (void)text; }
+    virtual void SetHighlightState(PickKind kind, const std::string& text) { (void)kind, (void)text; }
+    virtual void AddPickedItem(PickKind kind, const std::string& text) { (void)kind, (void)text; }
     virtual void ClearPickedItems() {}
-    // What a pick in the view names: 0 nothing, 1 node, 2 element,
-    // 3 element side, 4 point.
-    virtual void SetPickTarget(int kind) { (void)kind; }
+    // What a pick in the view names.
+    virtual void SetPickTarget(PickKind kind) { (void)kind; }
     // Number of the first element (in table order) holding the node; 0 when none.
     virtual int FindElementUsingNode(int node) const {
         (void)node;
