@@ -177,7 +177,7 @@ double PickCase(CKorbelView& view, int rounds, int nodeLabels) {
     view.mouse.selectionMode = 1;
     view.mouse.mouseMode = -1;
     view.display.nodeLabels = nodeLabels;
-    view.SetPickState(1, "0");
+    view.SetPickState(PickKind::Node, "0");
     ui::RecordingPainter painter({view.Width(), view.Height()});
     view.OnDraw(painter);
     std::printf("%-10s %14s %14s %14s   node display %d (%s)\n", "", "selection", "repaint", "pick total", nodeLabels,
@@ -193,7 +193,7 @@ double PickCase(CKorbelView& view, int rounds, int nodeLabels) {
     view.mouse.selectionMode = 0;
     view.mouse.mouseMode = 0;
     view.display.nodeLabels = 0;
-    view.SetPickState(0, "0");
+    view.SetPickState(PickKind::Nothing, "0");
     return worst;
 }
 

@@ -385,24 +385,23 @@ void CKorbelDoc::ShowNodalActionsDialog(ViewHost& view, int kind) {
     view_ = &view;
     if (!CreateOrRetarget(NodalActionsSlot, factories_.nodalActions, DocDialogRequest{*this, view, kind})) return;
     nodalKind_ = kind;
-    view.SetPickTarget(
-        CodeNumber(TargetOf(*ModelCode<NodalKind>(kind)) == SetKind::Node ? PickKind::Node : PickKind::Element));
-    pickMode_ = 2;
+    view.SetPickTarget(PickOf(TargetOf(*ModelCode<NodalKind>(kind))));
+    pickMode_ = DocPickMode::NodalActions;
 }
 
 void CKorbelDoc::ShowEdgeActionsDialog(ViewHost& view, int kind) {
     view_ = &view;
     if (!CreateOrRetarget(EdgeActionsSlot, factories_.edgeActions, DocDialogRequest{*this, view, kind})) return;
     edgeKind_ = kind;
-    view.SetPickTarget(CodeNumber(PickKind::Side));
-    pickMode_ = 4;
+    view.SetPickTarget(PickKind::Side);
+    pickMode_ = DocPickMode::EdgeActions;
 }
 
 void CKorbelDoc::ShowMaterialDataDialog(ViewHost& view) {
     view_ = &view;
     if (!CreateOrRetarget(MaterialSlot, factories_.materialData, DocDialogRequest{*this, view, 0})) return;
-    view.SetPickTarget(CodeNumber(PickKind::Element));
-    pickMode_ = 3;
+    view.SetPickTarget(PickKind::Element);
+    pickMode_ = DocPickMode::MaterialData;
 }
 
 void CKorbelDoc::ShowSetsDialog(int kind, ViewHost& view) {
@@ -418,11 +417,12 @@ void CKorbelDoc::ShowSetDialog(int kind, const std::string& setName, ui::Dialog*
     if (!CreateOrRetarget(SetMembersSlot, factories_.setMembers, request)) return;
     setKind_ = kind;
     setName_ = setName;
-    view.SetPickTarget(kind);
-    view.SetHighlightState(kind, setName);
+    const PickKind pick = ModelCode<SetKind>(kind) ? PickOf(*ModelCode<SetKind>(kind)) : PickKind::Nothing;
+    view.SetPickTarget(pick);
+    view.SetHighlightState(pick, setName);
     view.RebuildScene();
     view.RepaintView();
-    pickMode_ = 1;
+    pickMode_ = DocPickMode::SetMembers;
 }
 
 void CKorbelDoc::ShowSetSelection(ViewHost& view) {
@@ -460,7 +460,7 @@ void CKorbelDoc::ShowXYPlotDialog(ViewHost& view) {
 // ---- Closing steps ----
 
 void CKorbelDoc::ResetViewHighlight(ViewHost& view) {
-    view.SetHighlightState(CodeNumber(PickKind::Nothing), "0");
+    view.SetHighlightState(PickKind::Nothing, "0");
     view.RebuildScene();
     view.RepaintView();
 }
@@ -470,10 +470,10 @@ void CKorbelDoc::CloseRouted(bool setsDialog) {
     if (setsDialog)
         setsDialogOpen_ = 0;
     else
-        pickMode_ = 0;
+        pickMode_ = DocPickMode::NoDialog;
     if (!view_) return;
     ResetViewHighlight(*view_);
-    if (!setsDialog) view_->SetPickTarget(CodeNumber(PickKind::Nothing));
+    if (!setsDialog) view_->SetPickTarget(PickKind::Nothing);
 }
 
 void CKorbelDoc::OnNodalActionsDialogClosed() {
@@ -509,7 +509,7 @@ void CKorbelDoc::OnSetSelected() {
         if (!text.empty()) text += ',';
         text += std::to_string(node);
     }
-    view_->SetHighlightedItems(CodeNumber(PickKind::Node), text);
+    view_->SetHighlightedItems(PickKind::Node, text);
 }
 
 void CKorbelDoc::OnSetSelectionCancelled() {
@@ -527,10 +527,10 @@ void CKorbelDoc::ShowSetDialog(int kind, const std::string& setName, ui::Dialog*
 void CKorbelDoc::DispatchPick(const std::string& text) {
     Slot slot;
     switch (pickMode_) {
-        case 1: slot = SetMembersSlot; break;
-        case 2: slot = NodalActionsSlot; break;
-        case 3: slot = MaterialSlot; break;
-        case 4: slot = EdgeActionsSlot; break;
+        case DocPickMode::SetMembers: slot = SetMembersSlot; break;
+        case DocPickMode::NodalActions: slot = NodalActionsSlot; break;
+        case DocPickMode::MaterialData: slot = MaterialSlot; break;
+        case DocPickMode::EdgeActions: slot = EdgeActionsSlot; break;
         default: return;
     }
     DocDialog& d = slots_[slot];
@@ -541,17 +541,17 @@ std::string CKorbelDoc::FormatPickLabel(int item) const {
     if (!model_) return "0";
     auto open = [this](Slot s) { return slots_[s].window && slots_[s].window->IsWindow(); };
     switch (pickMode_) {
-        case 1:
+        case DocPickMode::SetMembers:
             if (!open(SetMembersSlot)) return "0";
             // Another set holding the item: the edited set itself is left out.
             return model_->FindNextSetContaining(item, static_cast<SetKind>(setKind_), setName_, setName_);
-        case 2:
+        case DocPickMode::NodalActions:
             if (!open(NodalActionsSlot)) return "0";
             return model_->FindNextSetContaining(item, TargetOf(*ModelCode<NodalKind>(nodalKind_)), "", "");
-        case 3:
+        case DocPickMode::MaterialData:
             if (!open(MaterialSlot)) return "0";
             return model_->FindNextSetContaining(item, SetKind::Element, "", "");
-        case 4:
+        case DocPickMode::EdgeActions:
             if (!open(EdgeActionsSlot)) return "0";
             return model_->FindNextSetContaining(item, SetKind::Edge, "", "");
         default: return "0";

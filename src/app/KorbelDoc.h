@@ -127,8 +127,8 @@ public:
     void SetModifiedFlag(bool modified = true) override { ui::Document::SetModifiedFlag(modified); }
     using ui::Document::UpdateAllViews;
     void UpdateAllViews() override { ui::Document::UpdateAllViews(nullptr); }
-    int PickMode() const override { return pickMode_; }
-    void SetPickMode(int mode) override { pickMode_ = mode; }
+    DocPickMode PickMode() const override { return pickMode_; }
+    void SetPickMode(DocPickMode mode) override { pickMode_ = mode; }
     bool HasResults() const override { return resultsFlag_ != 0; }
     void OnNodalActionsDialogClosed() override;
     void OnEdgeActionsDialogClosed() override;
@@ -286,7 +286,7 @@ private:
     std::string fileVersion_;
     int displayPending_ = 1;
     int solidFace_ = 1;
-    int pickMode_ = 0;
+    DocPickMode pickMode_ = DocPickMode::NoDialog;
     int setsDialogOpen_ = 0;
     // What the routed dialogs were opened for.
     int nodalKind_ = 0;

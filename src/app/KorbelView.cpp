@@ -37,7 +37,7 @@ ModelData* CKorbelView::GetModelData() const {
 void CKorbelView::OnDraw(ui::Painter& painter) {
     // While an input dialog takes picks the plain mesh is shown.
     const DocHost* doc = DocumentHost();
-    if (doc && doc->PickMode() >= 1) {
+    if (doc && doc->PickMode() != DocPickMode::NoDialog) {
         display.boundaryOnly = 0;
         display.showDeformed = 0;
         display.step = 1;
@@ -74,7 +74,7 @@ DisplayOptions CKorbelView::BuildDisplayOptions() const {
     o.showElementNumbers = d.elementNumbers;
     o.solidFaces = d.solidFace;
     o.showThickness = d.showThickness;
-    o.pickKind = CurrentSetKind();
+    o.pickKind = CodeNumber(CurrentSetKind());
     o.pickText = CurrentSetText();
     o.showNodalLoads = d.displayFlags[kShowNodalLoads];
     o.showNodalStiffness = d.displayFlags[kShowNodalStiffness];
@@ -287,8 +287,9 @@ void CKorbelView::RenderScene() {
         DrawModelScene(*model);
 
         const DisplayOptions options = BuildDisplayOptions();
-        viz::DrawSelectionScene(*model, options, CurrentSetKind(), CurrentSetText(), 0);
-        for (const PickedItem& item : pickedItems_) viz::DrawSelectionScene(*model, options, item.kind, item.text, 1);
+        viz::DrawSelectionScene(*model, options, CodeNumber(CurrentSetKind()), CurrentSetText(), 0);
+        for (const PickedItem& item : pickedItems_)
+            viz::DrawSelectionScene(*model, options, CodeNumber(item.kind), item.text, 1);
 
         glDisable(GL_DEPTH_TEST);
         if (display.localAxes) DrawLocalAxes();
@@ -372,7 +373,7 @@ void CKorbelView::DrawLocalAxes() {
 // ---------------------------------------------------------------------------
 // Highlights, picked items and display settings
 
-void CKorbelView::SetHighlightedItems(int kind, const std::string& text) {
+void CKorbelView::SetHighlightedItems(PickKind kind, const std::string& text) {
     SetPickState(kind, text);
     // Only a changed model needs the scene compiled again; the highlight is
     // drawn after the list.
@@ -380,7 +381,7 @@ void CKorbelView::SetHighlightedItems(int kind, const std::string& text) {
     Invalidate(false);
 }
 
-void CKorbelView::AddPickedItem(int kind, const std::string& text) { pickedItems_.push_back({kind, text}); }
+void CKorbelView::AddPickedItem(PickKind kind, const std::string& text) { pickedItems_.push_back({kind, text}); }
 
 void CKorbelView::ClearPickedItems() { pickedItems_.clear(); }
 

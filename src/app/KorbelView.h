@@ -83,13 +83,13 @@ enum DisplayFlag {
 
 // The mouse state: navigation mode, selection mode and the drag under way.
 struct ViewMouseState {
-    int mouseMode = 0;         // 0 pan, 1 rotate, 2 zoom, 3 zoom window, -1 selecting
-    int savedMouseMode = 0;    // the mode before a selection mode was turned on
-    int selectionMode = 0;     // 0 none, 1 node, 2 element, 3 edge
-    int acceptedPickKind = 0;  // which selection the open dialog takes: 0 none, 1 node, 2 element, 3 edge
-    int nodeResultsPick = 0;   // 1: picks feed the node-results and result-values windows
-    int multiPick = 0;         // 1: a window pick lists every picked item
-    int rubberBand = 0;        // 1: the window rectangle is drawn while the button is down
+    int mouseMode = 0;                              // 0 pan, 1 rotate, 2 zoom, 3 zoom window, -1 selecting
+    int savedMouseMode = 0;                         // the mode before a selection mode was turned on
+    int selectionMode = 0;                          // 0 none, 1 node, 2 element, 3 edge
+    PickKind acceptedPickKind = PickKind::Nothing;  // which selection the open dialog takes
+    int nodeResultsPick = 0;                        // 1: picks feed the node-results and result-values windows
+    int multiPick = 0;                              // 1: a window pick lists every picked item
+    int rubberBand = 0;                             // 1: the window rectangle is drawn while the button is down
     int buttonDown = 0;
     int dragActive = 0;
     ui::Point pressPoint, currentPoint;
@@ -109,7 +109,7 @@ struct ActionDialogState {
 
 // An item marked by picking, drawn grey after the highlight.
 struct PickedItem {
-    int kind = 0;
+    PickKind kind = PickKind::Nothing;
     std::string text;
 };
 
@@ -150,9 +150,9 @@ public:
     void DrawGlobalAxes();
     void DrawLocalAxes();
 
-    void SetHighlightedItems(int kind, const std::string& text) override;
-    void SetHighlightState(int kind, const std::string& text) override { SetPickState(kind, text); }
-    void AddPickedItem(int kind, const std::string& text) override;
+    void SetHighlightedItems(PickKind kind, const std::string& text) override;
+    void SetHighlightState(PickKind kind, const std::string& text) override { SetPickState(kind, text); }
+    void AddPickedItem(PickKind kind, const std::string& text) override;
     void ClearPickedItems() override;
     const std::vector<PickedItem>& PickedItems() const { return pickedItems_; }
     int FindElementUsingNode(int node) const override;
@@ -260,7 +260,7 @@ public:
     void DropResultDisplay();
 
     // ViewHost
-    void SetPickTarget(int kind) override { mouse.acceptedPickKind = kind; }
+    void SetPickTarget(PickKind kind) override { mouse.acceptedPickKind = kind; }
     void StoreCutLines() override;
     void ShowCutLines(bool show) override;
     void OnNodalActionsClosed() override;

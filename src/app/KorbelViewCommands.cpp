@@ -165,12 +165,13 @@ void CKorbelView::RegisterResultCommands() {
 void CKorbelView::RegisterSelectionAndHelpCommands() {
     const CommandState s{*this};
     // Selection.
-    const std::pair<int, int> selections[] = {{ID_SELECT_NODE, 1}, {ID_SELECT_ELEMENT, 2}, {ID_SELECT_EDGE, 3}};
+    const std::pair<int, PickKind> selections[] = {
+        {ID_SELECT_NODE, PickKind::Node}, {ID_SELECT_ELEMENT, PickKind::Element}, {ID_SELECT_EDGE, PickKind::Side}};
     for (auto [id, kind] : selections) {
-        OnCommand(id, [this, kind] { OnSelectionMode(kind); });
+        OnCommand(id, [this, kind] { OnSelectionMode(CodeNumber(kind)); });
         OnUpdateUI(id, [this, s, kind](CmdUI& ui) {
             ui.Enable(s.model() && mouse.acceptedPickKind == kind);
-            ui.SetCheck(mouse.selectionMode == kind);
+            ui.SetCheck(mouse.selectionMode == CodeNumber(kind));
         });
     }
 
@@ -730,9 +731,9 @@ void CKorbelView::EndResultPicking() {
             mouse.mouseMode = mouse.savedMouseMode;
         }
     }
-    mouse.acceptedPickKind = picking ? 1 : 0;
+    mouse.acceptedPickKind = picking ? PickKind::Node : PickKind::Nothing;
     mouse.nodeResultsPick = picking ? 1 : 0;
-    SetPickState(CodeNumber(PickKind::Node), "0");
+    SetPickState(PickKind::Node, "0");
     Invalidate(false);
 }
 

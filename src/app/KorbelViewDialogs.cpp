@@ -85,7 +85,7 @@ void CKorbelView::StartResultPicking() {
         actions.savedNodeLabels = display.nodeLabels;
         if (mouse.selectionMode == 0) mouse.savedMouseMode = mouse.mouseMode;
     }
-    SetPickTarget(CodeNumber(PickKind::Node));
+    SetPickTarget(PickKind::Node);
     mouse.nodeResultsPick = 1;
     mouse.selectionMode = 1;
     mouse.mouseMode = -1;

@@ -61,7 +61,7 @@ ui::DialogTemplate DlgConcentratedActions::BuildTemplate() const {
 
 bool DlgConcentratedActions::OnInitDialog() {
     ui::Dialog::OnInitDialog();
-    if (m_view) m_view->SetHighlightState(CodeNumber(PickKind::Point), "0");
+    if (m_view) m_view->SetHighlightState(PickKind::Point, "0");
     m_table = std::make_unique<ConcentratedActionTable>(m_kind);
     const ModelData* model = Model();
     if (const ConcentratedActionTable* source = model ? model->GetConcentratedActionTable(TableKind()) : nullptr)

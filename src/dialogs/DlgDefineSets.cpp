@@ -300,7 +300,7 @@ void DlgDefineSets::OnBnClickedDefine(int slot) {
     // or renamed set it may name) exists there for the member dialog.
     for (auto& rename : WriteSets()) m_definedRenames.push_back(std::move(rename));
     const std::string name = m_name[static_cast<size_t>(slot - 1)];
-    if (m_view) m_view->SetHighlightState(m_kind, name);
+    if (m_view) m_view->SetHighlightState(HighlightKind(), name);
     ShowWindow(false);
     if (m_doc) m_doc->ShowSetDialog(m_kind, name, this);
 }
@@ -308,14 +308,14 @@ void DlgDefineSets::OnBnClickedDefine(int slot) {
 void DlgDefineSets::ResumeAfterSetDialog() {
     ShowWindow(true);
     if (m_view) {
-        m_view->SetHighlightState(CodeNumber(PickKind::Nothing), "0");
+        m_view->SetHighlightState(PickKind::Nothing, "0");
         m_view->RepaintView();
-        m_view->SetPickTarget(CodeNumber(PickKind::Nothing));
+        m_view->SetPickTarget(PickKind::Nothing);
         m_view->EndSelectionMode();
     }
     CopyFromModel();
     SyncRowCount();
     ClampScroll();
-    if (m_doc) m_doc->SetPickMode(0);
+    if (m_doc) m_doc->SetPickMode(DocPickMode::NoDialog);
     Refresh();
 }

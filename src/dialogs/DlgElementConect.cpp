@@ -53,7 +53,7 @@ ui::DialogTemplate DlgElementConect::BuildTemplate() const {
 
 bool DlgElementConect::OnInitDialog() {
     ui::Dialog::OnInitDialog();
-    if (m_view) m_view->SetHighlightState(CodeNumber(PickKind::Element), "0");
+    if (m_view) m_view->SetHighlightState(PickKind::Element, "0");
     m_table = std::make_unique<ElementTable>();
     ModelData* model = Model();
     if (model && model->GetElementTable()) {
@@ -172,7 +172,7 @@ void DlgElementConect::OnBnClickedDeleteElement() {
         return;
     }
     m_table->RemoveElementRow(row);
-    if (m_view) m_view->AddPickedItem(CodeNumber(PickKind::Element), std::to_string(element));
+    if (m_view) m_view->AddPickedItem(PickKind::Element, std::to_string(element));
     RowsChanged();
 }
 

@@ -70,7 +70,7 @@ bool DlgMaterialDataNew::DestroyWindow() {
 }
 
 void DlgMaterialDataNew::LoadFromModel() {
-    if (m_view) m_view->SetHighlightState(CodeNumber(PickKind::Element), "0");
+    if (m_view) m_view->SetHighlightState(PickKind::Element, "0");
     m_table = std::make_unique<MaterialTable>();
     if (ModelData* model = Model(); model && model->GetMaterialTable())
         m_table->CopyMaterialTable(*model->GetMaterialTable());

@@ -85,7 +85,7 @@ void DlgNodalActions::Reopen(int kind) {
 }
 
 void DlgNodalActions::LoadFromModel() {
-    if (m_view) m_view->SetHighlightState(CodeNumber(OnNodes() ? PickKind::Node : PickKind::Element), "0");
+    if (m_view) m_view->SetHighlightState(OnNodes() ? PickKind::Node : PickKind::Element, "0");
     m_table = std::make_unique<NodalActionTable>(m_kind);
     const ModelData* model = Model();
     if (const NodalActionTable* source = model ? model->GetNodalActionTable(TableKind()) : nullptr)

@@ -53,7 +53,7 @@ ui::DialogTemplate DlgNodeData::BuildTemplate() const {
 
 bool DlgNodeData::OnInitDialog() {
     ui::Dialog::OnInitDialog();
-    if (m_view) m_view->SetHighlightState(CodeNumber(PickKind::Node), "0");
+    if (m_view) m_view->SetHighlightState(PickKind::Node, "0");
     m_table = std::make_unique<NodeTable>();
     if (ModelData* model = Model(); model && model->GetNodeTable()) m_table->CopyNodeTable(*model->GetNodeTable());
     StartAtFirstRow();
@@ -167,7 +167,7 @@ void DlgNodeData::OnBnClickedDeleteNode() {
         return;
     }
     m_table->RemoveNodeRow(row);
-    if (m_view) m_view->AddPickedItem(CodeNumber(PickKind::Node), std::to_string(node));
+    if (m_view) m_view->AddPickedItem(PickKind::Node, std::to_string(node));
     RowsChanged();
 }
 

@@ -85,7 +85,7 @@ void GridPage::Refresh() {
         else
             LeaveOtherCells();
         if (m_view && m_currentRow <= used)
-            m_view->SetHighlightedItems(CodeNumber(HighlightKind()), SlotHighlightText(m_currentRow));
+            m_view->SetHighlightedItems(HighlightKind(), SlotHighlightText(m_currentRow));
     }
     UpdateButtons();
 }

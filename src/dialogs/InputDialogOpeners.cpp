@@ -47,8 +47,8 @@ void ShowMaterialDataDialog(std::unique_ptr<DlgMaterialDataNew>& slot, DocHost& 
     } else {
         slot->LoadFromModel();
     }
-    view.SetPickTarget(CodeNumber(PickKind::Element));
-    doc.SetPickMode(3);
+    view.SetPickTarget(PickKind::Element);
+    doc.SetPickMode(DocPickMode::MaterialData);
     slot->ShowWindow(true);
     slot->Refresh();  // shown now: the current cell takes the focus
 }

@@ -20,7 +20,7 @@ void ListEditor::SetListButtons(int newId, int saveId, int updateId, int deleteI
 }
 
 void ListEditor::HighlightNodes(const std::string& text) {
-    if (m_pView) m_pView->SetHighlightedItems(CodeNumber(PickKind::Node), text);
+    if (m_pView) m_pView->SetHighlightedItems(PickKind::Node, text);
 }
 
 void ListEditor::MarkModified() {

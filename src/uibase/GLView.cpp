@@ -275,7 +275,7 @@ void GLView::SetClearColor(COLORREF color) {
     glClearColor(ui::RedOf(color) / 255.0f, ui::GreenOf(color) / 255.0f, ui::BlueOf(color) / 255.0f, 1.0f);
 }
 
-void GLView::SetPickState(int kind, const std::string& text) {
+void GLView::SetPickState(PickKind kind, const std::string& text) {
     currentSetKind_ = kind;
     currentSetText_ = text;
 }

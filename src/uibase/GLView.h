@@ -10,6 +10,7 @@
 #include <string>
 
 #include "model/Failure.h"
+#include "model/ModelCodes.h"
 #include "platform/gl/DibImage.h"
 #include "platform/gl/OffscreenContext.h"
 #include "platform/gl/Printing.h"
@@ -85,8 +86,8 @@ public:
     virtual ModelData* GetModelData() const { return nullptr; }
 
     // Current set kind and text of the picture, without a repaint.
-    void SetPickState(int kind, const std::string& text);
-    int CurrentSetKind() const { return currentSetKind_; }
+    void SetPickState(PickKind kind, const std::string& text);
+    PickKind CurrentSetKind() const { return currentSetKind_; }
     const std::string& CurrentSetText() const { return currentSetText_; }
 
     // The bitmap font of the drawing's text; a change rebuilds the context
@@ -151,7 +152,7 @@ protected:
     // projection, scene, glFinish.
     bool CreateContextOnDC(brennix::gl::OffscreenContext& context);
 
-    int currentSetKind_ = 0;
+    PickKind currentSetKind_ = PickKind::Nothing;
     std::string currentSetText_ = "0";
 
 private:

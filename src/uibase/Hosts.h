@@ -9,10 +9,15 @@
 
 #include <string>
 
+#include "model/ModelCodes.h"
+
 class ModelData;
 namespace ui {
 class Dialog;
 }
+
+// The routed input dialog that receives the items picked in the view.
+enum class DocPickMode : int { NoDialog = 0, SetMembers = 1, NodalActions = 2, MaterialData = 3, EdgeActions = 4 };
 
 class DocHost {
 public:
@@ -26,10 +31,9 @@ public:
     virtual void SetModifiedFlag(bool modified = true) { (void)modified; }
     // Redraws every view of the document.
     virtual void UpdateAllViews() {}
-    // 0, or the routed input dialog that receives picks: 1 set members,
-    // 2 nodal actions, 3 materials, 4 edge actions.
-    virtual int PickMode() const { return 0; }
-    virtual void SetPickMode(int mode) { (void)mode; }
+    // The routed input dialog that receives picks, if any.
+    virtual DocPickMode PickMode() const { return DocPickMode::NoDialog; }
+    virtual void SetPickMode(DocPickMode mode) { (void)mode; }
     // True when the model holds analysis results.
     virtual bool HasResults() const { return false; }
     // Display settings kept for the view after a model was opened: true once
@@ -63,17 +67,15 @@ public:
 
     virtual ModelData* GetModelData() const { return nullptr; }
 
-    // Highlight of the picture: kind 1 node, 2 element, 3 element side,
-    // 4 point; the text names the items. Marks the scene for rebuild and
+    // Highlight of the picture: the kind of items the text names. Marks the scene for rebuild and
     // repaints.
-    virtual void SetHighlightedItems(int kind, const std::string& text) { (void)kind, (void)text; }
+    virtual void SetHighlightedItems(PickKind kind, const std::string& text) { (void)kind, (void)text; }
     // The same kind and text, without a repaint.
-    virtual void SetHighlightState(int kind, const std::string& text) { (void)kind, (void)text; }
-    virtual void AddPickedItem(int kind, const std::string& text) { (void)kind, (void)text; }
+    virtual void SetHighlightState(PickKind kind, const std::string& text) { (void)kind, (void)text; }
+    virtual void AddPickedItem(PickKind kind, const std::string& text) { (void)kind, (void)text; }
     virtual void ClearPickedItems() {}
-    // What a pick in the view names: 0 nothing, 1 node, 2 element,
-    // 3 element side, 4 point.
-    virtual void SetPickTarget(int kind) { (void)kind; }
+    // What a pick in the view names.
+    virtual void SetPickTarget(PickKind kind) { (void)kind; }
     // Number of the first element (in table order) holding the node; 0 when none.
     virtual int FindElementUsingNode(int node) const {
         (void)node;

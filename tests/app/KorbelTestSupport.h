@@ -47,9 +47,13 @@ inline std::string OneStep() { return bridgetest::OneResultStep(4) + "\n"; }
 // A view that records the document's calls as lines ("PickTarget 1").
 class RecordingView : public ViewHost {
 public:
-    void SetHighlightedItems(int kind, const std::string& text) override { Log("Highlight", kind, text); }
-    void SetHighlightState(int kind, const std::string& text) override { Log("HighlightState", kind, text); }
-    void SetPickTarget(int kind) override { Log("PickTarget", kind); }
+    void SetHighlightedItems(PickKind kind, const std::string& text) override {
+        Log("Highlight", CodeNumber(kind), text);
+    }
+    void SetHighlightState(PickKind kind, const std::string& text) override {
+        Log("HighlightState", CodeNumber(kind), text);
+    }
+    void SetPickTarget(PickKind kind) override { Log("PickTarget", CodeNumber(kind)); }
     void RebuildScene() override { calls.push_back("Rebuild"); }
     void RepaintView() override { calls.push_back("Repaint"); }
     void OnNodalActionsClosed() override { calls.push_back("NodalClosed"); }

@@ -40,7 +40,7 @@ TEST_F(ActionDialogHooksTest, NodalGridIsMadeOnceReloadedPerKindAndTakesPicks) {
     ASSERT_NE(grid, nullptr);
     EXPECT_TRUE(grid->IsWindowVisible());
     EXPECT_EQ(grid->GetWindowText(), "Nodal Loads");
-    EXPECT_EQ(doc.PickMode(), 2);
+    EXPECT_EQ(doc.PickMode(), DocPickMode::NodalActions);
     EXPECT_TRUE(Logged("PickTarget 1"));
 
     grid->UserClick(DlgNodalActions::IDC_ADD_ROW);
@@ -48,7 +48,7 @@ TEST_F(ActionDialogHooksTest, NodalGridIsMadeOnceReloadedPerKindAndTakesPicks) {
     EXPECT_EQ(grid->GetDlgItemText(G::CellId(1, 1)), "7");
     grid->UserClick(ui::IDCANCEL);
     EXPECT_FALSE(grid->IsWindowVisible());
-    EXPECT_EQ(doc.PickMode(), 0);
+    EXPECT_EQ(doc.PickMode(), DocPickMode::NoDialog);
     EXPECT_TRUE(Logged("NodalClosed"));
 
     doc.ShowNodalActionsDialog(view, 4);
@@ -69,7 +69,7 @@ TEST_F(ActionDialogHooksTest, EdgeGridTakesSidePicks) {
     auto* grid = dynamic_cast<DlgEdgeActions*>(doc.SlotDialog(CKorbelDoc::EdgeActionsSlot));
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->GetWindowText(), "Edge Stiffnesses");
-    EXPECT_EQ(doc.PickMode(), 4);
+    EXPECT_EQ(doc.PickMode(), DocPickMode::EdgeActions);
     EXPECT_TRUE(Logged("PickTarget 3"));
     grid->UserClick(DlgEdgeActions::IDC_ADD_ROW);
     doc.DispatchPick("27");
@@ -77,7 +77,7 @@ TEST_F(ActionDialogHooksTest, EdgeGridTakesSidePicks) {
     EXPECT_EQ(grid->GetDlgItemText(G::CellId(1, DlgEdgeActions::kSide)), "3");
     grid->UserClick(ui::IDCANCEL);
     EXPECT_TRUE(Logged("EdgeClosed"));
-    EXPECT_EQ(doc.PickMode(), 0);
+    EXPECT_EQ(doc.PickMode(), DocPickMode::NoDialog);
 }
 
 TEST_F(ActionDialogHooksTest, ConcentratedGridRunsModally) {

@@ -360,7 +360,7 @@ TEST_F(KorbelDocOpeners, NodalActionsOfAnotherKindRetargetTheSameWindow) {
     EXPECT_EQ(made.dialogs[0]->kind, 2);
     EXPECT_EQ(made.dialogs[0]->reloads, 1);
     EXPECT_EQ(LiveTestDialogs(), 1);
-    EXPECT_EQ(doc.PickMode(), 2);
+    EXPECT_EQ(doc.PickMode(), DocPickMode::NodalActions);
     doc.ShowNodalActionsDialog(view, 4);  // distributed loads pick elements
     EXPECT_EQ(view.calls, (std::vector<std::string>{"PickTarget 1", "PickTarget 1", "PickTarget 2"}));
 }
@@ -372,13 +372,13 @@ TEST_F(KorbelDocOpeners, PicksReachOnlyTheDialogOfThePickMode) {
     doc.Factories().edgeActions = edge.Factory();
     doc.ShowNodalActionsDialog(view, 1);
     doc.ShowMaterialDataDialog(view);
-    EXPECT_EQ(doc.PickMode(), 3);
+    EXPECT_EQ(doc.PickMode(), DocPickMode::MaterialData);
     doc.DispatchPick("7");
     doc.ShowEdgeActionsDialog(view, 1);
-    doc.DispatchPick("29");  // element 7, side 1
-    doc.SetPickMode(1);      // no set-members dialog is open
+    doc.DispatchPick("29");                    // element 7, side 1
+    doc.SetPickMode(DocPickMode::SetMembers);  // no set-members dialog is open
     doc.DispatchPick("1");
-    doc.SetPickMode(0);
+    doc.SetPickMode(DocPickMode::NoDialog);
     doc.DispatchPick("2");
     EXPECT_TRUE(nodal.dialogs[0]->picks.empty());
     EXPECT_EQ(material.dialogs[0]->picks, std::vector<std::string>{"7"});
@@ -389,7 +389,7 @@ TEST_F(KorbelDocOpeners, WithoutAFactoryNothingOpens) {
     doc.ShowNodalActionsDialog(view, 1);
     doc.ShowSetsDialog(1, view);
     doc.ShowNodeDataDialog(view);
-    EXPECT_EQ(doc.PickMode(), 0);
+    EXPECT_EQ(doc.PickMode(), DocPickMode::NoDialog);
     EXPECT_EQ(doc.SetsDialogOpen(), 0);
     EXPECT_TRUE(view.calls.empty());
     EXPECT_TRUE(driver.LiveWindows().empty());
@@ -438,7 +438,7 @@ TEST_F(KorbelDocOpeners, SetsDialogsAreRecreatedPerKindAndTheSetDialogRetargeted
     ASSERT_EQ(members.dialogs.size(), 1u);
     EXPECT_EQ(members.dialogs[0]->kind, 3);
     EXPECT_EQ(members.dialogs[0]->setName, "RIM");
-    EXPECT_EQ(doc.PickMode(), 1);
+    EXPECT_EQ(doc.PickMode(), DocPickMode::SetMembers);
     EXPECT_EQ(view.calls, (std::vector<std::string>{"PickTarget 1", "HighlightState 1 A", "Rebuild", "Repaint",
                                                     "PickTarget 3", "HighlightState 3 RIM", "Rebuild", "Repaint"}));
     view.calls.clear();
@@ -454,7 +454,7 @@ TEST_F(KorbelDocOpeners, ClosingAGridEndsItsPickingAndRestoresTheView) {
     view.calls.clear();
     doc.OnNodalActionsDialogClosed();
     EXPECT_TRUE(doc.IsModified());
-    EXPECT_EQ(doc.PickMode(), 0);
+    EXPECT_EQ(doc.PickMode(), DocPickMode::NoDialog);
     EXPECT_EQ(view.calls,
               (std::vector<std::string>{"HighlightState 0 0", "Rebuild", "Repaint", "PickTarget 0", "NodalClosed"}));
 }

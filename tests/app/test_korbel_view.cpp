@@ -30,13 +30,13 @@ class FakeDoc : public ui::Document, public DocHost {
 public:
     ModelData model;
     bool withModel = true;
-    int pickMode = 0;
+    DocPickMode pickMode = DocPickMode::NoDialog;
     bool results = false;
     bool pending = false;
     int pendingSolidFace = 1;
 
     ModelData* GetModelData() const override { return withModel ? const_cast<ModelData*>(&model) : nullptr; }
-    int PickMode() const override { return pickMode; }
+    DocPickMode PickMode() const override { return pickMode; }
     bool HasResults() const override { return results; }
     bool TakePendingDisplaySettings(int& solidFace) override {
         if (!pending) return false;
@@ -297,14 +297,14 @@ TEST_F(KorbelViewTest, AnOpenInputDialogShowsTheUndeformedMeshAtStepOne) {
     view.display.showDeformed = 1;
     view.display.step = 3;
     view.display.boundaryOnly = 1;
-    doc.pickMode = 2;
+    doc.pickMode = DocPickMode::NodalActions;
     Paint();
     EXPECT_EQ(view.display.showDeformed, 0);
     EXPECT_EQ(view.display.step, 1);
     EXPECT_EQ(view.display.boundaryOnly, 0);
     EXPECT_EQ(view.display.showUndeformed, 1);
     // Without a routed dialog the settings stay.
-    doc.pickMode = 0;
+    doc.pickMode = DocPickMode::NoDialog;
     view.display.showDeformed = 1;
     Paint();
     EXPECT_EQ(view.display.showDeformed, 1);
@@ -425,22 +425,22 @@ TEST_F(KorbelViewTest, HighlightsAreDrawnOverAReplayedList) {
     Paint();
     // An input dialog shows its row: the model did not change, so the list
     // is replayed and the highlight is drawn over it.
-    view.SetHighlightedItems(2, "13");
+    view.SetHighlightedItems(PickKind::Element, "13");
     EXPECT_EQ(view.display.rebuildScene, 0);
-    EXPECT_EQ(view.CurrentSetKind(), 2);
+    EXPECT_EQ(view.CurrentSetKind(), PickKind::Element);
     EXPECT_EQ(view.CurrentSetText(), "13");
     const Rgb lit = At(Paint(), 0.5, 0.5);
     EXPECT_TRUE(lit.b > 200 && lit.g > 200 && lit.r < 150) << lit.r << " " << lit.g << " " << lit.b;
     // After a table change the highlight asks for a rebuild.
     view.RebuildScene();
-    view.SetHighlightedItems(1, "5");
+    view.SetHighlightedItems(PickKind::Node, "5");
     EXPECT_EQ(view.display.rebuildScene, 1);
     Paint();
     EXPECT_EQ(view.display.sceneChanged, 0);
 
-    view.SetHighlightState(0, "0");
-    view.AddPickedItem(2, "13");
-    view.AddPickedItem(1, "7");
+    view.SetHighlightState(PickKind::Nothing, "0");
+    view.AddPickedItem(PickKind::Element, "13");
+    view.AddPickedItem(PickKind::Node, "7");
     ASSERT_EQ(view.PickedItems().size(), 2u);
     // The picked element is grey at 0.75 over the pink face.
     const Rgb grey = At(Paint(), 0.5, 0.5);

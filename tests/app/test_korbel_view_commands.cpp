@@ -248,13 +248,13 @@ TEST_F(ViewCommandsTest, UpdateRulesFollowTheModelState) {
         {"edge picks accepted",
          [](Bench& t) {
              t.Open(OnePlate());
-             t.view.SetPickTarget(3);
+             t.view.SetPickTarget(PickKind::Side);
          },
          {{ID_SELECT_NODE, false}, {ID_SELECT_ELEMENT, false}, {ID_SELECT_EDGE, true, 0}}},
         {"element picks accepted",
          [](Bench& t) {
              t.Open(OnePlate());
-             t.view.SetPickTarget(2);
+             t.view.SetPickTarget(PickKind::Element);
          },
          {{ID_SELECT_NODE, false}, {ID_SELECT_ELEMENT, true}, {ID_SELECT_EDGE, false}}},
         {"all nodes on one y",
@@ -360,10 +360,10 @@ TEST_F(ViewCommandsTest, PresetsAndRestartReplayTheList) {
 
 TEST_F(ViewCommandsTest, SelectionModesSaveAndRestoreTheMouseMode) {
     Open(OnePlate());
-    view.SetPickTarget(2);
+    view.SetPickTarget(PickKind::Element);
     Run(ID_ROTATE);
     view.display.solidFace = 0;
-    view.SetPickState(2, "1");
+    view.SetPickState(PickKind::Element, "1");
     Run(ID_SELECT_ELEMENT);
     EXPECT_EQ(view.mouse.selectionMode, 2);
     EXPECT_EQ(view.mouse.mouseMode, -1);
@@ -376,7 +376,7 @@ TEST_F(ViewCommandsTest, SelectionModesSaveAndRestoreTheMouseMode) {
     EXPECT_EQ(view.display.solidFace, 1);
 
     // Node selection shows the node points.
-    view.SetPickTarget(1);
+    view.SetPickTarget(PickKind::Node);
     view.display.nodeLabels = 2;
     Run(ID_SELECT_NODE);
     EXPECT_EQ(view.display.nodeLabels, 3);
@@ -451,7 +451,7 @@ TEST_F(ViewCommandsTest, ChangeElementTypeAsksFirst) {
     EXPECT_FALSE(doc.IsModified());
 
     view.display.contourColumn = 3;
-    view.AddPickedItem(1, "2");
+    view.AddPickedItem(PickKind::Node, "2");
     driver.ExpectMessageBox(ui::IDYES, "Quadratic 8 noded");
     Run(ID_EDIT_TO_QUAD8);
     EXPECT_EQ(doc.GetModelData()->GetNodeCount(), 8);
@@ -523,13 +523,13 @@ TEST_F(ViewCommandsTest, NodalActionDialogForcesItsFlagUntilItCloses) {
     Run(ID_NODAL_CONSTRAINTS);
     EXPECT_EQ(view.display.displayFlags[kShowConstraints], 1);
     EXPECT_EQ(view.actions.nodalOpen, 1);
-    EXPECT_EQ(view.mouse.acceptedPickKind, 1);
+    EXPECT_EQ(view.mouse.acceptedPickKind, PickKind::Node);
     view.display.nodeLabels = 3;
     doc.OnNodalActionsDialogClosed();
     EXPECT_EQ(view.display.displayFlags[kShowConstraints], 0);
     EXPECT_EQ(view.actions.nodalOpen, 0);
     EXPECT_EQ(view.display.nodeLabels, 0);
-    EXPECT_EQ(view.mouse.acceptedPickKind, 0);
+    EXPECT_EQ(view.mouse.acceptedPickKind, PickKind::Nothing);
 
     // Edge stiffness restores its own flag.
     view.display.displayFlags[kShowEdgeStiffness] = 1;
@@ -550,7 +550,7 @@ TEST_F(ViewCommandsTest, SaveAsDropsResultsAndRestartsTheView) {
     view.display.contourColumn = 2;
     view.display.showDeformed = 1;
     view.display.rotationX = 30.0f;
-    view.AddPickedItem(2, "1");
+    view.AddPickedItem(PickKind::Element, "1");
     driver.ExpectFileDialog(std::nullopt);
     Run(ui::cmd::FileSaveAs);
     EXPECT_TRUE(doc.HasResults());

@@ -215,7 +215,7 @@ TEST_F(KorbelViewDialogsTest, APickedNodeReachesBothResultDialogsAndClosingClear
     view.ShowNodeInResultDialogs(5);
     EXPECT_EQ(nodeResults->Node(), 5);
     EXPECT_EQ(values->Node(), 5);
-    EXPECT_EQ(view.CurrentSetKind(), 1);
+    EXPECT_EQ(view.CurrentSetKind(), PickKind::Node);
     EXPECT_EQ(view.CurrentSetText(), "5");
     nodeResults->UserClick(ui::IDOK);
     EXPECT_EQ(view.CurrentSetText(), "0");

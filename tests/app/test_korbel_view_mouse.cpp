@@ -340,7 +340,7 @@ TEST_F(ViewMouseTest, NodeResultsTakesPickedNodesIntoBothResultWindows) {
 
     nodeResults->UserClick(ui::IDOK);
     EXPECT_EQ(view.mouse.nodeResultsPick, 0);
-    EXPECT_EQ(view.mouse.acceptedPickKind, 0);
+    EXPECT_EQ(view.mouse.acceptedPickKind, PickKind::Nothing);
     EXPECT_EQ(view.mouse.selectionMode, 0);
     EXPECT_TRUE(ui::RouteUpdate(chain, ID_ROTATE).Checked());
     EXPECT_EQ(view.display.nodeLabels, 2);
@@ -353,7 +353,7 @@ TEST_F(ViewMouseTest, AWindowOverMoreItemsThanTheBufferHoldsStaysWithinIt) {
     // than the buffer takes.
     Open(Strip(30));
     TestDialog& members = PickNodesForASet();
-    view.SetPickState(3, "0");
+    view.SetPickState(PickKind::Side, "0");
     view.mouse.multiPick = 1;
     Drag({0, 0}, {799, 599});
     ASSERT_EQ(members.picks.size(), 1u);

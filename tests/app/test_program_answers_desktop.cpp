@@ -337,8 +337,10 @@ TEST_F(AnswersDesktop, TheSetListHighlightsTheMembersOfTheClickedRow) {
     Fl_Widget* cell = backend.WidgetOf(*sets->GetDlgItem(DlgDefineSets::CellId(row, 1)));
     ASSERT_NE(cell, nullptr);
     ClickCentre(win, cell);
-    ASSERT_TRUE(WaitFor([&] { return view->CurrentSetKind() == 1 && view->CurrentSetText() == "COLUMNS"; }))
-        << view->CurrentSetKind() << " " << view->CurrentSetText();
+    ASSERT_TRUE(WaitFor([&] {
+        return view->CurrentSetKind() == PickKind::Node && view->CurrentSetText() == "COLUMNS";
+    })) << CodeNumber(view->CurrentSetKind())
+        << " " << view->CurrentSetText();
     ShotOf(frame, "app_node_set_columns_clicked.bmp");
     ASSERT_TRUE(ClickWidget(win, "Close"));
     ASSERT_TRUE(WaitFor([&] { return !win->visible(); }));
@@ -346,8 +348,8 @@ TEST_F(AnswersDesktop, TheSetListHighlightsTheMembersOfTheClickedRow) {
     // Element set ALL, the only one: every element is highlighted.
     ASSERT_TRUE(Command(ID_ELEMENT_SETS));
     ASSERT_TRUE(WaitFor([&] { return (win = WindowTitled("Element Set")) && win->visible(); }));
-    ASSERT_TRUE(WaitFor([&] { return view->CurrentSetKind() == 2 && view->CurrentSetText() == "ALL"; }))
-        << view->CurrentSetKind() << " " << view->CurrentSetText();
+    ASSERT_TRUE(WaitFor([&] { return view->CurrentSetKind() == PickKind::Element && view->CurrentSetText() == "ALL"; }))
+        << CodeNumber(view->CurrentSetKind()) << " " << view->CurrentSetText();
     Fl_Widget* viewWidget = backend.WidgetOf(*view);
     ASSERT_NE(viewWidget, nullptr);
     ASSERT_TRUE(Settle());

@@ -119,7 +119,7 @@ TEST_F(ProgramDialogs, InputGridsOpenFromTheDocument) {
     // The material grid is modeless and stays with the document; the view
     // picks elements for it.
     doc.ShowMaterialDataDialog(view);
-    EXPECT_EQ(doc.PickMode(), 3);
+    EXPECT_EQ(doc.PickMode(), DocPickMode::MaterialData);
     EXPECT_NE(std::find(view.calls.begin(), view.calls.end(), "PickTarget 2"), view.calls.end());
 }
 

@@ -79,14 +79,14 @@ TEST_F(ProgramSetDialogs, DefinePickAndCloseRunThroughTheDocument) {
     auto* members = dynamic_cast<DlgDefineSet*>(doc->SlotDialog(CKorbelDoc::SetMembersSlot));
     ASSERT_NE(members, nullptr);
     EXPECT_EQ(members->GetWindowText(), "Node Set - EDGE");
-    EXPECT_EQ(doc->PickMode(), 1);
+    EXPECT_EQ(doc->PickMode(), DocPickMode::SetMembers);
     members->UserClick(DlgDefineSet::IDC_ADD_ROW);
     doc->DispatchPick("3");
     EXPECT_EQ(members->GetDlgItemText(GridPage::CellId(1, 1)), "3");
     members->UserClick(ui::IDOK);
     EXPECT_EQ(doc->GetModelData()->FindSetTable(SetKind::Node, "EDGE")->GetText(0), "3");
     EXPECT_TRUE(sets->IsWindowVisible());
-    EXPECT_EQ(doc->PickMode(), 0);
+    EXPECT_EQ(doc->PickMode(), DocPickMode::NoDialog);
     sets->UserClick(ui::IDOK);
     EXPECT_EQ(doc->SetsDialogOpen(), 0);
     EXPECT_TRUE(doc->IsModified());

@@ -21,8 +21,8 @@ public:
     ModelData* GetModelData() const override { return model; }
     void SetModifiedFlag(bool m) override { modifiedFlag = m; }
     void UpdateAllViews() override { ++updates; }
-    int PickMode() const override { return pickMode; }
-    void SetPickMode(int mode) override { pickMode = mode; }
+    DocPickMode PickMode() const override { return pickMode; }
+    void SetPickMode(DocPickMode mode) override { pickMode = mode; }
     void OnMaterialDataDialogClosed() override { ++materialClosed; }
     void OnNodalActionsDialogClosed() override { ++nodalClosed; }
     void OnEdgeActionsDialogClosed() override { ++edgeClosed; }
@@ -30,7 +30,7 @@ public:
     ModelData* model = nullptr;
     bool modifiedFlag = false;
     int updates = 0;
-    int pickMode = 0;
+    DocPickMode pickMode = DocPickMode::NoDialog;
     int materialClosed = 0;
     int nodalClosed = 0;
     int edgeClosed = 0;
@@ -39,11 +39,11 @@ public:
 class FakeView : public ViewHost {
 public:
     ModelData* GetModelData() const override { return model; }
-    void SetHighlightedItems(int kind, const std::string& text) override { highlight = {kind, text}; }
-    void SetHighlightState(int kind, const std::string& text) override { state = {kind, text}; }
-    void AddPickedItem(int kind, const std::string& text) override { picked.emplace_back(kind, text); }
+    void SetHighlightedItems(PickKind kind, const std::string& text) override { highlight = {CodeNumber(kind), text}; }
+    void SetHighlightState(PickKind kind, const std::string& text) override { state = {CodeNumber(kind), text}; }
+    void AddPickedItem(PickKind kind, const std::string& text) override { picked.emplace_back(CodeNumber(kind), text); }
     void ClearPickedItems() override { picked.clear(); }
-    void SetPickTarget(int kind) override { pickTarget = kind; }
+    void SetPickTarget(PickKind kind) override { pickTarget = CodeNumber(kind); }
     int FindElementUsingNode(int node) const override { return model ? model->ElementOfNode(node) : 0; }
     void RebuildScene() override { ++rebuilds; }
     void RepaintView() override { ++repaints; }

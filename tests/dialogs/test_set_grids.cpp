@@ -32,7 +32,7 @@ public:
             members->Retarget(kind, name, back, this, view);
         }
         members->ShowWindow(true);
-        SetPickMode(1);
+        SetPickMode(DocPickMode::SetMembers);
     }
     void OnSetsDialogClosed() override { ++setsClosed; }
     void OnSetSelected() override {
@@ -164,11 +164,11 @@ TEST_F(SetGridTest, DefineStoresTheTableAndOpensTheMemberGridWhichReturns) {
     EXPECT_EQ(m.GetDlgItemText(G::CellId(1, 2)), "4");
     EXPECT_FALSE(Visible(m, G::CellId(1, 4)));
     EXPECT_EQ(view.highlight, std::make_pair(1, std::string("1;4;1")));
-    EXPECT_EQ(setsDoc.pickMode, 1);
+    EXPECT_EQ(setsDoc.pickMode, DocPickMode::SetMembers);
 
     m.UserClick(ui::IDCANCEL);
     EXPECT_TRUE(d.IsWindowVisible());
-    EXPECT_EQ(setsDoc.pickMode, 0);
+    EXPECT_EQ(setsDoc.pickMode, DocPickMode::NoDialog);
     EXPECT_EQ(view.pickTarget, 0);
     EXPECT_EQ(d.WorkingCopy()->GetCount(), 3);
 }

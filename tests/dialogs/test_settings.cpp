@@ -296,7 +296,7 @@ TEST_F(SettingsTest, MaterialGridIsCreatedOnceAndReloaded) {
     DlgMaterialDataNew* first = slot.get();
     EXPECT_TRUE(first->IsWindowVisible());
     EXPECT_EQ(view.pickTarget, 2);
-    EXPECT_EQ(doc.pickMode, 3);
+    EXPECT_EQ(doc.pickMode, DocPickMode::MaterialData);
     const ui::Rect placed = first->GetWindowRect();
     first->UserClick(DlgMaterialDataNew::IDC_ADD_MATERIAL);
     first->UserClick(ui::IDCANCEL);

@@ -35,7 +35,9 @@ class FakeView : public ViewHost {
 public:
     explicit FakeView(ModelData* model) : model_(model) {}
     ModelData* GetModelData() const override { return model_; }
-    void SetHighlightedItems(int kind, const std::string& text) override { highlights.emplace_back(kind, text); }
+    void SetHighlightedItems(PickKind kind, const std::string& text) override {
+        highlights.emplace_back(CodeNumber(kind), text);
+    }
     void RebuildScene() override { ++rebuilds; }
     void RepaintView() override { ++repaints; }
     void ShowCutLines(bool show) override { cutLinesShown = show; }

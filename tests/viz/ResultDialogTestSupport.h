@@ -28,12 +28,12 @@ public:
     std::vector<std::string> calls;
 
     ModelData* GetModelData() const override { return model; }
-    void SetHighlightedItems(int kind, const std::string& text) override {
-        highlightKind = kind;
+    void SetHighlightedItems(PickKind kind, const std::string& text) override {
+        highlightKind = CodeNumber(kind);
         highlight = text;
     }
-    void SetHighlightState(int kind, const std::string& text) override {
-        calls.push_back("PickState " + std::to_string(kind) + " " + text);
+    void SetHighlightState(PickKind kind, const std::string& text) override {
+        calls.push_back("PickState " + std::to_string(CodeNumber(kind)) + " " + text);
     }
     void RepaintView() override { calls.push_back("Repaint"); }
     void SetContourRange() override {

@@ -31,7 +31,7 @@ public:
 
 class View : public ViewHost {
 public:
-    void SetHighlightedItems(int kind, const std::string& text) override { highlight = {kind, text}; }
+    void SetHighlightedItems(PickKind kind, const std::string& text) override { highlight = {CodeNumber(kind), text}; }
     std::pair<int, std::string> highlight{0, "0"};
 };
 

@@ -30,7 +30,7 @@ public:
 
 class FakeView : public ViewHost {
 public:
-    void SetHighlightedItems(int kind, const std::string& text) override { highlight = {kind, text}; }
+    void SetHighlightedItems(PickKind kind, const std::string& text) override { highlight = {CodeNumber(kind), text}; }
     void RebuildScene() override { ++rebuilds; }
     std::pair<int, std::string> highlight{0, "0"};
     int rebuilds = 0;

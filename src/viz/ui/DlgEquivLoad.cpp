@@ -260,7 +260,7 @@ void DlgEquivLoad::SelectPoint(int row) {
         SetDlgItemText(ValueId(k), IsDlgButtonChecked(ShowId(k)) ? Format("%f", VariableOf(p, k)) : "");
     char text[96];
     std::snprintf(text, sizeof text, "%18.8f  %18.8f  %18.8f  ", p.x, p.y, p.z);
-    if (view_) view_->SetHighlightedItems(CodeNumber(PickKind::Point), text);
+    if (view_) view_->SetHighlightedItems(PickKind::Point, text);
 }
 
 void DlgEquivLoad::OnListItemChanged(int row) { SelectPoint(row); }

@@ -132,7 +132,7 @@ void DlgNodeResults::RefreshValues() {
         if (ui::Control* c = GetDlgItem(IDC_EXPLANATION)) c->ShowWindow(true);
     }
     UpdateData(false);
-    view_.SetHighlightedItems(CodeNumber(PickKind::Node), resultdlg::IntText(node_));
+    view_.SetHighlightedItems(PickKind::Node, resultdlg::IntText(node_));
 }
 
 void DlgNodeResults::OnClosed() { view_.OnNodeResultsDialogClosed(); }

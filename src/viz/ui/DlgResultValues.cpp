@@ -60,7 +60,7 @@ void DlgResultValues::FillLists() {
     if (!model || !steps || !variables) return;
     for (int id : {IDC_VARIABLE, IDC_STEP})
         if (ui::Control* c = GetDlgItem(id)) c->EnableWindow(true);
-    view_.SetHighlightState(CodeNumber(PickKind::Node), "0");
+    view_.SetHighlightState(PickKind::Node, "0");
     // Without a step the lists stay empty and the step is 0.
     steps->ResetContent();
     variables->ResetContent();
@@ -121,7 +121,7 @@ void DlgResultValues::RefreshValues() {
     x_ = static_cast<float>(nodes->GetX(row));
     y_ = static_cast<float>(nodes->GetY(row));
     z_ = static_cast<float>(nodes->GetZ(row));
-    view_.SetHighlightedItems(CodeNumber(PickKind::Node), resultdlg::IntText(node_));
+    view_.SetHighlightedItems(PickKind::Node, resultdlg::IntText(node_));
     UpdateData(false);
 }
 

@@ -336,12 +336,12 @@ bool CDlgXYPlot::HighlightNodePath(int position) {
     const ModelData* model = ViewModel();
     const NodePath* path = model && position >= 0 ? model->NodePathAt(position) : nullptr;
     if (!path) return false;
-    if (m_pView) m_pView->SetHighlightedItems(CodeNumber(PickKind::Node), ModelData::JoinNumbers(path->nodes));
+    if (m_pView) m_pView->SetHighlightedItems(PickKind::Node, ModelData::JoinNumbers(path->nodes));
     return true;
 }
 
 void CDlgXYPlot::ClearHighlight() {
-    if (m_pView) m_pView->SetHighlightedItems(CodeNumber(PickKind::Node), "");
+    if (m_pView) m_pView->SetHighlightedItems(PickKind::Node, "");
 }
 
 // ---------------------------------------------------------------------------
