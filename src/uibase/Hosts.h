@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "model/ModelParameters.h"
+
 class ModelData;
 namespace ui {
 class Dialog;
@@ -85,8 +87,14 @@ public:
     // Repaints the view.
     virtual void RepaintView() {}
 
-    // Contour and result display.
+    // Contour and result display. SetContourRange makes the range of the
+    // field shown (column and step of the display) the view's contour limits
+    // and its automatic ones; the limits in use can be typed apart from the
+    // automatic ones.
     virtual void SetContourRange() {}
+    virtual ContourLimits GetContourLimits() const { return {}; }
+    virtual void SetContourLimits(const ContourLimits& limits) { (void)limits; }
+    virtual ContourLimits GetDefaultContourLimits() const { return {}; }
     virtual void SetShowLegend(bool show) { (void)show; }
     virtual void SetRotation(float x, float y, float z) { (void)x, (void)y, (void)z; }
     // The view's own angles (SetRotation stores x, -y, -z).

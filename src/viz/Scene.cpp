@@ -17,7 +17,7 @@ namespace {
 bool IsZeroText(const std::string& text) { return text == "0"; }
 
 // Elements, contours and the undeformed outline (scene steps 1 to 4).
-void DrawMeshAndResults(const ModelData& model, const DisplayOptions& o) {
+void DrawMeshAndResults(const ModelData& model, const DisplayOptions& o, const ContourLimits& limits) {
     const int elementStep = o.showDeformed ? o.step : 0;
     const bool filled = o.contourColumn != 0 && !IsCode(o.contourStyle, ContourStyle::Lines);
     const int faces = filled ? 0 : o.solidFaces;
@@ -25,10 +25,10 @@ void DrawMeshAndResults(const ModelData& model, const DisplayOptions& o) {
 
     if (o.contourColumn != 0) {
         if (!IsCode(o.contourStyle, ContourStyle::Lines))
-            DrawFilledContours(model, o.showDeformed, o.step, o.contourColumn);
+            DrawFilledContours(model, limits, o.showDeformed, o.step, o.contourColumn);
         if (!IsCode(o.contourStyle, ContourStyle::Filled)) {
             glDisable(GL_DEPTH_TEST);
-            DrawContourLines(model, o.showDeformed, o.step, o.contourColumn, o.contourStyle);
+            DrawContourLines(model, limits, o.showDeformed, o.step, o.contourColumn, o.contourStyle);
             glEnable(GL_DEPTH_TEST);
         }
         if (o.meshOverContours == 1)
@@ -85,12 +85,12 @@ LegendOrigin LegendAt(int height, int width, int legendOffset) {
 
 }  // namespace
 
-void DrawScene(ModelData& model, DisplayOptions options) {
+void DrawScene(ModelData& model, DisplayOptions options, const ContourLimits& contourLimits) {
     model.symbolScale = options.symbolScale;
     model.drawPickKind = options.pickKind;
     if (model.redrawFlag == 0) return;
 
-    DrawMeshAndResults(model, options);
+    DrawMeshAndResults(model, options, contourLimits);
 
     glDisable(GL_DEPTH_TEST);
     const int d = options.showDeformed, s = options.step;
@@ -138,10 +138,9 @@ void DrawSelectionScene(ModelData& model, const DisplayOptions& display, int kin
     glEnable(GL_DEPTH_TEST);
 }
 
-void DrawContourLegend(const ModelData& model, int height, int width, int contourColumn, int, int legendOffset,
-                       int step) {
+void DrawContourLegend(const ModelData& model, const ContourLimits& limits, int height, int width, int contourColumn,
+                       int, int legendOffset, int step) {
     if (model.redrawFlag == 0) return;
-    const ContourLimits limits = model.GetContourLimits();
     const double lo = limits.minimum, hi = limits.maximum;
     const int n = std::max(limits.levels, 1);
     const LegendOrigin at = LegendAt(height, width, legendOffset);

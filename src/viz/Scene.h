@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <string>
 
+#include "model/ModelParameters.h"
 #include "viz/DisplayOptions.h"
 
 class ModelData;
@@ -32,8 +33,9 @@ namespace viz {
 
 // The whole static scene: elements, contours, the undeformed outline, node
 // points and numbers, element numbers, symbols and the set of the set
-// definition dialog. Nothing while the model holds no mesh.
-void DrawScene(ModelData& model, DisplayOptions options);
+// definition dialog. Nothing while the model holds no mesh. The contours
+// are drawn in the view's limits.
+void DrawScene(ModelData& model, DisplayOptions options, const ContourLimits& contourLimits);
 
 // One highlight: kind 1 nodes, 2 elements, 3 element sides, 4 a point; the
 // text as for the set drawers. picked 0: the current highlight (cyan
@@ -47,8 +49,9 @@ void DrawSelectionScene(ModelData& model, const DisplayOptions& display, int kin
 // left by legendOffset.
 // Where the fill shows a lifted zone (LiftedZoneShown), a grey box "lifted
 // (0)" follows the ramp's entries.
-void DrawContourLegend(const ModelData& model, int height, int width, int contourColumn, int contourStyle,
-                       int legendOffset, int step = 1);
+// The ramp shows the levels of the limits.
+void DrawContourLegend(const ModelData& model, const ContourLimits& limits, int height, int width, int contourColumn,
+                       int contourStyle, int legendOffset, int step = 1);
 void DrawStepCaption(const ModelData& model, int height, int width, int contourColumn, int contourStyle, int step,
                      int legendOffset);
 
@@ -108,8 +111,8 @@ void DrawNodeLabels(const ModelData& model, int deformed, int step);
 void DrawElementLabels(const ModelData& model, int deformed, int step);
 
 // ---- Contours ---------------------------------------------------------------
-// contourColumn is the result column plus 1. Levels k = 0..n of the model's
-// contour limits (n below 1 counts as 1).
+// contourColumn is the result column plus 1. Levels k = 0..n of the contour
+// limits (n below 1 counts as 1).
 
 // The soil pressure of a step in which no node pulls (a soil that cannot
 // pull) while some press: the slab lifted off the soil, where the pressure
@@ -118,8 +121,9 @@ void DrawElementLabels(const ModelData& model, int deformed, int step);
 constexpr int kSoilPressureColumn = 24;
 constexpr unsigned char kLiftedGrey = 200;
 bool LiftedZoneShown(const ModelData& model, int step, int contourColumn);
-void DrawFilledContours(const ModelData& model, int deformed, int step, int contourColumn);
-void DrawContourLines(const ModelData& model, int deformed, int step, int contourColumn, int contourStyle);
+void DrawFilledContours(const ModelData& model, const ContourLimits& limits, int deformed, int step, int contourColumn);
+void DrawContourLines(const ModelData& model, const ContourLimits& limits, int deformed, int step, int contourColumn,
+                      int contourStyle);
 // Level k of lo..hi in n divisions: t = k / n and 1 - t in single precision.
 double ContourLevel(double lo, double hi, int n, int k);
 

@@ -10,6 +10,7 @@
 #include "uibase/Hosts.h"
 #include "model/ModelData.h"
 #include "platform/ui/Types.h"
+#include "viz/ContourLevels.h"
 
 namespace viztest {
 
@@ -17,6 +18,7 @@ class FakeView : public ViewHost {
 public:
     ModelData* model = nullptr;
     ContourSettings contour;
+    viz::ContourLevels contourLevels;
     int step = 1;
     int deformed = 0, undeformed = 0;
     LabelFont font;
@@ -37,8 +39,11 @@ public:
     }
     void RepaintView() override { calls.push_back("Repaint"); }
     void SetContourRange() override {
-        if (model) model->SetContourRange(step, contour.column);
+        if (model) contourLevels.TakeFieldRange(*model, step, contour.column);
     }
+    ContourLimits GetContourLimits() const override { return contourLevels.limits; }
+    void SetContourLimits(const ContourLimits& limits) override { contourLevels.limits = limits; }
+    ContourLimits GetDefaultContourLimits() const override { return contourLevels.automatic; }
     void SetRotation(float x, float y, float z) override {
         rotationX = x;
         rotationY = -y;
