@@ -196,7 +196,7 @@ void CKorbelView::DrawModelScene(ModelData& model) {
         // the library's vertex store, which the view showed as a hole in the
         // background colour until the list was next replayed.
         glNewList(list, GL_COMPILE);
-        viz::DrawScene(model, options, contourLevels_.limits);
+        viz::DrawScene(model, options, contourLevels_.limits, labelColors_);
         glEndList();
         glCallList(list);
         ++sceneCompiles_;
@@ -300,8 +300,8 @@ void CKorbelView::RenderScene() {
     glDisable(GL_LIGHTING);
     if (model && LegendShown(*model)) {
         const int h = display.clientHeight, w = display.clientWidth;
-        viz::DrawContourLegend(*model, contourLevels_.limits, h, w, display.contourColumn, display.contourType,
-                               display.legendSpacing, display.step);
+        viz::DrawContourLegend(*model, contourLevels_.limits, labelColors_.foreground, h, w, display.contourColumn,
+                               display.contourType, display.legendSpacing, display.step);
         viz::DrawStepCaption(*model, h, w, display.contourColumn, display.contourType, display.step,
                              display.legendSpacing);
     }

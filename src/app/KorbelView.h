@@ -16,6 +16,7 @@
 #include "platform/ui/Types.h"
 #include "viz/ContourLevels.h"
 #include "viz/DisplayOptions.h"
+#include "viz/Scene.h"
 
 class CKorbelDoc;
 struct ElementRow;
@@ -218,6 +219,8 @@ public:
     void RebuildFont() override;
     // Stored for every later context, and set in the current one.
     void SetBackgroundColor(unsigned rgb) override;
+    LabelColors GetLabelColors() const override;
+    void SetLabelColors(const LabelColors& c) override;
     // ---- end of the result and view-settings dialogs ----
 
     // ---- View commands ----
@@ -343,6 +346,7 @@ private:
     bool ResultWindowShown() const;
     int contourGroup_ = 0, contourIndex_ = 0;       // the contour variable's group and index in it
     viz::ContourLevels contourLevels_;              // the contour limits drawn
+    viz::LabelColors labelColors_;                  // the colours of the numbers and the legend text
     LabelFont labelFont_;                           // the font of the next RebuildFont
     std::shared_ptr<ResultDialogs> resultDialogs_;  // made at the first dialog
     // ---- end of the result and view-settings dialogs ----

@@ -126,6 +126,15 @@ public:
     virtual void RebuildFont() {}
     // Background colour (red in the low byte), used from the next paint.
     virtual void SetBackgroundColor(unsigned rgb) { (void)rgb; }
+    // Colours of the node numbers, the element numbers and the legend text
+    // (red in the low byte), used from the next scene build.
+    struct LabelColors {
+        unsigned nodeNumbers = 0x000000;     // black
+        unsigned elementNumbers = 0xFFFFFF;  // white
+        unsigned foreground = 0x000000;      // black
+    };
+    virtual LabelColors GetLabelColors() const { return {}; }
+    virtual void SetLabelColors(const LabelColors& c) { (void)c; }
 
     // The section-cut dialog's OK: the working cut lines become the stored ones.
     virtual void StoreCutLines() {}

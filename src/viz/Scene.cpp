@@ -85,7 +85,8 @@ LegendOrigin LegendAt(int height, int width, int legendOffset) {
 
 }  // namespace
 
-void DrawScene(ModelData& model, DisplayOptions options, const ContourLimits& contourLimits) {
+void DrawScene(ModelData& model, DisplayOptions options, const ContourLimits& contourLimits,
+               const LabelColors& colors) {
     model.symbolScale = options.symbolScale;
     model.drawPickKind = options.pickKind;
     if (model.redrawFlag == 0) return;
@@ -95,8 +96,8 @@ void DrawScene(ModelData& model, DisplayOptions options, const ContourLimits& co
     glDisable(GL_DEPTH_TEST);
     const int d = options.showDeformed, s = options.step;
     if (options.nodeDisplay == 1 || options.nodeDisplay == 3) DrawNodesForPick(model, d, s);
-    if (options.nodeDisplay == 2 || options.nodeDisplay == 3) DrawNodeLabels(model, d, s);
-    if (options.showElementNumbers) DrawElementLabels(model, d, s);
+    if (options.nodeDisplay == 2 || options.nodeDisplay == 3) DrawNodeLabels(model, d, s, colors.nodeNumbers);
+    if (options.showElementNumbers) DrawElementLabels(model, d, s, colors.elementNumbers);
 
     DrawSymbols(model, options);
     DrawDefinedSet(model, options);
@@ -138,8 +139,8 @@ void DrawSelectionScene(ModelData& model, const DisplayOptions& display, int kin
     glEnable(GL_DEPTH_TEST);
 }
 
-void DrawContourLegend(const ModelData& model, const ContourLimits& limits, int height, int width, int contourColumn,
-                       int, int legendOffset, int step) {
+void DrawContourLegend(const ModelData& model, const ContourLimits& limits, std::uint32_t textColor, int height,
+                       int width, int contourColumn, int, int legendOffset, int step) {
     if (model.redrawFlag == 0) return;
     const double lo = limits.minimum, hi = limits.maximum;
     const int n = std::max(limits.levels, 1);
@@ -148,7 +149,7 @@ void DrawContourLegend(const ModelData& model, const ContourLimits& limits, int 
     const std::size_t column = static_cast<std::size_t>(contourColumn - 1);
     const std::string caption =
         contourColumn >= 1 && column < model.resultCaptions.size() ? model.resultCaptions[column] : std::string();
-    SetColorWord(model.foregroundColor, 1.0f);
+    SetColorWord(textColor, 1.0f);
     DrawText(caption, 0.0, at.y0 + 52, at.z0 - 20);
 
     char text[32];
@@ -160,7 +161,7 @@ void DrawContourLegend(const ModelData& model, const ContourLimits& limits, int 
         glLineWidth(20.0f);
         DrawLine(0.0, at.y0, zk, 0.0, at.y0 + 50, zk);
         std::snprintf(text, sizeof text, "%10.4E", value);
-        SetColorWord(model.foregroundColor, 1.0f);
+        SetColorWord(textColor, 1.0f);
         DrawText(text, 0.0, at.y0 + 62, zk + 5);
     }
     if (LiftedZoneShown(model, step, contourColumn)) {
@@ -168,7 +169,7 @@ void DrawContourLegend(const ModelData& model, const ContourLimits& limits, int 
         SetColor(kLiftedGrey, kLiftedGrey, kLiftedGrey);
         glLineWidth(20.0f);
         DrawLine(0.0, at.y0, zk, 0.0, at.y0 + 50, zk);
-        SetColorWord(model.foregroundColor, 1.0f);
+        SetColorWord(textColor, 1.0f);
         DrawText("lifted (0)", 0.0, at.y0 + 62, zk + 5);
     }
     glLineWidth(1.0f);

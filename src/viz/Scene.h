@@ -29,13 +29,21 @@ class ModelData;
 
 namespace viz {
 
+// The colours the view gives the labels (colour words): node numbers,
+// element numbers and the legend text, the complement of the background.
+struct LabelColors {
+    std::uint32_t nodeNumbers = 0x000000;     // black
+    std::uint32_t elementNumbers = 0xFFFFFF;  // white
+    std::uint32_t foreground = 0x000000;      // black
+};
+
 // ---- Entry points of the view --------------------------------------------
 
 // The whole static scene: elements, contours, the undeformed outline, node
 // points and numbers, element numbers, symbols and the set of the set
 // definition dialog. Nothing while the model holds no mesh. The contours
-// are drawn in the view's limits.
-void DrawScene(ModelData& model, DisplayOptions options, const ContourLimits& contourLimits);
+// are drawn in the view's limits, the numbers in its colours.
+void DrawScene(ModelData& model, DisplayOptions options, const ContourLimits& contourLimits, const LabelColors& colors);
 
 // One highlight: kind 1 nodes, 2 elements, 3 element sides, 4 a point; the
 // text as for the set drawers. picked 0: the current highlight (cyan
@@ -49,9 +57,10 @@ void DrawSelectionScene(ModelData& model, const DisplayOptions& display, int kin
 // left by legendOffset.
 // Where the fill shows a lifted zone (LiftedZoneShown), a grey box "lifted
 // (0)" follows the ramp's entries.
-// The ramp shows the levels of the limits.
-void DrawContourLegend(const ModelData& model, const ContourLimits& limits, int height, int width, int contourColumn,
-                       int contourStyle, int legendOffset, int step = 1);
+// The ramp shows the levels of the limits; the texts are in the colour word
+// textColor.
+void DrawContourLegend(const ModelData& model, const ContourLimits& limits, std::uint32_t textColor, int height,
+                       int width, int contourColumn, int contourStyle, int legendOffset, int step = 1);
 void DrawStepCaption(const ModelData& model, int height, int width, int contourColumn, int contourStyle, int step,
                      int legendOffset);
 
@@ -107,8 +116,9 @@ void DrawElementSideNumber(const ModelData& model, int deformed, int step, int e
                            int dashed, int lineWidth);
 
 void DrawNodesForPick(const ModelData& model, int deformed, int step);
-void DrawNodeLabels(const ModelData& model, int deformed, int step);
-void DrawElementLabels(const ModelData& model, int deformed, int step);
+// The numbers in the colour word.
+void DrawNodeLabels(const ModelData& model, int deformed, int step, std::uint32_t color);
+void DrawElementLabels(const ModelData& model, int deformed, int step, std::uint32_t color);
 
 // ---- Contours ---------------------------------------------------------------
 // contourColumn is the result column plus 1. Levels k = 0..n of the contour

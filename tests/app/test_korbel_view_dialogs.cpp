@@ -167,7 +167,7 @@ TEST_F(KorbelViewDialogsTest, BackgroundAndFontGoIntoThePicture) {
     EXPECT_EQ(corner.r, 255);
     EXPECT_EQ(corner.g, 0);
     EXPECT_EQ(corner.b, 0);
-    EXPECT_EQ(doc.model.foregroundColor, ui::Rgb(0, 255, 255));
+    EXPECT_EQ(view.GetLabelColors().foreground, ui::Rgb(0, 255, 255));
 
     auto* faces = dlg->Get<ui::ComboBox>(DlgFontColor::IDC_FACE);
     dlg->UserSelect(DlgFontColor::IDC_FACE, faces->FindStringExact("Tahoma"));

@@ -23,6 +23,7 @@ public:
     int deformed = 0, undeformed = 0;
     LabelFont font;
     unsigned background = ui::Rgb(255, 255, 255);
+    LabelColors labelColors;
     float rotationX = 0.0f, rotationY = 0.0f, rotationZ = 0.0f;
     int rebuildScene = 1;
     int highlightKind = 0;
@@ -71,6 +72,8 @@ public:
     void SetLabelFont(const LabelFont& f) override { font = f; }
     void RebuildFont() override { calls.push_back("RebuildFont"); }
     void SetBackgroundColor(unsigned rgb) override { background = rgb; }
+    LabelColors GetLabelColors() const override { return labelColors; }
+    void SetLabelColors(const LabelColors& c) override { labelColors = c; }
     void OnNodeResultsDialogClosed() override { calls.push_back("NodeResultsClosed"); }
     void OnResultValuesDialogClosed() override { calls.push_back("ResultValuesClosed"); }
 };

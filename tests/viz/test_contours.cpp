@@ -116,8 +116,7 @@ TEST(ElementLabels, NineNodeNumberStandsOffTheCentre) {
     ASSERT_EQ(model.ReadModelFile(std::string(BRENNIX_TEST_DATA) + "/model/slb/minimal_quad9.slb", true), 0);
     canvas.FitModel(model);
     viz::TextRecorder texts;
-    model.elementNumberColor = 0x0000FF;  // red
-    viz::DrawElementLabels(model, 0, 0);
+    viz::DrawElementLabels(model, 0, 0, 0x0000FF);  // red
     ASSERT_EQ(texts.Texts().size(), 1u);
     const viz::RecordedText& t = texts.Texts()[0];
     EXPECT_EQ(t.text, "7");
@@ -137,13 +136,13 @@ protected:
         viztest::SetStepValues(model, 1, 0, [](double y, double) { return y; });
         canvas.ViewModel(ModelData(), 1.0);  // base orientation, pixels
         glDisable(GL_LIGHTING);
-        model.foregroundColor = 0x00FF00;  // green legend text
     }
 
     static constexpr int W = 800, H = 600;
     Canvas canvas{W, H};
     ModelData model;
     ContourLimits limits;
+    static constexpr std::uint32_t kGreen = 0x00FF00;  // the legend text
 };
 
 TEST_F(LegendTest, TenDivisionsGiveElevenBarsFromTheMinimumDown) {
@@ -151,7 +150,7 @@ TEST_F(LegendTest, TenDivisionsGiveElevenBarsFromTheMinimumDown) {
     const int offset = 20;
     viz::TextRecorder texts;
     const Feedback f = canvas.RecordFeedback([&] {
-        viz::DrawContourLegend(model, limits, H, W, 1, 0, offset);
+        viz::DrawContourLegend(model, limits, kGreen, H, W, 1, 0, offset);
         viz::DrawStepCaption(model, H, W, 1, 0, 1, offset);
     });
     const int y0 = W / 2 - 150 - offset, z0 = 50 - H / 2;
@@ -190,7 +189,7 @@ TEST_F(LegendTest, TenDivisionsGiveElevenBarsFromTheMinimumDown) {
 TEST_F(LegendTest, LegendBarsAreTwentyPixelsWideInTheRampColours) {
     limits = {0.0, 10.0, 10, 1.0};
     canvas.Clear();
-    viz::DrawContourLegend(model, limits, H, W, 1, 0, 0);
+    viz::DrawContourLegend(model, limits, kGreen, H, W, 1, 0, 0);
     const auto image = canvas.Read();
     const int y0 = W / 2 - 150, z0 = 50 - H / 2;
     for (int k : {0, 5, 10}) {
@@ -209,7 +208,7 @@ TEST_F(LegendTest, LegendBarsAreTwentyPixelsWideInTheRampColours) {
 TEST_F(LegendTest, ZeroDivisionsDrawTwoRowsFromTheLimits) {
     limits = {1.0, 4.0, 0, 0.0};
     viz::TextRecorder texts;
-    const Feedback f = canvas.RecordFeedback([&] { viz::DrawContourLegend(model, limits, H, W, 1, 0, 0); });
+    const Feedback f = canvas.RecordFeedback([&] { viz::DrawContourLegend(model, limits, kGreen, H, W, 1, 0, 0); });
     EXPECT_EQ(f.segments.size(), 2u);
     ASSERT_EQ(texts.Texts().size(), 3u);
     EXPECT_EQ(texts.Texts()[1].text, "1.0000E+00");
@@ -239,7 +238,7 @@ TEST(ContourPicture, BowlOverTheDefaultSlabShadesFromTheRimToTheMiddle) {
     o.symbolScale = scale;
     glDisable(GL_LIGHTING);
     canvas.Clear();
-    viz::DrawScene(model, o, limits);
+    viz::DrawScene(model, o, limits, {});
     const auto image = canvas.Read();
     viztest::KeepPicture(image, "viz_default_slab_contours.bmp");
     auto colourAt = [&](double y, double z) {
@@ -278,7 +277,7 @@ TEST(ContourPicture, TheLiftedZoneOfTheSoilPressureHasAColourOfItsOwn) {
     glDisable(GL_LIGHTING);
     const auto picture = [&] {
         canvas.Clear();
-        viz::DrawScene(model, o, limits);
+        viz::DrawScene(model, o, limits, {});
         return canvas.Read();
     };
     const auto image = picture();
@@ -300,7 +299,7 @@ TEST(ContourPicture, TheLiftedZoneOfTheSoilPressureHasAColourOfItsOwn) {
     EXPECT_TRUE(viz::LiftedZoneShown(model, 1, viz::kSoilPressureColumn));
     // The legend's entry for it.
     viz::TextRecorder texts;
-    viz::DrawContourLegend(model, limits, 400, 400, viz::kSoilPressureColumn, 0, 0, 1);
+    viz::DrawContourLegend(model, limits, 0x000000, 400, 400, viz::kSoilPressureColumn, 0, 0, 1);
     EXPECT_EQ(texts.Texts().back().text, "lifted (0)");
 
     // One node pulling: no lifted zone, the right half in the ramp's top.

@@ -35,7 +35,7 @@ protected:
     }
 
     Feedback Scene(const DisplayOptions& o) {
-        return canvas.RecordFeedback([&] { viz::DrawScene(model, o, limits); });
+        return canvas.RecordFeedback([&] { viz::DrawScene(model, o, limits, {}); });
     }
 
     Canvas canvas{300, 300};
@@ -167,8 +167,8 @@ TEST_F(SceneTest, NothingIsDrawnBeforeAModelIsLoaded) {
     o.pickKind = 2;
     viz::TextRecorder texts;
     const Feedback f = canvas.RecordFeedback([&] {
-        viz::DrawScene(empty, o, {0.0, 1.0, 10, 0.1});
-        viz::DrawContourLegend(empty, {0.0, 1.0, 10, 0.1}, 300, 300, 1, 0, 0);
+        viz::DrawScene(empty, o, {0.0, 1.0, 10, 0.1}, {});
+        viz::DrawContourLegend(empty, {0.0, 1.0, 10, 0.1}, 0x000000, 300, 300, 1, 0, 0);
         viz::DrawStepCaption(empty, 300, 300, 1, 0, 1, 0);
     });
     EXPECT_EQ(f.triangles + f.points + static_cast<int>(f.segments.size()), 0);
@@ -328,7 +328,7 @@ protected:
     std::vector<unsigned> PickAt(double y, double z, const DisplayOptions& o) {
         double wx, wy;
         canvas.ToWindow(y, z, wx, wy);
-        return canvas.Select(wx, wy, 3.0, [&] { viz::DrawScene(model, o, {}); });
+        return canvas.Select(wx, wy, 3.0, [&] { viz::DrawScene(model, o, {}, {}); });
     }
 
     Canvas canvas{400, 400};
@@ -338,11 +338,11 @@ protected:
 TEST_F(PickTest, CentrePixelWithSolidFacesNamesTheMiddleElement) {
     DisplayOptions o;
     o.pickKind = 2;
-    const std::vector<unsigned> names = canvas.Select(200, 200, 1.0, [&] { viz::DrawScene(model, o, {}); });
+    const std::vector<unsigned> names = canvas.Select(200, 200, 1.0, [&] { viz::DrawScene(model, o, {}, {}); });
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(names[0], 13u);
     o.solidFaces = 0;
-    EXPECT_TRUE(canvas.Select(200, 200, 1.0, [&] { viz::DrawScene(model, o, {}); }).empty());
+    EXPECT_TRUE(canvas.Select(200, 200, 1.0, [&] { viz::DrawScene(model, o, {}, {}); }).empty());
 }
 
 TEST_F(PickTest, SideNamesAreFourTimesTheElementPlusTheSide) {
@@ -378,10 +378,10 @@ TEST_F(PickTest, UnderAContourFillNoElementIsNamed) {
     o.contourColumn = 1;
     for (int style : {0, 2}) {
         o.contourStyle = style;
-        EXPECT_TRUE(canvas.Select(200, 200, 1.0, [&] { viz::DrawScene(model, o, {}); }).empty()) << style;
+        EXPECT_TRUE(canvas.Select(200, 200, 1.0, [&] { viz::DrawScene(model, o, {}, {}); }).empty()) << style;
     }
     o.contourStyle = 1;
-    EXPECT_EQ(canvas.Select(200, 200, 1.0, [&] { viz::DrawScene(model, o, {}); }).size(), 1u);
+    EXPECT_EQ(canvas.Select(200, 200, 1.0, [&] { viz::DrawScene(model, o, {}, {}); }).size(), 1u);
 }
 
 }  // namespace
