@@ -196,7 +196,7 @@ void CKorbelView::DrawModelScene(ModelData& model) {
         // the library's vertex store, which the view showed as a hole in the
         // background colour until the list was next replayed.
         glNewList(list, GL_COMPILE);
-        viz::DrawScene(model, options);
+        viz::DrawScene(model, options, contourLevels_.limits, labelColors_);
         glEndList();
         glCallList(list);
         ++sceneCompiles_;
@@ -301,8 +301,8 @@ void CKorbelView::RenderScene() {
     glDisable(GL_LIGHTING);
     if (model && LegendShown(*model)) {
         const int h = display.clientHeight, w = display.clientWidth;
-        viz::DrawContourLegend(*model, h, w, display.contourColumn, display.contourType, display.legendSpacing,
-                               display.step);
+        viz::DrawContourLegend(*model, contourLevels_.limits, labelColors_.foreground, h, w, display.contourColumn,
+                               display.contourType, display.legendSpacing, display.step);
         viz::DrawStepCaption(*model, h, w, display.contourColumn, display.contourType, display.step,
                              display.legendSpacing);
     }
@@ -414,7 +414,8 @@ void CKorbelView::RebuildScene() {
 }
 
 void CKorbelView::SetContourRange() {
-    if (ModelData* model = GetModelData()) model->SetContourRange(display.step, display.contourColumn);
+    if (const ModelData* model = GetModelData())
+        contourLevels_.TakeFieldRange(*model, display.step, display.contourColumn);
 }
 
 void CKorbelView::SetRotation(float x, float y, float z) {

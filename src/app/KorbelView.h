@@ -14,7 +14,9 @@
 #include "uibase/Hosts.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Types.h"
+#include "viz/ContourLevels.h"
 #include "viz/DisplayOptions.h"
+#include "viz/Scene.h"
 
 class CKorbelDoc;
 struct ElementRow;
@@ -164,6 +166,11 @@ public:
     // repaint compiles the scene, so the highlighted line follows the dialog.
     void RepaintView() override;
     void SetContourRange() override;
+    ContourLimits GetContourLimits() const override { return contourLevels_.limits; }
+    void SetContourLimits(const ContourLimits& limits) override { contourLevels_.limits = limits; }
+    ContourLimits GetDefaultContourLimits() const override { return contourLevels_.automatic; }
+    // The limits in use are the automatic ones of the field shown.
+    bool ContourLimitsAreAutomatic() const { return contourLevels_.IsAutomatic(); }
     void SetShowLegend(bool show) override { display.showLegend = show ? 1 : 0; }
     void SetRotation(float x, float y, float z) override;
 
@@ -212,6 +219,8 @@ public:
     void RebuildFont() override;
     // Stored for every later context, and set in the current one.
     void SetBackgroundColor(unsigned rgb) override;
+    LabelColors GetLabelColors() const override;
+    void SetLabelColors(const LabelColors& c) override;
     // ---- end of the result and view-settings dialogs ----
 
     // ---- View commands ----
@@ -336,6 +345,8 @@ private:
     void EndResultPicking();
     bool ResultWindowShown() const;
     int contourGroup_ = 0, contourIndex_ = 0;       // the contour variable's group and index in it
+    viz::ContourLevels contourLevels_;              // the contour limits drawn
+    viz::LabelColors labelColors_;                  // the colours of the numbers and the legend text
     LabelFont labelFont_;                           // the font of the next RebuildFont
     std::shared_ptr<ResultDialogs> resultDialogs_;  // made at the first dialog
     // ---- end of the result and view-settings dialogs ----

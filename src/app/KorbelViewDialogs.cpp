@@ -196,3 +196,11 @@ void CKorbelView::SetBackgroundColor(unsigned rgb) {
     SetClearColor(rgb);
     ReleaseCurrent();
 }
+
+ViewHost::LabelColors CKorbelView::GetLabelColors() const {
+    return {labelColors_.nodeNumbers, labelColors_.elementNumbers, labelColors_.foreground};
+}
+
+void CKorbelView::SetLabelColors(const LabelColors& c) {
+    labelColors_ = {c.nodeNumbers, c.elementNumbers, c.foreground};
+}

@@ -48,7 +48,7 @@ void CKorbelView::OnRunAnalysis() {
         ResetResultDisplayForRun();
     }
     // Limits the user typed stay; the automatic ones follow the new results.
-    const bool automaticLimits = doc->GetModelData()->ContourLimitsAreAutomatic();
+    const bool automaticLimits = contourLevels_.IsAutomatic();
     {
         ui::ScopedGlobalMarker marker(kRunMarker);
         ui::WaitCursor wait;

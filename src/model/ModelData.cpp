@@ -206,8 +206,6 @@ TimeStepping ModelData::GetTimeSteppingParameters() const {
     return {iterationsPerStep, initialIncrement, initialTime, finalTime, minIncrement, errorTolerance};
 }
 
-bool ModelData::ContourLimitsAreAutomatic() const { return contourLimits == autoContourLimits; }
-
 // ---------------------------------------------------------------------------
 // Accessors
 

@@ -80,13 +80,6 @@ public:
     // Element-type code: 0 for 4 nodes per element, 1 for 8, 2 otherwise.
     void GetMeshParameters(int& option, double& length, double& width, int& div1, int& div2, int& elementType) const;
     TimeStepping GetTimeSteppingParameters() const;
-    ContourLimits GetContourLimits() const { return contourLimits; }
-    void SetContourLimits(const ContourLimits& limits) { contourLimits = limits; }
-    // The limits of the shown field's range (see SetContourRange).
-    ContourLimits GetDefaultContourLimits() const { return autoContourLimits; }
-    // The stored limits are the automatic ones of the shown field (none
-    // typed by the user).
-    bool ContourLimitsAreAutomatic() const;
 
     // ---- Accessors -------------------------------------------------------
     NodeTable* GetNodeTable() const { return nodeTable.get(); }
@@ -499,8 +492,6 @@ public:
     // the sum of the spacing values, the sum of the division counts.
     double SumTableColumn(GridDirection direction) const;
     int SumTableCounts(GridDirection direction) const;
-    // Contour range of the 1-based column at the step (both copies).
-    void SetContourRange(int step, int column);
     // Weights of an edge load on the element's nodes (nodes-per-element
     // entries).
     void EdgeLoadShape(double* weights, double value1, double value2, double value3, int element, int side,
@@ -678,9 +669,6 @@ public:
     double maxX = 0.0, minX = 0.0, maxY = 0.0, minY = 0.0, maxZ = 0.0, minZ = 0.0;
     double maxExtent = 0.0, extentY = 0.0, extentZ = 0.0, centreY = 0.0, centreZ = 0.0;
     double deformationFactor = 1.0;
-    // Stored and automatic contour limits.
-    ContourLimits contourLimits;
-    ContourLimits autoContourLimits;
     int redrawFlag = 0;
 
     std::vector<int> edgeFlags;  // four side flags per element
@@ -705,14 +693,9 @@ public:
     // What the picture drawing keeps with the model. The scene routines store
     // the symbol scale (view magnification: user zoom times fit scale) and the
     // pick kind (0 none, 1 nodes, 2 elements, 3 element sides, 4 a point)
-    // before they draw; every drawing routine reads them. Colour words hold
-    // red in the low byte, then green, then blue; the foreground colour is
-    // the complement of the view's background and colours the legend text.
+    // before they draw; every drawing routine reads them.
     double symbolScale = 1.0;
     int drawPickKind = 0;
-    std::uint32_t nodeNumberColor = 0x000000;     // black
-    std::uint32_t elementNumberColor = 0xFFFFFF;  // white
-    std::uint32_t foregroundColor = 0x000000;     // black
 
     // Cut results: one row of (cutColumnCount + 1) values per point.
     int cutLineCount = 0;

@@ -76,20 +76,6 @@ int ModelData::SumTableCounts(GridDirection direction) const {
     return sum;
 }
 
-void ModelData::SetContourRange(int step, int column) {
-    double hi = 0.0, lo = 0.0, increment = 0.0;
-    if (!(step < 0 && column <= 0)) {
-        const int rows = GetNodeCount();
-        for (int r = 0; r < rows; ++r) {
-            const double v = GetResultValue(column - 1, r, step);
-            if (r == 0 || v > hi) hi = v;
-            if (r == 0 || v < lo) lo = v;
-        }
-        increment = (hi - lo) / 10.0;
-    }
-    contourLimits = autoContourLimits = {lo, hi, 10, increment};
-}
-
 void ModelData::EdgeLoadShape(double* weights, double value1, double value2, double value3, int, int side,
                               int style) const {
     const int kind = GetNodesPerElement();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "model/ModelCodes.h"
+#include "model/ModelParameters.h"
 
 class ModelData;
 namespace ui {
@@ -87,8 +88,14 @@ public:
     // Repaints the view.
     virtual void RepaintView() {}
 
-    // Contour and result display.
+    // Contour and result display. SetContourRange makes the range of the
+    // field shown (column and step of the display) the view's contour limits
+    // and its automatic ones; the limits in use can be typed apart from the
+    // automatic ones.
     virtual void SetContourRange() {}
+    virtual ContourLimits GetContourLimits() const { return {}; }
+    virtual void SetContourLimits(const ContourLimits& limits) { (void)limits; }
+    virtual ContourLimits GetDefaultContourLimits() const { return {}; }
     virtual void SetShowLegend(bool show) { (void)show; }
     virtual void SetRotation(float x, float y, float z) { (void)x, (void)y, (void)z; }
     // The view's own angles (SetRotation stores x, -y, -z).
@@ -120,6 +127,15 @@ public:
     virtual void RebuildFont() {}
     // Background colour (red in the low byte), used from the next paint.
     virtual void SetBackgroundColor(unsigned rgb) { (void)rgb; }
+    // Colours of the node numbers, the element numbers and the legend text
+    // (red in the low byte), used from the next scene build.
+    struct LabelColors {
+        unsigned nodeNumbers = 0x000000;     // black
+        unsigned elementNumbers = 0xFFFFFF;  // white
+        unsigned foreground = 0x000000;      // black
+    };
+    virtual LabelColors GetLabelColors() const { return {}; }
+    virtual void SetLabelColors(const LabelColors& c) { (void)c; }
 
     // The section-cut dialog's OK: the working cut lines become the stored ones.
     virtual void StoreCutLines() {}

@@ -18,8 +18,7 @@ struct ContourRange {
     int divisions = 1;  // the stored value below 1 counts as 1
 };
 
-ContourRange RangeOf(const ModelData& model) {
-    const ContourLimits limits = model.GetContourLimits();
+ContourRange RangeOf(const ContourLimits& limits) {
     return {limits.minimum, limits.maximum, std::max(limits.levels, 1)};
 }
 
@@ -432,8 +431,9 @@ bool LiftedZoneShown(const ModelData& model, int step, int contourColumn) {
     return pressing;
 }
 
-void DrawFilledContours(const ModelData& model, int deformed, int step, int contourColumn) {
-    const ContourRange range = RangeOf(model);
+void DrawFilledContours(const ModelData& model, const ContourLimits& limits, int deformed, int step,
+                        int contourColumn) {
+    const ContourRange range = RangeOf(limits);
     const bool lifted = LiftedZoneShown(model, step, contourColumn);
     const int column = contourColumn - 1;
     glShadeModel(GL_SMOOTH);
@@ -461,8 +461,9 @@ void DrawFilledContours(const ModelData& model, int deformed, int step, int cont
     });
 }
 
-void DrawContourLines(const ModelData& model, int deformed, int step, int contourColumn, int contourStyle) {
-    const ContourRange range = RangeOf(model);
+void DrawContourLines(const ModelData& model, const ContourLimits& limits, int deformed, int step, int contourColumn,
+                      int contourStyle) {
+    const ContourRange range = RangeOf(limits);
     const int column = contourColumn - 1;
     ForEachDrawableElement(model, deformed, step, [&](const ElementNodes& nodes) {
         double values[9];

@@ -258,10 +258,10 @@ void DrawNodesForPick(const ModelData& model, int deformed, int step) {
     if (named) glInitNames();
 }
 
-void DrawNodeLabels(const ModelData& model, int deformed, int step) {
+void DrawNodeLabels(const ModelData& model, int deformed, int step, std::uint32_t color) {
     const NodeTable* table = model.GetNodeTable();
     if (!table) return;
-    SetColorWord(model.nodeNumberColor, 1.0f);
+    SetColorWord(color, 1.0f);
     const int count = table->GetCount();
     char text[16];
     for (int i = 0; i < count; ++i) {
@@ -272,10 +272,10 @@ void DrawNodeLabels(const ModelData& model, int deformed, int step) {
     }
 }
 
-void DrawElementLabels(const ModelData& model, int deformed, int step) {
+void DrawElementLabels(const ModelData& model, int deformed, int step, std::uint32_t color) {
     const ElementTable* table = model.GetElementTable();
     if (!table) return;
-    SetColorWord(model.elementNumberColor, 1.0f);
+    SetColorWord(color, 1.0f);
     // A 9-node element's number stands off the centre node's number.
     const double at = ElementNodeCount(model) == 9 ? 0.5 : 0.0;
     ForEachDrawableElement(model, deformed, step, [&](const ElementNodes& nodes) {

@@ -17,7 +17,7 @@ namespace {
 bool IsZeroText(const std::string& text) { return text == "0"; }
 
 // Elements, contours and the undeformed outline (scene steps 1 to 4).
-void DrawMeshAndResults(const ModelData& model, const DisplayOptions& o) {
+void DrawMeshAndResults(const ModelData& model, const DisplayOptions& o, const ContourLimits& limits) {
     const int elementStep = o.showDeformed ? o.step : 0;
     const bool filled = o.contourColumn != 0 && !IsCode(o.contourStyle, ContourStyle::Lines);
     const int faces = filled ? 0 : o.solidFaces;
@@ -25,10 +25,10 @@ void DrawMeshAndResults(const ModelData& model, const DisplayOptions& o) {
 
     if (o.contourColumn != 0) {
         if (!IsCode(o.contourStyle, ContourStyle::Lines))
-            DrawFilledContours(model, o.showDeformed, o.step, o.contourColumn);
+            DrawFilledContours(model, limits, o.showDeformed, o.step, o.contourColumn);
         if (!IsCode(o.contourStyle, ContourStyle::Filled)) {
             glDisable(GL_DEPTH_TEST);
-            DrawContourLines(model, o.showDeformed, o.step, o.contourColumn, o.contourStyle);
+            DrawContourLines(model, limits, o.showDeformed, o.step, o.contourColumn, o.contourStyle);
             glEnable(GL_DEPTH_TEST);
         }
         if (o.meshOverContours == 1)
@@ -85,18 +85,19 @@ LegendOrigin LegendAt(int height, int width, int legendOffset) {
 
 }  // namespace
 
-void DrawScene(ModelData& model, DisplayOptions options) {
+void DrawScene(ModelData& model, DisplayOptions options, const ContourLimits& contourLimits,
+               const LabelColors& colors) {
     model.symbolScale = options.symbolScale;
     model.drawPickKind = options.pickKind;
     if (model.redrawFlag == 0) return;
 
-    DrawMeshAndResults(model, options);
+    DrawMeshAndResults(model, options, contourLimits);
 
     glDisable(GL_DEPTH_TEST);
     const int d = options.showDeformed, s = options.step;
     if (options.nodeDisplay == 1 || options.nodeDisplay == 3) DrawNodesForPick(model, d, s);
-    if (options.nodeDisplay == 2 || options.nodeDisplay == 3) DrawNodeLabels(model, d, s);
-    if (options.showElementNumbers) DrawElementLabels(model, d, s);
+    if (options.nodeDisplay == 2 || options.nodeDisplay == 3) DrawNodeLabels(model, d, s, colors.nodeNumbers);
+    if (options.showElementNumbers) DrawElementLabels(model, d, s, colors.elementNumbers);
 
     DrawSymbols(model, options);
     DrawDefinedSet(model, options);
@@ -138,10 +139,9 @@ void DrawSelectionScene(ModelData& model, const DisplayOptions& display, int kin
     glEnable(GL_DEPTH_TEST);
 }
 
-void DrawContourLegend(const ModelData& model, int height, int width, int contourColumn, int, int legendOffset,
-                       int step) {
+void DrawContourLegend(const ModelData& model, const ContourLimits& limits, std::uint32_t textColor, int height,
+                       int width, int contourColumn, int, int legendOffset, int step) {
     if (model.redrawFlag == 0) return;
-    const ContourLimits limits = model.GetContourLimits();
     const double lo = limits.minimum, hi = limits.maximum;
     const int n = std::max(limits.levels, 1);
     const LegendOrigin at = LegendAt(height, width, legendOffset);
@@ -149,7 +149,7 @@ void DrawContourLegend(const ModelData& model, int height, int width, int contou
     const std::size_t column = static_cast<std::size_t>(contourColumn - 1);
     const std::string caption =
         contourColumn >= 1 && column < model.resultCaptions.size() ? model.resultCaptions[column] : std::string();
-    SetColorWord(model.foregroundColor, 1.0f);
+    SetColorWord(textColor, 1.0f);
     DrawText(caption, 0.0, at.y0 + 52, at.z0 - 20);
 
     char text[32];
@@ -161,7 +161,7 @@ void DrawContourLegend(const ModelData& model, int height, int width, int contou
         glLineWidth(20.0f);
         DrawLine(0.0, at.y0, zk, 0.0, at.y0 + 50, zk);
         std::snprintf(text, sizeof text, "%10.4E", value);
-        SetColorWord(model.foregroundColor, 1.0f);
+        SetColorWord(textColor, 1.0f);
         DrawText(text, 0.0, at.y0 + 62, zk + 5);
     }
     if (LiftedZoneShown(model, step, contourColumn)) {
@@ -169,7 +169,7 @@ void DrawContourLegend(const ModelData& model, int height, int width, int contou
         SetColor(kLiftedGrey, kLiftedGrey, kLiftedGrey);
         glLineWidth(20.0f);
         DrawLine(0.0, at.y0, zk, 0.0, at.y0 + 50, zk);
-        SetColorWord(model.foregroundColor, 1.0f);
+        SetColorWord(textColor, 1.0f);
         DrawText("lifted (0)", 0.0, at.y0 + 62, zk + 5);
     }
     glLineWidth(1.0f);

@@ -22,18 +22,28 @@
 #include <cstdint>
 #include <string>
 
+#include "model/ModelParameters.h"
 #include "viz/DisplayOptions.h"
 
 class ModelData;
 
 namespace viz {
 
+// The colours the view gives the labels (colour words): node numbers,
+// element numbers and the legend text, the complement of the background.
+struct LabelColors {
+    std::uint32_t nodeNumbers = 0x000000;     // black
+    std::uint32_t elementNumbers = 0xFFFFFF;  // white
+    std::uint32_t foreground = 0x000000;      // black
+};
+
 // ---- Entry points of the view --------------------------------------------
 
 // The whole static scene: elements, contours, the undeformed outline, node
 // points and numbers, element numbers, symbols and the set of the set
-// definition dialog. Nothing while the model holds no mesh.
-void DrawScene(ModelData& model, DisplayOptions options);
+// definition dialog. Nothing while the model holds no mesh. The contours
+// are drawn in the view's limits, the numbers in its colours.
+void DrawScene(ModelData& model, DisplayOptions options, const ContourLimits& contourLimits, const LabelColors& colors);
 
 // One highlight: kind 1 nodes, 2 elements, 3 element sides, 4 a point; the
 // text as for the set drawers. picked 0: the current highlight (cyan
@@ -47,8 +57,10 @@ void DrawSelectionScene(ModelData& model, const DisplayOptions& display, int kin
 // left by legendOffset.
 // Where the fill shows a lifted zone (LiftedZoneShown), a grey box "lifted
 // (0)" follows the ramp's entries.
-void DrawContourLegend(const ModelData& model, int height, int width, int contourColumn, int contourStyle,
-                       int legendOffset, int step = 1);
+// The ramp shows the levels of the limits; the texts are in the colour word
+// textColor.
+void DrawContourLegend(const ModelData& model, const ContourLimits& limits, std::uint32_t textColor, int height,
+                       int width, int contourColumn, int contourStyle, int legendOffset, int step = 1);
 void DrawStepCaption(const ModelData& model, int height, int width, int contourColumn, int contourStyle, int step,
                      int legendOffset);
 
@@ -104,12 +116,13 @@ void DrawElementSideNumber(const ModelData& model, int deformed, int step, int e
                            int dashed, int lineWidth);
 
 void DrawNodesForPick(const ModelData& model, int deformed, int step);
-void DrawNodeLabels(const ModelData& model, int deformed, int step);
-void DrawElementLabels(const ModelData& model, int deformed, int step);
+// The numbers in the colour word.
+void DrawNodeLabels(const ModelData& model, int deformed, int step, std::uint32_t color);
+void DrawElementLabels(const ModelData& model, int deformed, int step, std::uint32_t color);
 
 // ---- Contours ---------------------------------------------------------------
-// contourColumn is the result column plus 1. Levels k = 0..n of the model's
-// contour limits (n below 1 counts as 1).
+// contourColumn is the result column plus 1. Levels k = 0..n of the contour
+// limits (n below 1 counts as 1).
 
 // The soil pressure of a step in which no node pulls (a soil that cannot
 // pull) while some press: the slab lifted off the soil, where the pressure
@@ -118,8 +131,9 @@ void DrawElementLabels(const ModelData& model, int deformed, int step);
 constexpr int kSoilPressureColumn = 24;
 constexpr unsigned char kLiftedGrey = 200;
 bool LiftedZoneShown(const ModelData& model, int step, int contourColumn);
-void DrawFilledContours(const ModelData& model, int deformed, int step, int contourColumn);
-void DrawContourLines(const ModelData& model, int deformed, int step, int contourColumn, int contourStyle);
+void DrawFilledContours(const ModelData& model, const ContourLimits& limits, int deformed, int step, int contourColumn);
+void DrawContourLines(const ModelData& model, const ContourLimits& limits, int deformed, int step, int contourColumn,
+                      int contourStyle);
 // Level k of lo..hi in n divisions: t = k / n and 1 - t in single precision.
 double ContourLevel(double lo, double hi, int n, int k);
 

@@ -249,8 +249,8 @@ TEST_F(KorbelRun, ARerunRefreshesTheAutomaticContourLimitsAndKeepsTypedOnes) {
     ASSERT_TRUE(m.HasResults());
     view.display.contourColumn = 1;
     view.SetContourRange();
-    const auto limits = [&m] {
-        const auto [lo, hi, levels, increment] = m.GetContourLimits();
+    const auto limits = [&] {
+        const auto [lo, hi, levels, increment] = view.GetContourLimits();
         return std::array<double, 3>{lo, hi, increment};
     };
     ASSERT_EQ(limits(), (std::array<double, 3>{1.0, 4.0, 0.3}));
@@ -266,7 +266,7 @@ TEST_F(KorbelRun, ARerunRefreshesTheAutomaticContourLimitsAndKeepsTypedOnes) {
     };
     for (const Rerun& r : reruns) {
         SCOPED_TRACE(r.scale);
-        if (r.typed) m.SetContourLimits({-10.0, 10.0, 10, 2.0});
+        if (r.typed) view.SetContourLimits({-10.0, 10.0, 10, 2.0});
         g_solver.sds = ScaledStep(r.scale);
         driver.ExpectMessageBox(ui::IDYES);  // the earlier results go
         view.OnRunAnalysis();

@@ -524,7 +524,7 @@ TEST_F(KorbelViewTest, WinklerMatAfterARunShowsDeflectionContoursAndTheLegend) {
     view.display.contourColumn = 1;
     view.display.contourType = 2;
     view.SetContourRange();
-    const auto [lo, hi, n, inc] = doc.model.GetContourLimits();
+    const auto [lo, hi, n, inc] = view.GetContourLimits();
     ASSERT_EQ(n, 10);
     const DibImage image = Paint();
     KeepPicture(image, "view_winkler_contours.bmp");

@@ -84,7 +84,7 @@ TEST_F(KorbelViewDialogsTest, ContourApplyShowsTheLegendInRampColours) {
     const DibImage image = Paint();
     brennix::gl::WriteBitmapFile("view_contour_legend.bmp",
                                  brennix::gl::MakeBitmapInfo(image.width, image.height, 1, 24), image);
-    const auto [lo, hi, n, increment] = doc.model.GetContourLimits();
+    const auto [lo, hi, n, increment] = view.GetContourLimits();
     ASSERT_EQ(n, 10);
     // Bars 20 pixels high from 50 pixels below the top, 150 .. 100 pixels
     // from the right edge.
@@ -115,7 +115,7 @@ TEST_F(KorbelViewDialogsTest, AContourVariableChosenAfterACancelledChoiceReaches
     const int lastRow = doc.model.GetNodeCount() - 1;
     auto expectPicture = [&](int column) {
         EXPECT_EQ(view.display.contourColumn, column);
-        const auto [lo, hi, n, increment] = doc.model.GetContourLimits();
+        const auto [lo, hi, n, increment] = view.GetContourLimits();
         // Step 1 holds 10 x column + row at each row.
         EXPECT_DOUBLE_EQ(lo, 10.0 * (column - 1));
         EXPECT_DOUBLE_EQ(hi, 10.0 * (column - 1) + lastRow);
@@ -167,7 +167,7 @@ TEST_F(KorbelViewDialogsTest, BackgroundAndFontGoIntoThePicture) {
     EXPECT_EQ(corner.r, 255);
     EXPECT_EQ(corner.g, 0);
     EXPECT_EQ(corner.b, 0);
-    EXPECT_EQ(doc.model.foregroundColor, ui::Rgb(0, 255, 255));
+    EXPECT_EQ(view.GetLabelColors().foreground, ui::Rgb(0, 255, 255));
 
     auto* faces = dlg->Get<ui::ComboBox>(DlgFontColor::IDC_FACE);
     dlg->UserSelect(DlgFontColor::IDC_FACE, faces->FindStringExact("Tahoma"));
@@ -189,7 +189,7 @@ TEST_F(KorbelViewDialogsTest, StepAndRotationTakeEffectOnOK) {
     });
     view.OnResultsSelectStep();
     EXPECT_EQ(view.display.step, 11);
-    const auto [lo, hi, n, increment] = doc.model.GetContourLimits();
+    const auto [lo, hi, n, increment] = view.GetContourLimits();
     EXPECT_DOUBLE_EQ(hi, 10.0 + 8 * 11);
 
     view.display.rotationY = 30.0f;

@@ -159,8 +159,7 @@ TEST_F(ContourDesktop, MillimetreDisplacementsKeepTheirRangeThroughTheDialog) {
     ASSERT_TRUE(ClickWidget(dlg, "OK"));
     ASSERT_TRUE(WaitFor([&] { return !dlg->visible(); }, 30.0));
 
-    const ModelData& m = *view->GetModelData();
-    const ContourLimits limits = m.GetContourLimits(), automatic = m.GetDefaultContourLimits();
+    const ContourLimits limits = view->GetContourLimits(), automatic = view->GetDefaultContourLimits();
     EXPECT_EQ(limits.minimum, automatic.minimum);
     EXPECT_EQ(limits.maximum, automatic.maximum);
     EXPECT_LT(limits.minimum, limits.maximum);
@@ -377,7 +376,7 @@ TEST_F(ContourDesktop, LiftedSideOfAFoundationOnTheHalfSpaceShowsNoSoilPressure)
     DlgContourLimits* dlg = nullptr;
     ShowContoursOf(backend, *view, "Soil Reactions", pressure, dlg, win);
     if (HasFatalFailure()) return;
-    const auto [low, high, divisions, increment] = m.GetContourLimits();
+    const auto [low, high, divisions, increment] = view->GetContourLimits();
     EXPECT_LT(low, 0.0);
     EXPECT_EQ(high, 0.0);
     EXPECT_TRUE(Settle());
@@ -426,7 +425,7 @@ TEST_F(ContourDesktop, AContourVariablePickedFromTheListReachesThePicture) {
     ASSERT_TRUE(WaitFor([&] { return !win->visible(); }));
 
     // The legend runs over My of the shown step.
-    const auto [low, high, divisions, increment] = m.GetContourLimits();
+    const auto [low, high, divisions, increment] = view->GetContourLimits();
     double least = 1e300, most = -1e300;
     for (int row = 0; row < m.GetNodeCount(); ++row) {
         const double v = m.GetResultValue(my - 1, row, view->display.step);

@@ -396,7 +396,7 @@ TEST_F(AnswersDesktop, AReRunsLegendSpansTheNewResults) {
         return std::pair{lo, hi};
     };
     const auto legend = [&] {
-        const auto [lo, hi, levels, increment] = m.GetContourLimits();
+        const auto [lo, hi, levels, increment] = view->GetContourLimits();
         return std::pair{lo, hi};
     };
     const auto before = range();

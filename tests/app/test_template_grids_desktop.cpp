@@ -289,7 +289,7 @@ TEST_F(TemplateGridsDesktop, AShearedOctagonIsHeldInItsPlaneRunsAndShowsItsLifte
     ASSERT_LT(lowest, 0.0);
 
     // The soil pressure as filled contours over the results' own range.
-    m.SetContourLimits({lowest, 0.0, 10, -lowest / 10.0});
+    view->SetContourLimits({lowest, 0.0, 10, -lowest / 10.0});
     view->display.contourColumn = viz::kSoilPressureColumn;
     view->display.contourType = 0;
     view->display.step = 1;

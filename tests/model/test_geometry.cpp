@@ -1,5 +1,5 @@
 // View support of the model: node lookup and positions, node paths,
-// contour range and colour ramp, view window and viewport tests, normals,
+// colour ramp, view window and viewport tests, normals,
 // edge-load shapes.
 
 #include <gtest/gtest.h>
@@ -78,14 +78,6 @@ TEST(ModelGeometry, NodesPathsAndDeformedPositions) {
     EXPECT_EQ(ny[2], 3.0);
     EXPECT_DOUBLE_EQ(dx[3], -0.4);
     EXPECT_DOUBLE_EQ(dy[3], 0.01);
-
-    // Contour range of a column at a step, both copies.
-    m.SetContourRange(1, 13);
-    EXPECT_EQ(m.GetContourLimits(), (ContourLimits{0.0, 30.0, 10, 3.0}));
-    EXPECT_EQ(m.GetDefaultContourLimits(), m.GetContourLimits());
-    m.SetContourRange(-1, 0);
-    EXPECT_EQ(m.GetContourLimits().maximum, 0.0);
-    EXPECT_EQ(m.GetDefaultContourLimits().increment, 0.0);
 }
 
 TEST(ModelGeometry, ColorRampStops) {

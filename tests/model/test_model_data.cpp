@@ -341,29 +341,6 @@ TEST(ModelSetters, MaterialTableIsReplacedByACopy) {
     EXPECT_FALSE(m.GetMaterialTable()->CompareMaterialTable(edited));
 }
 
-// Limits the user typed stay apart from the automatic ones of the shown
-// field: a new run takes the field's range only while they are the same.
-TEST(ModelSetters, TypedContourLimitsStandApartFromTheAutomaticOnes) {
-    ModelData m;
-    m.SetContourRange(-1, 0);  // no field shown: the range 0 to 0 in 10 levels
-    const ContourLimits range{0.0, 0.0, 10, 0.0};
-    EXPECT_EQ(m.GetContourLimits(), range);
-    EXPECT_TRUE(m.ContourLimitsAreAutomatic());
-
-    const ContourLimits typed{-2.0, 3.0, 10, 0.5};
-    m.SetContourLimits(typed);
-    EXPECT_FALSE(m.ContourLimitsAreAutomatic());
-    EXPECT_EQ(m.GetContourLimits(), typed);
-    EXPECT_EQ(m.GetDefaultContourLimits(), range) << "the automatic limits stay";
-
-    m.SetContourLimits(range);
-    EXPECT_TRUE(m.ContourLimitsAreAutomatic()) << "typing the automatic limits again";
-    m.SetContourLimits(typed);
-    m.SetContourRange(-1, 0);
-    EXPECT_TRUE(m.ContourLimitsAreAutomatic()) << "a new range replaces the typed limits";
-    EXPECT_EQ(m.GetContourLimits(), range);
-}
-
 TEST(ModelTables, ElementMaterialByRow) {
     ModelData m;
     m.Reset();

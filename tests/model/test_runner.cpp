@@ -928,14 +928,17 @@ TEST(Runner, ASolverProcessThatFailsOrStopsIsToldAsSuch) {
         RunOutcome outcome;
         RunAnalysis(m, dir.File("winkler-mat.slb"), false, BRENNIX_BIN_DIR, host, &outcome);
         EXPECT_TRUE(outcome.ownProcess) << c.what;
-        if (*c.message)
+        if (*c.message) {
             EXPECT_EQ(host.messages.substr(0, std::strlen(c.message)), c.message) << c.what << "\n" << host.messages;
-        else
+        } else {
             EXPECT_EQ(host.messages, "") << c.what;
+        }
         EXPECT_EQ(outcome.solverStatus, c.status) << c.what;
         EXPECT_EQ(outcome.cancelled, c.cancelled) << c.what;
         EXPECT_FALSE(m.HasResults()) << c.what;
-        if (c.cancel) EXPECT_GT(host.polls, 0) << c.what;
+        if (c.cancel) {
+            EXPECT_GT(host.polls, 0) << c.what;
+        }
         EXPECT_FALSE(fs::exists(dir.File("torve.dat"))) << c.what;
         EXPECT_FALSE(fs::exists(RunLockPath(dir.File("winkler-mat.slb")))) << c.what;
     }

@@ -10,6 +10,7 @@
 #include "uibase/Hosts.h"
 #include "model/ModelData.h"
 #include "platform/ui/Types.h"
+#include "viz/ContourLevels.h"
 
 namespace viztest {
 
@@ -17,10 +18,12 @@ class FakeView : public ViewHost {
 public:
     ModelData* model = nullptr;
     ContourSettings contour;
+    viz::ContourLevels contourLevels;
     int step = 1;
     int deformed = 0, undeformed = 0;
     LabelFont font;
     unsigned background = ui::Rgb(255, 255, 255);
+    LabelColors labelColors;
     float rotationX = 0.0f, rotationY = 0.0f, rotationZ = 0.0f;
     int rebuildScene = 1;
     int highlightKind = 0;
@@ -37,8 +40,11 @@ public:
     }
     void RepaintView() override { calls.push_back("Repaint"); }
     void SetContourRange() override {
-        if (model) model->SetContourRange(step, contour.column);
+        if (model) contourLevels.TakeFieldRange(*model, step, contour.column);
     }
+    ContourLimits GetContourLimits() const override { return contourLevels.limits; }
+    void SetContourLimits(const ContourLimits& limits) override { contourLevels.limits = limits; }
+    ContourLimits GetDefaultContourLimits() const override { return contourLevels.automatic; }
     void SetRotation(float x, float y, float z) override {
         rotationX = x;
         rotationY = -y;
@@ -66,6 +72,8 @@ public:
     void SetLabelFont(const LabelFont& f) override { font = f; }
     void RebuildFont() override { calls.push_back("RebuildFont"); }
     void SetBackgroundColor(unsigned rgb) override { background = rgb; }
+    LabelColors GetLabelColors() const override { return labelColors; }
+    void SetLabelColors(const LabelColors& c) override { labelColors = c; }
     void OnNodeResultsDialogClosed() override { calls.push_back("NodeResultsClosed"); }
     void OnResultValuesDialogClosed() override { calls.push_back("ResultValuesClosed"); }
 };

@@ -14,6 +14,7 @@
 #include "VizTestSupport.h"
 #include "model/Interpolation.h"
 #include "platform/gl/GlIncludes.h"
+#include "viz/ContourLevels.h"
 #include "viz/ElementGeometry.h"
 #include "viz/Scene.h"
 #include "viz/Text.h"
@@ -33,16 +34,17 @@ protected:
     }
 
     Feedback Lines(int style) {
-        return canvas.RecordFeedback([&] { viz::DrawContourLines(model, 0, 1, 1, style); });
+        return canvas.RecordFeedback([&] { viz::DrawContourLines(model, limits, 0, 1, 1, style); });
     }
 
     Canvas canvas{300, 300};
     ModelData model;
+    ContourLimits limits;
 };
 
 TEST_F(ContourTest, FieldLinearInYGivesStraightLinesAtTheLevels) {
     viztest::SetStepValues(model, 1, 0, [](double y, double) { return y; });
-    model.SetContourLimits({0.0, 2.0, 8, 0.25});
+    limits = {0.0, 2.0, 8, 0.25};
     const Feedback f = Lines(1);
     ASSERT_FALSE(f.segments.empty());
     std::vector<bool> seen(9, false);
@@ -72,8 +74,8 @@ TEST_F(ContourTest, CurvedLevelAcrossACornerIsTracedInSixteenSteps) {
     // y + z reaches 1.5 across the corner of sides 0 and 1 in every element
     // it meets.
     viztest::SetStepValues(model, 1, 0, [](double y, double z) { return y + (2.0 - z); });
-    model.SetContourLimits({0.0, 4.0, 8, 0.5});
-    const Feedback f = canvas.RecordFeedback([&] { viz::DrawContourLines(model, 0, 1, 1, 1); });
+    limits = {0.0, 4.0, 8, 0.5};
+    const Feedback f = canvas.RecordFeedback([&] { viz::DrawContourLines(model, limits, 0, 1, 1, 1); });
     ASSERT_FALSE(f.segments.empty());
     // Consecutive segments of one trace join.
     for (std::size_t i = 1; i < f.segments.size(); ++i) {
@@ -85,20 +87,18 @@ TEST_F(ContourTest, CurvedLevelAcrossACornerIsTracedInSixteenSteps) {
 
 TEST_F(ContourTest, FieldConstantAtALevelDrawsTheFourSides) {
     viztest::SetStepValues(model, 1, 0, [](double, double) { return 1.0; });
-    model.SetContourLimits({0.0, 2.0, 2, 1.0});
+    limits = {0.0, 2.0, 2, 1.0};
     EXPECT_EQ(Lines(1).segments.size(), 4u * 4 * 10);
-    model.SetContourLimits({0.0, 3.0, 2, 1.5});  // no level at 1
+    limits = {0.0, 3.0, 2, 1.5};  // no level at 1
     EXPECT_TRUE(Lines(1).segments.empty());
 }
 
 TEST_F(ContourTest, MissingStepAndZeroDivisions) {
     // A step that is not there reads as 0 at every node.
-    model.SetContourLimits({-1.0, 1.0, 0, 0.0});
+    limits = {-1.0, 1.0, 0, 0.0};
     EXPECT_EQ(Lines(1).segments.size(), 0u);  // levels -1 and 1 only
-    model.SetContourLimits({-1.0, 0.0, 0, 0.0});
+    limits = {-1.0, 0.0, 0, 0.0};
     EXPECT_EQ(Lines(1).segments.size(), 160u);  // the level 0 lies on every side
-    const auto [lo, hi, n, inc] = model.GetContourLimits();
-    EXPECT_EQ(n, 0);  // the stored value stays
 }
 
 TEST(ContourLevels, SinglePrecisionFractionsBetweenTheLimits) {
@@ -116,8 +116,7 @@ TEST(ElementLabels, NineNodeNumberStandsOffTheCentre) {
     ASSERT_EQ(model.ReadModelFile(std::string(BRENNIX_TEST_DATA) + "/model/slb/minimal_quad9.slb", true), 0);
     canvas.FitModel(model);
     viz::TextRecorder texts;
-    model.elementNumberColor = 0x0000FF;  // red
-    viz::DrawElementLabels(model, 0, 0);
+    viz::DrawElementLabels(model, 0, 0, 0x0000FF);  // red
     ASSERT_EQ(texts.Texts().size(), 1u);
     const viz::RecordedText& t = texts.Texts()[0];
     EXPECT_EQ(t.text, "7");
@@ -137,20 +136,21 @@ protected:
         viztest::SetStepValues(model, 1, 0, [](double y, double) { return y; });
         canvas.ViewModel(ModelData(), 1.0);  // base orientation, pixels
         glDisable(GL_LIGHTING);
-        model.foregroundColor = 0x00FF00;  // green legend text
     }
 
     static constexpr int W = 800, H = 600;
     Canvas canvas{W, H};
     ModelData model;
+    ContourLimits limits;
+    static constexpr std::uint32_t kGreen = 0x00FF00;  // the legend text
 };
 
 TEST_F(LegendTest, TenDivisionsGiveElevenBarsFromTheMinimumDown) {
-    model.SetContourLimits({-2.0, 3.0, 10, 0.5});
+    limits = {-2.0, 3.0, 10, 0.5};
     const int offset = 20;
     viz::TextRecorder texts;
     const Feedback f = canvas.RecordFeedback([&] {
-        viz::DrawContourLegend(model, H, W, 1, 0, offset);
+        viz::DrawContourLegend(model, limits, kGreen, H, W, 1, 0, offset);
         viz::DrawStepCaption(model, H, W, 1, 0, 1, offset);
     });
     const int y0 = W / 2 - 150 - offset, z0 = 50 - H / 2;
@@ -187,9 +187,9 @@ TEST_F(LegendTest, TenDivisionsGiveElevenBarsFromTheMinimumDown) {
 }
 
 TEST_F(LegendTest, LegendBarsAreTwentyPixelsWideInTheRampColours) {
-    model.SetContourLimits({0.0, 10.0, 10, 1.0});
+    limits = {0.0, 10.0, 10, 1.0};
     canvas.Clear();
-    viz::DrawContourLegend(model, H, W, 1, 0, 0);
+    viz::DrawContourLegend(model, limits, kGreen, H, W, 1, 0, 0);
     const auto image = canvas.Read();
     const int y0 = W / 2 - 150, z0 = 50 - H / 2;
     for (int k : {0, 5, 10}) {
@@ -206,9 +206,9 @@ TEST_F(LegendTest, LegendBarsAreTwentyPixelsWideInTheRampColours) {
 }
 
 TEST_F(LegendTest, ZeroDivisionsDrawTwoRowsFromTheLimits) {
-    model.SetContourLimits({1.0, 4.0, 0, 0.0});
+    limits = {1.0, 4.0, 0, 0.0};
     viz::TextRecorder texts;
-    const Feedback f = canvas.RecordFeedback([&] { viz::DrawContourLegend(model, H, W, 1, 0, 0); });
+    const Feedback f = canvas.RecordFeedback([&] { viz::DrawContourLegend(model, limits, kGreen, H, W, 1, 0, 0); });
     EXPECT_EQ(f.segments.size(), 2u);
     ASSERT_EQ(texts.Texts().size(), 3u);
     EXPECT_EQ(texts.Texts()[1].text, "1.0000E+00");
@@ -223,6 +223,7 @@ TEST(ContourPicture, BowlOverTheDefaultSlabShadesFromTheRimToTheMiddle) {
     Canvas canvas(400, 400);
     ASSERT_TRUE(canvas.Ok());
     ModelData model;
+    ContourLimits limits;
     ASSERT_TRUE(viztest::LoadFixture(model, "default_slab_q8.slb"));
     const double scale = canvas.FitModel(model);
     // Deepest in the middle: 1 - r^2 / 0.5 from 0 at the corners to 1.
@@ -230,14 +231,14 @@ TEST(ContourPicture, BowlOverTheDefaultSlabShadesFromTheRimToTheMiddle) {
         const double u = y - 0.5, v = z - 0.5;
         return 1.0 - (u * u + v * v) / 0.5;
     });
-    model.SetContourLimits({0.0, 1.0, 10, 0.1});
+    limits = {0.0, 1.0, 10, 0.1};
     DisplayOptions o;
     o.contourColumn = 1;
     o.contourStyle = 2;
     o.symbolScale = scale;
     glDisable(GL_LIGHTING);
     canvas.Clear();
-    viz::DrawScene(model, o);
+    viz::DrawScene(model, o, limits, {});
     const auto image = canvas.Read();
     viztest::KeepPicture(image, "viz_default_slab_contours.bmp");
     auto colourAt = [&](double y, double z) {
@@ -263,11 +264,12 @@ TEST(ContourPicture, TheLiftedZoneOfTheSoilPressureHasAColourOfItsOwn) {
     Canvas canvas(400, 400);
     ASSERT_TRUE(canvas.Ok());
     ModelData model;
+    ContourLimits limits;
     ASSERT_TRUE(viztest::LoadFixture(model, "default_slab_q8.slb"));
     const double scale = canvas.FitModel(model);
     const int column = viz::kSoilPressureColumn - 1;
     viztest::SetStepValues(model, 1, column, [](double y, double) { return y < 0.5 ? 2.0 * (y - 0.5) : 0.0; });
-    model.SetContourLimits({-1.0, 0.0, 10, 0.1});
+    limits = {-1.0, 0.0, 10, 0.1};
     DisplayOptions o;
     o.contourColumn = viz::kSoilPressureColumn;
     o.contourStyle = 2;
@@ -275,7 +277,7 @@ TEST(ContourPicture, TheLiftedZoneOfTheSoilPressureHasAColourOfItsOwn) {
     glDisable(GL_LIGHTING);
     const auto picture = [&] {
         canvas.Clear();
-        viz::DrawScene(model, o);
+        viz::DrawScene(model, o, limits, {});
         return canvas.Read();
     };
     const auto image = picture();
@@ -297,7 +299,7 @@ TEST(ContourPicture, TheLiftedZoneOfTheSoilPressureHasAColourOfItsOwn) {
     EXPECT_TRUE(viz::LiftedZoneShown(model, 1, viz::kSoilPressureColumn));
     // The legend's entry for it.
     viz::TextRecorder texts;
-    viz::DrawContourLegend(model, 400, 400, viz::kSoilPressureColumn, 0, 0, 1);
+    viz::DrawContourLegend(model, limits, 0x000000, 400, 400, viz::kSoilPressureColumn, 0, 0, 1);
     EXPECT_EQ(texts.Texts().back().text, "lifted (0)");
 
     // One node pulling: no lifted zone, the right half in the ramp's top.
@@ -435,13 +437,13 @@ struct LineFit {
     double worst = 0.0;       // farthest a drawn point lies from its level's true contour (capped at 3)
 };
 
-// Draws the contour lines of a result column (style 1, the model's limits)
+// Draws the contour lines of a result column (style 1, in the limits)
 // and measures them against the true contours, level by level.
-LineFit MeasureContourLines(ModelData& model, Canvas& canvas, int column) {
+LineFit MeasureContourLines(ModelData& model, const ContourLimits& limits, Canvas& canvas, int column) {
     LineFit fit;
-    const auto [lo, hi, divisions, increment] = model.GetContourLimits();
+    const auto [lo, hi, divisions, increment] = limits;
     glDisable(GL_LIGHTING);
-    const Feedback drawn = canvas.RecordFeedback([&] { viz::DrawContourLines(model, 0, 1, column + 1, 1); });
+    const Feedback drawn = canvas.RecordFeedback([&] { viz::DrawContourLines(model, limits, 0, 1, column + 1, 1); });
     // Each level has its own colour; every drawn segment carries one.
     std::map<std::array<int, 3>, int> levelOf;
     for (int k = 0; k <= divisions; ++k) {
@@ -532,6 +534,7 @@ TEST(ContourLinesOfHigherElements, FollowTheTrueContoursWithinTwoPixels) {
         Canvas canvas(400, 400);
         ASSERT_TRUE(canvas.Ok());
         ModelData model;
+        ContourLimits limits;
         ASSERT_TRUE(viztest::LoadFixture(model, c.fixture));
         model.symbolScale = canvas.FitModel(model);
         viztest::SetStepValues(model, 1, 0, c.field);
@@ -551,11 +554,14 @@ TEST(ContourLinesOfHigherElements, FollowTheTrueContoursWithinTwoPixels) {
         });
         const int divisions = 10;
         const double margin = (hi - lo) / 23.0;
-        if (c.nodalRange)
-            model.SetContourRange(1, 1);
-        else
-            model.SetContourLimits({lo + margin, hi - margin, divisions, 0.0});
-        const LineFit fit = MeasureContourLines(model, canvas, 0);
+        if (c.nodalRange) {
+            viz::ContourLevels levels;
+            levels.TakeFieldRange(model, 1, 1);
+            limits = levels.limits;
+        } else {
+            limits = {lo + margin, hi - margin, divisions, 0.0};
+        }
+        const LineFit fit = MeasureContourLines(model, limits, canvas, 0);
         ASSERT_TRUE(fit.coloursMatch);
         ASSERT_GT(fit.trueLength, 100.0);
         EXPECT_GE(fit.covered / fit.trueLength, 0.98) << "of " << fit.trueLength << " px";
@@ -567,11 +573,12 @@ TEST(ContourLinesOfHigherElements, FieldConstantAtALevelDrawsTheSides) {
     Canvas canvas(300, 300);
     ASSERT_TRUE(canvas.Ok());
     ModelData model;
+    ContourLimits limits;
     ASSERT_TRUE(viztest::LoadFixture(model, "default_slab_q8.slb"));
     model.symbolScale = canvas.FitModel(model);
     viztest::SetStepValues(model, 1, 0, [](double, double) { return 1.0; });
-    model.SetContourLimits({0.0, 2.0, 2, 1.0});
-    const Feedback f = canvas.RecordFeedback([&] { viz::DrawContourLines(model, 0, 1, 1, 1); });
+    limits = {0.0, 2.0, 2, 1.0};
+    const Feedback f = canvas.RecordFeedback([&] { viz::DrawContourLines(model, limits, 0, 1, 1, 1); });
     EXPECT_EQ(f.segments.size(), 25u * 4 * 10);
 }
 

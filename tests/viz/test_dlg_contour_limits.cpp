@@ -32,7 +32,7 @@ protected:
     void Open() { ASSERT_TRUE(dlg.Create()); }
     std::string Text(int id) const { return dlg.GetDlgItemText(id); }
     bool Enabled(int id) const { return dlg.GetDlgItem(id)->IsWindowEnabled(); }
-    ContourLimits Stored() const { return model.GetContourLimits(); }
+    ContourLimits Stored() const { return view.GetContourLimits(); }
 
     ModelData model;
     viztest::FakeView view;
@@ -67,7 +67,7 @@ TEST_F(ContourDialogTest, TickingTakesTheFirstVariableWithItsRangeAndClearingDro
     EXPECT_DOUBLE_EQ(Stored().maximum, kTop);
 
     // Apply keeps the automatic range exactly, not the fields' rounding.
-    const ContourLimits automatic = model.GetDefaultContourLimits();
+    const ContourLimits automatic = view.GetDefaultContourLimits();
     dlg.UserClick(D::IDC_APPLY);
     EXPECT_EQ(Stored().maximum, automatic.maximum);
     EXPECT_EQ(Stored().minimum, automatic.minimum);
@@ -171,7 +171,7 @@ TEST_F(ContourDialogTest, MillimetreRangesSurviveTickingAndOK) {
         EXPECT_EQ(limits.GetDlgItemText(D::IDC_MAXIMUM), c.highText);
         limits.UserClick(ui::IDOK);
         EXPECT_FALSE(limits.IsShown());
-        ContourLimits stored = mat.GetContourLimits();
+        ContourLimits stored = matView.GetContourLimits();
         EXPECT_EQ(stored.minimum, c.low);
         EXPECT_EQ(stored.maximum, c.high);
         EXPECT_EQ(stored.levels, 10);
@@ -184,7 +184,7 @@ TEST_F(ContourDialogTest, MillimetreRangesSurviveTickingAndOK) {
         EXPECT_EQ(limits.Minimum(), -0.0025);
         EXPECT_EQ(limits.Maximum(), c.high);
         limits.UserClick(ui::IDOK);
-        stored = mat.GetContourLimits();
+        stored = matView.GetContourLimits();
         EXPECT_EQ(stored.minimum, -0.0025);
         EXPECT_EQ(stored.maximum, c.high);
     }
@@ -219,7 +219,7 @@ TEST_F(ContourDialogTest, DivisionsSpinStoresTheLimitsAtOnce) {
 
 TEST_F(ContourDialogTest, TypedLimitsAreReadAsTheFieldsShowThem) {
     view.contour = {0, 1, 1, 0, 0, 1};
-    model.SetContourLimits({1.0, 2.0, 10, 0.1});
+    view.SetContourLimits({1.0, 2.0, 10, 0.1});
     Open();
     dlg.UserType(D::IDC_MAXIMUM, "-");
     EXPECT_DOUBLE_EQ(dlg.Maximum(), 2.0);
@@ -261,7 +261,7 @@ TEST_F(ContourDialogTest, ReopenedItShowsWhatItWasLeftWith) {
     dlg.UserClick(ui::IDCANCEL);
     EXPECT_FALSE(dlg.IsShown());
     view.step = 3;
-    model.SetContourLimits({0, 1, 4, 0.25});
+    view.SetContourLimits({0, 1, 4, 0.25});
     dlg.ShowWindow(true);
     EXPECT_EQ(Text(D::IDC_MAXIMUM), "7.5");
     EXPECT_DOUBLE_EQ(dlg.Maximum(), 7.5);
@@ -269,7 +269,7 @@ TEST_F(ContourDialogTest, ReopenedItShowsWhatItWasLeftWith) {
 
 TEST_F(ContourDialogTest, MoreThanAThousandDivisionsAreRefused) {
     view.contour = {0, 1, 1, 0, 0, 1};
-    model.SetContourLimits({0, 1, 4, 0.25});
+    view.SetContourLimits({0, 1, 4, 0.25});
     Open();
     for (int button : {int(D::IDC_APPLY), ui::IDOK}) {
         driver.ClearLogs();

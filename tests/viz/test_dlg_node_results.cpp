@@ -292,7 +292,7 @@ TEST_F(ResultInspectionTest, SelectStepApplyStaysAfterCancel) {
     });
     EXPECT_EQ(dlg.DoModal(), ui::IDCANCEL);
     EXPECT_EQ(view.step, 11);
-    const auto [lo, hi, levels, inc] = model.GetContourLimits();
+    const auto [lo, hi, levels, inc] = view.GetContourLimits();
     EXPECT_DOUBLE_EQ(hi, Value(1, 3, 11));
     EXPECT_DOUBLE_EQ(lo, Value(1, 0, 11));
 

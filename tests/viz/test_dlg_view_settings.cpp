@@ -100,7 +100,7 @@ TEST_F(ViewSettingsTest, ClearingShowDeformedDisablesTheFactor) {
 
 using C = DlgFontColor;
 
-TEST_F(ViewSettingsTest, FontChoicesGoIntoTheViewAndColoursIntoTheModel) {
+TEST_F(ViewSettingsTest, FontChoicesAndColoursGoIntoTheView) {
     C dlg(view);
     ASSERT_TRUE(dlg.Create());
     auto* faces = dlg.Get<ui::ComboBox>(C::IDC_FACE);
@@ -124,11 +124,11 @@ TEST_F(ViewSettingsTest, FontChoicesGoIntoTheViewAndColoursIntoTheModel) {
     }
     dlg.UserPickColor(C::IDC_BACKGROUND, ui::Rgb(255, 0, 0));
     EXPECT_EQ(view.background, ui::Rgb(255, 0, 0));
-    EXPECT_EQ(model.foregroundColor, ui::Rgb(0, 255, 255));
+    EXPECT_EQ(view.labelColors.foreground, ui::Rgb(0, 255, 255));
     dlg.UserPickColor(C::IDC_NODE_COLOR, ui::Rgb(1, 2, 3));
     dlg.UserPickColor(C::IDC_ELEMENT_COLOR, ui::Rgb(4, 5, 6));
-    EXPECT_EQ(model.nodeNumberColor, ui::Rgb(1, 2, 3));
-    EXPECT_EQ(model.elementNumberColor, ui::Rgb(4, 5, 6));
+    EXPECT_EQ(view.labelColors.nodeNumbers, ui::Rgb(1, 2, 3));
+    EXPECT_EQ(view.labelColors.elementNumbers, ui::Rgb(4, 5, 6));
     dlg.UserClick(C::IDC_BOLD);
     EXPECT_EQ(view.font.weight, 700);  // read at Apply
     dlg.UserClick(C::IDC_APPLY);
@@ -139,10 +139,10 @@ TEST_F(ViewSettingsTest, FontChoicesGoIntoTheViewAndColoursIntoTheModel) {
     EXPECT_EQ(view.font.size, 14);
     EXPECT_EQ(view.font.weight, 400);
     EXPECT_EQ(view.font.legendOffset, 0);
-    EXPECT_EQ(model.nodeNumberColor, ui::Rgb(0, 0, 0));
-    EXPECT_EQ(model.elementNumberColor, ui::Rgb(255, 255, 255));
+    EXPECT_EQ(view.labelColors.nodeNumbers, ui::Rgb(0, 0, 0));
+    EXPECT_EQ(view.labelColors.elementNumbers, ui::Rgb(255, 255, 255));
     EXPECT_EQ(view.background, ui::Rgb(255, 255, 255));
-    EXPECT_EQ(model.foregroundColor, ui::Rgb(0, 0, 0));
+    EXPECT_EQ(view.labelColors.foreground, ui::Rgb(0, 0, 0));
     EXPECT_EQ(dlg.GetDlgItemText(C::IDC_FACE), "Arial");
     EXPECT_EQ(dlg.GetDlgItemText(C::IDC_SIZE), "14");
     EXPECT_EQ(dlg.Get<ui::ColorButton>(C::IDC_BACKGROUND)->GetColor(), ui::Rgb(255, 255, 255));

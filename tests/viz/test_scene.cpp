@@ -35,17 +35,18 @@ protected:
     }
 
     Feedback Scene(const DisplayOptions& o) {
-        return canvas.RecordFeedback([&] { viz::DrawScene(model, o); });
+        return canvas.RecordFeedback([&] { viz::DrawScene(model, o, limits, {}); });
     }
 
     Canvas canvas{300, 300};
     ModelData model;
+    ContourLimits limits;
 };
 
 TEST_F(SceneTest, FacesSidesAndOutlinesOfTheTwoByTwoSlab) {
     // No level of 1..2 lies in the (missing, so zero) results: contour
     // options change only what happens to the faces.
-    model.SetContourLimits({1.0, 2.0, 10, 0.1});
+    limits = {1.0, 2.0, 10, 0.1};
     const struct {
         const char* name;
         void (*set)(DisplayOptions&);
@@ -73,7 +74,7 @@ TEST_F(SceneTest, FacesSidesAndOutlinesOfTheTwoByTwoSlab) {
 
 TEST_F(SceneTest, ContourFillShadesTheFacesInRampColours) {
     viztest::SetStepValues(model, 1, 0, [](double y, double) { return y; });
-    model.SetContourLimits({0.0, 2.0, 10, 0.2});
+    limits = {0.0, 2.0, 10, 0.2};
     DisplayOptions o;
     o.contourColumn = 1;
     const Feedback f = Scene(o);
@@ -166,8 +167,8 @@ TEST_F(SceneTest, NothingIsDrawnBeforeAModelIsLoaded) {
     o.pickKind = 2;
     viz::TextRecorder texts;
     const Feedback f = canvas.RecordFeedback([&] {
-        viz::DrawScene(empty, o);
-        viz::DrawContourLegend(empty, 300, 300, 1, 0, 0);
+        viz::DrawScene(empty, o, {0.0, 1.0, 10, 0.1}, {});
+        viz::DrawContourLegend(empty, {0.0, 1.0, 10, 0.1}, 0x000000, 300, 300, 1, 0, 0);
         viz::DrawStepCaption(empty, 300, 300, 1, 0, 1, 0);
     });
     EXPECT_EQ(f.triangles + f.points + static_cast<int>(f.segments.size()), 0);
@@ -327,7 +328,7 @@ protected:
     std::vector<unsigned> PickAt(double y, double z, const DisplayOptions& o) {
         double wx, wy;
         canvas.ToWindow(y, z, wx, wy);
-        return canvas.Select(wx, wy, 3.0, [&] { viz::DrawScene(model, o); });
+        return canvas.Select(wx, wy, 3.0, [&] { viz::DrawScene(model, o, {}, {}); });
     }
 
     Canvas canvas{400, 400};
@@ -337,11 +338,11 @@ protected:
 TEST_F(PickTest, CentrePixelWithSolidFacesNamesTheMiddleElement) {
     DisplayOptions o;
     o.pickKind = 2;
-    const std::vector<unsigned> names = canvas.Select(200, 200, 1.0, [&] { viz::DrawScene(model, o); });
+    const std::vector<unsigned> names = canvas.Select(200, 200, 1.0, [&] { viz::DrawScene(model, o, {}, {}); });
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(names[0], 13u);
     o.solidFaces = 0;
-    EXPECT_TRUE(canvas.Select(200, 200, 1.0, [&] { viz::DrawScene(model, o); }).empty());
+    EXPECT_TRUE(canvas.Select(200, 200, 1.0, [&] { viz::DrawScene(model, o, {}, {}); }).empty());
 }
 
 TEST_F(PickTest, SideNamesAreFourTimesTheElementPlusTheSide) {
@@ -377,10 +378,10 @@ TEST_F(PickTest, UnderAContourFillNoElementIsNamed) {
     o.contourColumn = 1;
     for (int style : {0, 2}) {
         o.contourStyle = style;
-        EXPECT_TRUE(canvas.Select(200, 200, 1.0, [&] { viz::DrawScene(model, o); }).empty()) << style;
+        EXPECT_TRUE(canvas.Select(200, 200, 1.0, [&] { viz::DrawScene(model, o, {}, {}); }).empty()) << style;
     }
     o.contourStyle = 1;
-    EXPECT_EQ(canvas.Select(200, 200, 1.0, [&] { viz::DrawScene(model, o); }).size(), 1u);
+    EXPECT_EQ(canvas.Select(200, 200, 1.0, [&] { viz::DrawScene(model, o, {}, {}); }).size(), 1u);
 }
 
 }  // namespace

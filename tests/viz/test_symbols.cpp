@@ -387,7 +387,7 @@ TEST(SymbolPicture, SlabWithPointLoadsShowsItsSymbols) {
     auto blue = [](viztest::Rgb p) { return p.b > 40 && p.b > 2 * std::max(p.r, p.g); };
 
     canvas.Clear();
-    viz::DrawScene(model, o);
+    viz::DrawScene(model, o, {}, {});
     const brennix::gl::DibImage straight = canvas.Read();
     viztest::KeepPicture(straight, "viz_slab_point_loads_symbols.bmp");
     EXPECT_GT(countColour(straight, greenish), 500);
@@ -402,7 +402,7 @@ TEST(SymbolPicture, SlabWithPointLoadsShowsItsSymbols) {
     glRotated(35.0, 0.0, 1.0, 0.0);
     glMultMatrixd(m.data());
     canvas.Clear();
-    viz::DrawScene(model, o);
+    viz::DrawScene(model, o, {}, {});
     const brennix::gl::DibImage tilted = canvas.Read();
     viztest::KeepPicture(tilted, "viz_slab_point_loads_symbols_tilted.bmp");
     EXPECT_GT(countColour(tilted, greenish), 500);

@@ -191,9 +191,8 @@ void DlgContourLimits::TakeLimits(Settings& s, const ContourLimits& limits) {
 }
 
 void DlgContourLimits::LoadLimits(bool automatic) {
-    const ModelData* model = view_.GetModelData();
-    if (!model) return;
-    TakeLimits(current_, automatic ? model->GetDefaultContourLimits() : model->GetContourLimits());
+    if (!view_.GetModelData()) return;
+    TakeLimits(current_, automatic ? view_.GetDefaultContourLimits() : view_.GetContourLimits());
 }
 
 // ---------------------------------------------------------------------------
@@ -220,8 +219,8 @@ void DlgContourLimits::TakeVariableIntoView(int column) {
     view_.SetContourSettings(view);
     view_.SetContourRange();
     // The applied limits become the automatic ones, the current the stored ones.
-    if (const ModelData* model = view_.GetModelData())
-        TakeLimits(applied_, model->GetDefaultContourLimits());
+    if (view_.GetModelData())
+        TakeLimits(applied_, view_.GetDefaultContourLimits());
     else
         TakeLimits(applied_, LimitsOf(current_));
     LoadLimits(false);
@@ -344,7 +343,7 @@ void DlgContourLimits::OnDeltaPosDivisions(ui::Notification& n) {
     ReadLimitFields();
     current_.divisions = StepDivisions(current_.divisions, n.delta);
     current_.increment = (current_.maximum - current_.minimum) / current_.divisions;
-    if (ModelData* model = view_.GetModelData()) model->SetContourLimits(LimitsOf(current_));
+    if (view_.GetModelData()) view_.SetContourLimits(LimitsOf(current_));
     FormatLimits();
     n.result = 0;
     RefreshState();
@@ -372,7 +371,7 @@ bool DlgContourLimits::OnApply() {
     view.meshOverContours = current_.showMesh;
     view.type = current_.contourType;
     view_.SetContourSettings(view);
-    if (ModelData* model = view_.GetModelData()) model->SetContourLimits(LimitsOf(current_));
+    if (view_.GetModelData()) view_.SetContourLimits(LimitsOf(current_));
     SaveAppliedState();
     UpdateApplyState();
     view_.RepaintView();

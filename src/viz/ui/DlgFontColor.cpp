@@ -103,22 +103,27 @@ void DlgFontColor::SetSize(int size) {
 void DlgFontColor::OnSelChangeSize() { SetSize(resultdlg::ReadInt(GetDlgItemText(IDC_SIZE))); }
 
 void DlgFontColor::OnNodeNumberColor() {
-    ModelData* model = view_.GetModelData();
-    auto* button = Get<ui::ColorButton>(IDC_NODE_COLOR);
-    if (model && button) model->nodeNumberColor = button->GetColor();
+    if (auto* button = Get<ui::ColorButton>(IDC_NODE_COLOR)) {
+        ViewHost::LabelColors colors = view_.GetLabelColors();
+        colors.nodeNumbers = button->GetColor();
+        view_.SetLabelColors(colors);
+    }
 }
 
 void DlgFontColor::OnElementNumberColor() {
-    ModelData* model = view_.GetModelData();
-    auto* button = Get<ui::ColorButton>(IDC_ELEMENT_COLOR);
-    if (model && button) model->elementNumberColor = button->GetColor();
+    if (auto* button = Get<ui::ColorButton>(IDC_ELEMENT_COLOR)) {
+        ViewHost::LabelColors colors = view_.GetLabelColors();
+        colors.elementNumbers = button->GetColor();
+        view_.SetLabelColors(colors);
+    }
 }
 
 // The foreground (legend text) is the background's complement.
 void DlgFontColor::SetBackground(unsigned rgb) {
     view_.SetBackgroundColor(rgb);
-    if (ModelData* model = view_.GetModelData())
-        model->foregroundColor = ui::Rgb(255 - ui::RedOf(rgb), 255 - ui::GreenOf(rgb), 255 - ui::BlueOf(rgb));
+    ViewHost::LabelColors colors = view_.GetLabelColors();
+    colors.foreground = ui::Rgb(255 - ui::RedOf(rgb), 255 - ui::GreenOf(rgb), 255 - ui::BlueOf(rgb));
+    view_.SetLabelColors(colors);
 }
 
 void DlgFontColor::OnBackgroundColor() {
@@ -140,10 +145,10 @@ void DlgFontColor::OnOK() {
 
 void DlgFontColor::OnUseDefault() {
     ShowDefaults(0);
-    if (ModelData* model = view_.GetModelData()) {
-        model->nodeNumberColor = kBlack;
-        model->elementNumberColor = kWhite;
-    }
+    ViewHost::LabelColors colors = view_.GetLabelColors();
+    colors.nodeNumbers = kBlack;
+    colors.elementNumbers = kWhite;
+    view_.SetLabelColors(colors);
     SetBackground(kWhite);
     ViewHost::LabelFont font = view_.GetLabelFont();
     font.face = kDefaultFace;
