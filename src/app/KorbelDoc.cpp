@@ -158,24 +158,23 @@ bool CKorbelDoc::OpenModelFile(const std::string& path) {
     displayPending_ = 1;
     fileVersion_ = model_->ReadFirstLine(path);
 
-    int status = 0;
+    Failure read;
     if (fileVersion_ != kCurrentVersion) {
         if (ui::MessageBox("You are reading a file in early version. Convert to current version?", ui::Buttons::YesNo,
                            ui::Icon::Question) != ui::IDYES)
             return false;
-        status = model_->ReadModelFile(path, IsEarlyLayout(fileVersion_));
+        read = model_->ReadModelFile(path, IsEarlyLayout(fileVersion_));
         model_->SetVersion(kCurrentVersion);
         model_->SetChanged();
         SetModifiedFlag(true);
     } else {
-        status = model_->ReadModelFile(path, true);
+        read = model_->ReadModelFile(path, true);
         model_->ResolveNonlinearActions();
         model_->ClearChanged();
         SetModifiedFlag(false);
     }
-    if (status > 0) {
-        ui::MessageBox("Error reading file \"" + path + "\"\n" + model_->GetReadError(), ui::Buttons::Ok,
-                       ui::Icon::Exclamation);
+    if (read) {
+        ui::MessageBox("Error reading file \"" + path + "\"\n" + read.Why(), ui::Buttons::Ok, ui::Icon::Exclamation);
         return false;
     }
     solidFace_ = SolidFaceFor(model_->GetElementCount());

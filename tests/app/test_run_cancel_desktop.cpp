@@ -200,7 +200,7 @@ TEST_F(RunCancelDesktop, CancelOnTheProgressWindowStopsARealRun) {
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(doc.GetModelData()->GetNodeCount(), nodes);
     ModelData reread;
-    EXPECT_EQ(reread.ReadModelFile(model, true), 0);
+    EXPECT_EQ(reread.ReadModelFile(model, true).Code(), 0);
     EXPECT_EQ(reread.GetNodeCount(), nodes);
     EXPECT_FALSE(fs::exists(RunLockPath(model)));
     RunLock lock;
