@@ -625,7 +625,10 @@ int CKorbelDoc::RegenerateTemplate(std::unique_ptr<ModelData> fresh) {
     {
         // Meshing takes a second or so on a large template.
         ui::WaitCursor wait;
-        if (!MeshAndImportTemplate(*fresh, factories_.meshTemplate, host)) return 0;
+        if (const TemplateMeshFailure failed = MeshAndImportTemplate(*fresh, factories_.meshTemplate)) {
+            if (!failed.Why().empty()) host.Message(failed.Why(), failed.Icon());
+            return 0;
+        }
     }
     model_ = std::move(fresh);
     UpdateResultsFlag();
