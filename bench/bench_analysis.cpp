@@ -272,14 +272,6 @@ bool octagon_input(double size, const fs::path& dir, const fs::path& sin, bool l
     return true;
 }
 
-// The mesher's messages go to the error stream; its questions are answered
-// yes.
-class QuietHost : public MesherHost {
-public:
-    void Message(const std::string& text, MesherIcon) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-    bool Ask(const std::string&) override { return true; }
-};
-
 // The numeric input `sin` of a mesh on the half-space soil turned into the
 // same mesh on Winkler springs: soil kind 0, and on every element springs of
 // the modulus the half-space run starts from (its initial stiffness spread
@@ -358,13 +350,16 @@ bool template_input(const fs::path& sin, int isoil) {
                                  .sectionDims = {1.5, 5.0, 3.5},
                                  .loads = {600.0, 0.0, 5040.0},
                                  .elementSize = 1.0});
-    QuietHost host;
     const TemplateMesher mesher = [](const ModelData& m, const std::string& geometry, TemplateLists& lists) {
         const bool made =
             WriteOctagonTemplate(m, geometry, lists) == TemplateWrite::Written && tessaro::runTessaro(geometry) == 0;
         return made ? Failure() : Failure::Because("no mesh");
     };
-    if (!MeshAndImportTemplate(model, mesher, host)) return false;
+    // The meshing's message goes to the error stream.
+    if (const Failure failed = MeshAndImportTemplate(model, mesher)) {
+        if (!failed.Why().empty()) std::fprintf(stderr, "%s\n", failed.Why().c_str());
+        return false;
+    }
     model.SetSoilModel(SoilKind::Mindlin);
     model.SetSoilValue(0, 150.0);
     model.SetSoilValue(2, 0.3);

@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
 
     ModelData model;
     const std::string example = std::string(BRENNIX_SOURCE_DIR) + "/examples/winkler-mat.slb";
-    if (model.ReadModelFile(example, true) != 0) {
+    if (model.ReadModelFile(example, true)) {
         std::fprintf(stderr, "cannot read %s\n", example.c_str());
         return 1;
     }

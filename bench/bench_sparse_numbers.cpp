@@ -60,8 +60,8 @@ std::string Renumbered(const std::string& text, int from, int element, int to) {
 // a stage fails.
 bool RunStages(const std::string& path, const fs::path& dir, const char* label) {
     ModelData model;
-    if (model.ReadModelFile(path, true) != 0) {
-        std::fprintf(stderr, "%s: %s\n", label, model.GetReadError().c_str());
+    if (const Failure read = model.ReadModelFile(path, true)) {
+        std::fprintf(stderr, "%s: %s\n", label, read.Why().c_str());
         return false;
     }
     bool error = false;

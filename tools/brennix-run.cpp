@@ -143,10 +143,9 @@ int AnalyseAndSummarise(const std::string& path, const std::string& programFolde
     ModelData model;
     const std::string version = model.ReadFirstLine(path);
     if (version != "V4.1") return Fail("not a model file of version V4.1: " + path);
-    const int read = model.ReadModelFile(path, true);
-    if (read != 0)
-        return Fail("model file could not be read (code " + std::to_string(read) + "): " + path + ": " +
-                    model.GetReadError());
+    if (const ModelReadFailure read = model.ReadModelFile(path, true))
+        return Fail("model file could not be read (code " + std::to_string(read.Code()) + "): " + path + ": " +
+                    read.Why());
 
     ConsoleHost host;
     RunOutcome outcome;

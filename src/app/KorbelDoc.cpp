@@ -129,26 +129,31 @@ bool CKorbelDoc::OnNewDocument() {
 }
 
 bool CKorbelDoc::OnOpenDocument(const std::string& path) {
+    Failure failed;
     // Only a regular, readable file is opened: a folder, pipe or device is
     // never read (a pipe would block the program).
     if (const std::string why = WhyNotReadableFile(path); !why.empty()) {
-        ui::MessageBox("Can not open \"" + path + "\": " + why, ui::Buttons::Ok, ui::Icon::Exclamation);
-        return false;
+        failed = Failure::Because("Can not open \"" + path + "\": " + why);
+    } else {
+        try {
+            failed = OpenModelFile(path);
+        } catch (const std::bad_alloc&) {
+            model_ = std::make_unique<ModelData>();
+            ui::MessageBox("The model file " + NeedsMoreMemoryText(path) + ".", ui::Buttons::Ok, ui::Icon::Stop);
+            return false;
+        } catch (const std::exception& e) {
+            model_ = std::make_unique<ModelData>();
+            failed = Failure::Because("Error reading file \"" + path + "\": " + e.what());
+        }
     }
-    try {
-        return OpenModelFile(path);
-    } catch (const std::bad_alloc&) {
-        model_ = std::make_unique<ModelData>();
-        ui::MessageBox("The model file " + NeedsMoreMemoryText(path) + ".", ui::Buttons::Ok, ui::Icon::Stop);
-    } catch (const std::exception& e) {
-        model_ = std::make_unique<ModelData>();
-        ui::MessageBox("Error reading file \"" + path + "\": " + e.what(), ui::Buttons::Ok, ui::Icon::Exclamation);
-    }
-    return false;
+    // A failure of the opening is shown here, once; one without words (the
+    // conversion of an early version declined) is not.
+    if (failed && !failed.Why().empty()) ui::MessageBox(failed.Why(), ui::Buttons::Ok, ui::Icon::Exclamation);
+    return !failed;
 }
 
-bool CKorbelDoc::OpenModelFile(const std::string& path) {
-    if (!ui::Document::OnOpenDocument(path)) return false;
+Failure CKorbelDoc::OpenModelFile(const std::string& path) {
+    if (!ui::Document::OnOpenDocument(path)) return Failure::Because(std::string());
     // Taken before the reading: a write during it shows as a change later.
     const FileState state = StateOf(path);
     const std::string sds = RunFileName(path, ".sds");
@@ -158,26 +163,22 @@ bool CKorbelDoc::OpenModelFile(const std::string& path) {
     displayPending_ = 1;
     fileVersion_ = model_->ReadFirstLine(path);
 
-    int status = 0;
+    Failure read;
     if (fileVersion_ != kCurrentVersion) {
         if (ui::MessageBox("You are reading a file in early version. Convert to current version?", ui::Buttons::YesNo,
                            ui::Icon::Question) != ui::IDYES)
-            return false;
-        status = model_->ReadModelFile(path, IsEarlyLayout(fileVersion_));
+            return Failure::Because(std::string());
+        read = model_->ReadModelFile(path, IsEarlyLayout(fileVersion_));
         model_->SetVersion(kCurrentVersion);
         model_->SetChanged();
         SetModifiedFlag(true);
     } else {
-        status = model_->ReadModelFile(path, true);
+        read = model_->ReadModelFile(path, true);
         model_->ResolveNonlinearActions();
         model_->ClearChanged();
         SetModifiedFlag(false);
     }
-    if (status > 0) {
-        ui::MessageBox("Error reading file \"" + path + "\"\n" + model_->GetReadError(), ui::Buttons::Ok,
-                       ui::Icon::Exclamation);
-        return false;
-    }
+    if (read) return Failure::Because("Error reading file \"" + path + "\"\n" + read.Why());
     solidFace_ = SolidFaceFor(model_->GetElementCount());
     // A lock that no run holds was left by a run whose process ended before
     // the run was over: whatever results it wrote are partial.
@@ -192,7 +193,7 @@ bool CKorbelDoc::OpenModelFile(const std::string& path) {
     }
     UpdateResultsFlag();
     fileState_ = state;
-    return true;
+    return Failure();
 }
 
 // A run saves the model and then writes its solver input: a model file
@@ -626,7 +627,10 @@ int CKorbelDoc::RegenerateTemplate(std::unique_ptr<ModelData> fresh) {
     {
         // Meshing takes a second or so on a large template.
         ui::WaitCursor wait;
-        if (!MeshAndImportTemplate(*fresh, factories_.meshTemplate, host)) return 0;
+        if (const TemplateMeshFailure failed = MeshAndImportTemplate(*fresh, factories_.meshTemplate)) {
+            if (!failed.Why().empty()) host.Message(failed.Why(), failed.Icon());
+            return 0;
+        }
     }
     model_ = std::move(fresh);
     UpdateResultsFlag();

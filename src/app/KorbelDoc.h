@@ -91,8 +91,9 @@ public:
     bool OnNewDocument() override;
     bool OnOpenDocument(const std::string& path) override;
     // The reading part of OnOpenDocument, for a path known to be a regular
-    // file; may throw (std::bad_alloc for a model too large for memory).
-    bool OpenModelFile(const std::string& path);
+    // file; fails with the text OnOpenDocument shows (none when the user
+    // declined). May throw (std::bad_alloc for a model too large for memory).
+    Failure OpenModelFile(const std::string& path);
     bool OnSaveDocument(const std::string& path) override;
     void OnCloseDocument() override;
     // The save question reads the same state as the Save command.

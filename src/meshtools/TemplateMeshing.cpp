@@ -15,34 +15,29 @@ namespace {
 // half-space soil whose moment lifts one side settles in about 90.
 constexpr int kTemplateIterations = 150;
 
-// Every failure of the meshing and the import is told to the host here, once.
-bool MeshInFolder(ModelData& model, const ScratchFolder& folder, const TemplateMesher& mesher, MesherHost& host) {
-    if (!folder.Made()) {
-        host.Message("Can not create a temporary folder for the mesh", MesherIcon::Stop);
-        return false;
-    }
+TemplateMeshFailure MeshInFolder(ModelData& model, const ScratchFolder& folder, const TemplateMesher& mesher) {
+    if (!folder.Made())
+        return TemplateMeshFailure(Failure::Because("Can not create a temporary folder for the mesh"),
+                                   MesherIcon::Stop);
     const std::string input = folder.File("temp.i");
     TemplateLists lists;
     if (mesher) {
-        if (const Failure failed = mesher(model, input, lists)) {
-            if (!failed.Why().empty()) host.Message(failed.Why(), MesherIcon::Stop);
-            return false;
-        }
+        if (Failure failed = mesher(model, input, lists))
+            return TemplateMeshFailure(std::move(failed), MesherIcon::Stop);
     }
     const Failure refused =
         !mesher ? Failure::Because("no mesher for this template")
                 : model.ImportMeshFile(MesherOutputName(input, ".fem"), MeshFileFormat::Binary, lists.regionNames,
                                        lists.regionIds, lists.setNames, lists.setRegions, lists.setHeights);
-    if (refused) {
-        host.Message("Error reading file temp.fem \n" + refused.Why(), MesherIcon::Exclamation);
-        return false;
-    }
+    if (refused)
+        return TemplateMeshFailure(Failure::Because("Error reading file temp.fem \n" + refused.Why()),
+                                   MesherIcon::Exclamation);
     TimeStepping stepping = model.GetTimeSteppingParameters();
     if (stepping.iterations < kTemplateIterations) {
         stepping.iterations = kTemplateIterations;
         model.SetTimeSteppingParameters(stepping);
     }
-    return true;
+    return TemplateMeshFailure();
 }
 
 }  // namespace
@@ -57,11 +52,11 @@ TemplateMesher LibraryTemplateMesher(const std::string& programFolder) {
     };
 }
 
-bool MeshAndImportTemplate(ModelData& model, const std::string& programFolder, MesherHost& host) {
-    return MeshAndImportTemplate(model, LibraryTemplateMesher(programFolder), host);
+TemplateMeshFailure MeshAndImportTemplate(ModelData& model, const std::string& programFolder) {
+    return MeshAndImportTemplate(model, LibraryTemplateMesher(programFolder));
 }
 
-bool MeshAndImportTemplate(ModelData& model, const TemplateMesher& mesher, MesherHost& host) {
+TemplateMeshFailure MeshAndImportTemplate(ModelData& model, const TemplateMesher& mesher) {
     const ScratchFolder folder;
-    return MeshInFolder(model, folder, mesher, host);
+    return MeshInFolder(model, folder, mesher);
 }

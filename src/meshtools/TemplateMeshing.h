@@ -7,10 +7,10 @@
 #include <functional>
 #include <string>
 
+#include "meshtools/MesherBinding.h"
 #include "model/Failure.h"
 
 class ModelData;
-class MesherHost;
 struct TemplateLists;
 
 // The meshing step of a template: writes the geometry of the model's
@@ -27,13 +27,25 @@ TemplateMesher LibraryTemplateMesher(const std::string& programFolder);
 // Nodes above which a new foundation asks before going on.
 constexpr int kHugeModelNodes = 15000;
 
+// Why a template was not meshed and imported, and the icon its message is
+// shown with.
+class [[nodiscard]] TemplateMeshFailure : public Failure {
+public:
+    TemplateMeshFailure() = default;
+    TemplateMeshFailure(Failure failure, MesherIcon icon) : Failure(std::move(failure)), icon_(icon) {}
+    MesherIcon Icon() const { return icon_; }
+
+private:
+    MesherIcon icon_ = MesherIcon::Stop;
+};
+
 // Meshes the model's template (kind 1 octagonal, 2 circular) with the mesher
-// library of `programFolder` and imports the mesh (import flag 1). On a
-// failure the host has one reason: the size or dimension that does not
-// suit, the file not written or the mesher's failure, or "Error reading file
-// temp.fem " (exclamation icon) when the mesh was made but the import
-// refused it; the model keeps its tables. True when imported.
-bool MeshAndImportTemplate(ModelData& model, const std::string& programFolder, MesherHost& host);
+// library of `programFolder` and imports the mesh (import flag 1). Fails
+// with one reason: the size or dimension that does not suit, the file not
+// written or the mesher's failure (a stop; one without words is not shown),
+// or "Error reading file temp.fem " (an exclamation) when the mesh was made
+// but the import refused it; the model keeps its tables.
+TemplateMeshFailure MeshAndImportTemplate(ModelData& model, const std::string& programFolder);
 // The same with another meshing step ("temp.i" of the temporary folder is
 // its file).
-bool MeshAndImportTemplate(ModelData& model, const TemplateMesher& mesher, MesherHost& host);
+TemplateMeshFailure MeshAndImportTemplate(ModelData& model, const TemplateMesher& mesher);

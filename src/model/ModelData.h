@@ -28,6 +28,19 @@
 #include "model/ResultStep.h"
 #include "model/TextParse.h"
 
+// What ModelData::ReadModelFile gives back: a Failure with the text the user
+// is shown, and the reader's code for the kind of fault (the codes listed in
+// ModelFile.h; 0 when the file was read).
+class [[nodiscard]] ModelReadFailure : public Failure {
+public:
+    ModelReadFailure() = default;
+    ModelReadFailure(Failure failure, int code) : Failure(std::move(failure)), code_(code) {}
+    int Code() const { return code_; }
+
+private:
+    int code_ = 0;
+};
+
 class ModelData {
 public:
     ModelData();
@@ -193,11 +206,9 @@ public:
     void AssignMaterialToSet(const std::string& text, int material);
 
     // ---- Defined with other parts of the model ----------------------------
-    // Model keyword file.
-    int ReadModelFile(const std::string& path, bool skipVersion);
-    // Why the last ReadModelFile failed: the line, the block and what was
-    // expected there ("" after a read that succeeded).
-    const std::string& GetReadError() const { return readError; }
+    // Model keyword file. A failed read says why: the line, the block and
+    // what was expected there, or why the file could not be read.
+    ModelReadFailure ReadModelFile(const std::string& path, bool skipVersion);
     // The two writers fail with the system's reason when the system refused
     // (a full disk, a write-protected file), else with no reason.
     Failure WriteModelFile(const std::string& path);
@@ -582,7 +593,6 @@ public:
     std::vector<std::string> UnknownSetItems(SetKind kind, const SetMemberRow& member) const;
 
     // ---- Fields ------------------------------------------------------------
-    std::string readError;      // see GetReadError
     NumberIndex nodeLookup;     // node number -> row position
     NumberIndex elementLookup;  // element number -> row position
     std::string version = "V4.1";

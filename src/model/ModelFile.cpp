@@ -954,13 +954,13 @@ void ModelData::ResolveNodePathNumbers(NodePath& path) const {
     }
 }
 
-int ModelData::ReadModelFile(const std::string& path, bool skipVersion) {
+ModelReadFailure ModelData::ReadModelFile(const std::string& path, bool skipVersion) {
     Clear();
     valuesPerNode = 6;
 
     int code = 11;
     std::string content;
-    readError.clear();
+    std::string readError;
     RemoveStaleTempFiles(path);
     std::string why;
     if (LoadFile(path, content, why)) {
@@ -989,11 +989,11 @@ int ModelData::ReadModelFile(const std::string& path, bool skipVersion) {
         BuildEdgeFlags();
     }
     nodeCount = nodeTable->GetCount();
-    if (code != 0) return code;
+    if (code != 0) return ModelReadFailure(Failure::Because(readError), code);
     nodeLookup.Clear();
     elementLookup.Clear();
     RebuildNodeIndex();
     ResolveNodePaths(*this);
     ResolveNonlinearActions();
-    return 0;
+    return ModelReadFailure();
 }

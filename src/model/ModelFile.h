@@ -1,9 +1,9 @@
 #pragma once
 // The model keyword file (".slb"): ModelData::WriteModelFile,
 // ModelData::ReadModelFile and ModelData::ReadFirstLine are declared with the
-// model; this header adds the file test and the reader's result codes.
+// model; this header adds the file test and the reader's fault codes.
 //
-// ReadModelFile results: 0 read up to END_DATA; 1 NODE_DATA; 2 MATERIAL_DATA
+// ReadModelFile's codes (ModelReadFailure::Code): 0 read up to END_DATA; 1 NODE_DATA; 2 MATERIAL_DATA
 // or CUTLINE_DATA; 3 ELEMENT_DATA or a nonlinear spring point line; 4..8 the
 // five nodal blocks; 9 CONCENTRATED_LOAD_DATA, EDGE_LOAD_DATA or the title
 // lines; 10 CONCENTRATED_STIFFNESS_DATA, TOTAL_CONCENTRATED_STIFFNESS_DATA,

@@ -121,7 +121,7 @@ TEST_F(ChangedFileDesktop, SaveOverAFileAnotherProgramWroteAsksFirst) {
             EXPECT_TRUE(doc.IsModified());
         } else {
             ModelData back;
-            ASSERT_EQ(back.ReadModelFile(model, true), 0);
+            ASSERT_EQ(back.ReadModelFile(model, true).Code(), 0);
             EXPECT_EQ(back.GetTitle(), "Edited in this program");
             EXPECT_FALSE(doc.IsModified());
         }

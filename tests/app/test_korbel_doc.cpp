@@ -252,7 +252,7 @@ TEST_F(KorbelDocTest, WritingOverAFileChangedOnDiskAsksFirst) {
         EXPECT_TRUE(driver.AllScriptsUsed());
         EXPECT_EQ(driver.MessageBoxes().size(), 1u);
         ModelData back;
-        ASSERT_EQ(back.ReadModelFile(path, true), 0);
+        ASSERT_EQ(back.ReadModelFile(path, true).Code(), 0);
         EXPECT_EQ(back.GetTitle(), c.fileAfter);
         EXPECT_EQ(d.GetModelData()->GetTitle(), c.modelAfter);
         EXPECT_EQ(d.IsModified(), c.modifiedAfter);
@@ -265,7 +265,7 @@ TEST_F(KorbelDocTest, WritingOverAFileChangedOnDiskAsksFirst) {
         d.SetModifiedFlag(true);
         EXPECT_TRUE(d.DoFileSave());
         EXPECT_TRUE(driver.MessageBoxes().empty());
-        ASSERT_EQ(back.ReadModelFile(path, true), 0);
+        ASSERT_EQ(back.ReadModelFile(path, true).Code(), 0);
         EXPECT_EQ(back.GetTitle(), "Mine again");
     }
 }
@@ -307,7 +307,7 @@ TEST_F(KorbelDocTest, SaveWritesTheModelFileOrKeepsBothFlags) {
     EXPECT_FALSE(doc.IsModified());
     EXPECT_FALSE(doc.GetModelData()->IsChanged());
     ModelData back;
-    ASSERT_EQ(back.ReadModelFile(dir.File("n.slb"), true), 0);
+    ASSERT_EQ(back.ReadModelFile(dir.File("n.slb"), true).Code(), 0);
     EXPECT_EQ(back.GetTitle(), "Saved");
     EXPECT_EQ(back.GetElementCount(), 1);
 

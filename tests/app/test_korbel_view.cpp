@@ -48,7 +48,7 @@ public:
     // As the document does on opening: the view takes the solid-face
     // setting at its next rebuild.
     bool Open(const std::string& path) {
-        if (model.ReadModelFile(path, true) != 0) return false;
+        if (model.ReadModelFile(path, true).Code() != 0) return false;
         pending = true;
         pendingSolidFace = DocHost::SolidFaceFor(model.GetElementCount());
         return true;

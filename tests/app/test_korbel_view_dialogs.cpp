@@ -45,7 +45,7 @@ protected:
     void SetUp() override {
         ui::HeadlessTest::SetUp();
         const std::string path = std::string(BRENNIX_TEST_DATA) + "/viz/slab_2x2_q4.slb";
-        ASSERT_EQ(doc.model.ReadModelFile(path, true), 0);
+        ASSERT_EQ(doc.model.ReadModelFile(path, true).Code(), 0);
         viztest::AddResultSteps(doc.model, 12, [](int c, int r, int s) { return c * 10.0 + r * s; });
         view.SetDocument(&doc);
         ASSERT_EQ(view.OnCreate(), 0);

@@ -340,11 +340,6 @@ void ContourDesktop::ShotAtBothSizes(const std::string& name) {
 // brennix-run and opened in the program: the soil-pressure contour runs from
 // the largest compression up to 0, the pressure of the lifted nodes.
 TEST_F(ContourDesktop, LiftedSideOfAFoundationOnTheHalfSpaceShowsNoSoilPressure) {
-    struct Host : MesherHost {
-        void Message(const std::string& text, MesherIcon) override { said += text; }
-        bool Ask(const std::string&) override { return true; }
-        std::string said;
-    } host;
     ModelData made;
     made.Reset();
     made.SetTemplateParameters({.kind = TemplateKind::Circular,
@@ -354,7 +349,8 @@ TEST_F(ContourDesktop, LiftedSideOfAFoundationOnTheHalfSpaceShowsNoSoilPressure)
                                 .sectionDims = {1.5, 5.0, 3.5},
                                 .loads = {600.0, 0.0, 5040.0},
                                 .elementSize = 1.1});
-    ASSERT_TRUE(MeshAndImportTemplate(made, BRENNIX_BIN_DIR, host)) << host.said;
+    const Failure meshing = MeshAndImportTemplate(made, BRENNIX_BIN_DIR);
+    ASSERT_FALSE(meshing) << meshing.Why();
     made.SetSoilModel(SoilKind::Mindlin);
     const std::string model = dir.File("lifting.slb");
     ASSERT_FALSE(made.WriteModelFile(model).Failed());

@@ -134,11 +134,6 @@ protected:
     // soil), on the half-space soil when asked, meshed and written as
     // octagon.slb; its path, or empty (with the failure noted).
     std::string OctagonTemplate(bool halfSpace) {
-        struct Host : MesherHost {
-            void Message(const std::string& text, MesherIcon) override { said += text; }
-            bool Ask(const std::string&) override { return true; }
-            std::string said;
-        } host;
         ModelData made;
         made.Reset();
         made.SetTemplateParameters({.kind = TemplateKind::Octagon,
@@ -148,8 +143,8 @@ protected:
                                     .sectionDims = {1.5, 5.0, 3.5},
                                     .loads = {600.0, 0.0, 50000.0},
                                     .elementSize = 1.75});
-        if (!MeshAndImportTemplate(made, BRENNIX_BIN_DIR, host)) {
-            ADD_FAILURE() << "the template was not meshed: " << host.said;
+        if (const Failure failed = MeshAndImportTemplate(made, BRENNIX_BIN_DIR)) {
+            ADD_FAILURE() << "the template was not meshed: " << failed.Why();
             return "";
         }
         made.SetSoilModel(halfSpace ? SoilKind::Mindlin

@@ -334,7 +334,7 @@ TEST_F(TypedValues, UnappliedEditsAreOfferedBeforeTheDocumentGoes) {
     frame.ExecuteCommand(ui::cmd::FileNew);
     EXPECT_TRUE(driver.AllScriptsUsed());
     ModelData saved;
-    ASSERT_EQ(saved.ReadModelFile(path, true), 0);
+    ASSERT_EQ(saved.ReadModelFile(path, true).Code(), 0);
     EXPECT_EQ(saved.GetNodalActionTable(NodalKind::Constraint)->GetHead()->flags[0], 1);
     EXPECT_EQ(saved.GetNodalActionTable(NodalKind::Constraint)->GetHead()->values[1], 0.5);
 

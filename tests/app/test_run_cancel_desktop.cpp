@@ -229,7 +229,7 @@ void RunCancelDesktop::CancelsARealRun() {
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(doc.GetModelData()->GetNodeCount(), nodes);
     ModelData reread;
-    EXPECT_EQ(reread.ReadModelFile(model, true), 0);
+    EXPECT_EQ(reread.ReadModelFile(model, true).Code(), 0);
     EXPECT_EQ(reread.GetNodeCount(), nodes);
     EXPECT_FALSE(fs::exists(RunLockPath(model)));
     RunLock lock;

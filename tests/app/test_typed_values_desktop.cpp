@@ -236,7 +236,7 @@ TEST_F(TypedValuesDesktop, ExitAsksForUnappliedEditsAndCtrlSSavesFromAGrid) {
     SendKey(win, XK_s, ControlMask);
     ASSERT_TRUE(WaitFor([&] { return !doc->IsModified(); })) << "Ctrl+S in the grid did not save";
     ModelData saved;
-    ASSERT_EQ(saved.ReadModelFile(model, true), 0);
+    ASSERT_EQ(saved.ReadModelFile(model, true).Code(), 0);
     EXPECT_EQ(saved.GetNodalActionTable(NodalKind::Constraint)->GetHead()->flags[0], 1);
     SaveShot(Screenshot(win->x(), win->y(), win->w(), win->h()), "app_saved_from_grid.bmp");
 }

@@ -73,7 +73,7 @@ TEST_F(FltkXYPlot, WidenedByTheWindowManagerTheCurveFollows) {
     fs::copy_file(std::string(BRENNIX_TEST_DATA) + "/../../examples/winkler-mat.slb", slb);
 
     ModelData model;
-    ASSERT_EQ(model.ReadModelFile(slb, true), 0);
+    ASSERT_EQ(model.ReadModelFile(slb, true).Code(), 0);
     QuietRunHost host;
     RunOutcome outcome;
     // The run works in the model's folder; the screenshots go to the test's.

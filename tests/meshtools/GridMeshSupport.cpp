@@ -199,7 +199,7 @@ void ExpectSavesAndReadsBack(ModelData& model, const std::string& where) {
     const std::string path = dir.File("mesh.slb");
     ASSERT_FALSE(model.WriteModelFile(path).Failed());
     ModelData back;
-    ASSERT_EQ(back.ReadModelFile(path, true), 0);
+    ASSERT_EQ(back.ReadModelFile(path, true).Code(), 0);
     const NodeTable& a = *model.GetNodeTable();
     const NodeTable& b = *back.GetNodeTable();
     ASSERT_EQ(a.GetCount(), b.GetCount());

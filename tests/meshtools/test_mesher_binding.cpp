@@ -25,7 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using templatetest::FakeMesherFolder;
-using templatetest::RecordingHost;
 using templatetest::StoreDefaults;
 
 class MesherBindingTest : public ui::HeadlessTest {
@@ -37,18 +36,17 @@ protected:
     std::vector<std::string> LeftInTmp() const { return tmp.Left(); }
     templatetest::PrivateTmp tmp;
     ModelData model;
-    RecordingHost host;
 };
 
 TEST_F(MesherBindingTest, MissingLibraryNamesItsPathThenTheImport) {
     StoreDefaults(model, 1);
     const std::string folder = tmp.Path() + "/nowhere";
-    EXPECT_FALSE(MeshAndImportTemplate(model, folder, host));
-    ASSERT_EQ(host.messages.size(), 1u);
+    const TemplateMeshFailure failed = MeshAndImportTemplate(model, folder);
+    ASSERT_TRUE(failed);
     const std::string library = folder + "/Tessaro_DLL.so";
-    EXPECT_EQ(host.messages[0].first, "Can not load Executable Library\n" + library + "\n" + library +
-                                          ": cannot open shared object file: No such file or directory\nPlease Check.");
-    EXPECT_EQ(host.messages[0].second, MesherIcon::Stop);
+    EXPECT_EQ(failed.Why(), "Can not load Executable Library\n" + library + "\n" + library +
+                                ": cannot open shared object file: No such file or directory\nPlease Check.");
+    EXPECT_EQ(failed.Icon(), MesherIcon::Stop);
     EXPECT_EQ(model.GetNodeCount(), 0);
     EXPECT_TRUE(LeftInTmp().empty());
 }
@@ -66,12 +64,11 @@ TEST_F(MesherBindingTest, FailedMeshingImportsNothingAndLeavesNoFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        RecordingHost fresh;
         StoreDefaults(model, 2);
-        EXPECT_FALSE(MeshAndImportTemplate(model, FakeMesherFolder(c.mode), fresh));
-        ASSERT_EQ(fresh.messages.size(), 1u);  // the cause alone
-        EXPECT_EQ(fresh.messages[0].first, c.message);
-        EXPECT_EQ(fresh.messages[0].second, MesherIcon::Stop);
+        const TemplateMeshFailure failed = MeshAndImportTemplate(model, FakeMesherFolder(c.mode));
+        ASSERT_TRUE(failed);
+        EXPECT_EQ(failed.Why(), c.message);  // the cause alone
+        EXPECT_EQ(failed.Icon(), MesherIcon::Stop);
         EXPECT_EQ(model.GetNodeCount(), 0);
         EXPECT_EQ(model.GetElementCount(), 0);
         EXPECT_TRUE(LeftInTmp().empty());
@@ -80,11 +77,10 @@ TEST_F(MesherBindingTest, FailedMeshingImportsNothingAndLeavesNoFile) {
 
 TEST_F(MesherBindingTest, UnsuitableSizeStopsBeforeTheMesher) {
     StoreDefaults(model, 2, 1, 30.0);
-    EXPECT_FALSE(MeshAndImportTemplate(model, FakeMesherFolder("good"), host));
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].first.rfind("Typical FE size 30.000 does not suit this template: make it at most ", 0),
-              0u)
-        << host.messages[0].first;
+    const TemplateMeshFailure failed = MeshAndImportTemplate(model, FakeMesherFolder("good"));
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed.Why().rfind("Typical FE size 30.000 does not suit this template: make it at most ", 0), 0u)
+        << failed.Why();
     EXPECT_TRUE(LeftInTmp().empty());
 }
 
@@ -94,7 +90,8 @@ TEST_F(MesherBindingTest, TwoMeshingsInOneProcessBothImport) {
         ModelData fresh;
         fresh.Reset();
         StoreDefaults(fresh, kind);
-        EXPECT_TRUE(MeshAndImportTemplate(fresh, FakeMesherFolder("good"), host));
+        const TemplateMeshFailure failed = MeshAndImportTemplate(fresh, FakeMesherFolder("good"));
+        EXPECT_FALSE(failed) << failed.Why();
         // One square of eight nodes per region.
         const int regions = kind == 1 ? 36 : 16;
         EXPECT_EQ(fresh.GetElementCount(), regions);
@@ -102,7 +99,6 @@ TEST_F(MesherBindingTest, TwoMeshingsInOneProcessBothImport) {
         for (const char* set : {"set_1", "set_2", "set_3", "set_4"})
             EXPECT_GE(fresh.GetSetTable(SetKind::Element)->FindRowByName(set), 0) << set;
     }
-    EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(LeftInTmp().empty());
 }
 
@@ -113,10 +109,9 @@ TEST_F(MesherBindingTest, LibraryComesFromTheProgramFolderNotTheCurrentOne) {
     const fs::path before = fs::current_path();
     fs::current_path(documents.Path());
     StoreDefaults(model, 2);
-    const bool meshed = MeshAndImportTemplate(model, FakeMesherFolder("good"), host);
+    const TemplateMeshFailure failed = MeshAndImportTemplate(model, FakeMesherFolder("good"));
     fs::current_path(before);
-    EXPECT_TRUE(meshed);
-    EXPECT_TRUE(host.messages.empty());
+    EXPECT_FALSE(failed) << failed.Why();
     EXPECT_EQ(fs::directory_iterator(documents.Path())->path().filename(), "Tessaro_DLL.so");
 }
 

@@ -137,7 +137,7 @@ TEST_F(NewProjectTest, DefaultsGiveTheMeshedSlabThatSavesAndReadsBack) {
     const std::string path = dir.File("slab.slb");
     ASSERT_FALSE(model.WriteModelFile(path).Failed());
     ModelData back;
-    ASSERT_EQ(back.ReadModelFile(path, true), 0);
+    ASSERT_EQ(back.ReadModelFile(path, true).Code(), 0);
     // The file keeps six significant digits: the slab's coordinates (steps of
     // 0.05) come back to rounding.
     ASSERT_EQ(back.GetNodeCount(), 96);

@@ -165,7 +165,7 @@ TEST_F(TemplateEndToEndTest, OctagonDefaultsGiveTheFoundationModel) {
     const std::string slb = files.File("octagon.slb");
     ASSERT_FALSE(m.WriteModelFile(slb).Failed());
     ModelData reread;
-    ASSERT_EQ(reread.ReadModelFile(slb, true), 0);
+    ASSERT_EQ(reread.ReadModelFile(slb, true).Code(), 0);
     EXPECT_EQ(reread.GetTemplateKind(), TemplateKind::Octagon);
     EXPECT_EQ(reread.GetElementCount(), m.GetElementCount());
 }

@@ -45,12 +45,12 @@ void ExpectUniformDeflection(const std::function<Failure(ModelData&)>& change, i
     const std::string slb = dir.File("mat.slb");
     {
         ModelData original;
-        ASSERT_EQ(original.ReadModelFile(example, true), 0);
+        ASSERT_EQ(original.ReadModelFile(example, true).Code(), 0);
         ASSERT_FALSE(change(original).Failed());
         ASSERT_FALSE(original.WriteModelFile(slb).Failed());
     }
     ModelData model;
-    ASSERT_EQ(model.ReadModelFile(slb, true), 0);
+    ASSERT_EQ(model.ReadModelFile(slb, true).Code(), 0);
     EXPECT_EQ(model.GetNodeCount(), nodes);
     EXPECT_EQ(model.GetElementCount(), elements);
 

@@ -81,7 +81,7 @@ TEST(Expansion, NodalTargetsReachEachNodeOnceWhateverNamesThem) {
     };
     for (const Case& c : cases) {
         ModelData m;
-        ASSERT_EQ(ReadModelText(m, GridModel(4, kSets)), 0);
+        ASSERT_EQ(ReadModelText(m, GridModel(4, kSets)).Code(), 0);
         m.PrepareExpandedTable(SetKind::Node);
         const NodalActionTable t = Rows({{c.target, {1, 0, 0, 0, 0, 0}}});
         std::set<int> expected = c.nodes;
@@ -100,7 +100,7 @@ TEST(Expansion, NodalTargetsReachEachNodeOnceWhateverNamesThem) {
 
 TEST(Expansion, LaterRowsOverwriteOnlyTheComponentsTheyFlag) {
     ModelData m;
-    ASSERT_EQ(ReadModelText(m, GridModel(2, "")), 0);
+    ASSERT_EQ(ReadModelText(m, GridModel(2, "")).Code(), 0);
     m.PrepareExpandedTable(SetKind::Node);
     const NodalActionTable t =
         Rows({{"4", {1, 0, 0, 0, 0, 0}}, {"4", {0, 2, 0, 0, 0, 0}}, {"4,5", {0, 0, 0, 0, 0, 1}}});
@@ -128,7 +128,7 @@ TEST(Expansion, DistributedTargetsReachElements) {
     const Case cases[] = {{"ALL", 16}, {"MID", 2}, {"3,MID", 3}, {"17", 0}, {"NONE", 0}};
     for (const Case& c : cases) {
         ModelData m;
-        ASSERT_EQ(ReadModelText(m, GridModel(4, kSets)), 0);
+        ASSERT_EQ(ReadModelText(m, GridModel(4, kSets)).Code(), 0);
         m.PrepareExpandedTable(SetKind::Element);
         const NodalActionTable t = Rows({{c.target, {1, 0, 0, 0, 0, 0}}});
         EXPECT_EQ(m.ExpandNodalTable(SetKind::Element, &t, true), c.touched) << c.target;
@@ -149,7 +149,7 @@ TEST(Expansion, EdgeRowsCountAsTheyExpand) {
     };
     for (const Case& c : cases) {
         ModelData m;
-        ASSERT_EQ(ReadModelText(m, GridModel(4, kSets)), 0);
+        ASSERT_EQ(ReadModelText(m, GridModel(4, kSets)).Code(), 0);
         EdgeActionTable source(1);
         const std::array<double, 3> values{1, 2, 3};
         source.AddEdgeActionRow(c.target, c.side, 1, values);
@@ -168,7 +168,7 @@ TEST(Expansion, EdgeRowsCountAsTheyExpand) {
 
     // "ALL": every distinct side of a 2 x 2 mesh once.
     ModelData m;
-    ASSERT_EQ(ReadModelText(m, GridModel(2, "")), 0);
+    ASSERT_EQ(ReadModelText(m, GridModel(2, "")).Code(), 0);
     EXPECT_EQ(m.CountEdgeSetExpansion("ALL"), 12);
     EdgeActionTable out;
     m.ExpandEdgeSet(out, "ALL", {5, 5, 0}, 1, 1);
@@ -189,7 +189,7 @@ TEST(Expansion, NonlinearNodesKeepTheSpringOfTheFirstAction) {
         "NONLINEAR_SPRING_DATA\n2\nSoft\n2\n0 0\n1 1\nStiff\n2\n0 0\n1 10\nEND_NONLINEAR_SPRING_DATA\n"
         "NONLINEAR_NODAL_STIFFNESS_DATA\n3\nG1\n3,7\n0\n0\nStiff\n0\nG2\nSETA\n0\n0\nSoft\n1\n"
         "G3\n9,77\n0\n0\nMissing\n0\nEND_NONLINEAR_NODAL_STIFFNESS_DATA\n";
-    ASSERT_EQ(ReadModelText(m, GridModel(4, kSets + lists)), 0);
+    ASSERT_EQ(ReadModelText(m, GridModel(4, kSets + lists)).Code(), 0);
     std::vector<int> nodes{99}, springs{99};
     m.CollectNonlinearNodes(nodes, springs);
     EXPECT_EQ(nodes, (std::vector<int>{3, 7, 8, 9}));
@@ -200,7 +200,7 @@ TEST(Expansion, NonlinearNodesKeepTheSpringOfTheFirstAction) {
 
 TEST(Expansion, SetQuestions) {
     ModelData m;
-    ASSERT_EQ(ReadModelText(m, GridModel(4, kSets)), 0);
+    ASSERT_EQ(ReadModelText(m, GridModel(4, kSets)).Code(), 0);
     struct Case {
         int id;
         std::string set;
@@ -242,7 +242,7 @@ TEST(Expansion, MaterialRowsAssignInOrderLaterRowsWin) {
         "MATERIAL_DATA\n*\tALL\t0\t1\t1\t0.2\t0.5\n*\tMID\t0\t2\t2\t0.2\t0.5\n*\t11,3,99\t0\t3\t3\t0.2\t0.5\n"
         "END_MATERIAL_DATA\n";
     ModelData m;
-    ASSERT_EQ(ReadModelText(m, GridModel(4, kSets + materials)), 0);
+    ASSERT_EQ(ReadModelText(m, GridModel(4, kSets + materials)).Code(), 0);
     m.AssignMaterialsToElements();
     for (int e = 1; e <= 16; ++e) {
         const int expected = e == 6 ? 2 : (e == 11 || e == 3) ? 3 : 1;
@@ -252,7 +252,7 @@ TEST(Expansion, MaterialRowsAssignInOrderLaterRowsWin) {
 
 TEST(Expansion, PreparedTablesFollowTheMeshSize) {
     ModelData m;
-    ASSERT_EQ(ReadModelText(m, GridModel(2, "")), 0);
+    ASSERT_EQ(ReadModelText(m, GridModel(2, "")).Code(), 0);
     m.PrepareExpandedTable(SetKind::Node);
     NodalActionTable* before = m.perNodeTable.get();
     m.PrepareExpandedTable(SetKind::Node);

@@ -22,7 +22,7 @@ void ModelWithResults(ModelData& m) {
     const std::string text =
         "V4.1\nNODE_DATA\n*\t1\t0\t0\t0\n*\t4\t0\t3\t0\n*\t9\t0\t3\t4\n*\t10\t0\t0\t4\nEND_NODE_DATA\n"
         "ELEMENT_DATA\n\tLINEAR4\tNORMAL_INTEGRATION\n*\t1\t1\t1\t4\t9\t10\nEND_ELEMENT_DATA\nEND_DATA\n";
-    ASSERT_EQ(ReadModelText(m, text), 0);
+    ASSERT_EQ(ReadModelText(m, text).Code(), 0);
     std::string sds = "step_data 26";
     for (int c = 0; c < 26; ++c) sds += " c";
     sds += "\nSTEP 1\n";
@@ -121,7 +121,7 @@ TEST(ModelGeometry, NormalsMarksAndEdgeLoadShapes) {
     const std::string text =
         "V4.1\nNODE_DATA\n*\t1\t0\t0\t0\nEND_NODE_DATA\n"
         "ELEMENT_DATA\n\tQUAD8\tNORMAL_INTEGRATION\n*\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\nEND_ELEMENT_DATA\nEND_DATA\n";
-    ASSERT_EQ(ReadModelText(m, text), 0);
+    ASSERT_EQ(ReadModelText(m, text).Code(), 0);
     double w[8];
     m.EdgeLoadShape(w, 2, -4, 1, 0, 4, 1);
     EXPECT_EQ(std::vector<double>(w, w + 8), (std::vector<double>{-1, 0, 0, 0.5, 0, 0, 0, 0.25}));

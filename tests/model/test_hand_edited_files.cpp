@@ -105,7 +105,7 @@ std::string CheckErrors(ModelData& m) {
 TEST(HandEditedFile, TheBaseModelPassesAlsoWithAByteOrderMark) {
     for (const std::string& text : {kBase, "\xEF\xBB\xBF" + kBase}) {
         ModelData m;
-        ASSERT_EQ(ReadModelText(m, text), 0) << m.GetReadError();
+        ASSERT_EQ(ReadModelText(m, text).Why(), "");
         EXPECT_EQ(m.GetNodeCount(), 6);
         EXPECT_EQ(m.GetElementCount(), 2);
         EXPECT_EQ(CheckErrors(m), "");
@@ -150,12 +150,13 @@ TEST(HandEditedFile, ReaderRefusesLostOrDoubledRowsNamingTheLines) {
     };
     for (const Case& c : cases) {
         ModelData m;
-        EXPECT_EQ(ReadModelText(m, c.text), c.code) << c.what;
-        EXPECT_EQ(m.GetReadError(), c.reason) << c.what;
+        const ModelReadFailure read = ReadModelText(m, c.text);
+        EXPECT_EQ(read.Code(), c.code) << c.what;
+        EXPECT_EQ(read.Why(), c.reason) << c.what;
     }
     // Text after the real END_DATA that holds no block stays ignored.
     ModelData m;
-    EXPECT_EQ(ReadModelText(m, kBase + "notes of the engineer\nEND_DATA\n"), 0) << m.GetReadError();
+    EXPECT_EQ(ReadModelText(m, kBase + "notes of the engineer\nEND_DATA\n").Why(), "");
 }
 
 // A name given twice would be read as the first by some walks and as both
@@ -198,14 +199,15 @@ TEST(HandEditedFile, ReaderRefusesNamesGivenTwiceAndRingsWithoutPoints) {
     };
     for (const Case& c : cases) {
         ModelData m;
-        EXPECT_NE(ReadModelText(m, c.text), 0) << c.what;
-        EXPECT_EQ(m.GetReadError(), c.reason) << c.what;
+        const ModelReadFailure read = ReadModelText(m, c.text);
+        EXPECT_NE(read.Code(), 0) << c.what;
+        EXPECT_EQ(read.Why(), c.reason) << c.what;
     }
     // One ring, and a second ring left without points, read, pass and are
     // written back whole.
     for (const std::string& text : {withRing("8", "0", "0"), withRing("8", "0", "1")}) {
         ModelData m;
-        ASSERT_EQ(ReadModelText(m, text), 0) << m.GetReadError();
+        ASSERT_EQ(ReadModelText(m, text).Why(), "");
         EXPECT_EQ(m.GetEquivLoadPointCount(), 8);
         EXPECT_EQ(CheckErrors(m), "");
         Scratch dir;
@@ -257,8 +259,9 @@ TEST(HandEditedFile, ReaderRefusesBlocksWhoseCountLeavesEntriesOut) {
         Scratch dir;
         WriteAll(dir.File("m.slb"), c.text);
         ModelData m;
-        EXPECT_NE(m.ReadModelFile(dir.File("m.slb"), true), 0) << c.reason;
-        EXPECT_EQ(m.GetReadError(), c.reason);
+        const ModelReadFailure read = m.ReadModelFile(dir.File("m.slb"), true);
+        EXPECT_NE(read.Code(), 0) << c.reason;
+        EXPECT_EQ(read.Why(), c.reason);
         EXPECT_EQ(ReadAll(dir.File("m.slb")), c.text) << c.reason;
     }
     // The counts as written read back whole, and a save writes every block.
@@ -267,7 +270,7 @@ TEST(HandEditedFile, ReaderRefusesBlocksWhoseCountLeavesEntriesOut) {
         Scratch dir;
         WriteAll(dir.File("m.slb"), text);
         ModelData m;
-        ASSERT_EQ(m.ReadModelFile(dir.File("m.slb"), true), 0) << m.GetReadError();
+        ASSERT_EQ(m.ReadModelFile(dir.File("m.slb"), true).Why(), "");
         ASSERT_FALSE(m.WriteModelFile(dir.File("w.slb")).Failed());
         const std::string written = ReadAll(dir.File("w.slb"));
         for (const char* block :
@@ -333,7 +336,7 @@ TEST(HandEditedFile, ModelCheckRefusesEachChangedItemNamingItsRow) {
     };
     for (const Case& c : cases) {
         ModelData m;
-        ASSERT_EQ(ReadModelText(m, With(c.from, c.to)), 0) << c.to << ": " << m.GetReadError();
+        ASSERT_EQ(ReadModelText(m, With(c.from, c.to)).Why(), "") << c.to;
         const std::string errors = CheckErrors(m);
         EXPECT_NE(errors.find(std::string("    Error:\n      ") + c.error + "\n"), std::string::npos) << c.to << "\n"
                                                                                                       << errors;
@@ -374,7 +377,7 @@ TEST(HandEditedFile, ModelCheckRefusesSetItemsThatNameNothing) {
     };
     for (const Case& c : cases) {
         ModelData m;
-        ASSERT_EQ(ReadModelText(m, c.text), 0) << c.error << ": " << m.GetReadError();
+        ASSERT_EQ(ReadModelText(m, c.text).Why(), "") << c.error;
         const std::string errors = CheckErrors(m);
         EXPECT_NE(errors.find(std::string("    Error:\n      ") + c.error + "\n"), std::string::npos) << c.error << "\n"
                                                                                                       << errors;
@@ -390,7 +393,7 @@ TEST(HandEditedFile, ModelCheckRefusesSetItemsThatNameNothing) {
                                          "END_ELEMENTSET_DATA\nCUTLINE_DATA\n"),
                                     With("END_DATA\n", inBlock(group, "1,3:6:3"))}) {
         ModelData m;
-        ASSERT_EQ(ReadModelText(m, text), 0) << m.GetReadError();
+        ASSERT_EQ(ReadModelText(m, text).Why(), "");
         EXPECT_EQ(CheckErrors(m), "") << text;
     }
 }
@@ -402,7 +405,7 @@ TEST(HandEditedFile, ModelCheckRefusesSetItemsThatNameNothing) {
 TEST(HandEditedFile, ModelCheckWarnsOfNodalLoadsRowsThatReplaceEachOther) {
     auto warnings = [](const std::string& text) {
         ModelData m;
-        EXPECT_EQ(ReadModelText(m, text), 0) << m.GetReadError();
+        EXPECT_EQ(ReadModelText(m, text).Why(), "");
         m.ResolveNonlinearActions();
         Scratch dir;
         bool error = false;
@@ -447,7 +450,7 @@ TEST(HandEditedFile, MembersAndPointsTakenAsWrittenPass) {
     };
     for (const auto& [from, to] : cases) {
         ModelData m;
-        ASSERT_EQ(ReadModelText(m, With(from, to)), 0) << to;
+        ASSERT_EQ(ReadModelText(m, With(from, to)).Code(), 0) << to;
         EXPECT_EQ(CheckErrors(m), "") << to;
     }
 }
@@ -533,7 +536,7 @@ TEST(HandEditedFile, ImpossibleSoilValuesAndGeometryAreRefusedNamingTheirPlace) 
     };
     for (const Case& c : cases) {
         ModelData m;
-        ASSERT_EQ(ReadModelText(m, c.text), 0) << c.errors.front() << ": " << m.GetReadError();
+        ASSERT_EQ(ReadModelText(m, c.text).Why(), "") << c.errors.front();
         const std::string errors = CheckErrors(m);
         for (const std::string& e : c.errors)
             EXPECT_NE(errors.find("    Error:\n      " + e + "\n"), std::string::npos) << e << "\n" << errors;
@@ -558,7 +561,7 @@ TEST(HandEditedFile, RingsCutsSoilsAndElementsTakenAsWrittenPass) {
     };
     for (const std::string& text : cases) {
         ModelData m;
-        ASSERT_EQ(ReadModelText(m, text), 0) << text << m.GetReadError();
+        ASSERT_EQ(ReadModelText(m, text).Why(), "") << text;
         EXPECT_EQ(CheckErrors(m), "") << text;
     }
 }

@@ -156,7 +156,7 @@ TEST(PointLocation, FirstElementOnASharedSideAndLocalCoordinates) {
         "*\t9\t0\t4\t0\n*\t10\t0\t4\t2\n*\t11\t0\t3\t0\n*\t12\t0\t4.3\t1\n*\t13\t0\t3\t2\nEND_NODE_DATA\n"
         "ELEMENT_DATA\n\tQUAD8\tNORMAL_INTEGRATION\n*\t1\t1\t1\t2\t3\t4\t5\t6\t7\t8\n*\t2\t1\t2\t9\t10\t3\t11\t12\t13\t6\n"
         "END_ELEMENT_DATA\nEND_DATA\n";
-    ASSERT_EQ(ReadModelText(m, text), 0);
+    ASSERT_EQ(ReadModelText(m, text).Code(), 0);
     EXPECT_EQ(m.GetNodesPerElement(), 8);
     EXPECT_EQ(m.GetEdgeNodeCount(), 3);
 
@@ -236,7 +236,7 @@ TEST(PointLocation, EveryNodeOfCurvedElementsLiesInAnElement) {
     }
     text << "END_ELEMENT_DATA\nEND_DATA\n";
     ModelData m;
-    ASSERT_EQ(ReadModelText(m, text.str()), 0);
+    ASSERT_EQ(ReadModelText(m, text.str()).Code(), 0);
     int lost = 0;
     for (const auto& p : points) {
         double xi = 5, eta = 5;

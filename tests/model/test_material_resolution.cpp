@@ -81,7 +81,7 @@ TEST(MaterialResolution, SolverInputTakesTheMaterialRowsOverTheStoredIndex) {
     };
     for (const auto& c : cases) {
         ModelData m;
-        ASSERT_EQ(ReadModelText(m, c.text), 0) << c.name;
+        ASSERT_EQ(ReadModelText(m, c.text).Code(), 0) << c.name;
         Scratch dir;
         ASSERT_FALSE(m.PrepareSolverInput().Failed()) << c.name;
         ASSERT_FALSE(m.WriteSolverInput(dir.File("m.sin")).Failed()) << c.name;
@@ -93,7 +93,7 @@ TEST(MaterialResolution, SolverInputTakesTheMaterialRowsOverTheStoredIndex) {
 // applied to it, and the element table is replaced.
 TEST(MaterialResolution, ChangedSetsAndElementsTakeTheMaterialRowsAgain) {
     ModelData m;
-    ASSERT_EQ(ReadModelText(m, Mat(Row("ALL", kSoft) + Row("HALF", kStiff), "1\t18\t1", Range(1, 18))), 0);
+    ASSERT_EQ(ReadModelText(m, Mat(Row("ALL", kSoft) + Row("HALF", kStiff), "1\t18\t1", Range(1, 18))).Code(), 0);
 
     SetMemberList members;
     members.AddSetMemberRow("1", 6, 1, 1);

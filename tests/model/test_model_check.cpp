@@ -30,7 +30,7 @@ TEST(ModelCheck, FixturesGiveTheExactBlockAndErrorFlag) {
     };
     for (const Case& c : cases) {
         ModelData m;
-        ASSERT_EQ(m.ReadModelFile(Fixture(c.model), true), 0) << c.model;
+        ASSERT_EQ(m.ReadModelFile(Fixture(c.model), true).Code(), 0) << c.model;
         Scratch dir;
         bool error = false;
         m.CheckModel(dir.File("m.sms"), error);
@@ -41,7 +41,7 @@ TEST(ModelCheck, FixturesGiveTheExactBlockAndErrorFlag) {
 
 TEST(ModelCheck, CleanModelGivesTheFrameOnlyAndAnOldFileIsReplaced) {
     ModelData m;
-    ASSERT_EQ(ReadModelText(m, "V4.1\nEND_DATA\n"), 0);
+    ASSERT_EQ(ReadModelText(m, "V4.1\nEND_DATA\n").Code(), 0);
     Scratch dir;
     bridgetest::WriteAll(dir.File("m.sms"), "old messages of an earlier run\n");
     bool error = false;
@@ -71,7 +71,7 @@ TEST(ModelCheck, NodalStiffnessUnderASoilModelIsAWarning) {
     const Case cases[] = {{mindlin + mesh, true}, {mesh, false}, {mindlin, false}};
     for (const Case& c : cases) {
         ModelData m;
-        ASSERT_EQ(ReadModelText(m, "V4.1\n" + c.blocks + "END_DATA\n"), 0);
+        ASSERT_EQ(ReadModelText(m, "V4.1\n" + c.blocks + "END_DATA\n").Code(), 0);
         Scratch dir;
         bool error = false;
         m.CheckModel(dir.File("m.sms"), error);
@@ -144,7 +144,8 @@ TEST(ModelCheck, InPlaneLoadsWithoutInPlaneSupportAreErrors) {
                                 "V4.1\nNODE_DATA\n*\t1\t0\t0\t0\n*\t2\t0\t1\t0\n*\t3\t0\t1\t-1\n*\t4\t0\t0\t-1\n"
                                 "END_NODE_DATA\nMATERIAL_DATA\n*\tALL\t0\t3e+07\t2e+08\t0.2\t0.5\nEND_MATERIAL_DATA\n"
                                 "ELEMENT_DATA\n\tLINEAR4\tNORMAL_INTEGRATION\n*\t1\t1\t1\t2\t3\t4\n"
-                                "END_ELEMENT_DATA\nEND_DATA\n"),
+                                "END_ELEMENT_DATA\nEND_DATA\n")
+                      .Code(),
                   0);
         for (const Setup& s : c.setup) s(m);
         Scratch dir;
@@ -236,7 +237,7 @@ TEST(ModelCheck, DegenerateElementsFarNodesAndLongSteppingAreErrors) {
     };
     for (const Case& c : cases) {
         ModelData m;
-        ASSERT_EQ(ReadModelText(m, c.model), 0) << c.name;
+        ASSERT_EQ(ReadModelText(m, c.model).Code(), 0) << c.name;
         Scratch dir;
         bool error = false;
         m.CheckModel(dir.File("m.sms"), error);
@@ -296,7 +297,7 @@ TEST(ModelCheck, TargetsThatNameNothingAreErrorsWithTableAndRow) {
     };
     for (const Case& c : cases) {
         ModelData m;
-        ASSERT_EQ(ReadModelText(m, TargetModel(c.blocks)), 0) << c.blocks;
+        ASSERT_EQ(ReadModelText(m, TargetModel(c.blocks)).Code(), 0) << c.blocks;
         m.ResolveNonlinearActions();
         Scratch dir;
         bool error = false;
@@ -312,8 +313,9 @@ TEST(ModelCheck, TargetsThatNameNothingAreErrorsWithTableAndRow) {
 // Who names a set, and a rename carried into every row and set naming it.
 TEST(ModelCheck, SetUsersAndRenameFollowEveryTarget) {
     ModelData m;
-    ASSERT_EQ(ReadModelText(m, TargetModel(NodalBlock("DISTRIBUTED_LOAD_DATA", "1,HALF") +
-                                           NodalBlock("NODAL_LOAD_DATA", "EDGE"))),
+    ASSERT_EQ(ReadModelText(
+                  m, TargetModel(NodalBlock("DISTRIBUTED_LOAD_DATA", "1,HALF") + NodalBlock("NODAL_LOAD_DATA", "EDGE")))
+                  .Code(),
               0);
     EXPECT_EQ(m.SetUsers(SetKind::Element, "HALF"),
               (std::vector<std::string>{"Distributed Loads row 2", "element set OUTER"}));
@@ -383,7 +385,7 @@ TEST(ModelCheck, ItemsAreTakenWholeAndSetMembersNameWhatExists) {
     };
     for (const Case& c : cases) {
         ModelData m;
-        ASSERT_EQ(ReadModelText(m, c.model), 0) << c.name;
+        ASSERT_EQ(ReadModelText(m, c.model).Code(), 0) << c.name;
         Scratch dir;
         bool error = false;
         m.CheckModel(dir.File("m.sms"), error);
@@ -404,7 +406,8 @@ TEST(ModelCheck, NumberUsersAreTheRowsAndSetsNamingIt) {
     ModelData m;
     ASSERT_EQ(ReadModelText(
                   m, TargetModelWith(NodalBlock("DISTRIBUTED_LOAD_DATA", "1") + NodalBlock("NODAL_LOAD_DATA", "3,EDGE"),
-                                     "*\tEDGE\n*\t1,2\t0\t1\n", "*\tEDGE\n*\t1\t3\t2\n")),
+                                     "*\tEDGE\n*\t1,2\t0\t1\n", "*\tEDGE\n*\t1\t3\t2\n"))
+                  .Code(),
               0);
     EXPECT_EQ(m.NumberUsers(SetKind::Element, 1),
               (std::vector<std::string>{"Distributed Loads row 2", "Element set HALF", "Edge set RIM"}));
@@ -456,7 +459,7 @@ TEST(ModelCheck, InPlaneLoadsOnASlabFreeInItsPlaneAreErrors) {
     };
     for (const Case& c : cases) {
         ModelData m;
-        ASSERT_EQ(ReadModelText(m, TargetModel(c.blocks)), 0) << c.name;
+        ASSERT_EQ(ReadModelText(m, TargetModel(c.blocks)).Code(), 0) << c.name;
         Scratch dir;
         bool error = false;
         m.CheckModel(dir.File("m.sms"), error);

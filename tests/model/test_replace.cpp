@@ -25,7 +25,7 @@ const char* const kModel =
 template <class Table, class Get, class Copy, class Edit, class Replace>
 void Check(const std::string& what, Get get, Copy copyAll, Edit edit, Replace replace, bool kept, bool marked) {
     ModelData m;
-    ASSERT_EQ(ReadModelText(m, kModel), 0) << what;
+    ASSERT_EQ(ReadModelText(m, kModel).Code(), 0) << what;
     m.ClearChanged();
     Table* before = get(m);
     Table copy;
@@ -99,7 +99,7 @@ TEST(TableReplace, UnchangedChangedAndResizedCopies) {
 
 TEST(TableReplace, ChangedRowsArriveInTheKeptTable) {
     ModelData m;
-    ASSERT_EQ(ReadModelText(m, kModel), 0);
+    ASSERT_EQ(ReadModelText(m, kModel).Code(), 0);
     MaterialTable copy;
     copy.CopyMaterialTable(*m.GetMaterialTable());
     RibSection rib = copy.GetRibValues(1);
@@ -114,7 +114,7 @@ TEST(TableReplace, ChangedRowsArriveInTheKeptTable) {
 
 TEST(TableReplace, ElementsRebuildTheSideFlags) {
     ModelData m;
-    ASSERT_EQ(ReadModelText(m, kModel), 0);
+    ASSERT_EQ(ReadModelText(m, kModel).Code(), 0);
     ASSERT_EQ(m.vlasovEdgeCount, 6);
 
     // Same count, element 2 turned the other way round: its side 3-2 no
@@ -149,7 +149,7 @@ TEST(TableReplace, ElementsRebuildTheSideFlags) {
 
 TEST(TableReplace, NodesGridLinesAndSetMembers) {
     ModelData m;
-    ASSERT_EQ(ReadModelText(m, kModel), 0);
+    ASSERT_EQ(ReadModelText(m, kModel).Code(), 0);
     NodeTable copy;
     copy.CopyNodeTable(*m.GetNodeTable());
     copy.SetZ(5, 4.0);

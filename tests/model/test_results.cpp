@@ -52,7 +52,7 @@ TEST(StepResults, FixtureFilesReadWithTheirStatusStepsAndFlag) {
     };
     for (const Case& c : cases) {
         ModelData m;
-        ASSERT_EQ(ReadModelText(m, NodesModel(2)), 0);
+        ASSERT_EQ(ReadModelText(m, NodesModel(2)).Code(), 0);
         EXPECT_EQ(m.ReadResultsFile(Fixture(c.file)), c.status) << c.file;
         EXPECT_EQ(m.HasResults() ? 1 : 0, c.flag) << c.file;
         EXPECT_EQ(StepNumbers(m), c.steps) << c.file;
@@ -62,7 +62,7 @@ TEST(StepResults, FixtureFilesReadWithTheirStatusStepsAndFlag) {
 
 TEST(StepResults, LayoutsFillTheirColumnsAndLeaveTheRestZero) {
     ModelData m;
-    ASSERT_EQ(ReadModelText(m, NodesModel(2)), 0);
+    ASSERT_EQ(ReadModelText(m, NodesModel(2)).Code(), 0);
     ASSERT_EQ(m.ReadResultsFile(Fixture("results/layout17.sds")), 0);
     ASSERT_EQ(m.GetResultColumnCount(), 26);
     ASSERT_EQ(m.resultCaptions.size(), 26u);
@@ -98,7 +98,7 @@ TEST(StepResults, LayoutsFillTheirColumnsAndLeaveTheRestZero) {
 // A reset model has no results, whatever it held before.
 TEST(StepResults, ResetClearsTheResultsState) {
     ModelData m;
-    ASSERT_EQ(ReadModelText(m, NodesModel(2)), 0);
+    ASSERT_EQ(ReadModelText(m, NodesModel(2)).Code(), 0);
     ASSERT_EQ(m.ReadResultsFile(Fixture("results/two_steps.sds")), 0);
     ASSERT_TRUE(m.HasResults());
     ASSERT_EQ(m.GetStepCount(), 2);
@@ -110,7 +110,7 @@ TEST(StepResults, ResetClearsTheResultsState) {
 
 TEST(StepResults, LookupsByStepNumberRowAndColumn) {
     ModelData m;
-    ASSERT_EQ(ReadModelText(m, NodesModel(2)), 0);
+    ASSERT_EQ(ReadModelText(m, NodesModel(2)).Code(), 0);
     ASSERT_EQ(m.ReadResultsFile(Fixture("results/two_steps.sds")), 0);
     EXPECT_EQ(m.resultSteps->label, "STEP   1");
     EXPECT_EQ(m.resultSteps->next->label, "STEP   5");
@@ -182,7 +182,7 @@ TEST(StepResults, FilesThatDoNotFitTheModelAreRefusedWholly) {
     };
     for (const Case& c : cases) {
         ModelData m;
-        ASSERT_EQ(ReadModelText(m, NodesModel(2)), 0);
+        ASSERT_EQ(ReadModelText(m, NodesModel(2)).Code(), 0);
         // Results of an earlier read are released as well.
         ASSERT_EQ(m.ReadResultsFile(Fixture("results/two_steps.sds")), 0);
         Scratch dir;
@@ -196,7 +196,7 @@ TEST(StepResults, FilesThatDoNotFitTheModelAreRefusedWholly) {
 
 TEST(StepResults, StepNumberLabelAndFortranExponents) {
     ModelData m;
-    ASSERT_EQ(ReadModelText(m, NodesModel(1)), 0);
+    ASSERT_EQ(ReadModelText(m, NodesModel(1)).Code(), 0);
     std::string text = "step_data 23";
     for (int c = 0; c < 23; ++c) text += " c";
     text += "\nSTEP      12\n    1";

@@ -89,7 +89,7 @@ TEST(Runner, UniformLoadOnWinklerSpringsDeflectsEveryNodeByLoadOverStiffness) {
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     ModelData m;
-    ASSERT_EQ(m.ReadModelFile(dir.File("winkler-mat.slb"), true), 0);
+    ASSERT_EQ(m.ReadModelFile(dir.File("winkler-mat.slb"), true).Code(), 0);
     ASSERT_EQ(m.ReadResultsFile(dir.File("winkler-mat.sds")), 0);
     ASSERT_EQ(m.GetStepCount(), 1);
     const double q = 50.0, k = 10000.0;
@@ -321,7 +321,7 @@ TEST(Runner, ModelThatCannotBeSavedStopsTheRunAndStaysModified) {
     for (const bool halvor : {false, true}) {
         Scratch dir;
         ModelData m;
-        ASSERT_EQ(m.ReadModelFile(Example("winkler-mat.slb"), true), 0);
+        ASSERT_EQ(m.ReadModelFile(Example("winkler-mat.slb"), true).Code(), 0);
         m.halvorFlag = halvor ? 1 : 0;
         m.SetChanged();
         RecordingHost host;
@@ -484,7 +484,7 @@ TEST(Runner, InterruptedRunEndsCleanlyAndMarksItsResultsUnfinished) {
         const std::string model = ReadAll(dir.File("winkler-mat.slb"));
         EXPECT_NE(model.find("END_DATA"), std::string::npos);
         ModelData m;
-        EXPECT_EQ(m.ReadModelFile(dir.File("winkler-mat.slb"), true), 0);
+        EXPECT_EQ(m.ReadModelFile(dir.File("winkler-mat.slb"), true).Code(), 0);
         EXPECT_FALSE(fs::exists(dir.File("winkler-mat.sds")));
         EXPECT_TRUE(fs::exists(dir.File("winkler-mat.unfinished.sds")));
         EXPECT_NE(ReadAll(dir.File("winkler-mat.sms"))
@@ -612,7 +612,7 @@ TEST(Runner, FolderThatCannotBeEnteredStopsTheRun) {
     Scratch dir;
     fs::create_directories(dir.File("models"));
     ModelData m;
-    ASSERT_EQ(m.ReadModelFile(Example("winkler-mat.slb"), true), 0);
+    ASSERT_EQ(m.ReadModelFile(Example("winkler-mat.slb"), true).Code(), 0);
     MovingHost host;
     host.from = dir.File("models");
     host.to = dir.File("moved");
@@ -707,7 +707,7 @@ TEST(Runner, ModelTooLargeForTheMemoryIsSaidToBeSo) {
     };
     CopyExample(dir, "winkler-mat.slb");
     ModelData m;
-    ASSERT_EQ(m.ReadModelFile(dir.File("winkler-mat.slb"), true), 0);
+    ASSERT_EQ(m.ReadModelFile(dir.File("winkler-mat.slb"), true).Code(), 0);
     StarvingHost host;
     RunOutcome outcome;
     RunAnalysis(m, dir.File("winkler-mat.slb"), false, BRENNIX_BIN_DIR, host, &outcome);
@@ -866,7 +866,7 @@ TEST(Runner, TheSolverInAProcessOfItsOwnGivesTheResultsOfTheCallOnAThread) {
         Scratch dir;
         CopyExample(dir, "mat-piles.slb");
         ModelData m;
-        ASSERT_EQ(m.ReadModelFile(dir.File("mat-piles.slb"), true), 0);
+        ASSERT_EQ(m.ReadModelFile(dir.File("mat-piles.slb"), true).Code(), 0);
         OwnProcessHost host(servers[k]);
         RunOutcome outcome;
         RunAnalysis(m, dir.File("mat-piles.slb"), false, BRENNIX_BIN_DIR, host, &outcome);
@@ -923,7 +923,7 @@ TEST(Runner, ASolverProcessThatFailsOrStopsIsToldAsSuch) {
             ::chmod(program.c_str(), 0755);
         }
         ModelData m;
-        ASSERT_EQ(m.ReadModelFile(dir.File("winkler-mat.slb"), true), 0);
+        ASSERT_EQ(m.ReadModelFile(dir.File("winkler-mat.slb"), true).Code(), 0);
         OwnProcessHost host(program, c.cancel);
         RunOutcome outcome;
         RunAnalysis(m, dir.File("winkler-mat.slb"), false, BRENNIX_BIN_DIR, host, &outcome);

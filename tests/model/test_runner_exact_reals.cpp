@@ -128,7 +128,7 @@ bool RunAndRead(const std::string& text, const std::string& label, ModelData& m)
     EXPECT_EQ(code, 0) << label << "\n" << output;
     EXPECT_EQ(output.find("in no element"), std::string::npos) << label << "\n" << output;
     if (code != 0) return false;
-    const bool read = m.ReadModelFile(dir.File("m.slb"), true) == 0 && m.ReadResultsFile(dir.File("m.sds")) == 0;
+    const bool read = m.ReadModelFile(dir.File("m.slb"), true).Code() == 0 && m.ReadResultsFile(dir.File("m.sds")) == 0;
     EXPECT_TRUE(read) << label;
     return read;
 }
@@ -186,7 +186,7 @@ TEST(RunnerExactReals, MatMovedInItsPlaneGivesTheResultsOfTheMatAtTheOrigin) {
     std::string output;
     ASSERT_EQ(RunModel(originDir, PointLoadedMat(0.0), output), 0) << output;
     ModelData origin;
-    ASSERT_EQ(origin.ReadModelFile(originDir.File("m.slb"), true), 0);
+    ASSERT_EQ(origin.ReadModelFile(originDir.File("m.slb"), true).Code(), 0);
     ASSERT_EQ(origin.ReadResultsFile(originDir.File("m.sds")), 0);
     ASSERT_GT(origin.GetResultValue(12, origin.NodeRowOfNumber(67), 1), 20.0);  // My under the load
 
@@ -256,7 +256,7 @@ TEST(RunnerExactReals, IncrementOfAThirdReachesTheFinalTimeInThreeSteps) {
     ASSERT_EQ(RunModel(dir, text, output), 0) << output;
     EXPECT_NE(output.find("Steps: 3\n"), std::string::npos) << output;
     ModelData m;
-    ASSERT_EQ(m.ReadModelFile(dir.File("m.slb"), true), 0);
+    ASSERT_EQ(m.ReadModelFile(dir.File("m.slb"), true).Code(), 0);
     ASSERT_EQ(m.ReadResultsFile(dir.File("m.sds")), 0);
     EXPECT_EQ(m.GetStepCount(), 3);
 }

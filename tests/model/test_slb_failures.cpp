@@ -31,7 +31,7 @@ TEST(SlbFailure, FixtureFilesGiveTheirCodes) {
     };
     for (const Case& c : cases) {
         ModelData m;
-        EXPECT_EQ(m.ReadModelFile(FixturePath(c.file), true), c.code) << c.file;
+        EXPECT_EQ(m.ReadModelFile(FixturePath(c.file), true).Code(), c.code) << c.file;
         EXPECT_TRUE(ModelIsWhole(m)) << c.file;
     }
 }
@@ -39,7 +39,7 @@ TEST(SlbFailure, FixtureFilesGiveTheirCodes) {
 // The rows read before a failure stay, counted and indexed.
 TEST(SlbFailure, TruncatedFileKeepsTheRowsReadSoFar) {
     ModelData m;
-    ASSERT_EQ(m.ReadModelFile(FixturePath("truncated.slb"), true), 1);
+    ASSERT_EQ(m.ReadModelFile(FixturePath("truncated.slb"), true).Code(), 1);
     ASSERT_EQ(m.nodeTable->GetCount(), 2);
     EXPECT_EQ(m.nodeTable->GetRow(1)->id, 2);
     EXPECT_EQ(m.nodeCount, 2);
@@ -99,7 +99,7 @@ TEST(SlbFailure, EveryCodeFromAMinimalFile) {
         text += "END_DATA\n";
         WriteBytes(dir.File("f.slb"), text);
         ModelData m;
-        EXPECT_EQ(m.ReadModelFile(dir.File("f.slb"), true), c.code) << c.what;
+        EXPECT_EQ(m.ReadModelFile(dir.File("f.slb"), true).Code(), c.code) << c.what;
         EXPECT_TRUE(ModelIsWhole(m)) << c.what;
     }
 }
@@ -110,13 +110,13 @@ TEST(SlbFailure, EndOfFileWithoutEndData) {
     for (const char* text : {"V4.1\nTITLE\n", "V4.1\nTITLE"}) {
         WriteBytes(dir.File("t.slb"), text);
         ModelData m;
-        EXPECT_EQ(m.ReadModelFile(dir.File("t.slb"), true), 9) << text;
+        EXPECT_EQ(m.ReadModelFile(dir.File("t.slb"), true).Code(), 9) << text;
         EXPECT_TRUE(ModelIsWhole(m));
     }
     for (const char* text : {"", "V4.1\n", "V4.1\nTITLE\nSlab\n", "V4.1\nUNIT_DATA\n*\t0\nEND_UNIT_DATA\n"}) {
         WriteBytes(dir.File("e.slb"), text);
         ModelData m;
-        EXPECT_EQ(m.ReadModelFile(dir.File("e.slb"), true), 11) << text;
+        EXPECT_EQ(m.ReadModelFile(dir.File("e.slb"), true).Code(), 11) << text;
         EXPECT_TRUE(ModelIsWhole(m));
     }
 }
@@ -124,14 +124,14 @@ TEST(SlbFailure, EndOfFileWithoutEndData) {
 // Reading into a model that holds data from an earlier read releases it.
 TEST(SlbFailure, SecondReadReplacesTheFirst) {
     ModelData m;
-    ASSERT_EQ(m.ReadModelFile(FixturePath("full_mindlin_linear4.slb"), true), 0);
-    ASSERT_EQ(m.ReadModelFile(FixturePath("unknown_element_type.slb"), true), 3);
+    ASSERT_EQ(m.ReadModelFile(FixturePath("full_mindlin_linear4.slb"), true).Code(), 0);
+    ASSERT_EQ(m.ReadModelFile(FixturePath("unknown_element_type.slb"), true).Code(), 3);
     EXPECT_TRUE(ModelIsWhole(m));
     EXPECT_EQ(m.materialTable->GetCount(), 0);
     EXPECT_EQ(m.elementTable->GetCount(), 0);
     EXPECT_EQ(m.NonlinearSpringCount(), 0);
     EXPECT_EQ(m.GetEquivLoadPointCount(), 0);
-    ASSERT_EQ(m.ReadModelFile(FixturePath("minimal_quad9.slb"), true), 0);
+    ASSERT_EQ(m.ReadModelFile(FixturePath("minimal_quad9.slb"), true).Code(), 0);
     EXPECT_EQ(m.elementTable->GetCount(), 1);
     EXPECT_EQ(m.NodePathCount(), 0);
 }
@@ -151,7 +151,7 @@ TEST(SlbFailure, DamagedCopiesOfAFullFile) {
     for (std::size_t n = 0; n < full.size(); ++n) {
         WriteBytes(path, full.substr(0, n));
         ModelData m;
-        const int code = m.ReadModelFile(path, true);
+        const int code = m.ReadModelFile(path, true).Code();
         EXPECT_TRUE(ModelIsWhole(m)) << "prefix " << n;
         failures += code != 0;
     }
@@ -162,7 +162,7 @@ TEST(SlbFailure, DamagedCopiesOfAFullFile) {
         damaged[i] = damaged[i] == '9' ? '#' : '9';
         WriteBytes(path, damaged);
         ModelData m;
-        const int code = m.ReadModelFile(path, true);
+        const int code = m.ReadModelFile(path, true).Code();
         EXPECT_GE(code, 0) << "offset " << i;
         EXPECT_LE(code, 12) << "offset " << i;
         EXPECT_TRUE(ModelIsWhole(m)) << "offset " << i;
@@ -198,8 +198,9 @@ TEST(SlbFailure, NotFiniteNumbersAreRefusedWithLineAndField) {
         ScratchDir dir;
         WriteBytes(dir.File("m.slb"), std::string("V4.1\n") + c.body);
         ModelData m;
-        EXPECT_EQ(m.ReadModelFile(dir.File("m.slb"), true), c.code) << c.body;
-        EXPECT_EQ(m.GetReadError(), c.reason) << c.body;
+        const ModelReadFailure read = m.ReadModelFile(dir.File("m.slb"), true);
+        EXPECT_EQ(read.Code(), c.code) << c.body;
+        EXPECT_EQ(read.Why(), c.reason) << c.body;
         EXPECT_TRUE(ModelIsWhole(m)) << c.body;
     }
 }
@@ -219,8 +220,9 @@ TEST(SlbFailure, FoldersPipesAndEndlessFirstWordsAreRefused) {
     for (const auto& c : cases) {
         ModelData m;
         EXPECT_EQ(m.ReadFirstLine(dir.File(c.name)), "") << c.name;
-        EXPECT_EQ(m.ReadModelFile(dir.File(c.name), true), 11) << c.name;
-        EXPECT_NE(m.GetReadError().find(c.why), std::string::npos) << m.GetReadError();
+        const ModelReadFailure read = m.ReadModelFile(dir.File(c.name), true);
+        EXPECT_EQ(read.Code(), 11) << c.name;
+        EXPECT_NE(read.Why().find(c.why), std::string::npos) << read.Why();
         EXPECT_NE(WhyNotReadableFile(dir.File(c.name)).find(c.why), std::string::npos) << c.name;
         EXPECT_TRUE(ModelIsWhole(m)) << c.name;
     }
@@ -249,11 +251,11 @@ TEST(SlbFailure, TemporaryFilesOfKilledSavesGoAtTheNextOpenOrSave) {
         WriteBytes(alive, "V4.1\nNODE");
         ModelData m;
         if (save) {
-            ASSERT_EQ(m.ReadModelFile(path, true), 0);
+            ASSERT_EQ(m.ReadModelFile(path, true).Code(), 0);
             WriteBytes(dead, "V4.1\nNODE");
             EXPECT_FALSE(m.WriteModelFile(path).Failed());
         } else {
-            EXPECT_EQ(m.ReadModelFile(path, true), 0);
+            EXPECT_EQ(m.ReadModelFile(path, true).Code(), 0);
         }
         EXPECT_FALSE(std::filesystem::exists(dead)) << save;
         EXPECT_TRUE(std::filesystem::exists(alive)) << save;

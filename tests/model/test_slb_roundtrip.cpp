@@ -36,7 +36,7 @@ class SlbCorpus : public ::testing::TestWithParam<const char*> {};
 TEST_P(SlbCorpus, ReadWriteReproducesBytesAndModel) {
     const std::string source = FixturePath(GetParam());
     ModelData first;
-    ASSERT_EQ(first.ReadModelFile(source, true), 0);
+    ASSERT_EQ(first.ReadModelFile(source, true).Code(), 0);
     EXPECT_TRUE(ModelIsWhole(first));
 
     ScratchDir dir;
@@ -45,7 +45,7 @@ TEST_P(SlbCorpus, ReadWriteReproducesBytesAndModel) {
     EXPECT_EQ(ReadBytes(copy), ReadBytes(source));
 
     ModelData second;
-    ASSERT_EQ(second.ReadModelFile(copy, true), 0);
+    ASSERT_EQ(second.ReadModelFile(copy, true).Code(), 0);
     ExpectModelsEqual(first, second);
 }
 
@@ -65,7 +65,7 @@ TEST_P(SlbCorpus, LineEndVariantsReadAsTheOriginal) {
     for (const std::string& variant : {crlf, unterminated}) {
         WriteBytes(dir.File("in.slb"), variant);
         ModelData m;
-        ASSERT_EQ(m.ReadModelFile(dir.File("in.slb"), true), 0);
+        ASSERT_EQ(m.ReadModelFile(dir.File("in.slb"), true).Code(), 0);
         ASSERT_FALSE(m.WriteModelFile(dir.File("out.slb")).Failed());
         EXPECT_EQ(ReadBytes(dir.File("out.slb")), original);
     }
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, SlbCorpus, ::testing::ValuesIn(kCorpus));
 // Every block of the full fixture lands in the fields it belongs to.
 TEST(SlbRead, FullFixtureFillsEveryField) {
     ModelData m;
-    ASSERT_EQ(m.ReadModelFile(FixturePath("full_mindlin_linear4.slb"), true), 0);
+    ASSERT_EQ(m.ReadModelFile(FixturePath("full_mindlin_linear4.slb"), true).Code(), 0);
 
     EXPECT_EQ(m.halvorFlag, 1);
     EXPECT_EQ(m.title, "Mat foundation, block B-2 (rev. 3)");
@@ -180,7 +180,7 @@ TEST(SlbRead, FullFixtureFillsEveryField) {
 
 TEST(SlbRead, CircularFixtureReadsVlasovAndKindTwo) {
     ModelData m;
-    ASSERT_EQ(m.ReadModelFile(FixturePath("vlasov_quad8_circular.slb"), true), 0);
+    ASSERT_EQ(m.ReadModelFile(FixturePath("vlasov_quad8_circular.slb"), true).Code(), 0);
     EXPECT_EQ(m.halvorFlag, 0);
     EXPECT_EQ(m.soilModel, SoilKind::Vlasov);
     // Vlasov values go to soil values 1, 2, 3, 5 and 6.
@@ -229,7 +229,7 @@ TEST(SlbWrite, BuiltModelRoundTrips) {
     EXPECT_EQ(text.find("CUTLINE_DATA"), std::string::npos);
 
     ModelData back;
-    ASSERT_EQ(back.ReadModelFile(dir.File("m.slb"), true), 0);
+    ASSERT_EQ(back.ReadModelFile(dir.File("m.slb"), true).Code(), 0);
     EXPECT_EQ(back.title, m.title);
     EXPECT_EQ(back.soilValues[1], 0.1234567);
     EXPECT_EQ(back.soilValues[4], 1e-05);
@@ -257,7 +257,7 @@ TEST(SlbRead, HeaderBlocksAndKeywordRules) {
         WriteBytes(dir.File("h.slb"), c.text);
         ModelData m;
         m.soilModel = SoilKind::Vlasov;
-        ASSERT_EQ(m.ReadModelFile(dir.File("h.slb"), c.skip), 0) << c.name;
+        ASSERT_EQ(m.ReadModelFile(dir.File("h.slb"), c.skip).Code(), 0) << c.name;
         EXPECT_TRUE(ModelIsWhole(m)) << c.name;
         const std::string name = c.name;
         if (name == "early soil keyword") {
@@ -432,7 +432,7 @@ TEST(SlbRead, NonlinearGroupsResolveToExistingNodes) {
     ScratchDir dir;
     WriteBytes(dir.File("g.slb"), text);
     ModelData m;
-    ASSERT_EQ(m.ReadModelFile(dir.File("g.slb"), true), 0);
+    ASSERT_EQ(m.ReadModelFile(dir.File("g.slb"), true).Code(), 0);
     ASSERT_EQ(m.NonlinearActionCount(), 3);
     const NonlinearAction* list = m.NonlinearActionAt(0);
     EXPECT_EQ(list->nodes, (std::vector<int>{1, 3}));
@@ -465,7 +465,7 @@ TEST(SlbRead, ListsBeforeTheNodeBlockAndSetMembersOfSeveralNumbers) {
     ScratchDir dir;
     WriteBytes(dir.File("lists.slb"), text);
     ModelData m;
-    ASSERT_EQ(m.ReadModelFile(dir.File("lists.slb"), true), 0);
+    ASSERT_EQ(m.ReadModelFile(dir.File("lists.slb"), true).Code(), 0);
     ASSERT_EQ(m.NodePathCount(), 2);
     EXPECT_EQ(m.NodePathAt(0)->nodes, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(m.NodePathAt(1)->nodes, (std::vector<int>{2, 1}));
@@ -481,7 +481,7 @@ TEST(SlbRead, ReadSetsMatchANewModel) {
     ModelData fresh;
     fresh.Reset();
     ModelData read;
-    ASSERT_EQ(read.ReadModelFile(FixturePath("minimal_quad9.slb"), true), 0);
+    ASSERT_EQ(read.ReadModelFile(FixturePath("minimal_quad9.slb"), true).Code(), 0);
     for (int k = 1; k <= 3; ++k)
         EXPECT_FALSE(
             read.GetSetTable(*ModelCode<SetKind>(k))->CompareSetTable(*fresh.GetSetTable(*ModelCode<SetKind>(k))))

@@ -59,7 +59,7 @@ TEST(SolverInput, FixtureModelsGiveTheRecordLayoutByteForByte) {
     };
     for (const Case& c : cases) {
         ModelData m;
-        ASSERT_EQ(m.ReadModelFile(Fixture(c.model), true), 0) << c.model;
+        ASSERT_EQ(m.ReadModelFile(Fixture(c.model), true).Code(), 0) << c.model;
         if (c.pattern) SetTwoPatternPoints(m);
         Scratch dir;
         ASSERT_EQ(PrepareAndWrite(m, dir.File("m.sin")), "") << c.model;
@@ -83,7 +83,7 @@ TEST(SolverInput, SoilKindDecidesTheSoilRecordAndTheFreeEdgeCount) {
     };
     for (const Case& c : cases) {
         ModelData m;
-        ASSERT_EQ(ReadModelText(m, "V4.1\n" + c.soilBlock + kTinyMesh + "END_DATA\n"), 0);
+        ASSERT_EQ(ReadModelText(m, "V4.1\n" + c.soilBlock + kTinyMesh + "END_DATA\n").Code(), 0);
         Scratch dir;
         ASSERT_EQ(PrepareAndWrite(m, dir.File("m.sin")), "");
         const std::vector<std::string> lines = Lines(ReadAll(dir.File("m.sin")));
@@ -109,7 +109,7 @@ TEST(SolverInput, SoilKindDecidesTheSoilRecordAndTheFreeEdgeCount) {
 
 TEST(SolverInput, EmptyTablesStillWriteTheCutLineHeaderAndTheEndLine) {
     ModelData m;
-    ASSERT_EQ(ReadModelText(m, std::string("V4.1\n") + kTinyMesh + "END_DATA\n"), 0);
+    ASSERT_EQ(ReadModelText(m, std::string("V4.1\n") + kTinyMesh + "END_DATA\n").Code(), 0);
     Scratch dir;
     ASSERT_EQ(PrepareAndWrite(m, dir.File("m.sin")), "");
     const std::string text = ReadAll(dir.File("m.sin"));
@@ -122,7 +122,7 @@ TEST(SolverInput, EmptyTablesStillWriteTheCutLineHeaderAndTheEndLine) {
 
 TEST(SolverInput, PreparationLeavesWorkingTablesResetAndAFreshConstraintCopy) {
     ModelData m;
-    ASSERT_EQ(m.ReadModelFile(Fixture("sin/gaps.slb"), true), 0);
+    ASSERT_EQ(m.ReadModelFile(Fixture("sin/gaps.slb"), true).Code(), 0);
     Scratch dir;
     ASSERT_EQ(PrepareAndWrite(m, dir.File("a.sin")), "");
     ASSERT_EQ(PrepareAndWrite(m, dir.File("b.sin")), "");
@@ -153,7 +153,8 @@ TEST(SolverInput, ConstraintFlagsThatActAreHeldInTheSolverInput) {
                                    "NODAL_CONSTRAINT_DATA\n"
                                    "*\t1\t 2  0 -1  0  0  1 \t0.5\t0\t0.25\t0\t0\t0\n"
                                    "*\t3\t 0  9  0  0  0  0 \t0\t0.75\t0\t0\t0\t0\n"
-                                   "END_NODAL_CONSTRAINT_DATA\nEND_DATA\n"),
+                                   "END_NODAL_CONSTRAINT_DATA\nEND_DATA\n")
+                  .Code(),
               0);
     Scratch dir;
     ASSERT_FALSE(m.PrepareSolverInput().Failed());
@@ -166,7 +167,7 @@ TEST(SolverInput, ConstraintFlagsThatActAreHeldInTheSolverInput) {
 
 TEST(SolverInput, FileThatCannotBeCreatedIsReported) {
     ModelData m;
-    ASSERT_EQ(ReadModelText(m, std::string("V4.1\n") + kTinyMesh + "END_DATA\n"), 0);
+    ASSERT_EQ(ReadModelText(m, std::string("V4.1\n") + kTinyMesh + "END_DATA\n").Code(), 0);
     Scratch dir;
     ASSERT_FALSE(m.PrepareSolverInput().Failed());
     // The failure carries the system's reason.
@@ -184,7 +185,7 @@ TEST(SolverInput, FileThatCannotBeCreatedIsReported) {
 // and constraint tables are the ones the preparation left.
 TEST(SolverInput, WriterChangesNothingInThePreparedModel) {
     ModelData m;
-    ASSERT_EQ(m.ReadModelFile(Fixture("sin/gaps.slb"), true), 0);
+    ASSERT_EQ(m.ReadModelFile(Fixture("sin/gaps.slb"), true).Code(), 0);
     SetTwoPatternPoints(m);
     ASSERT_FALSE(m.PrepareSolverInput().Failed());
     Scratch dir;
@@ -213,13 +214,13 @@ TEST(SolverInput, AModelNotPreparedForItIsNotWritten) {
     Scratch dir;
     {
         ModelData m;
-        ASSERT_EQ(m.ReadModelFile(Fixture("sin/gaps.slb"), true), 0);
+        ASSERT_EQ(m.ReadModelFile(Fixture("sin/gaps.slb"), true).Code(), 0);
         EXPECT_TRUE(m.WriteSolverInput(dir.File("unprepared.sin")).Failed());
         EXPECT_FALSE(std::filesystem::exists(dir.File("unprepared.sin")));
     }
     {
         ModelData m;
-        ASSERT_EQ(ReadModelText(m, std::string("V4.1\n") + kTinyMesh + "END_DATA\n"), 0);
+        ASSERT_EQ(ReadModelText(m, std::string("V4.1\n") + kTinyMesh + "END_DATA\n").Code(), 0);
         ASSERT_FALSE(m.PrepareSolverInput().Failed());
         m.Clear();
         m.CreateMissingTables();

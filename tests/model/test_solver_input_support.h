@@ -23,7 +23,7 @@ inline void WriteAll(const std::string& path, const std::string& bytes) { slbtes
 using Scratch = slbtest::ScratchDir;
 
 // Reads a model from keyword text (the version line included).
-inline int ReadModelText(ModelData& model, const std::string& text) {
+inline ModelReadFailure ReadModelText(ModelData& model, const std::string& text) {
     Scratch dir;
     WriteAll(dir.File("m.slb"), text);
     return model.ReadModelFile(dir.File("m.slb"), true);

@@ -105,7 +105,7 @@ TEST(TemplatePipeline, GeneratedFoundationMeshIsAnalysedToFiniteResults) {
         ASSERT_FALSE(model.WriteModelFile(slb).Failed());
         {
             ModelData reread;
-            ASSERT_EQ(reread.ReadModelFile(slb, true), 0);
+            ASSERT_EQ(reread.ReadModelFile(slb, true).Code(), 0);
             EXPECT_EQ(reread.GetNodeCount(), model.GetNodeCount());
             EXPECT_EQ(reread.GetElementCount(), model.GetElementCount());
             EXPECT_FALSE(reread.GetMaterialTable()->CompareMaterialTable(*model.GetMaterialTable()));

@@ -16,7 +16,7 @@ namespace plottest {
 inline std::string Fixture(const std::string& name) { return std::string(BRENNIX_TEST_DATA) + "/viz/" + name; }
 
 // The 3 x 3 mesh (nodes 1 + i + 4 j at y = i, z = j) with its two node paths.
-inline void ReadMesh(ModelData& model) { ASSERT_EQ(model.ReadModelFile(Fixture("mesh3x3.slb"), true), 0); }
+inline void ReadMesh(ModelData& model) { ASSERT_EQ(model.ReadModelFile(Fixture("mesh3x3.slb"), true).Code(), 0); }
 
 class FakeDoc : public DocHost {
 public:

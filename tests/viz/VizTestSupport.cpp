@@ -9,11 +9,11 @@
 namespace viztest {
 
 bool LoadFixture(ModelData& model, const std::string& name) {
-    return model.ReadModelFile(std::string(BRENNIX_TEST_DATA) + "/viz/" + name, true) == 0;
+    return model.ReadModelFile(std::string(BRENNIX_TEST_DATA) + "/viz/" + name, true).Code() == 0;
 }
 
 bool LoadExample(ModelData& model, const std::string& name) {
-    return model.ReadModelFile(std::string(BRENNIX_TEST_DATA) + "/../../examples/" + name, true) == 0;
+    return model.ReadModelFile(std::string(BRENNIX_TEST_DATA) + "/../../examples/" + name, true).Code() == 0;
 }
 
 void SetStepValues(ModelData& model, int step, int column, const std::function<double(double, double)>& value) {

@@ -113,7 +113,7 @@ TEST(ElementLabels, NineNodeNumberStandsOffTheCentre) {
     Canvas canvas(200, 200);
     ASSERT_TRUE(canvas.Ok());
     ModelData model;
-    ASSERT_EQ(model.ReadModelFile(std::string(BRENNIX_TEST_DATA) + "/model/slb/minimal_quad9.slb", true), 0);
+    ASSERT_EQ(model.ReadModelFile(std::string(BRENNIX_TEST_DATA) + "/model/slb/minimal_quad9.slb", true).Code(), 0);
     canvas.FitModel(model);
     viz::TextRecorder texts;
     viz::DrawElementLabels(model, 0, 0, 0x0000FF);  // red
