@@ -169,8 +169,6 @@ public:
     ContourLimits GetContourLimits() const override { return contourLevels_.limits; }
     void SetContourLimits(const ContourLimits& limits) override { contourLevels_.limits = limits; }
     ContourLimits GetDefaultContourLimits() const override { return contourLevels_.automatic; }
-    // The limits in use are the automatic ones of the field shown.
-    bool ContourLimitsAreAutomatic() const { return contourLevels_.IsAutomatic(); }
     void SetShowLegend(bool show) override { display.showLegend = show ? 1 : 0; }
     void SetRotation(float x, float y, float z) override;
 
