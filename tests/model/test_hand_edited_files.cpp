@@ -274,8 +274,11 @@ TEST(HandEditedFile, ReaderRefusesBlocksWhoseCountLeavesEntriesOut) {
         ASSERT_FALSE(m.WriteModelFile(dir.File("w.slb")).Failed());
         const std::string written = ReadAll(dir.File("w.slb"));
         for (const char* block :
-             {"NODEPATH_DATA\n1\nP\n", "NONLINEAR_SPRING_DATA\n1\nPile\n", "NONLINEAR_NODAL_STIFFNESS_DATA\n1\nG\n"})
-            if (text.find(block) != std::string::npos) EXPECT_NE(written.find(block), std::string::npos) << block;
+             {"NODEPATH_DATA\n1\nP\n", "NONLINEAR_SPRING_DATA\n1\nPile\n", "NONLINEAR_NODAL_STIFFNESS_DATA\n1\nG\n"}) {
+            if (text.find(block) != std::string::npos) {
+                EXPECT_NE(written.find(block), std::string::npos) << block;
+            }
+        }
     }
 }
 
