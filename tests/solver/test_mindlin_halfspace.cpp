@@ -626,7 +626,7 @@ TEST(MindlinHalfSpace, ColumnLoadedSlabStandsOnTheSoilItSettles) {
 TEST(MindlinHalfSpace, EquationsOnTheScratchFileSettleAsInMemory) {
     // (a 4-node slab refines where its steps cost less than an elimination:
     // from about 20 divisions on)
-    for (const auto [n, nnode] : {std::pair{24, 4}, std::pair{10, 8}}) {
+    for (const auto& [n, nnode] : {std::pair{24, 4}, std::pair{10, 8}}) {
         SCOPED_TRACE(nnode);
         const SinModel m = column_slab(n, nnode, 3000.0);
         const Outcome memory = analyse(m, "memory" + std::to_string(nnode));
@@ -1138,7 +1138,9 @@ TEST(MindlinHalfSpace, LiftedShareFollowsTheSettledSurfaceAlone) {
         ASSERT_LT(apart, 5e-4 * largest);
         EXPECT_NEAR(shares[0], shares[1], 0.1 + 1e-9) << lines[0] << "\n" << lines[1];
         EXPECT_NEAR(shares[0] / 100, reference, 0.025) << lines[0];
-        if (runs == 3) EXPECT_NEAR(shares[2], shares[0], 0.1 + 1e-9) << lines[2];
+        if (runs == 3) {
+            EXPECT_NEAR(shares[2], shares[0], 0.1 + 1e-9) << lines[2];
+        }
     }
 }
 
