@@ -292,6 +292,42 @@ protected:
     Shot MenuShot() {
         return SettledShot([] { return Find(isMenu); }, Drawn);
     }
+    static bool ProgramBuilt() {
+        const std::string bin = BRENNIX_BIN_DIR;
+        return fs::exists(bin + "/Brennix") && fs::exists(bin + "/Parvane_DLL.so");
+    }
+    // A limit of `megabytes` on a screen of 1280 x 1024, plus some 24 bytes a
+    // pixel of picture buffers on a larger one.
+    static rlim_t LimitOnThisScreen(rlim_t megabytes) {
+        const long pixels =
+            static_cast<long>(DisplayWidth(fl_display, fl_screen)) * DisplayHeight(fl_display, fl_screen);
+        return megabytes + static_cast<rlim_t>(std::max(0L, pixels - 1280L * 1024) * 24 / (1 << 20));
+    }
+    // Computations > Run Analysis on the open model `stem`: the run ends with
+    // no box and no memory error, and Results is enabled (the results were
+    // read back). Screenshots are named from `shots`.
+    void RunAndFindTheResults(const std::string& stem, const std::string& shots) {
+        ASSERT_TRUE(Choose(XK_c, {XK_r}));
+        const std::string base = folder + "/" + stem;
+        // The run is over once its file list is gone; a halted run keeps it
+        // while its box is up.
+        ASSERT_TRUE(WaitUntil(
+            [&] { return Find(isBox) || (fs::exists(base + ".sms") && !fs::exists(folder + "/torve.dat")); }, 120))
+            << "the run did not end";
+        if (Find(isBox)) SaveShot(ShotOf(*Find(isBox)), shots + "_run_box.bmp");
+        std::ifstream in(base + ".sms");
+        const std::string messages((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(messages.find("Error in allocating memory"), std::string::npos) << messages;
+        EXPECT_TRUE(fs::exists(base + ".sds"));
+        ASSERT_FALSE(Find(isBox)) << "a message box is up";
+        std::optional<XWin> menu = OpenMenu(XK_r);
+        ASSERT_TRUE(menu);
+        const Shot results = MenuShot();
+        SaveShot(results, shots + "_results_menu.bmp");
+        Key(*menu, XK_Escape);
+        EXPECT_GT(BlackPixels(results), 150);
+        SaveShot(ShotOf(*Find(isFrame)), shots + "_after_run.bmp");
+    }
     std::optional<XWin> OpenMenu(KeySym letter) {
         Key(*frame, letter, Mod1Mask);
         return WaitForWindow(isMenu, 30);
@@ -396,43 +432,17 @@ TEST_F(ProgramDesktop, OpenAModelRunTheAnalysisAndFindTheResults) {
 }
 
 // Under an address-space limit (ulimit -v) of 310 MB the program opens the
-// example and runs it with the solver library beside the 250 MB that the
-// program with its drawing libraries holds: the results come back, with no
-// memory error. (It needs 300 MB on a screen of 1280 x 1024, whose size its
-// picture buffers follow, the elimination doing without the BLAS's work
-// buffer of 128 MB; it needed 440 MB with that buffer and without the
-// program's settings for a limit.)
+// example and runs it: the results come back, with no memory error. (It
+// needed 440 MB at first, 300 MB with the program's settings for a limit
+// and the elimination doing without the BLAS's work buffer, and runs at
+// 260 MB since its runs go to its server.)
 TEST_F(ProgramDesktop, TheExampleRunsUnderAnAddressSpaceLimit) {
     if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's reservations rule out an address-space limit";
-    const std::string bin = BRENNIX_BIN_DIR;
-    if (!fs::exists(bin + "/Brennix") || !fs::exists(bin + "/Parvane_DLL.so"))
-        GTEST_SKIP() << "the program or the solver library is not built";
-    // Some 24 bytes a pixel of picture buffers beyond those of 1280 x 1024.
-    const long pixels = static_cast<long>(DisplayWidth(fl_display, fl_screen)) * DisplayHeight(fl_display, fl_screen);
-    limitMB = 310 + static_cast<rlim_t>(std::max(0L, pixels - 1280L * 1024) * 24 / (1 << 20));
+    if (!ProgramBuilt()) GTEST_SKIP() << "the program or the solver library is not built";
+    limitMB = LimitOnThisScreen(310);
     ASSERT_TRUE(StartWithExample("winkler-mat.slb"));
     SaveShot(ModelShot(), "program_limit_model_open.bmp");
-    ASSERT_TRUE(Choose(XK_c, {XK_r}));
-    const std::string base = folder + "/winkler-mat";
-    // The run is over once its file list is gone; a halted run keeps it
-    // while its box is up.
-    ASSERT_TRUE(WaitUntil(
-        [&] { return Find(isBox) || (fs::exists(base + ".sms") && !fs::exists(folder + "/torve.dat")); }, 120))
-        << "the run did not end";
-    if (Find(isBox)) SaveShot(ShotOf(*Find(isBox)), "program_limit_run_box.bmp");
-    std::ifstream in(base + ".sms");
-    const std::string messages((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(messages.find("Error in allocating memory"), std::string::npos) << messages;
-    EXPECT_TRUE(fs::exists(base + ".sds"));
-    ASSERT_FALSE(Find(isBox)) << "a message box is up";
-    // Results: enabled, the results were read back.
-    std::optional<XWin> menu = OpenMenu(XK_r);
-    ASSERT_TRUE(menu);
-    const Shot results = MenuShot();
-    SaveShot(results, "program_limit_results_menu.bmp");
-    Key(*menu, XK_Escape);
-    EXPECT_GT(BlackPixels(results), 150);
-    SaveShot(ShotOf(*Find(isFrame)), "program_limit_after_run.bmp");
+    RunAndFindTheResults("winkler-mat", "program_limit");
 }
 
 // Under a limit that leaves the program room to start and show its model
@@ -440,35 +450,15 @@ TEST_F(ProgramDesktop, TheExampleRunsUnderAnAddressSpaceLimit) {
 // some 250 MB), the program runs what the command-line runner runs within
 // that limit: its solver calls go to its server (brennix-solver), a process
 // that maps no drawing library. A half-space mat of 3,000 nodes, which the
-// runner runs from some 140 MB on, completes and its results come back;
-// called on a thread of the program, or in a process of the program itself,
-// it ends for want of memory.
+// runner runs at 120 MB and from 140 MB on, completes and its results come
+// back; called on a thread of the program, or in a process of the program
+// itself, it ends for want of memory.
 TEST_F(ProgramDesktop, UnderALimitThatLeavesTheProgramNoRoomTheSolverRunsInAProcessOfItsOwn) {
     if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's reservations rule out an address-space limit";
-    const std::string bin = BRENNIX_BIN_DIR;
-    if (!fs::exists(bin + "/Brennix") || !fs::exists(bin + "/Parvane_DLL.so"))
-        GTEST_SKIP() << "the program or the solver library is not built";
-    const long pixels = static_cast<long>(DisplayWidth(fl_display, fl_screen)) * DisplayHeight(fl_display, fl_screen);
-    limitMB = 270 + static_cast<rlim_t>(std::max(0L, pixels - 1280L * 1024) * 24 / (1 << 20));
+    if (!ProgramBuilt()) GTEST_SKIP() << "the program or the solver library is not built";
+    limitMB = LimitOnThisScreen(270);
     ASSERT_TRUE(StartWithModel("mat.slb", SixColumnHalfSpaceMat()));
-    ASSERT_TRUE(Choose(XK_c, {XK_r}));
-    const std::string base = folder + "/mat";
-    ASSERT_TRUE(WaitUntil(
-        [&] { return Find(isBox) || (fs::exists(base + ".sms") && !fs::exists(folder + "/torve.dat")); }, 120))
-        << "the run did not end";
-    if (Find(isBox)) SaveShot(ShotOf(*Find(isBox)), "program_small_limit_box.bmp");
-    ASSERT_FALSE(Find(isBox)) << "a message box is up";
-    std::ifstream in(base + ".sms");
-    const std::string messages((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(messages.find("Error in allocating memory"), std::string::npos) << messages;
-    EXPECT_TRUE(fs::exists(base + ".sds"));
-    std::optional<XWin> menu = OpenMenu(XK_r);
-    ASSERT_TRUE(menu);
-    const Shot results = MenuShot();
-    SaveShot(results, "program_small_limit_results_menu.bmp");
-    Key(*menu, XK_Escape);
-    EXPECT_GT(BlackPixels(results), 150);  // Results enabled: the results were read back
-    SaveShot(ShotOf(*Find(isFrame)), "program_small_limit_after_run.bmp");
+    RunAndFindTheResults("mat", "program_small_limit");
     frame = Find(isFrame);
     ASSERT_TRUE(frame) << "the program ended";
     EXPECT_FALSE(program->Exited(0));
