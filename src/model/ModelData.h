@@ -700,13 +700,6 @@ public:
     std::unordered_map<int, const ResultStep*> resultStepIndex;
     std::vector<std::string> resultCaptions;
 
-    // What the picture drawing keeps with the model. The scene routines store
-    // the symbol scale (view magnification: user zoom times fit scale) and the
-    // pick kind (0 none, 1 nodes, 2 elements, 3 element sides, 4 a point)
-    // before they draw; every drawing routine reads them.
-    double symbolScale = 1.0;
-    int drawPickKind = 0;
-
     // Cut results: one row of (cutColumnCount + 1) values per point.
     int cutLineCount = 0;
     int cutColumnCount = 0;

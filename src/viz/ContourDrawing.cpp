@@ -54,10 +54,10 @@ struct CellGrid {
     int nx = 2, ny = 2;
 };
 
-CellGrid CellsOf(const ModelData& model, const ElementNodes& nodes) {
+CellGrid CellsOf(double symbolScale, const ElementNodes& nodes) {
     CellGrid g;
-    g.nx = ScreenSegments(model.symbolScale, std::max(nodes.CornerDistance(0, 1), nodes.CornerDistance(2, 3)), 10.0);
-    g.ny = ScreenSegments(model.symbolScale, std::max(nodes.CornerDistance(1, 2), nodes.CornerDistance(3, 0)), 10.0);
+    g.nx = ScreenSegments(symbolScale, std::max(nodes.CornerDistance(0, 1), nodes.CornerDistance(2, 3)), 10.0);
+    g.ny = ScreenSegments(symbolScale, std::max(nodes.CornerDistance(1, 2), nodes.CornerDistance(3, 0)), 10.0);
     return g;
 }
 
@@ -431,8 +431,8 @@ bool LiftedZoneShown(const ModelData& model, int step, int contourColumn) {
     return pressing;
 }
 
-void DrawFilledContours(const ModelData& model, const ContourLimits& limits, int deformed, int step,
-                        int contourColumn) {
+void DrawFilledContours(const ModelData& model, const DrawContext& context, const ContourLimits& limits, int deformed,
+                        int step, int contourColumn) {
     const ContourRange range = RangeOf(limits);
     const bool lifted = LiftedZoneShown(model, step, contourColumn);
     const int column = contourColumn - 1;
@@ -441,7 +441,7 @@ void DrawFilledContours(const ModelData& model, const ContourLimits& limits, int
     ForEachDrawableElement(model, deformed, step, [&](const ElementNodes& nodes) {
         double values[9];
         nodes.ColumnValues(column, step, values);
-        const CellGrid cells = CellsOf(model, nodes);
+        const CellGrid cells = CellsOf(context.symbolScale, nodes);
         const int nx = cells.nx, ny = cells.ny;
         const double dx = 2.0 / nx, dy = 2.0 / ny;
         const FillVertex vertex{nodes, values, range, lifted};
@@ -461,8 +461,8 @@ void DrawFilledContours(const ModelData& model, const ContourLimits& limits, int
     });
 }
 
-void DrawContourLines(const ModelData& model, const ContourLimits& limits, int deformed, int step, int contourColumn,
-                      int contourStyle) {
+void DrawContourLines(const ModelData& model, const DrawContext& context, const ContourLimits& limits, int deformed,
+                      int step, int contourColumn, int contourStyle) {
     const ContourRange range = RangeOf(limits);
     const int column = contourColumn - 1;
     ForEachDrawableElement(model, deformed, step, [&](const ElementNodes& nodes) {
@@ -495,7 +495,7 @@ void DrawContourLines(const ModelData& model, const ContourLimits& limits, int d
             }
             return;
         }
-        const CellContours cells(nodes, values, CellsOf(model, nodes), model.symbolScale);
+        const CellContours cells(nodes, values, CellsOf(context.symbolScale, nodes), context.symbolScale);
         for (int k = 0; k <= range.divisions; ++k) {
             const double level = ContourLevel(range.lo, range.hi, range.divisions, k);
             if (level < cells.Lowest() || level > cells.Highest()) continue;

@@ -69,12 +69,13 @@ void FaceSurface(const ElementNodes& nodes, double zeta, int thickness) {
 }
 
 // Walls of the thickness view on every side that is not the second copy of
-// a shared side of one material.
-void SideWalls(const ModelData& model, const ElementNodes& nodes) {
+// a shared side of one material, in pieces of about twenty pixels at the
+// symbol scale.
+void SideWalls(const ModelData& model, const ElementNodes& nodes, double symbolScale) {
     glBegin(GL_TRIANGLES);
     for (int side = 0; side < 4; ++side) {
         if (EdgeFlag(model, nodes.Element(), side) == 3) continue;
-        const int m = ScreenSegments(model.symbolScale, nodes.CornerDistance(side, (side + 1) % 4), 20.0);
+        const int m = ScreenSegments(symbolScale, nodes.CornerDistance(side, (side + 1) % 4), 20.0);
         for (int k = 0; k < m; ++k) {
             const double s0 = -1.0 + 2.0 * k / m, s1 = -1.0 + 2.0 * (k + 1) / m;
             double c[3], p[5][3];
@@ -91,7 +92,8 @@ void SideWalls(const ModelData& model, const ElementNodes& nodes) {
 }
 
 // The face of one gathered element; names it when `named`.
-void DrawFace(const ModelData& model, const ElementNodes& nodes, int showThickness, bool named) {
+void DrawFace(const ModelData& model, const DrawContext& context, const ElementNodes& nodes, int showThickness,
+              bool named) {
     glShadeModel(GL_SMOOTH);
     const FacesBehindLines behind;
     if (named) glLoadName(static_cast<GLuint>(model.GetElementTable()->GetRow(nodes.Element())->id));
@@ -101,7 +103,7 @@ void DrawFace(const ModelData& model, const ElementNodes& nodes, int showThickne
     }
     FaceSurface(nodes, 0.0, 1);
     FaceSurface(nodes, 2.0, 1);
-    SideWalls(model, nodes);
+    SideWalls(model, nodes, context.symbolScale);
 }
 
 // Polyline of one side through the break points at one zeta.
@@ -162,8 +164,9 @@ void DrawCornerEdges(const ElementNodes& nodes, int side) {
     }
 }
 
-void DrawSides(const ModelData& model, int boundaryOnly, int deformed, int step, int dashed, int showThickness) {
-    const bool named = IsCode(model.drawPickKind, PickKind::Side);
+void DrawSides(const ModelData& model, const DrawContext& context, int boundaryOnly, int deformed, int step, int dashed,
+               int showThickness) {
+    const bool named = context.Names(PickKind::Side);
     SetColor(64, 64, 64);
     if (named) {
         glInitNames();
@@ -186,30 +189,33 @@ void DrawSides(const ModelData& model, int boundaryOnly, int deformed, int step,
 
 }  // namespace
 
-void DrawElementsForPick(const ModelData& model, int boundaryOnly, int deformed, int step, int dashed, int faces,
-                         int showThickness) {
+void DrawElementsForPick(const ModelData& model, const DrawContext& context, int boundaryOnly, int deformed, int step,
+                         int dashed, int faces, int showThickness) {
     if (faces == 1) {
-        const bool named = IsCode(model.drawPickKind, PickKind::Element);
+        const bool named = context.Names(PickKind::Element);
         SetColor(255, 192, 203);
         if (named) {
             glInitNames();
             glPushName(0);
         }
-        ForEachDrawableElement(model, deformed, step,
-                               [&](const ElementNodes& nodes) { DrawFace(model, nodes, showThickness, named); });
+        ForEachDrawableElement(model, deformed, step, [&](const ElementNodes& nodes) {
+            DrawFace(model, context, nodes, showThickness, named);
+        });
         if (named) glInitNames();
     }
-    DrawSides(model, boundaryOnly, deformed, step, dashed, showThickness);
+    DrawSides(model, context, boundaryOnly, deformed, step, dashed, showThickness);
 }
 
-void DrawDeformedElements(const ModelData& model, int deformed, int step, int element, int showThickness) {
+void DrawDeformedElements(const ModelData& model, const DrawContext& context, int deformed, int step, int element,
+                          int showThickness) {
     const ElementNodes nodes(model, element, deformed, step);
-    if (nodes.Complete()) DrawFace(model, nodes, showThickness, IsCode(model.drawPickKind, PickKind::Element));
+    if (nodes.Complete()) DrawFace(model, context, nodes, showThickness, context.Names(PickKind::Element));
 }
 
-void DrawElementFace(const ModelData& model, int deformed, int step, int element, int showThickness) {
+void DrawElementFace(const ModelData& model, const DrawContext& context, int deformed, int step, int element,
+                     int showThickness) {
     const ElementNodes nodes(model, element, deformed, step);
-    if (nodes.Complete()) DrawFace(model, nodes, showThickness, false);
+    if (nodes.Complete()) DrawFace(model, context, nodes, showThickness, false);
 }
 
 void DrawElementSide(const ModelData& model, const SideLine& line) {
@@ -228,10 +234,10 @@ void DrawElementSideNumber(const ModelData& model, int deformed, int step, int e
     DrawElementSideIndex(model, deformed, step, element, side - 1, showThickness, dashed, lineWidth);
 }
 
-void DrawNodesForPick(const ModelData& model, int deformed, int step) {
+void DrawNodesForPick(const ModelData& model, const DrawContext& context, int deformed, int step) {
     const NodeTable* table = model.GetNodeTable();
     if (!table) return;
-    const bool named = IsCode(model.drawPickKind, PickKind::Node);
+    const bool named = context.Names(PickKind::Node);
     SetColor(255, 0, 0);
     if (named) {
         glInitNames();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/ModelData.h"
+#include "viz/DrawContext.h"
 
 namespace viz {
 
@@ -84,6 +85,7 @@ public:
 };
 
 // One element's face without a pick name (highlights and sets).
-void DrawElementFace(const ModelData& model, int deformed, int step, int element, int showThickness);
+void DrawElementFace(const ModelData& model, const DrawContext& context, int deformed, int step, int element,
+                     int showThickness);
 
 }  // namespace viz

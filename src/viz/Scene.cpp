@@ -17,27 +17,28 @@ namespace {
 bool IsZeroText(const std::string& text) { return text == "0"; }
 
 // Elements, contours and the undeformed outline (scene steps 1 to 4).
-void DrawMeshAndResults(const ModelData& model, const DisplayOptions& o, const ContourLimits& limits) {
+void DrawMeshAndResults(const ModelData& model, const DrawContext& context, const DisplayOptions& o,
+                        const ContourLimits& limits) {
     const int elementStep = o.showDeformed ? o.step : 0;
     const bool filled = o.contourColumn != 0 && !IsCode(o.contourStyle, ContourStyle::Lines);
     const int faces = filled ? 0 : o.solidFaces;
-    DrawElementsForPick(model, o.boundaryOnly, o.showDeformed, elementStep, 0, faces, o.showThickness);
+    DrawElementsForPick(model, context, o.boundaryOnly, o.showDeformed, elementStep, 0, faces, o.showThickness);
 
     if (o.contourColumn != 0) {
         if (!IsCode(o.contourStyle, ContourStyle::Lines))
-            DrawFilledContours(model, limits, o.showDeformed, o.step, o.contourColumn);
+            DrawFilledContours(model, context, limits, o.showDeformed, o.step, o.contourColumn);
         if (!IsCode(o.contourStyle, ContourStyle::Filled)) {
             glDisable(GL_DEPTH_TEST);
-            DrawContourLines(model, limits, o.showDeformed, o.step, o.contourColumn, o.contourStyle);
+            DrawContourLines(model, context, limits, o.showDeformed, o.step, o.contourColumn, o.contourStyle);
             glEnable(GL_DEPTH_TEST);
         }
         if (o.meshOverContours == 1)
-            DrawElementsForPick(model, o.boundaryOnly, o.showDeformed, elementStep, 0, 0, o.showThickness);
+            DrawElementsForPick(model, context, o.boundaryOnly, o.showDeformed, elementStep, 0, 0, o.showThickness);
     }
 
     if (o.showDeformed && o.showUndeformed) {
         glDisable(GL_DEPTH_TEST);
-        DrawElementsForPick(model, o.boundaryOnly, 0, 0, 1, 0, o.showThickness);
+        DrawElementsForPick(model, context, o.boundaryOnly, 0, 0, 1, 0, o.showThickness);
     }
 }
 
@@ -53,17 +54,17 @@ void Translucent(Draw draw) {
 }
 
 // The set of the set definition dialog (scene step 7).
-void DrawDefinedSet(const ModelData& model, const DisplayOptions& o) {
+void DrawDefinedSet(const ModelData& model, const DrawContext& context, const DisplayOptions& o) {
     if (!ModelCode<SetKind>(o.setKind) || IsZeroText(o.setText)) return;
     switch (o.setKind) {
         case CodeNumber(SetKind::Node):
             SetColor(128, 128, 0);
-            DrawNodeSet(model, o.showDeformed, o.step, o.setText, 8.0f);
+            DrawNodeSet(model, context, o.showDeformed, o.step, o.setText, 8.0f);
             break;
         case CodeNumber(SetKind::Element):
             Translucent([&] {
                 // (0, 128, 128)
-                DrawElementSet(model, o.showDeformed, o.step, o.setText, o.showThickness, 0x808000, 0.75f);
+                DrawElementSet(model, context, o.showDeformed, o.step, o.setText, o.showThickness, 0x808000, 0.75f);
             });
             break;
         case CodeNumber(SetKind::Edge):
@@ -85,37 +86,36 @@ LegendOrigin LegendAt(int height, int width, int legendOffset) {
 
 }  // namespace
 
-void DrawScene(ModelData& model, DisplayOptions options, const ContourLimits& contourLimits,
+void DrawScene(const ModelData& model, DisplayOptions options, const ContourLimits& contourLimits,
                const LabelColors& colors) {
-    model.symbolScale = options.symbolScale;
-    model.drawPickKind = options.pickKind;
     if (model.redrawFlag == 0) return;
+    const DrawContext context{options.symbolScale, static_cast<PickKind>(options.pickKind)};
 
-    DrawMeshAndResults(model, options, contourLimits);
+    DrawMeshAndResults(model, context, options, contourLimits);
 
     glDisable(GL_DEPTH_TEST);
     const int d = options.showDeformed, s = options.step;
-    if (options.nodeDisplay == 1 || options.nodeDisplay == 3) DrawNodesForPick(model, d, s);
+    if (options.nodeDisplay == 1 || options.nodeDisplay == 3) DrawNodesForPick(model, context, d, s);
     if (options.nodeDisplay == 2 || options.nodeDisplay == 3) DrawNodeLabels(model, d, s, colors.nodeNumbers);
     if (options.showElementNumbers) DrawElementLabels(model, d, s, colors.elementNumbers);
 
-    DrawSymbols(model, options);
-    DrawDefinedSet(model, options);
+    DrawSymbols(model, context, options);
+    DrawDefinedSet(model, context, options);
     glEnable(GL_DEPTH_TEST);
 }
 
-void DrawSelectionScene(ModelData& model, const DisplayOptions& display, int kind, const std::string& text,
+void DrawSelectionScene(const ModelData& model, const DisplayOptions& display, int kind, const std::string& text,
                         int picked) {
     glDisable(GL_DEPTH_TEST);
-    model.symbolScale = display.symbolScale;
-    model.drawPickKind = kind;
+    const DrawContext context{display.symbolScale, static_cast<PickKind>(kind)};
     const int d = display.showDeformed, s = display.step;
     if (!IsCode(kind, PickKind::Nothing) && !IsZeroText(text)) {
         switch (kind) {
             case CodeNumber(PickKind::Element):
                 Translucent([&] {
                     // (125,125,125) or (0,255,255)
-                    DrawElementSet(model, d, s, text, display.showThickness, picked ? 0x7D7D7D : 0xFFFF00, 0.75f);
+                    DrawElementSet(model, context, d, s, text, display.showThickness, picked ? 0x7D7D7D : 0xFFFF00,
+                                   0.75f);
                 });
                 break;
             case CodeNumber(PickKind::Node):
@@ -124,7 +124,7 @@ void DrawSelectionScene(ModelData& model, const DisplayOptions& display, int kin
                     SetColor(100, 100, 100);
                 else
                     SetColor(255, 255, 0);
-                DrawNodeSet(model, d, s, text, 10.0f);
+                DrawNodeSet(model, context, d, s, text, 10.0f);
                 break;
             case CodeNumber(PickKind::Side):
                 if (picked)

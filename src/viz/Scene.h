@@ -8,9 +8,9 @@
 // downwards, one unit per pixel times the symbol scale. Colours are bytes
 // (r, g, b); colour words hold red in the low byte, then green, then blue.
 //
-// The scene routines store the symbol scale and the pick kind in the model
-// (ModelData::symbolScale, drawPickKind) before they draw; the element,
-// label, contour and symbol routines read them.
+// The scene routines make the drawing context (DrawContext.h: the symbol
+// scale and the pick kind) from the view's display values; the element,
+// set, contour and symbol routines that need it take it from them.
 //
 // Pick names (OpenGL selection): pick kind 1 names node points by their
 // number, 2 element faces by the element number, 3 element sides by
@@ -24,6 +24,7 @@
 
 #include "model/ModelParameters.h"
 #include "viz/DisplayOptions.h"
+#include "viz/DrawContext.h"
 
 class ModelData;
 
@@ -42,15 +43,18 @@ struct LabelColors {
 // The whole static scene: elements, contours, the undeformed outline, node
 // points and numbers, element numbers, symbols and the set of the set
 // definition dialog. Nothing while the model holds no mesh. The contours
-// are drawn in the view's limits, the numbers in its colours.
-void DrawScene(ModelData& model, DisplayOptions options, const ContourLimits& contourLimits, const LabelColors& colors);
+// are drawn in the view's limits, the numbers in its colours; the symbol
+// scale and the pick kind are those of the options.
+void DrawScene(const ModelData& model, DisplayOptions options, const ContourLimits& contourLimits,
+               const LabelColors& colors);
 
 // One highlight: kind 1 nodes, 2 elements, 3 element sides, 4 a point; the
 // text as for the set drawers. picked 0: the current highlight (cyan
 // elements, yellow nodes, magenta sides), 1: a picked item (grey). Of the
 // display values only showDeformed, step, showThickness and symbolScale are
-// read.
-void DrawSelectionScene(ModelData& model, const DisplayOptions& display, int kind, const std::string& text, int picked);
+// read; the kind is the pick kind of the drawing.
+void DrawSelectionScene(const ModelData& model, const DisplayOptions& display, int kind, const std::string& text,
+                        int picked);
 
 // The contour legend and the step caption in window pixels about the window
 // centre (x = 0, y to the right, z downwards), at the upper right, shifted
@@ -73,11 +77,12 @@ void DrawStepCaption(const ModelData& model, int height, int width, int contourC
 
 // Smooth points of the given size; under pick kind 4 the text is a point:
 // three numbers in the fields starting at characters 0, 20 and 40.
-void DrawNodeSet(const ModelData& model, int deformed, int step, const std::string& text, float pointSize);
+void DrawNodeSet(const ModelData& model, const DrawContext& context, int deformed, int step, const std::string& text,
+                 float pointSize);
 // Each element's face in the colour word (as SetColorWord) and alpha, then
 // its sides in (50,50,50); the face colour is the current colour after.
-void DrawElementSet(const ModelData& model, int deformed, int step, const std::string& text, int showThickness,
-                    std::uint32_t faceColor, float alpha);
+void DrawElementSet(const ModelData& model, const DrawContext& context, int deformed, int step, const std::string& text,
+                    int showThickness, std::uint32_t faceColor, float alpha);
 // Each element side as a solid line of the given width.
 void DrawEdgeSet(const ModelData& model, int deformed, int step, const std::string& text, int showThickness,
                  int lineWidth);
@@ -85,12 +90,14 @@ void DrawEdgeSet(const ModelData& model, int deformed, int step, const std::stri
 // ---- Elements and labels --------------------------------------------------
 
 // Every element: faces (pink) when faces is 1, then sides (dark grey), each
-// shared side once; boundaryOnly keeps the mesh outline only.
-void DrawElementsForPick(const ModelData& model, int boundaryOnly, int deformed, int step, int dashed, int faces,
-                         int showThickness);
+// shared side once; boundaryOnly keeps the mesh outline only. Faces are
+// named under pick kind 2, sides under pick kind 3.
+void DrawElementsForPick(const ModelData& model, const DrawContext& context, int boundaryOnly, int deformed, int step,
+                         int dashed, int faces, int showThickness);
 // One element's face (2 x 2 cells of four triangles) and, with the thickness
 // view, its second surface and side walls. The element is a row position.
-void DrawDeformedElements(const ModelData& model, int deformed, int step, int element, int showThickness);
+void DrawDeformedElements(const ModelData& model, const DrawContext& context, int deformed, int step, int element,
+                          int showThickness);
 
 // One element side as a polyline of ten segments (dashed: segments 1, 3, 5
 // of each half).
@@ -115,7 +122,8 @@ void DrawElementSideIndex(const ModelData& model, int deformed, int step, int el
 void DrawElementSideNumber(const ModelData& model, int deformed, int step, int element, int side, int showThickness,
                            int dashed, int lineWidth);
 
-void DrawNodesForPick(const ModelData& model, int deformed, int step);
+// Named under pick kind 1.
+void DrawNodesForPick(const ModelData& model, const DrawContext& context, int deformed, int step);
 // The numbers in the colour word.
 void DrawNodeLabels(const ModelData& model, int deformed, int step, std::uint32_t color);
 void DrawElementLabels(const ModelData& model, int deformed, int step, std::uint32_t color);
@@ -131,9 +139,11 @@ void DrawElementLabels(const ModelData& model, int deformed, int step, std::uint
 constexpr int kSoilPressureColumn = 24;
 constexpr unsigned char kLiftedGrey = 200;
 bool LiftedZoneShown(const ModelData& model, int step, int contourColumn);
-void DrawFilledContours(const ModelData& model, const ContourLimits& limits, int deformed, int step, int contourColumn);
-void DrawContourLines(const ModelData& model, const ContourLimits& limits, int deformed, int step, int contourColumn,
-                      int contourStyle);
+// Cells of about ten pixels at the context's symbol scale.
+void DrawFilledContours(const ModelData& model, const DrawContext& context, const ContourLimits& limits, int deformed,
+                        int step, int contourColumn);
+void DrawContourLines(const ModelData& model, const DrawContext& context, const ContourLimits& limits, int deformed,
+                      int step, int contourColumn, int contourStyle);
 // Level k of lo..hi in n divisions: t = k / n and 1 - t in single precision.
 double ContourLevel(double lo, double hi, int n, int k);
 

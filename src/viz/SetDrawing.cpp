@@ -24,9 +24,10 @@ double FieldNumber(const std::string& text, std::size_t at) {
 
 }  // namespace
 
-void DrawNodeSet(const ModelData& model, int deformed, int step, const std::string& text, float pointSize) {
+void DrawNodeSet(const ModelData& model, const DrawContext& context, int deformed, int step, const std::string& text,
+                 float pointSize) {
     if (text.empty()) return;
-    if (IsCode(model.drawPickKind, PickKind::Point)) {
+    if (context.pickKind == PickKind::Point) {
         DrawPoint(FieldNumber(text, 0), FieldNumber(text, 20), FieldNumber(text, 40), pointSize);
         return;
     }
@@ -37,15 +38,15 @@ void DrawNodeSet(const ModelData& model, int deformed, int step, const std::stri
     }).Text(text);
 }
 
-void DrawElementSet(const ModelData& model, int deformed, int step, const std::string& text, int showThickness,
-                    std::uint32_t faceColor, float alpha) {
+void DrawElementSet(const ModelData& model, const DrawContext& context, int deformed, int step, const std::string& text,
+                    int showThickness, std::uint32_t faceColor, float alpha) {
     // Each face in the colour of the set, its sides dark: the face colour is
     // set again for every element. The colour comes as an argument, not from
     // the current colour, which a display list being compiled leaves as it
     // was.
     ItemWalk(model, SetKind::Element, [&](int row, int) {
         SetColorWord(faceColor, alpha);
-        DrawElementFace(model, deformed, step, row, showThickness);
+        DrawElementFace(model, context, deformed, step, row, showThickness);
         SetColor(50, 50, 50);
         for (int side = 0; side < 4; ++side)
             DrawElementSideIndex(model, deformed, step, row, side, showThickness, 0, 1);

@@ -21,9 +21,6 @@ constexpr float kReferencePoint = 3.0f;
 
 bool Solid(int style) { return style == kSolidStyle; }
 
-// The symbol unit: the inverse of the view magnification.
-double UnitOf(const ModelData& model) { return model.symbolScale != 0.0 ? 1.0 / model.symbolScale : 1.0; }
-
 // Turns the local frame so that its x axis is the axis of the component:
 // 1 and 4 by 90 degrees about +z, 2 and 5 by 90 degrees about -y. Load
 // arrows of translations turn the other way (-90 degrees).
@@ -112,10 +109,10 @@ void DrawActionSymbol(bool load, int component, double x, double y, double z, do
         DrawScaledSymbol(component, float(x), float(y), float(z), float(unit), value, style);
 }
 
-// One element under one component of a distributed action.
+// One element under one component of a distributed action, at the symbol
+// unit u.
 void DistributedComponent(const ModelData& model, const ElementNodes& nodes, bool load, int component, double value,
-                          int deformed, int step, int style) {
-    const double u = UnitOf(model);
+                          int deformed, int step, int style, double u) {
     double d[3];
     DistributedOffset(component, value, u, d);
     for (int running = 1; running <= 2; ++running)
@@ -140,14 +137,13 @@ void DistributedComponent(const ModelData& model, const ElementNodes& nodes, boo
 }
 
 // One element side under an edge action: the load diagram moved by the
-// weights and five symbols sized by them.
+// weights and five symbols sized by them, at the symbol unit u.
 void EdgeSide(const ModelData& model, const EdgeRow& row, bool load, int element, int side, int deformed, int step,
-              int style) {
+              int style, double u) {
     const ElementNodes nodes(model, element, deformed, step);
     if (!nodes.Complete()) return;
     const int component = row.dof - 1;
     if (component < 0 || component > 5 || side < 1 || side > 4) return;
-    const double u = UnitOf(model);
     double weights[9] = {};
     model.EdgeLoadShape(weights, row.values[0], row.values[1], row.values[2], element, side, 0);
 
@@ -176,20 +172,21 @@ void EdgeSide(const ModelData& model, const EdgeRow& row, bool load, int element
 
 // ---- Scene ------------------------------------------------------------------------
 
-void DrawSymbols(const ModelData& model, const DisplayOptions& o) {
+void DrawSymbols(const ModelData& model, const DrawContext& context, const DisplayOptions& o) {
+    const DrawContext& c = context;
     const int d = o.showDeformed, s = o.step, style = o.solidFaces;
-    if (o.showConstraints) DrawNodalTableSymbols(model, NodalKind::Constraint, d, s, style);
-    if (o.showNodalLoads) DrawNodalTableSymbols(model, NodalKind::Load, d, s, style);
-    if (o.showNodalStiffness) DrawNodalTableSymbols(model, NodalKind::Stiffness, d, s, style);
-    if (o.showNonlinearNodalStiffness) DrawNodalActions(model, 0, d, s, style);
-    if (o.showEquivalentLoads) DrawEquivalentLoads(model, 0, d, s, style);
-    if (o.showConcentratedLoads) DrawConcentratedTable(model, PointKind::Load, d, s, style);
-    if (o.showConcentratedStiffness) DrawConcentratedTable(model, PointKind::Stiffness, d, s, style);
-    if (o.showTotalConcentratedStiffness) DrawTotalConcentratedStiffness(model, 0, d, s, style);
-    if (o.showDistributedLoads) DrawNodalTable(model, NodalKind::DistributedLoad, d, s, style);
-    if (o.showDistributedStiffness) DrawNodalTable(model, NodalKind::DistributedStiffness, d, s, style);
-    if (o.showEdgeLoads) DrawEdgeTable(model, EdgeKind::Load, d, s, style);
-    if (o.showEdgeStiffness) DrawEdgeTable(model, EdgeKind::Stiffness, d, s, style);
+    if (o.showConstraints) DrawNodalTableSymbols(model, c, NodalKind::Constraint, d, s, style);
+    if (o.showNodalLoads) DrawNodalTableSymbols(model, c, NodalKind::Load, d, s, style);
+    if (o.showNodalStiffness) DrawNodalTableSymbols(model, c, NodalKind::Stiffness, d, s, style);
+    if (o.showNonlinearNodalStiffness) DrawNodalActions(model, c, 0, d, s, style);
+    if (o.showEquivalentLoads) DrawEquivalentLoads(model, c, 0, d, s, style);
+    if (o.showConcentratedLoads) DrawConcentratedTable(model, c, PointKind::Load, d, s, style);
+    if (o.showConcentratedStiffness) DrawConcentratedTable(model, c, PointKind::Stiffness, d, s, style);
+    if (o.showTotalConcentratedStiffness) DrawTotalConcentratedStiffness(model, c, 0, d, s, style);
+    if (o.showDistributedLoads) DrawNodalTable(model, c, NodalKind::DistributedLoad, d, s, style);
+    if (o.showDistributedStiffness) DrawNodalTable(model, c, NodalKind::DistributedStiffness, d, s, style);
+    if (o.showEdgeLoads) DrawEdgeTable(model, c, EdgeKind::Load, d, s, style);
+    if (o.showEdgeStiffness) DrawEdgeTable(model, c, EdgeKind::Stiffness, d, s, style);
     if (o.showCutLines) DrawCutLines(model);
 }
 
@@ -244,11 +241,12 @@ void DrawSixComponentSymbols(int type, float x, float y, float z, float unit, co
 
 // ---- Tables -------------------------------------------------------------------------
 
-void DrawNodalTableSymbols(const ModelData& model, NodalKind kind, int deformed, int step, int style) {
+void DrawNodalTableSymbols(const ModelData& model, const DrawContext& context, NodalKind kind, int deformed, int step,
+                           int style) {
     const NodalActionTable* table = model.GetNodalActionTable(kind);
     if (!table || TargetOf(kind) != SetKind::Node) return;
     SetColor(0, 128, 0);
-    const float u = static_cast<float>(UnitOf(model));
+    const float u = static_cast<float>(context.Unit());
     for (const NodalRow* row = table->GetHead(); row; row = row->next) {
         double values[6] = {};
         for (std::size_t j = 0; j < 6; ++j) {
@@ -266,9 +264,9 @@ void DrawNodalTableSymbols(const ModelData& model, NodalKind kind, int deformed,
     }
 }
 
-void DrawNodalActions(const ModelData& model, int, int deformed, int step, int) {
+void DrawNodalActions(const ModelData& model, const DrawContext& context, int, int deformed, int step, int) {
     SetColor(0, 128, 0);
-    const double u = UnitOf(model);
+    const double u = context.Unit();
     for (const NonlinearAction* a = model.FirstNonlinearAction(); a; a = a->next) {
         for (int number :
              model.SetNodeList(a->nodeText, (a->setSelector ? NodeListKind::SetName : NodeListKind::Numbers))) {
@@ -285,7 +283,7 @@ void DrawNodalActions(const ModelData& model, int, int deformed, int step, int) 
     }
 }
 
-void DrawEquivalentLoads(const ModelData& model, int, int deformed, int step, int style) {
+void DrawEquivalentLoads(const ModelData& model, const DrawContext& context, int, int deformed, int step, int style) {
     const int count = model.GetEquivLoadPointCount();
     if (count <= 0) return;
     SetColor(0, 128, 0);
@@ -293,7 +291,7 @@ void DrawEquivalentLoads(const ModelData& model, int, int deformed, int step, in
     for (int i = 0; i < count; ++i)
         largest = std::max({largest, std::fabs(model.GetEquivLoadFx(i)), std::fabs(model.GetEquivLoadFy(i)),
                             std::fabs(model.GetEquivLoadFz(i))});
-    const double u = UnitOf(model);
+    const double u = context.Unit();
     for (int i = 0; i < count; ++i) {
         double x = model.GetEquivLoadPointX(i), y = model.GetEquivLoadPointY(i), z = model.GetEquivLoadPointZ(i);
         DisplacedPoint(model, deformed, step, x, y, z);
@@ -312,11 +310,10 @@ void DrawEquivalentLoads(const ModelData& model, int, int deformed, int step, in
 namespace {
 
 // The rows of a concentrated table at their (displaced) points, each with
-// its six-component symbol of the type.
+// its six-component symbol of the type, at the symbol unit u.
 void DrawPointTable(const ModelData& model, const ConcentratedActionTable* table, int type, int deformed, int step,
-                    int style) {
+                    int style, float u) {
     if (!table) return;
-    const float u = static_cast<float>(UnitOf(model));
     for (const ConcentratedRow* row = table->GetHead(); row; row = row->next) {
         if (row->coordinates.size() < 3) continue;
         double x = row->coordinates[0], y = row->coordinates[1], z = row->coordinates[2];
@@ -330,18 +327,23 @@ void DrawPointTable(const ModelData& model, const ConcentratedActionTable* table
 
 }  // namespace
 
-void DrawConcentratedTable(const ModelData& model, PointKind kind, int deformed, int step, int style) {
+void DrawConcentratedTable(const ModelData& model, const DrawContext& context, PointKind kind, int deformed, int step,
+                           int style) {
     if (!ModelCode<PointKind>(CodeNumber(kind))) return;
     SetColor(0, 128, 0);
-    DrawPointTable(model, model.GetConcentratedActionTable(kind), CodeNumber(kind) + 1, deformed, step, style);
+    DrawPointTable(model, model.GetConcentratedActionTable(kind), CodeNumber(kind) + 1, deformed, step, style,
+                   static_cast<float>(context.Unit()));
 }
 
-void DrawTotalConcentratedStiffness(const ModelData& model, int, int deformed, int step, int style) {
+void DrawTotalConcentratedStiffness(const ModelData& model, const DrawContext& context, int, int deformed, int step,
+                                    int style) {
     SetColor(0, 255, 0);
-    DrawPointTable(model, model.GetTotalConcentratedTable(), 3, deformed, step, style);
+    DrawPointTable(model, model.GetTotalConcentratedTable(), 3, deformed, step, style,
+                   static_cast<float>(context.Unit()));
 }
 
-void DrawNodalTable(const ModelData& model, NodalKind kind, int deformed, int step, int style) {
+void DrawNodalTable(const ModelData& model, const DrawContext& context, NodalKind kind, int deformed, int step,
+                    int style) {
     const NodalActionTable* table = model.GetNodalActionTable(kind);
     if (!table || TargetOf(kind) != SetKind::Element) return;
     SetColor(0, 255, 0);
@@ -354,19 +356,20 @@ void DrawNodalTable(const ModelData& model, NodalKind kind, int deformed, int st
                 if (std::fabs(value) <= kSymbolThreshold) continue;
                 SetColor(0, 255, 10 * static_cast<int>(i));
                 DistributedComponent(model, nodes, kind == NodalKind::DistributedLoad, static_cast<int>(i), value,
-                                     deformed, step, style);
+                                     deformed, step, style, context.Unit());
             }
         }).Text(row->target);
     }
 }
 
-void DrawEdgeTable(const ModelData& model, EdgeKind kind, int deformed, int step, int style) {
+void DrawEdgeTable(const ModelData& model, const DrawContext& context, EdgeKind kind, int deformed, int step,
+                   int style) {
     const EdgeActionTable* table = model.GetEdgeActionTable(kind);
     if (!table) return;
     SetColor(0, 255, 0);
     for (const EdgeRow* row = table->GetHead(); row; row = row->next) {
         ItemWalk(model, SetKind::Edge, [&](int element, int side) {
-            EdgeSide(model, *row, kind == EdgeKind::Load, element, side, deformed, step, style);
+            EdgeSide(model, *row, kind == EdgeKind::Load, element, side, deformed, step, style, context.Unit());
         }).EdgeRowText(row->target, row->side);
     }
 }

@@ -5,9 +5,9 @@
 // axis of their degree of freedom (0, 1, 2 translations along x, y, z; 3, 4,
 // 5 rotations about them). Each drawer translates to its point, turns the
 // frame, draws and undoes both, so the modelview matrix is unchanged after
-// every symbol. Sizes are multiples of a unit u, the inverse of the model's
-// symbol scale (the view magnification), so that a symbol keeps its size on
-// screen: u is about one pixel.
+// every symbol. Sizes are multiples of a unit u, the inverse of the symbol
+// scale of the drawing context (the view magnification), so that a symbol
+// keeps its size on screen: u is about one pixel.
 //
 // Style 1 (the view's solid faces) draws solid symbols as filled triangles
 // with plane normals, any other style wire symbols as lines; rotational
@@ -19,6 +19,7 @@
 
 #include "model/ModelCodes.h"
 #include "viz/DisplayOptions.h"
+#include "viz/DrawContext.h"
 
 class ModelData;
 
@@ -29,7 +30,7 @@ namespace viz {
 // concentrated loads, concentrated stiffness, total concentrated stiffness,
 // distributed loads, distributed stiffness, edge loads, edge stiffness, cut
 // lines; each with (showDeformed, step, solidFaces).
-void DrawSymbols(const ModelData& model, const DisplayOptions& options);
+void DrawSymbols(const ModelData& model, const DrawContext& context, const DisplayOptions& options);
 
 // ---- One symbol at a point ------------------------------------------------
 
@@ -57,22 +58,28 @@ void DrawSixComponentSymbols(int type, float x, float y, float z, float unit, co
 // NODAL_CONSTRAINT (the flags), NODAL_LOAD, NODAL_STIFFNESS: every node a
 // row names, a point and its six-component symbol; nothing for the kinds of
 // elements.
-void DrawNodalTableSymbols(const ModelData& model, NodalKind kind, int deformed, int step, int style);
+void DrawNodalTableSymbols(const ModelData& model, const DrawContext& context, NodalKind kind, int deformed, int step,
+                           int style);
 // The nodes of the nonlinear nodal stiffness groups: a helix spring along x.
-void DrawNodalActions(const ModelData& model, int kind, int deformed, int step, int style);
+void DrawNodalActions(const ModelData& model, const DrawContext& context, int kind, int deformed, int step, int style);
 // The points of the equivalent load pattern: axial force and shears as
 // loads, the largest of the pattern at twice the normal size.
-void DrawEquivalentLoads(const ModelData& model, int kind, int deformed, int step, int style);
+void DrawEquivalentLoads(const ModelData& model, const DrawContext& context, int kind, int deformed, int step,
+                         int style);
 // CONCENTRATED_LOAD, CONCENTRATED_STIFFNESS at their points.
-void DrawConcentratedTable(const ModelData& model, PointKind kind, int deformed, int step, int style);
-void DrawTotalConcentratedStiffness(const ModelData& model, int kind, int deformed, int step, int style);
+void DrawConcentratedTable(const ModelData& model, const DrawContext& context, PointKind kind, int deformed, int step,
+                           int style);
+void DrawTotalConcentratedStiffness(const ModelData& model, const DrawContext& context, int kind, int deformed,
+                                    int step, int style);
 // DISTRIBUTED_LOAD, DISTRIBUTED_STIFFNESS over every element a row names:
 // six offset lines across the element and nine symbols; nothing for the
 // kinds of nodes.
-void DrawNodalTable(const ModelData& model, NodalKind kind, int deformed, int step, int style);
+void DrawNodalTable(const ModelData& model, const DrawContext& context, NodalKind kind, int deformed, int step,
+                    int style);
 // EDGE_LOAD, EDGE_STIFFNESS along every element side a row names: the load
 // diagram and five symbols.
-void DrawEdgeTable(const ModelData& model, EdgeKind kind, int deformed, int step, int style);
+void DrawEdgeTable(const ModelData& model, const DrawContext& context, EdgeKind kind, int deformed, int step,
+                   int style);
 // The drawing copy of the cut lines: blue at width 2, flagged lines red at
 // width 4; the line width is left as the last line set it.
 void DrawCutLines(const ModelData& model);

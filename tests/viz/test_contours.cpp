@@ -34,11 +34,12 @@ protected:
     }
 
     Feedback Lines(int style) {
-        return canvas.RecordFeedback([&] { viz::DrawContourLines(model, limits, 0, 1, 1, style); });
+        return canvas.RecordFeedback([&] { viz::DrawContourLines(model, context, limits, 0, 1, 1, style); });
     }
 
     Canvas canvas{300, 300};
     ModelData model;
+    viz::DrawContext context;  // one unit a pixel
     ContourLimits limits;
 };
 
@@ -75,7 +76,7 @@ TEST_F(ContourTest, CurvedLevelAcrossACornerIsTracedInSixteenSteps) {
     // it meets.
     viztest::SetStepValues(model, 1, 0, [](double y, double z) { return y + (2.0 - z); });
     limits = {0.0, 4.0, 8, 0.5};
-    const Feedback f = canvas.RecordFeedback([&] { viz::DrawContourLines(model, limits, 0, 1, 1, 1); });
+    const Feedback f = canvas.RecordFeedback([&] { viz::DrawContourLines(model, context, limits, 0, 1, 1, 1); });
     ASSERT_FALSE(f.segments.empty());
     // Consecutive segments of one trace join.
     for (std::size_t i = 1; i < f.segments.size(); ++i) {
@@ -437,13 +438,16 @@ struct LineFit {
     double worst = 0.0;       // farthest a drawn point lies from its level's true contour (capped at 3)
 };
 
-// Draws the contour lines of a result column (style 1, in the limits)
-// and measures them against the true contours, level by level.
-LineFit MeasureContourLines(ModelData& model, const ContourLimits& limits, Canvas& canvas, int column) {
+// Draws the contour lines of a result column (style 1, in the limits, at
+// the context's symbol scale) and measures them against the true contours,
+// level by level.
+LineFit MeasureContourLines(ModelData& model, const viz::DrawContext& context, const ContourLimits& limits,
+                            Canvas& canvas, int column) {
     LineFit fit;
     const auto [lo, hi, divisions, increment] = limits;
     glDisable(GL_LIGHTING);
-    const Feedback drawn = canvas.RecordFeedback([&] { viz::DrawContourLines(model, limits, 0, 1, column + 1, 1); });
+    const Feedback drawn =
+        canvas.RecordFeedback([&] { viz::DrawContourLines(model, context, limits, 0, 1, column + 1, 1); });
     // Each level has its own colour; every drawn segment carries one.
     std::map<std::array<int, 3>, int> levelOf;
     for (int k = 0; k <= divisions; ++k) {
@@ -536,7 +540,7 @@ TEST(ContourLinesOfHigherElements, FollowTheTrueContoursWithinTwoPixels) {
         ModelData model;
         ContourLimits limits;
         ASSERT_TRUE(viztest::LoadFixture(model, c.fixture));
-        model.symbolScale = canvas.FitModel(model);
+        const viz::DrawContext context{canvas.FitModel(model)};
         viztest::SetStepValues(model, 1, 0, c.field);
         // Levels strictly inside the range of the field itself (which goes
         // beyond the nodal values inside the elements).
@@ -561,7 +565,7 @@ TEST(ContourLinesOfHigherElements, FollowTheTrueContoursWithinTwoPixels) {
         } else {
             limits = {lo + margin, hi - margin, divisions, 0.0};
         }
-        const LineFit fit = MeasureContourLines(model, limits, canvas, 0);
+        const LineFit fit = MeasureContourLines(model, context, limits, canvas, 0);
         ASSERT_TRUE(fit.coloursMatch);
         ASSERT_GT(fit.trueLength, 100.0);
         EXPECT_GE(fit.covered / fit.trueLength, 0.98) << "of " << fit.trueLength << " px";
@@ -575,10 +579,10 @@ TEST(ContourLinesOfHigherElements, FieldConstantAtALevelDrawsTheSides) {
     ModelData model;
     ContourLimits limits;
     ASSERT_TRUE(viztest::LoadFixture(model, "default_slab_q8.slb"));
-    model.symbolScale = canvas.FitModel(model);
+    const viz::DrawContext context{canvas.FitModel(model)};
     viztest::SetStepValues(model, 1, 0, [](double, double) { return 1.0; });
     limits = {0.0, 2.0, 2, 1.0};
-    const Feedback f = canvas.RecordFeedback([&] { viz::DrawContourLines(model, limits, 0, 1, 1, 1); });
+    const Feedback f = canvas.RecordFeedback([&] { viz::DrawContourLines(model, context, limits, 0, 1, 1, 1); });
     EXPECT_EQ(f.segments.size(), 25u * 4 * 10);
 }
 

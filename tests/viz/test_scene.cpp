@@ -173,9 +173,6 @@ TEST_F(SceneTest, NothingIsDrawnBeforeAModelIsLoaded) {
     });
     EXPECT_EQ(f.triangles + f.points + static_cast<int>(f.segments.size()), 0);
     EXPECT_TRUE(texts.Texts().empty());
-    // The drawing state is stored all the same.
-    EXPECT_EQ(empty.symbolScale, 2.5);
-    EXPECT_EQ(empty.drawPickKind, 2);
 }
 
 TEST_F(SceneTest, NodePointsAndNumbersFollowTheNodeDisplay) {

@@ -194,7 +194,6 @@ protected:
         ASSERT_TRUE(viztest::LoadFixture(model, "slab_2x2_q4.slb"));
         glDisable(GL_LIGHTING);
         canvas.ViewModel(model, 100.0);
-        model.symbolScale = 100.0;
     }
 
     Feedback Draw(const std::function<void()>& draw) { return canvas.RecordFeedback(draw); }
@@ -207,13 +206,14 @@ protected:
 
     Canvas canvas{kSize, kSize};
     ModelData model;
+    viz::DrawContext context{100.0};  // the view's magnification
 };
 
 TEST_F(TableSymbolTest, NodalLoadRowDrawsEveryNodeItNames) {
     const auto values = Only(0, -10.0);
     const std::array<int, 6> flags{1, 0, 0, 0, 0, 0};
     model.GetNodalActionTable(NodalKind::Load)->AddNodalActionRow("1,5", values, flags);
-    const Feedback f = Draw([&] { viz::DrawNodalTableSymbols(model, NodalKind::Load, 0, 0, 1); });
+    const Feedback f = Draw([&] { viz::DrawNodalTableSymbols(model, context, NodalKind::Load, 0, 0, 1); });
     ASSERT_EQ(f.points, 2);
     double wx, wy;
     int k = 0;
@@ -234,20 +234,32 @@ TEST_F(TableSymbolTest, DoublingTheSymbolScaleHalvesTheSymbols) {
     model.GetNodalActionTable(NodalKind::Load)->AddNodalActionRow("5", values, flags);
     float widths[2];
     for (int k = 0; k < 2; ++k) {
-        model.symbolScale = 100.0 * (k + 1);
+        context.symbolScale = 100.0 * (k + 1);
         canvas.ViewModel(model, 100.0);  // the same view: only the symbol unit changes
-        const Box b = TriangleBox(Draw([&] { viz::DrawNodalTableSymbols(model, NodalKind::Load, 0, 0, 1); }));
+        const Box b = TriangleBox(Draw([&] { viz::DrawNodalTableSymbols(model, context, NodalKind::Load, 0, 0, 1); }));
         widths[k] = b.maxX - b.minX;
     }
     EXPECT_NEAR(widths[0], 54.0f, 1e-2);
     EXPECT_NEAR(widths[1], widths[0] / 2, 1e-2);
 }
 
+TEST_F(TableSymbolTest, ASymbolScaleOfZeroDrawsAtOneModelUnitAPixel) {
+    // No magnification known: the symbol unit is one model unit, so that at
+    // one pixel a unit the y arrow spans its 54 units as 54 pixels.
+    const auto values = Only(1, 4.0);
+    const std::array<int, 6> flags{0, 1, 0, 0, 0, 0};
+    model.GetNodalActionTable(NodalKind::Load)->AddNodalActionRow("5", values, flags);
+    canvas.ViewModel(model, 1.0);
+    context.symbolScale = 0.0;
+    const Box b = TriangleBox(Draw([&] { viz::DrawNodalTableSymbols(model, context, NodalKind::Load, 0, 0, 1); }));
+    EXPECT_NEAR(b.maxX - b.minX, 54.0f, 1e-2);
+}
+
 TEST_F(TableSymbolTest, ConstraintsDrawTheirFlags) {
     const std::array<double, 6> values{};
     model.GetNodalActionTable(NodalKind::Constraint)
         ->AddNodalActionRow("ALL", values, std::array<int, 6>{0, 1, 1, 1, 0, 0});
-    const Feedback f = Draw([&] { viz::DrawNodalTableSymbols(model, NodalKind::Constraint, 0, 0, 0); });
+    const Feedback f = Draw([&] { viz::DrawNodalTableSymbols(model, context, NodalKind::Constraint, 0, 0, 0); });
     EXPECT_EQ(f.points, 9);
     // Per node: two wire rods with combs; the rotation about x has none.
     EXPECT_EQ(f.segments.size(), 9u * 2 * (16 * 4 + 2 * 16 + 7));
@@ -257,20 +269,20 @@ TEST_F(TableSymbolTest, DistributedLoadOnOneElementDrawsSixLinesAndNineSymbols) 
     const auto values = Only(0, -5.0);
     model.GetNodalActionTable(NodalKind::DistributedLoad)
         ->AddNodalActionRow("1", values, std::array<int, 6>{1, 0, 0, 0, 0, 0});
-    const Feedback f = Draw([&] { viz::DrawNodalTable(model, NodalKind::DistributedLoad, 0, 0, 1); });
+    const Feedback f = Draw([&] { viz::DrawNodalTable(model, context, NodalKind::DistributedLoad, 0, 0, 1); });
     EXPECT_EQ(f.segments.size(), 6u * 10);
     EXPECT_EQ(f.triangles, 9 * (16 * 4 + 2 * 16 + 2 * 16));
     EXPECT_EQ(SegmentColours(f), (std::set<std::array<int, 3>>{{0, 255, 0}}));
 
     // Component i of a distributed action is drawn in (0, 255, 10 i).
     model.GetNodalActionTable(NodalKind::DistributedLoad)->GetHead()->values = {0, 0, 5.0, 0, 0, 0};
-    EXPECT_EQ(SegmentColours(Draw([&] { viz::DrawNodalTable(model, NodalKind::DistributedLoad, 0, 0, 1); })),
+    EXPECT_EQ(SegmentColours(Draw([&] { viz::DrawNodalTable(model, context, NodalKind::DistributedLoad, 0, 0, 1); })),
               (std::set<std::array<int, 3>>{{0, 255, 20}}));
 }
 
 TEST_F(TableSymbolTest, EdgeLoadDrawsItsDiagramAndFiveSymbols) {
     model.GetEdgeActionTable(EdgeKind::Load)->AddEdgeActionRow("1", 1, 3, std::array<double, 3>{3.0, 3.0, 3.0});
-    const Feedback f = Draw([&] { viz::DrawEdgeTable(model, EdgeKind::Load, 0, 0, 1); });
+    const Feedback f = Draw([&] { viz::DrawEdgeTable(model, context, EdgeKind::Load, 0, 0, 1); });
     EXPECT_EQ(f.segments.size(), 10u);
     EXPECT_EQ(f.triangles, 5 * (16 * 4 + 2 * 16 + 2 * 16));
     // The diagram lies 18 pixels off the side (eta = -1 of element 1: z = 2).
@@ -307,11 +319,11 @@ TEST_F(TableSymbolTest, NonlinearGroupsDrawAHelixAtEachNode) {
     empty->nodeText = "NOTHING";  // a node set without members
     empty->setSelector = 1;
     model.GetSetTable(SetKind::Node)->AddSetRow("NOTHING", nullptr);
-    EXPECT_EQ(Draw([&] { viz::DrawNodalActions(model, 0, 0, 0, 1); }).segments.size(), 0u);
+    EXPECT_EQ(Draw([&] { viz::DrawNodalActions(model, context, 0, 0, 0, 1); }).segments.size(), 0u);
 
     NonlinearAction* listed = model.AppendNonlinearAction();
     listed->nodeText = "2,7,99";  // 99 names no node
-    const Feedback f = Draw([&] { viz::DrawNodalActions(model, 0, 0, 0, 1); });
+    const Feedback f = Draw([&] { viz::DrawNodalActions(model, context, 0, 0, 0, 1); });
     EXPECT_EQ(f.points, 2);
     EXPECT_EQ(f.segments.size(), 2u * (119 + 16 * 4 + 2 * 16));
 }
@@ -321,7 +333,7 @@ TEST_F(TableSymbolTest, LargestEquivalentLoadIsDrawnAtTwiceTheNormalSize) {
     // largest size.
     model.SetEquivLoadParameters({.fx = -100, .y = 1, .z = 1, .radius1 = 0.5, .points1 = 4});
     ASSERT_EQ(model.GetEquivLoadPointCount(), 4);
-    const Feedback f = Draw([&] { viz::DrawEquivalentLoads(model, 0, 0, 0, 1); });
+    const Feedback f = Draw([&] { viz::DrawEquivalentLoads(model, context, 0, 0, 0, 1); });
     EXPECT_EQ(f.points, 4);
     EXPECT_EQ(f.triangles, 4 * (16 * 4 + 2 * 16 + 2 * 16));
 
@@ -339,7 +351,7 @@ TEST_F(TableSymbolTest, ConcentratedActionOutsideEveryElementStaysAtItsCoordinat
         ->AddConcentratedActionRow(Only(0, -1.0), std::array<double, 3>{0, 1.5, 1.5});
     model.GetConcentratedActionTable(PointKind::Load)
         ->AddConcentratedActionRow(Only(0, -1.0), std::array<double, 3>{0, 3.0, 1.0});
-    const Feedback f = Draw([&] { viz::DrawConcentratedTable(model, PointKind::Load, 1, 1, 1); });
+    const Feedback f = Draw([&] { viz::DrawConcentratedTable(model, context, PointKind::Load, 1, 1, 1); });
     ASSERT_EQ(f.points, 2);
     double wx, wy;
     canvas.ToWindow(1.5 + 0.25, 1.5, wx, wy);  // inside: moved with its element
