@@ -106,7 +106,7 @@ bool DlgDefineSets::DestroyWindow() {
 
 void DlgDefineSets::CopyFromModel() {
     m_renamed.clear();
-    m_table = std::make_unique<SetTable>(m_kind);
+    m_table = std::make_unique<SetTable>(SetsKind());
     const ModelData* model = Model();
     if (const SetTable* sets = model ? model->GetSetTable(SetsKind()) : nullptr) m_table->CopySetTable(*sets);
     m_table->CountRows();
@@ -199,7 +199,7 @@ std::vector<std::pair<std::string, std::string>> DlgDefineSets::WriteSets() {
 void DlgDefineSets::KeepFoundSets() {
     const ModelData* model = Model();
     const SetTable* sets = model ? model->GetSetTable(SetsKind()) : nullptr;
-    m_found = sets ? std::make_unique<SetTable>(m_kind) : nullptr;
+    m_found = sets ? std::make_unique<SetTable>(SetsKind()) : nullptr;
     if (m_found) {
         m_found->CopySetTable(*sets);
         m_found->CountRows();

@@ -1,8 +1,8 @@
 // The structured mesh of a conventional slab, built in the program from the
 // mesh parameters that the template dialog stores in the model: a circular
-// slab (kind 0, a square grid bent onto a disc), a rectangle with equal
-// spacing (kind 1) or a rectangle whose spans come from the two grid-line
-// tables (kind 2), with 4-, 8- or 9-node elements.
+// slab (GridOption::Circle, a square grid bent onto a disc), a rectangle with
+// equal spacing (Equal) or a rectangle whose spans come from the two
+// grid-line tables (GridLines), with 4-, 8- or 9-node elements.
 //
 // The slab lies in the y-z plane (x = 0): y runs from -Lx/2 to +Lx/2, z from
 // +Ly/2 down to -Ly/2. Nodes are numbered row by row from the top-left
@@ -12,14 +12,16 @@
 // flags (hashed, linear as well).
 #pragma once
 
+#include "model/ModelCodes.h"
+
 class ModelData;
 
 // Point (y, z) of the square grid moved towards the disc of diameter
-// lx (= ly) when `kindPlusOne` is 1; returned unchanged otherwise. Each
+// lx (= ly) for a circular slab; returned unchanged for the other options. Each
 // square ring of half-width f is blended towards the circle of radius f with
 // the weight f / R (R = lx / 2): the outer ring lands on the circle, the
 // centre keeps the square pattern.
-void MapSquareToRound(double y, double z, double& yOut, double& zOut, double lx, double ly, int kindPlusOne);
+void MapSquareToRound(double y, double z, double& yOut, double& zOut, double lx, double ly, GridOption option);
 
 // Largest mesh the generator makes (and the model file reads back).
 constexpr long long kMaxStructuredNodes = 100000000;

@@ -231,7 +231,7 @@ TEST_F(TypedValues, CancelInTheSetListAfterDefineCancels) {
     AddSet(model, 1, "EDGE", "1", 2);
     model.GetNodalActionTable(NodalKind::Constraint)->SetTarget(0, "EDGE");
     model.ClearChanged();
-    SetTable before(1);
+    SetTable before(SetKind::Node);
     before.CopySetTable(*model.GetSetTable(SetKind::Node));
 
     doc.ShowSetsDialog(1, view);
