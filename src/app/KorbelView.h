@@ -17,6 +17,7 @@
 #include "viz/ContourLevels.h"
 #include "viz/DisplayOptions.h"
 #include "viz/Scene.h"
+#include "viz/ui/DlgResultValues.h"
 
 class CKorbelDoc;
 struct ElementRow;
@@ -60,9 +61,9 @@ struct ViewDisplayState {
     // concentrated stiffness, distributed loads, distributed stiffness, edge
     // loads, edge stiffness, cut lines.
     std::array<int, 13> displayFlags{};
-    // The set shown by the set definition dialog (kind 0 none, 1 node,
-    // 2 element, 3 edge) and its text.
-    int setKind = 0;
+    // The set shown by the set definition dialog (none when no set) and its
+    // text.
+    std::optional<SetKind> setKind;
     std::string setText = "0";
 };
 
@@ -195,7 +196,7 @@ public:
     void OnResultsSelectStep();
     void OnOptionsFontAndColor();
     void OnTransformRotationAngles();
-    virtual void ShowResultValues(int kind);
+    virtual void ShowResultValues(DlgResultValues::Shown kind);
     // A node picked in the view, for the node-result dialogs that are open.
     virtual void ShowNodeInResultDialogs(int node);
     // Closes the deformed-shape, contour and result-values dialogs (a new run).

@@ -50,7 +50,8 @@ void DrawScene(ModelData& model, DisplayOptions options, const ContourLimits& co
 // elements, yellow nodes, magenta sides), 1: a picked item (grey). Of the
 // display values only showDeformed, step, showThickness and symbolScale are
 // read.
-void DrawSelectionScene(ModelData& model, const DisplayOptions& display, int kind, const std::string& text, int picked);
+void DrawSelectionScene(ModelData& model, const DisplayOptions& display, PickKind kind, const std::string& text,
+                        int picked);
 
 // The contour legend and the step caption in window pixels about the window
 // centre (x = 0, y to the right, z downwards), at the upper right, shifted
