@@ -288,8 +288,7 @@ void CKorbelView::RenderScene() {
 
         const DisplayOptions options = BuildDisplayOptions();
         viz::DrawSelectionScene(*model, options, CurrentSetKind(), CurrentSetText(), 0);
-        for (const PickedItem& item : pickedItems_)
-            viz::DrawSelectionScene(*model, options, item.kind, item.text, 1);
+        for (const PickedItem& item : pickedItems_) viz::DrawSelectionScene(*model, options, item.kind, item.text, 1);
 
         glDisable(GL_DEPTH_TEST);
         if (display.localAxes) DrawLocalAxes();

@@ -105,8 +105,10 @@ struct ViewMouseState {
 // What the nodal-action and edge-action commands keep while their dialog is
 // open: the flag that the dialog forces on is given back when it closes.
 struct ActionDialogState {
-    int nodalOpen = 0, nodalKind = 0, nodalSaved = 0;
-    int edgeOpen = 0, edgeKind = 0, edgeSaved = 0;
+    int nodalOpen = 0, nodalSaved = 0;
+    NodalKind nodalKind = NodalKind::Constraint;
+    int edgeOpen = 0, edgeSaved = 0;
+    EdgeKind edgeKind = EdgeKind::Load;
     int savedNodeLabels = 0;  // restored when the last result window closes
 };
 
@@ -251,13 +253,13 @@ public:
     void OnMaterialProperties();
     void OnNonlinearSpring();
     void OnNodalNonlinearSpring();
-    void OnConcentratedActions(int kind);
+    void OnConcentratedActions(PointKind kind);
     void OnEquivalentLoads();
-    void OnSetsCommand(int kind);
+    void OnSetsCommand(SetKind kind);
     // Opens the nodal-action dialog of kind 1..5 or the edge-action dialog
     // of kind 1..2 with the display flag of the kind forced on.
-    void OpenNodalActions(int kind);
-    void OpenEdgeActions(int kind);
+    void OpenNodalActions(NodalKind kind);
+    void OpenEdgeActions(EdgeKind kind);
     // Selection > Select Node, Element, Edge (1, 2, 3): on, or off again.
     void OnSelectionMode(int kind);
     // The text editor on the model file, base ".sou" or base ".sms".

@@ -131,7 +131,8 @@ void ModelData::SetTemplateParameters(const TemplateParameters& parameters) {
     typicalElementSize = p.elementSize;
 }
 
-void ModelData::SetMeshParameters(GridOption option, double length, double width, int div1, int div2, int nodesPerElem) {
+void ModelData::SetMeshParameters(GridOption option, double length, double width, int div1, int div2,
+                                  int nodesPerElem) {
     gridOption = option;
     slabLength = length;
     slabWidth = width;

@@ -602,9 +602,10 @@ public:
     int stepCount = 0;        // steps counted by the last step-results read
     int resultsFlag = 0;      // 1 after a step-results read without error
     int valuesPerNode = 6;    // degrees of freedom per node
-    GridOption gridOption = GridOption::Equal;  // structured-mesh option
     double slabLength = 1.0;  // structured mesh extent, first direction
     double slabWidth = 1.0;   // structured mesh extent, second direction
+    // The structured-mesh option.
+    GridOption gridOption = GridOption::Equal;
     int divisions1 = 5;
     int divisions2 = 5;
     int nodesPerElement = 8;

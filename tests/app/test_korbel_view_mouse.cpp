@@ -79,7 +79,7 @@ protected:
     }
     // A node-set member dialog that takes the picks, node selection on.
     TestDialog& PickNodesForASet() {
-        doc.ShowSetDialog(1, "S", nullptr, view);
+        doc.ShowSetDialog(SetKind::Node, "S", nullptr, view);
         ui::RouteCommand({&view, &doc}, ID_SELECT_NODE);
         EXPECT_EQ(view.mouse.selectionMode, 1);
         Paint();
@@ -382,7 +382,8 @@ TEST_F(ViewMouseTest, RightDoubleClickAsksForResultValues) {
         EXPECT_TRUE(kinds.empty());
         view.UserDoubleClick(MouseButton::Right, 300, 300);
         view.UserMouseUp(MouseButton::Right, 300, 300);
-        EXPECT_EQ(kinds, std::vector<DlgResultValues::Shown>{results ? DlgResultValues::Shown::Results : DlgResultValues::Shown::Coordinates});
+        EXPECT_EQ(kinds, std::vector<DlgResultValues::Shown>{results ? DlgResultValues::Shown::Results
+                                                                     : DlgResultValues::Shown::Coordinates});
         // A plain right click asks nothing.
         view.UserMouseDown(MouseButton::Right, 300, 300);
         view.UserMouseUp(MouseButton::Right, 300, 300);

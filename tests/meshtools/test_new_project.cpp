@@ -104,7 +104,7 @@ TEST_F(NewProjectTest, DefaultsGiveTheMeshedSlabThatSavesAndReadsBack) {
         },
         DlgNewTemplate::kTemplateId);
     int foundations = 0;
-    EXPECT_TRUE(RunNewFromSlabType(doc, [&](int) { ++foundations; }));
+    EXPECT_TRUE(RunNewFromSlabType(doc, [&](TemplateKind) { ++foundations; }));
     EXPECT_EQ(foundations, 0);
     EXPECT_TRUE(doc.modified);
     EXPECT_GE(doc.updates, 3);
@@ -174,7 +174,7 @@ TEST_F(NewProjectTest, SlabTypeEndsWithoutEffectOnEscapeAndTheCloseBox) {
         SCOPED_TRACE(what);
         driver.ExpectModal(end, CDlgSlabType::kTemplateId);
         int foundations = 0;
-        EXPECT_FALSE(RunNewFromSlabType(doc, [&](int) { ++foundations; }));
+        EXPECT_FALSE(RunNewFromSlabType(doc, [&](TemplateKind) { ++foundations; }));
         EXPECT_EQ(foundations, 0);
         EXPECT_FALSE(doc.modified);
         EXPECT_EQ(model.GetNodeCount(), 0);
@@ -193,7 +193,7 @@ TEST_F(NewProjectTest, NextForAFoundationCallsTheFoundationTemplate) {
             },
             CDlgSlabType::kTemplateId);
         std::vector<int> calls;
-        EXPECT_TRUE(RunNewFromSlabType(doc, [&](int k) { calls.push_back(k); }));
+        EXPECT_TRUE(RunNewFromSlabType(doc, [&](TemplateKind k) { calls.push_back(CodeNumber(k)); }));
         EXPECT_EQ(calls, std::vector<int>{kind});
         EXPECT_TRUE(doc.modified);
         EXPECT_EQ(model.GetNodeCount(), 0);
@@ -289,7 +289,8 @@ TEST_F(NewProjectTest, TemplateRefusesValuesThatGiveNoSlab) {
             EXPECT_EQ(FocusId(d), c.focus);
             d.UserClick(ui::IDCANCEL);
         });
-        EXPECT_EQ(ParametersOf(fresh.model), (MeshParameters{GridOption::Equal, 1.0, 1.0, 5, 5, TemplateElement::Quad8}));
+        EXPECT_EQ(ParametersOf(fresh.model),
+                  (MeshParameters{GridOption::Equal, 1.0, 1.0, 5, 5, TemplateElement::Quad8}));
     }
 }
 

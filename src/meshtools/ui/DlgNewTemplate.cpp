@@ -215,6 +215,7 @@ void DlgNewTemplate::OnOK() {
     if (elementType_ < 0 || elementType_ > 2) elementType_ = 1;
     if (!CheckValues()) return;
     if (model_)
-        model_->SetMeshParameters(static_cast<GridOption>(shape_), length_, width_, divisions1_, divisions2_, kNodesPerElement[elementType_]);
+        model_->SetMeshParameters(static_cast<GridOption>(shape_), length_, width_, divisions1_, divisions2_,
+                                  kNodesPerElement[elementType_]);
     EndDialog(ui::IDOK);
 }
