@@ -191,7 +191,7 @@ public:
     // their dialog at first use and show it again later; Node Results makes a
     // new one and switches node picking on; Select Step and Transform >
     // Rotation Angles run theirs modally. ShowResultValues: the right-button
-    // double-click (kind 1 input values, 2 results).
+    // double-click (the coordinates, or with results the result value too).
     void OnResultsContourPlot();
     void OnResultsDeformedMesh();
     void OnResultsNodeResults();
@@ -256,8 +256,8 @@ public:
     void OnConcentratedActions(PointKind kind);
     void OnEquivalentLoads();
     void OnSetsCommand(SetKind kind);
-    // Opens the nodal-action dialog of kind 1..5 or the edge-action dialog
-    // of kind 1..2 with the display flag of the kind forced on.
+    // Opens the nodal-action or the edge-action dialog of the kind with the
+    // display flag of the kind forced on.
     void OpenNodalActions(NodalKind kind);
     void OpenEdgeActions(EdgeKind kind);
     // Selection > Select Node, Element, Edge (1, 2, 3): on, or off again.

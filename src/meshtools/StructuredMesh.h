@@ -43,7 +43,7 @@ long long StructuredNodeCount(long long nx, long long ny, int nodesPerElement);
 // their lengths. An empty (or unusable) direction-2 table takes direction 1.
 // Returns false, leaving the model as it was, when the parameters give no
 // mesh: nodes per element other than 4, 8 or 9, a length or division count
-// not above 0 for kinds 0 and 1 (a width or second count not above 0 takes
-// the first), no usable direction-1 span for kind 2, an unknown kind, or more
-// than kMaxStructuredNodes nodes.
+// not above 0 for a circle or equal spacing (a width or second count not
+// above 0 takes the first), no usable direction-1 span on the grid lines, an
+// unknown option, or more than kMaxStructuredNodes nodes.
 bool GenerateStructuredMesh(ModelData& model);

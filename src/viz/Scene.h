@@ -45,8 +45,8 @@ struct LabelColors {
 // are drawn in the view's limits, the numbers in its colours.
 void DrawScene(ModelData& model, DisplayOptions options, const ContourLimits& contourLimits, const LabelColors& colors);
 
-// One highlight: kind 1 nodes, 2 elements, 3 element sides, 4 a point; the
-// text as for the set drawers. picked 0: the current highlight (cyan
+// One highlight of nodes, elements, element sides or a point; the text as
+// for the set drawers. picked 0: the current highlight (cyan
 // elements, yellow nodes, magenta sides), 1: a picked item (grey). Of the
 // display values only showDeformed, step, showThickness and symbolScale are
 // read.

@@ -1,7 +1,7 @@
 #pragma once
 // "Node Coordinates, and Results": the modeless dialog of the view's
 // right-button double-click. It shows the coordinates of one node and, when
-// the document has results (kind 2), the value of one result column at one
+// shown with the document's results, the value of one result column at one
 // step. The node is typed (a number no node carries moves to the nearest
 // node the binary search meets), stepped with the spin, or picked in the
 // view (ShowNode); the view highlights it. Created once per view and
