@@ -6,11 +6,12 @@
 
 namespace {
 
-DocDialog Kept(actiondialogs::RoutedGrid grid) {
+template <class Kind>
+DocDialog Kept(actiondialogs::RoutedGrid<Kind> grid) {
     DocDialog d;
     d.window = std::move(grid.window);
     d.create = std::move(grid.create);
-    d.retarget = [reopen = std::move(grid.reopen)](const DocDialogRequest& r) { reopen(r.kind); };
+    d.retarget = [reopen = std::move(grid.reopen)](const DocDialogRequest& r) { reopen(std::get<Kind>(r.kind)); };
     d.insertPickedName = std::move(grid.insertPickedName);
     return d;
 }
@@ -19,14 +20,14 @@ DocDialog Kept(actiondialogs::RoutedGrid grid) {
 
 void InstallActionDialogHooks(DocDialogFactories& factories) {
     factories.nodalActions = [](const DocDialogRequest& r) {
-        return Kept(actiondialogs::MakeNodalActionsGrid(r.doc, r.view, r.kind));
+        return Kept(actiondialogs::MakeNodalActionsGrid(r.doc, r.view, std::get<NodalKind>(r.kind)));
     };
     factories.edgeActions = [](const DocDialogRequest& r) {
-        return Kept(actiondialogs::MakeEdgeActionsGrid(r.doc, r.view, r.kind));
+        return Kept(actiondialogs::MakeEdgeActionsGrid(r.doc, r.view, std::get<EdgeKind>(r.kind)));
     };
     // The document's opener does the steps after a modal grid.
     factories.concentratedActions = [](const DocDialogRequest& r) {
-        DlgConcentratedActions dialog(&r.doc, &r.view, r.kind);
+        DlgConcentratedActions dialog(&r.doc, &r.view, std::get<PointKind>(r.kind));
         return dialog.DoModal();
     };
 }

@@ -47,7 +47,7 @@ DocDialog MaterialDialog(const DocDialogRequest& r) {
 
 // The sets dialog of one kind, made anew on each opening.
 DocDialog SetsDialog(const DocDialogRequest& r) {
-    auto dialog = std::make_unique<DlgDefineSets>(r.kind, &r.doc, &r.view);
+    auto dialog = std::make_unique<DlgDefineSets>(std::get<SetKind>(r.kind), &r.doc, &r.view);
     DlgDefineSets* p = dialog.get();
     DocDialog made;
     made.window = std::move(dialog);
@@ -58,14 +58,14 @@ DocDialog SetsDialog(const DocDialogRequest& r) {
 // The member dialog: made on the first Define, re-targeted by later ones.
 DocDialog SetMembersDialog(const DocDialogRequest& r) {
     auto* returnTo = dynamic_cast<DlgDefineSets*>(r.returnDialog);
-    auto dialog = std::make_unique<DlgDefineSet>(r.kind, r.setName, returnTo, &r.doc, &r.view);
+    auto dialog = std::make_unique<DlgDefineSet>(std::get<SetKind>(r.kind), r.setName, returnTo, &r.doc, &r.view);
     DlgDefineSet* p = dialog.get();
     DocDialog made;
     made.window = std::move(dialog);
     made.create = [p] { return p->CreateModeless(); };
     made.retarget = [p](const DocDialogRequest& again) {
-        p->Retarget(again.kind, again.setName, dynamic_cast<DlgDefineSets*>(again.returnDialog), &again.doc,
-                    &again.view);
+        p->Retarget(std::get<SetKind>(again.kind), again.setName, dynamic_cast<DlgDefineSets*>(again.returnDialog),
+                    &again.doc, &again.view);
     };
     made.insertPickedName = [p](const std::string& text) { p->InsertPickedName(text); };
     return made;
@@ -141,7 +141,7 @@ void RegisterProgramDialogs() {
     // document's foundation template.
     f.slabType = [](const DocDialogRequest& r) {
         CKorbelDoc& doc = r.doc;
-        const bool next = RunNewFromSlabType(doc, [&doc](int kind) { doc.NewOctagonFoundation(kind); });
+        const bool next = RunNewFromSlabType(doc, [&doc](TemplateKind kind) { doc.NewOctagonFoundation(kind); });
         return next ? ui::IDOK : ui::IDCANCEL;
     };
     f.newTemplate = [](const DocDialogRequest& r) {
@@ -155,7 +155,7 @@ void RegisterProgramDialogs() {
     // mesh was not made, and imports none.
     f.octagonTemplate = [](const DocDialogRequest& r) {
         ModelData* model = r.doc.GetModelData();
-        return model ? RunModalDialog<DlgTemplateOctagon>(model, r.kind) : ui::IDCANCEL;
+        return model ? RunModalDialog<DlgTemplateOctagon>(model, std::get<TemplateKind>(r.kind)) : ui::IDCANCEL;
     };
     f.meshTemplate = [](const ModelData& model, const std::string& geometry, TemplateLists& lists) {
         return LibraryTemplateMesher(ui::ProgramFolder())(model, geometry, lists);

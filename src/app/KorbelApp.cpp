@@ -144,6 +144,6 @@ void CKorbelApp::NewFromTemplate() {
     if (CKorbelDoc* doc = FindOpenDocument()) doc->NewFromTemplate();
 }
 
-void CKorbelApp::NewOctagonFoundation(int kind) {
+void CKorbelApp::NewOctagonFoundation(TemplateKind kind) {
     if (CKorbelDoc* doc = FindOpenDocument()) doc->NewOctagonFoundation(kind);
 }

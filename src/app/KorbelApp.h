@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "model/ModelCodes.h"
 #include "platform/ui/App.h"
 
 class CKorbelDoc;
@@ -37,7 +38,7 @@ public:
 
     // Called back by the slab-type dialog.
     void NewFromTemplate();
-    void NewOctagonFoundation(int kind);
+    void NewOctagonFoundation(TemplateKind kind);
 
     const std::string& UserName() const { return userName_; }
     bool UserNameMissing() const { return userNameMissing_ != 0; }

@@ -358,7 +358,7 @@ bool CKorbelDoc::CreateOrRetarget(Slot slot, const ModelessFactory& factory, con
 
 // ---- Openers ----
 
-void CKorbelDoc::RunModal(const ModalRunner& runner, ViewHost& view, int kind, bool resetHighlight) {
+void CKorbelDoc::RunModal(const ModalRunner& runner, ViewHost& view, DocDialogKind kind, bool resetHighlight) {
     if (!runner) return;
     view_ = &view;
     runner(DocDialogRequest{*this, view, kind});
@@ -368,57 +368,55 @@ void CKorbelDoc::RunModal(const ModalRunner& runner, ViewHost& view, int kind, b
     if (resetHighlight) ResetViewHighlight(view);
 }
 
-void CKorbelDoc::ShowNodeDataDialog(ViewHost& view) { RunModal(factories_.nodeData, view, 0, true); }
+void CKorbelDoc::ShowNodeDataDialog(ViewHost& view) { RunModal(factories_.nodeData, view, {}, true); }
 
-void CKorbelDoc::ShowConcentratedActionsDialog(ViewHost& view, int kind) {
+void CKorbelDoc::ShowConcentratedActionsDialog(ViewHost& view, PointKind kind) {
     RunModal(factories_.concentratedActions, view, kind, true);
 }
 
 void CKorbelDoc::ShowElementConnectivityDialog(ViewHost& view) {
-    RunModal(factories_.elementConnectivity, view, 0, true);
+    RunModal(factories_.elementConnectivity, view, {}, true);
 }
 
-void CKorbelDoc::ShowEquivalentLoadsDialog(ViewHost& view) { RunModal(factories_.equivalentLoads, view, 0, true); }
+void CKorbelDoc::ShowEquivalentLoadsDialog(ViewHost& view) { RunModal(factories_.equivalentLoads, view, {}, true); }
 
-void CKorbelDoc::ShowTitleDialog(ViewHost& view) { RunModal(factories_.title, view, 0, false); }
+void CKorbelDoc::ShowTitleDialog(ViewHost& view) { RunModal(factories_.title, view, {}, false); }
 
-void CKorbelDoc::ShowNodalActionsDialog(ViewHost& view, int kind) {
+void CKorbelDoc::ShowNodalActionsDialog(ViewHost& view, NodalKind kind) {
     view_ = &view;
     if (!CreateOrRetarget(NodalActionsSlot, factories_.nodalActions, DocDialogRequest{*this, view, kind})) return;
     nodalKind_ = kind;
-    view.SetPickTarget(PickOf(TargetOf(*ModelCode<NodalKind>(kind))));
+    view.SetPickTarget(PickOf(TargetOf(kind)));
     pickMode_ = DocPickMode::NodalActions;
 }
 
-void CKorbelDoc::ShowEdgeActionsDialog(ViewHost& view, int kind) {
+void CKorbelDoc::ShowEdgeActionsDialog(ViewHost& view, EdgeKind kind) {
     view_ = &view;
     if (!CreateOrRetarget(EdgeActionsSlot, factories_.edgeActions, DocDialogRequest{*this, view, kind})) return;
-    edgeKind_ = kind;
     view.SetPickTarget(PickKind::Side);
     pickMode_ = DocPickMode::EdgeActions;
 }
 
 void CKorbelDoc::ShowMaterialDataDialog(ViewHost& view) {
     view_ = &view;
-    if (!CreateOrRetarget(MaterialSlot, factories_.materialData, DocDialogRequest{*this, view, 0})) return;
+    if (!CreateOrRetarget(MaterialSlot, factories_.materialData, DocDialogRequest{*this, view})) return;
     view.SetPickTarget(PickKind::Element);
     pickMode_ = DocPickMode::MaterialData;
 }
 
-void CKorbelDoc::ShowSetsDialog(int kind, ViewHost& view) {
-    if (!ModelCode<SetKind>(kind)) return;
+void CKorbelDoc::ShowSetsDialog(SetKind kind, ViewHost& view) {
     view_ = &view;
-    const Slot slot = static_cast<Slot>(NodeSetsSlot + kind - 1);
+    const Slot slot = static_cast<Slot>(NodeSetsSlot + CodeNumber(kind) - 1);
     if (Recreate(slot, factories_.sets, DocDialogRequest{*this, view, kind})) setsDialogOpen_ = 1;
 }
 
-void CKorbelDoc::ShowSetDialog(int kind, const std::string& setName, ui::Dialog* returnDialog, ViewHost& view) {
+void CKorbelDoc::ShowSetDialog(SetKind kind, const std::string& setName, ui::Dialog* returnDialog, ViewHost& view) {
     view_ = &view;
     const DocDialogRequest request{*this, view, kind, setName, returnDialog};
     if (!CreateOrRetarget(SetMembersSlot, factories_.setMembers, request)) return;
     setKind_ = kind;
     setName_ = setName;
-    const PickKind pick = ModelCode<SetKind>(kind) ? PickOf(*ModelCode<SetKind>(kind)) : PickKind::Nothing;
+    const PickKind pick = PickOf(kind);
     view.SetPickTarget(pick);
     view.SetHighlightState(pick, setName);
     view.RebuildScene();
@@ -428,34 +426,34 @@ void CKorbelDoc::ShowSetDialog(int kind, const std::string& setName, ui::Dialog*
 
 void CKorbelDoc::ShowSetSelection(ViewHost& view) {
     view_ = &view;
-    if (!Recreate(SetPickerSlot, factories_.setSelection, DocDialogRequest{*this, view, 1})) return;
+    if (!Recreate(SetPickerSlot, factories_.setSelection, DocDialogRequest{*this, view, SetKind::Node})) return;
     if (ui::Dialog* nonlinear = SlotDialog(NodalNonlinearSlot)) nonlinear->ShowWindow(false);
 }
 
 void CKorbelDoc::ShowNonlinearSpringDialog(ViewHost& view) {
     view_ = &view;
-    Recreate(NonlinearSpringSlot, factories_.nonlinearSpring, DocDialogRequest{*this, view, 0});
+    Recreate(NonlinearSpringSlot, factories_.nonlinearSpring, DocDialogRequest{*this, view});
 }
 
 void CKorbelDoc::ShowNodalNonlinearDialog(ViewHost& view) {
     view_ = &view;
-    Recreate(NodalNonlinearSlot, factories_.nodalNonlinear, DocDialogRequest{*this, view, 10});
+    Recreate(NodalNonlinearSlot, factories_.nodalNonlinear, DocDialogRequest{*this, view});
 }
 
 void CKorbelDoc::ShowNodePathDialog(ViewHost& view) {
     view_ = &view;
-    Recreate(NodePathSlot, factories_.nodePath, DocDialogRequest{*this, view, 0});
+    Recreate(NodePathSlot, factories_.nodePath, DocDialogRequest{*this, view});
 }
 
 void CKorbelDoc::ShowSectionCutDialog(ViewHost& view) {
     view_ = &view;
     if (model_) model_->CopyCutLines();
-    Recreate(SectionCutSlot, factories_.sectionCut, DocDialogRequest{*this, view, 0});
+    Recreate(SectionCutSlot, factories_.sectionCut, DocDialogRequest{*this, view});
 }
 
 void CKorbelDoc::ShowXYPlotDialog(ViewHost& view) {
     view_ = &view;
-    Recreate(XYPlotSlot, factories_.xyPlot, DocDialogRequest{*this, view, 0});
+    Recreate(XYPlotSlot, factories_.xyPlot, DocDialogRequest{*this, view});
 }
 
 // ---- Closing steps ----
@@ -519,7 +517,7 @@ void CKorbelDoc::OnSetSelectionCancelled() {
     if (ui::Dialog* nonlinear = SlotDialog(NodalNonlinearSlot)) nonlinear->ShowWindow(true);
 }
 
-void CKorbelDoc::ShowSetDialog(int kind, const std::string& setName, ui::Dialog* returnDialog) {
+void CKorbelDoc::ShowSetDialog(SetKind kind, const std::string& setName, ui::Dialog* returnDialog) {
     if (ViewHost* view = FirstView()) ShowSetDialog(kind, setName, returnDialog, *view);
 }
 
@@ -545,10 +543,10 @@ std::string CKorbelDoc::FormatPickLabel(int item) const {
         case DocPickMode::SetMembers:
             if (!open(SetMembersSlot)) return "0";
             // Another set holding the item: the edited set itself is left out.
-            return model_->FindNextSetContaining(item, static_cast<SetKind>(setKind_), setName_, setName_);
+            return model_->FindNextSetContaining(item, setKind_, setName_, setName_);
         case DocPickMode::NodalActions:
             if (!open(NodalActionsSlot)) return "0";
-            return model_->FindNextSetContaining(item, TargetOf(*ModelCode<NodalKind>(nodalKind_)), "", "");
+            return model_->FindNextSetContaining(item, TargetOf(nodalKind_), "", "");
         case DocPickMode::MaterialData:
             if (!open(MaterialSlot)) return "0";
             return model_->FindNextSetContaining(item, SetKind::Element, "", "");
@@ -572,21 +570,21 @@ void CKorbelDoc::NewFromSlabType() {
     UpdateAllViews();
     ViewHost* view = FirstView();
     if (!factories_.slabType || !view) return;
-    if (factories_.slabType(DocDialogRequest{*this, *view, 0}) == ui::IDOK) SetModifiedFlag(true);
+    if (factories_.slabType(DocDialogRequest{*this, *view}) == ui::IDOK) SetModifiedFlag(true);
 }
 
 void CKorbelDoc::NewFromTemplate() {
     UpdateAllViews();
     ViewHost* view = FirstView();
     if (!factories_.newTemplate || !view || !model_) return;
-    if (factories_.newTemplate(DocDialogRequest{*this, *view, 0}) != ui::IDOK) return;
+    if (factories_.newTemplate(DocDialogRequest{*this, *view}) != ui::IDOK) return;
     if (factories_.generateStructuredMesh) factories_.generateStructuredMesh(*model_);
     model_->SetSoilModel(SoilKind::Winkler);
     UpdateAllViews();
     SetModifiedFlag(true);
 }
 
-void CKorbelDoc::NewOctagonFoundation(int kind) {
+void CKorbelDoc::NewOctagonFoundation(TemplateKind kind) {
     UpdateAllViews();
     ViewHost* view = FirstView();
     if (!factories_.octagonTemplate || !view || !model_) return;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app/run/AnalysisRun.h"
@@ -25,11 +26,16 @@
 class ModelData;
 class CKorbelDoc;
 
+// The kind a dialog opens for: the table of an action dialog, the sets of a
+// set dialog or the foundation of the template dialog; none for the dialogs
+// of one kind only.
+using DocDialogKind = std::variant<std::monostate, NodalKind, EdgeKind, PointKind, SetKind, TemplateKind>;
+
 // What an opener hands a factory.
 struct DocDialogRequest {
     CKorbelDoc& doc;
     ViewHost& view;
-    int kind = 0;                        // table kind, set kind or slab type
+    DocDialogKind kind = {};
     std::string setName = {};            // the set-members dialog's set
     ui::Dialog* returnDialog = nullptr;  // the set-members dialog's caller
 };
@@ -137,7 +143,7 @@ public:
     void OnSetsDialogClosed() override;
     void OnSetSelected() override;
     void OnSetSelectionCancelled() override;
-    void ShowSetDialog(int kind, const std::string& setName, ui::Dialog* returnDialog) override;
+    void ShowSetDialog(SetKind kind, const std::string& setName, ui::Dialog* returnDialog) override;
 
     // ---- State shared with the view ----
     int ResultsFlag() const { return resultsFlag_; }
@@ -161,15 +167,15 @@ public:
     // ---- Dialog openers ----
     DocDialogFactories& Factories() { return factories_; }
     void ShowNodeDataDialog(ViewHost& view);
-    void ShowConcentratedActionsDialog(ViewHost& view, int kind);
+    void ShowConcentratedActionsDialog(ViewHost& view, PointKind kind);
     void ShowElementConnectivityDialog(ViewHost& view);
     void ShowEquivalentLoadsDialog(ViewHost& view);
     void ShowTitleDialog(ViewHost& view);
-    void ShowNodalActionsDialog(ViewHost& view, int kind);
-    void ShowEdgeActionsDialog(ViewHost& view, int kind);
+    void ShowNodalActionsDialog(ViewHost& view, NodalKind kind);
+    void ShowEdgeActionsDialog(ViewHost& view, EdgeKind kind);
     void ShowMaterialDataDialog(ViewHost& view);
-    void ShowSetsDialog(int kind, ViewHost& view);
-    void ShowSetDialog(int kind, const std::string& setName, ui::Dialog* returnDialog, ViewHost& view);
+    void ShowSetsDialog(SetKind kind, ViewHost& view);
+    void ShowSetDialog(SetKind kind, const std::string& setName, ui::Dialog* returnDialog, ViewHost& view);
     void ShowSetSelection(ViewHost& view);
     void ShowNonlinearSpringDialog(ViewHost& view);
     void ShowNodalNonlinearDialog(ViewHost& view);
@@ -190,7 +196,7 @@ public:
     // ---- New from template ----
     void NewFromSlabType();
     void NewFromTemplate();
-    void NewOctagonFoundation(int kind);
+    void NewOctagonFoundation(TemplateKind kind);
     // Meshes the template of `fresh` (a new model holding the template
     // parameters) in a scratch folder of its own, removed afterwards, and
     // imports the mesh into it. On success the new model replaces the
@@ -258,7 +264,7 @@ public:
 private:
     // The modal pattern: run, then mark modified when the model changed and,
     // with resetHighlight, clear the view's highlight (changed or not).
-    void RunModal(const ModalRunner& runner, ViewHost& view, int kind, bool resetHighlight);
+    void RunModal(const ModalRunner& runner, ViewHost& view, DocDialogKind kind, bool resetHighlight);
     // Old deleted, new created, placed and shown. False without a factory or
     // when the window could not be made.
     bool Recreate(Slot slot, const ModelessFactory& factory, const DocDialogRequest& request);
@@ -290,9 +296,8 @@ private:
     DocPickMode pickMode_ = DocPickMode::NoDialog;
     int setsDialogOpen_ = 0;
     // What the routed dialogs were opened for.
-    int nodalKind_ = 0;
-    int edgeKind_ = 0;
-    int setKind_ = 0;
+    NodalKind nodalKind_ = NodalKind::Constraint;
+    SetKind setKind_ = SetKind::Node;
     std::string setName_;
     ViewHost* view_ = nullptr;  // the view of the last opener
     std::array<DocDialog, SlotCount> slots_;

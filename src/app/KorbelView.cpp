@@ -74,7 +74,7 @@ DisplayOptions CKorbelView::BuildDisplayOptions() const {
     o.showElementNumbers = d.elementNumbers;
     o.solidFaces = d.solidFace;
     o.showThickness = d.showThickness;
-    o.pickKind = CodeNumber(CurrentSetKind());
+    o.pickKind = CurrentSetKind();
     o.pickText = CurrentSetText();
     o.showNodalLoads = d.displayFlags[kShowNodalLoads];
     o.showNodalStiffness = d.displayFlags[kShowNodalStiffness];
@@ -287,9 +287,8 @@ void CKorbelView::RenderScene() {
         DrawModelScene(*model);
 
         const DisplayOptions options = BuildDisplayOptions();
-        viz::DrawSelectionScene(*model, options, CodeNumber(CurrentSetKind()), CurrentSetText(), 0);
-        for (const PickedItem& item : pickedItems_)
-            viz::DrawSelectionScene(*model, options, CodeNumber(item.kind), item.text, 1);
+        viz::DrawSelectionScene(*model, options, CurrentSetKind(), CurrentSetText(), 0);
+        for (const PickedItem& item : pickedItems_) viz::DrawSelectionScene(*model, options, item.kind, item.text, 1);
 
         glDisable(GL_DEPTH_TEST);
         if (display.localAxes) DrawLocalAxes();

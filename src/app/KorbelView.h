@@ -17,6 +17,7 @@
 #include "viz/ContourLevels.h"
 #include "viz/DisplayOptions.h"
 #include "viz/Scene.h"
+#include "viz/ui/DlgResultValues.h"
 
 class CKorbelDoc;
 struct ElementRow;
@@ -60,9 +61,9 @@ struct ViewDisplayState {
     // concentrated stiffness, distributed loads, distributed stiffness, edge
     // loads, edge stiffness, cut lines.
     std::array<int, 13> displayFlags{};
-    // The set shown by the set definition dialog (kind 0 none, 1 node,
-    // 2 element, 3 edge) and its text.
-    int setKind = 0;
+    // The set shown by the set definition dialog (none when no set) and its
+    // text.
+    std::optional<SetKind> setKind;
     std::string setText = "0";
 };
 
@@ -104,8 +105,10 @@ struct ViewMouseState {
 // What the nodal-action and edge-action commands keep while their dialog is
 // open: the flag that the dialog forces on is given back when it closes.
 struct ActionDialogState {
-    int nodalOpen = 0, nodalKind = 0, nodalSaved = 0;
-    int edgeOpen = 0, edgeKind = 0, edgeSaved = 0;
+    int nodalOpen = 0, nodalSaved = 0;
+    NodalKind nodalKind = NodalKind::Constraint;
+    int edgeOpen = 0, edgeSaved = 0;
+    EdgeKind edgeKind = EdgeKind::Load;
     int savedNodeLabels = 0;  // restored when the last result window closes
 };
 
@@ -188,14 +191,14 @@ public:
     // their dialog at first use and show it again later; Node Results makes a
     // new one and switches node picking on; Select Step and Transform >
     // Rotation Angles run theirs modally. ShowResultValues: the right-button
-    // double-click (kind 1 input values, 2 results).
+    // double-click (the coordinates, or with results the result value too).
     void OnResultsContourPlot();
     void OnResultsDeformedMesh();
     void OnResultsNodeResults();
     void OnResultsSelectStep();
     void OnOptionsFontAndColor();
     void OnTransformRotationAngles();
-    virtual void ShowResultValues(int kind);
+    virtual void ShowResultValues(DlgResultValues::Shown kind);
     // A node picked in the view, for the node-result dialogs that are open.
     virtual void ShowNodeInResultDialogs(int node);
     // Closes the deformed-shape, contour and result-values dialogs (a new run).
@@ -250,13 +253,13 @@ public:
     void OnMaterialProperties();
     void OnNonlinearSpring();
     void OnNodalNonlinearSpring();
-    void OnConcentratedActions(int kind);
+    void OnConcentratedActions(PointKind kind);
     void OnEquivalentLoads();
-    void OnSetsCommand(int kind);
-    // Opens the nodal-action dialog of kind 1..5 or the edge-action dialog
-    // of kind 1..2 with the display flag of the kind forced on.
-    void OpenNodalActions(int kind);
-    void OpenEdgeActions(int kind);
+    void OnSetsCommand(SetKind kind);
+    // Opens the nodal-action or the edge-action dialog of the kind with the
+    // display flag of the kind forced on.
+    void OpenNodalActions(NodalKind kind);
+    void OpenEdgeActions(EdgeKind kind);
     // Selection > Select Node, Element, Edge (1, 2, 3): on, or off again.
     void OnSelectionMode(int kind);
     // The text editor on the model file, base ".sou" or base ".sms".

@@ -27,14 +27,14 @@ int ElementTypeOf(const ModelData* m) {
     return t ? t->GetNodesPerElement() : 0;
 }
 
-// The display flag a nodal-action dialog of kind 1..5 forces on.
-DisplayFlag NodalFlag(int kind) {
+// The display flag a nodal-action dialog of the kind forces on.
+DisplayFlag NodalFlag(NodalKind kind) {
     static const DisplayFlag flags[] = {kShowConstraints, kShowNodalLoads, kShowNodalStiffness, kShowDistributedLoads,
                                         kShowDistributedStiffness};
-    return flags[ModelCode<NodalKind>(kind) ? kind - 1 : 0];
+    return flags[CodeNumber(kind) - 1];
 }
 
-DisplayFlag EdgeFlag(int kind) { return IsCode(kind, EdgeKind::Stiffness) ? kShowEdgeStiffness : kShowEdgeLoads; }
+DisplayFlag EdgeFlag(EdgeKind kind) { return kind == EdgeKind::Stiffness ? kShowEdgeStiffness : kShowEdgeLoads; }
 
 const char* ElementTypeName(int nodes) {
     return IsCode(nodes, ElementKind::Linear4) ? "Linear 4 noded"
@@ -338,7 +338,7 @@ void CKorbelView::RegisterActionCommands() {
                  {ID_DISTRIBUTED_LOADS, NodalKind::DistributedLoad},
                  {ID_DISTRIBUTED_STIFFNESS, NodalKind::DistributedStiffness}};
     for (const auto& a : nodal) {
-        OnCommand(a.id, [this, kind = a.kind] { OpenNodalActions(CodeNumber(kind)); });
+        OnCommand(a.id, [this, kind = a.kind] { OpenNodalActions(kind); });
         OnUpdateUI(a.id, [this, s, kind = a.kind](CmdUI& ui) {
             const int items = TargetOf(kind) == SetKind::Node ? s.nodes() : s.elements();
             ui.Enable(items > 0 && !actions.nodalOpen &&
@@ -356,7 +356,7 @@ void CKorbelView::RegisterActionCommands() {
         EdgeKind kind;
     } edges[] = {{ID_EDGE_LOADS, EdgeKind::Load}, {ID_EDGE_STIFFNESS, EdgeKind::Stiffness}};
     for (const auto& a : edges) {
-        OnCommand(a.id, [this, kind = a.kind] { OpenEdgeActions(CodeNumber(kind)); });
+        OnCommand(a.id, [this, kind = a.kind] { OpenEdgeActions(kind); });
         OnUpdateUI(a.id, [this, s, kind = a.kind](CmdUI& ui) {
             ui.Enable(s.elements() > 0 && !actions.edgeOpen &&
                       (kind != EdgeKind::Stiffness || s.soil() == SoilKind::Winkler) && s.factories().edgeActions);
@@ -370,7 +370,7 @@ void CKorbelView::RegisterActionCommands() {
         PointKind kind;
     } concentrated[] = {{ID_CONCENTRATED_LOADS, PointKind::Load}, {ID_CONCENTRATED_STIFFNESS, PointKind::Stiffness}};
     for (const auto& c : concentrated) {
-        OnCommand(c.id, [this, kind = c.kind] { OnConcentratedActions(CodeNumber(kind)); });
+        OnCommand(c.id, [this, kind = c.kind] { OnConcentratedActions(kind); });
         OnUpdateUI(c.id, [s, kind = c.kind](CmdUI& ui) {
             ui.Enable(s.nodes() > 0 && (kind != PointKind::Stiffness || s.soil() == SoilKind::Winkler) &&
                       s.factories().concentratedActions);
@@ -392,7 +392,7 @@ void CKorbelView::RegisterSetCommands() {
         SetKind kind;
     } sets[] = {{ID_NODE_SETS, SetKind::Node}, {ID_ELEMENT_SETS, SetKind::Element}, {ID_EDGE_SETS, SetKind::Edge}};
     for (const auto& set : sets) {
-        OnCommand(set.id, [this, kind = set.kind] { OnSetsCommand(CodeNumber(kind)); });
+        OnCommand(set.id, [this, kind = set.kind] { OnSetsCommand(kind); });
         OnUpdateUI(set.id, [this, s, kind = set.kind](CmdUI& ui) {
             const CKorbelDoc* d = GetDocument();
             const int items = kind == SetKind::Node ? s.nodes() : s.elements();
@@ -621,11 +621,11 @@ void CKorbelView::OnNodalNonlinearSpring() {
     doc->ShowNodalNonlinearDialog(*this);
 }
 
-void CKorbelView::OnConcentratedActions(int kind) {
+void CKorbelView::OnConcentratedActions(PointKind kind) {
     CKorbelDoc* doc = GetDocument();
     if (!doc) return;
     int& flag =
-        display.displayFlags[IsCode(kind, PointKind::Stiffness) ? kShowConcentratedStiffness : kShowConcentratedLoads];
+        display.displayFlags[kind == PointKind::Stiffness ? kShowConcentratedStiffness : kShowConcentratedLoads];
     const int saved = flag;
     flag = 1;
     Invalidate(false);
@@ -645,10 +645,10 @@ void CKorbelView::OnEquivalentLoads() {
     Invalidate(false);
 }
 
-void CKorbelView::OnSetsCommand(int kind) {
+void CKorbelView::OnSetsCommand(SetKind kind) {
     CKorbelDoc* doc = GetDocument();
     if (!doc) return;
-    if (!IsCode(kind, SetKind::Edge)) {
+    if (kind != SetKind::Edge) {
         mouse.multiPick = 1;
         mouse.rubberBand = 1;
     }
@@ -671,7 +671,7 @@ void CKorbelView::OpenActionDialog(int& flag, int& open, int& saved, const std::
     }
 }
 
-void CKorbelView::OpenNodalActions(int kind) {
+void CKorbelView::OpenNodalActions(NodalKind kind) {
     CKorbelDoc* doc = GetDocument();
     if (!doc) return;
     actions.nodalKind = kind;
@@ -680,7 +680,7 @@ void CKorbelView::OpenNodalActions(int kind) {
         [&] { doc->ShowNodalActionsDialog(*this, kind); }, CKorbelDoc::NodalActionsSlot);
 }
 
-void CKorbelView::OpenEdgeActions(int kind) {
+void CKorbelView::OpenEdgeActions(EdgeKind kind) {
     CKorbelDoc* doc = GetDocument();
     if (!doc) return;
     actions.edgeKind = kind;

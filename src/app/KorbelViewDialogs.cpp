@@ -58,7 +58,7 @@ void CKorbelView::OnResultsDeformedMesh() { ShowOnce(*this, Dialogs().deformed);
 void CKorbelView::OnOptionsFontAndColor() { ShowOnce(*this, Dialogs().fontColor); }
 
 // The window takes node picks.
-void CKorbelView::ShowResultValues(int kind) {
+void CKorbelView::ShowResultValues(DlgResultValues::Shown kind) {
     ResultDialogs& d = Dialogs();
     if (!d.resultValues) d.resultValues = CreateBelowTemplate<DlgResultValues>(*this);
     if (!d.resultValues) return;

@@ -153,7 +153,9 @@ void CKorbelView::OnRButtonDblClk(int, ui::Point) { mouse.doubleClickMark = 1; }
 void CKorbelView::OnRButtonUp(int, ui::Point) {
     if (!mouse.doubleClickMark) return;
     const CKorbelDoc* doc = GetDocument();
-    const int kind = GetModelData() && doc && doc->HasResults() ? 2 : 1;
+    const DlgResultValues::Shown kind = GetModelData() && doc && doc->HasResults()
+                                            ? DlgResultValues::Shown::Results
+                                            : DlgResultValues::Shown::Coordinates;
     mouse.doubleClickMark = 0;
     ShowResultValues(kind);
 }

@@ -7,25 +7,25 @@ namespace actiondialogs {
 
 namespace {
 
-template <class Grid>
-RoutedGrid Route(std::unique_ptr<Grid> grid) {
+template <class Kind, class Grid>
+RoutedGrid<Kind> Route(std::unique_ptr<Grid> grid) {
     Grid* g = grid.get();
-    RoutedGrid routed;
+    RoutedGrid<Kind> routed;
     routed.window = std::move(grid);
     routed.create = [g] { return g->CreateModeless(); };
-    routed.reopen = [g](int kind) { g->Reopen(kind); };
+    routed.reopen = [g](Kind kind) { g->Reopen(kind); };
     routed.insertPickedName = [g](const std::string& text) { g->InsertPickedName(text); };
     return routed;
 }
 
 }  // namespace
 
-RoutedGrid MakeNodalActionsGrid(DocHost& doc, ViewHost& view, int kind) {
-    return Route(std::make_unique<DlgNodalActions>(&doc, &view, kind));
+RoutedGrid<NodalKind> MakeNodalActionsGrid(DocHost& doc, ViewHost& view, NodalKind kind) {
+    return Route<NodalKind>(std::make_unique<DlgNodalActions>(&doc, &view, kind));
 }
 
-RoutedGrid MakeEdgeActionsGrid(DocHost& doc, ViewHost& view, int kind) {
-    return Route(std::make_unique<DlgEdgeActions>(&doc, &view, kind));
+RoutedGrid<EdgeKind> MakeEdgeActionsGrid(DocHost& doc, ViewHost& view, EdgeKind kind) {
+    return Route<EdgeKind>(std::make_unique<DlgEdgeActions>(&doc, &view, kind));
 }
 
 }  // namespace actiondialogs

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "model/ModelCodes.h"
 #include "uibase/Hosts.h"
 #include "platform/ui/Dialog.h"
 
@@ -17,17 +18,18 @@ namespace actiondialogs {
 // A modeless grid the document keeps once made: the window (not yet
 // created), its modeless creation, its reloading for another table kind at
 // every later opening, and the route of picks into its current row.
+template <class Kind>
 struct RoutedGrid {
     std::unique_ptr<ui::Dialog> window;
     std::function<bool()> create;
-    std::function<void(int kind)> reopen;
+    std::function<void(Kind kind)> reopen;
     std::function<void(const std::string&)> insertPickedName;
 };
 
-// The nodal actions grid, kinds 1 to 5 (specified displacements, nodal
-// loads, nodal stiffnesses, distributed loads, distributed stiffnesses).
-RoutedGrid MakeNodalActionsGrid(DocHost& doc, ViewHost& view, int kind);
-// The edge actions grid, kind 1 loads, 2 stiffnesses.
-RoutedGrid MakeEdgeActionsGrid(DocHost& doc, ViewHost& view, int kind);
+// The nodal actions grid (specified displacements, nodal loads, nodal
+// stiffnesses, distributed loads, distributed stiffnesses).
+RoutedGrid<NodalKind> MakeNodalActionsGrid(DocHost& doc, ViewHost& view, NodalKind kind);
+// The edge actions grid, loads or stiffnesses.
+RoutedGrid<EdgeKind> MakeEdgeActionsGrid(DocHost& doc, ViewHost& view, EdgeKind kind);
 
 }  // namespace actiondialogs

@@ -33,7 +33,7 @@ bool CDlgSetSelection::OnInitDialog() {
     list->InsertColumn(0, "Set", 0, 120);
     list->InsertColumn(1, "Type", 0, 80);
     list->InsertColumn(2, "", 0, 30);
-    if (!IsCode(sets->GetSetKind(), SetKind::Node)) return true;
+    if (sets->GetSetKind() != SetKind::Node) return true;
     for (int i = 0; i < sets->GetCount(); ++i) {
         const int item = list->InsertItem(list->GetItemCount(), sets->GetRowName(i));
         list->SetItemText(item, 1, "Node");

@@ -21,17 +21,16 @@ struct ConcentratedWords {
     const char* rotations;     // heading over components 4-6
 };
 
-const ConcentratedWords& WordsOf(int kind) {
+const ConcentratedWords& WordsOf(PointKind kind) {
     static const ConcentratedWords words[2] = {{"Concentrated Loads", "Force", "Moment"},
                                                {"Concentrated Stiffnesses", "Tra. K", "Rot. K"}};
-    return words[IsCode(kind, PointKind::Stiffness) ? 1 : 0];
+    return words[kind == PointKind::Stiffness ? 1 : 0];
 }
 
 }  // namespace
 
-DlgConcentratedActions::DlgConcentratedActions(DocHost* doc, ViewHost* view, int kind)
-    : ActionGrid(kTemplateId, doc, view, kRows, 10),
-      m_kind(CodeNumber(IsCode(kind, PointKind::Stiffness) ? PointKind::Stiffness : PointKind::Load)), m_slot(kRows) {}
+DlgConcentratedActions::DlgConcentratedActions(DocHost* doc, ViewHost* view, PointKind kind)
+    : ActionGrid(kTemplateId, doc, view, kRows, 10), m_kind(kind), m_slot(kRows) {}
 
 DlgConcentratedActions::~DlgConcentratedActions() = default;
 
@@ -62,11 +61,11 @@ ui::DialogTemplate DlgConcentratedActions::BuildTemplate() const {
 bool DlgConcentratedActions::OnInitDialog() {
     ui::Dialog::OnInitDialog();
     if (m_view) m_view->SetHighlightState(PickKind::Point, "0");
-    m_table = std::make_unique<ConcentratedActionTable>(m_kind);
+    m_table = std::make_unique<ConcentratedActionTable>(CodeNumber(m_kind));
     const ModelData* model = Model();
-    if (const ConcentratedActionTable* source = model ? model->GetConcentratedActionTable(TableKind()) : nullptr)
+    if (const ConcentratedActionTable* source = model ? model->GetConcentratedActionTable(m_kind) : nullptr)
         m_table->CopyConcentratedActionTable(*source);
-    m_table->SetKindCode(m_kind);
+    m_table->SetKindCode(CodeNumber(m_kind));
     m_table->CountConcentratedActionRows();
     m_table->RebuildConcentratedActionIndex();
     const ConcentratedWords& w = WordsOf(m_kind);
@@ -126,7 +125,7 @@ std::string DlgConcentratedActions::SlotHighlightText(int slot) const {
 
 bool DlgConcentratedActions::DiffersFromModel() const {
     const ModelData* model = Model();
-    const ConcentratedActionTable* source = model ? model->GetConcentratedActionTable(TableKind()) : nullptr;
+    const ConcentratedActionTable* source = model ? model->GetConcentratedActionTable(m_kind) : nullptr;
     if (!source) return m_table && m_table->GetCount() != 0;
     return m_table && source->CompareConcentratedActionTable(*m_table);
 }

@@ -22,7 +22,7 @@ public:
     // Columns: 1-3 x, y, z; 4-9 components 1-6 (column 10 has no cell).
     static constexpr int kFirstComponent = 4;
 
-    DlgConcentratedActions(DocHost* doc, ViewHost* view, int kind);
+    DlgConcentratedActions(DocHost* doc, ViewHost* view, PointKind kind);
     ~DlgConcentratedActions() override;
 
     ui::DialogTemplate BuildTemplate() const override;
@@ -58,9 +58,7 @@ private:
     // The point and components of a row for a new row; zeros without it.
     Slot RowTemplate(int row) const;
 
-    int m_kind;
-    // The kind as the model names it (the kind is one of its values).
-    PointKind TableKind() const { return static_cast<PointKind>(m_kind); }
+    PointKind m_kind;
     std::unique_ptr<ConcentratedActionTable> m_table;
     std::vector<Slot> m_slot;
 };

@@ -19,7 +19,7 @@ const char* MemberLabel(SetKind kind) {
 
 }  // namespace
 
-DlgDefineSet::DlgDefineSet(int kind, const std::string& setName, DlgDefineSets* returnDialog, DocHost* doc,
+DlgDefineSet::DlgDefineSet(SetKind kind, const std::string& setName, DlgDefineSets* returnDialog, DocHost* doc,
                            ViewHost* view)
     : GridPage(kTemplateId, doc, view, kRows, 4), m_kind(kind), m_setName(setName), m_return(returnDialog),
       m_slot(kRows) {
@@ -77,7 +77,7 @@ bool DlgDefineSet::DestroyWindow() {
     return GridPage::DestroyWindow();
 }
 
-void DlgDefineSet::Retarget(int kind, const std::string& setName, DlgDefineSets* returnDialog, DocHost* doc,
+void DlgDefineSet::Retarget(SetKind kind, const std::string& setName, DlgDefineSets* returnDialog, DocHost* doc,
                             ViewHost* view) {
     m_kind = kind;
     m_setName = setName;
@@ -89,18 +89,17 @@ void DlgDefineSet::Retarget(int kind, const std::string& setName, DlgDefineSets*
 
 void DlgDefineSet::SetTitleAndHeadings() {
     static const char* const kTitles[] = {"Node Set - %s", "Element Set - %s", "Edge Set - %s"};
-    const int k = ModelCode<SetKind>(m_kind) ? m_kind : CodeNumber(SetKind::Node);
-    SetWindowText(Format(kTitles[k - 1], m_setName.c_str()));
-    SetDlgItemText(IDC_HEADING, IsCode(k, SetKind::Node)      ? "Node"
-                                : IsCode(k, SetKind::Element) ? "Element"
-                                                              : "Elem. NFum/");
-    SetDlgItemText(IDC_MEMBER_HEADING, IsCode(k, SetKind::Edge) ? "Edge Set" : "Number/Set");
-    if (ui::Control* side = GetDlgItem(IDC_SIDE_HEADING)) side->ShowWindow(k == 3);
+    SetWindowText(Format(kTitles[CodeNumber(m_kind) - 1], m_setName.c_str()));
+    SetDlgItemText(IDC_HEADING, m_kind == SetKind::Node      ? "Node"
+                                : m_kind == SetKind::Element ? "Element"
+                                                             : "Elem. NFum/");
+    SetDlgItemText(IDC_MEMBER_HEADING, m_kind == SetKind::Edge ? "Edge Set" : "Number/Set");
+    if (ui::Control* side = GetDlgItem(IDC_SIDE_HEADING)) side->ShowWindow(m_kind == SetKind::Edge);
 }
 
 void DlgDefineSet::LoadFromModel() {
     const ModelData* model = Model();
-    m_members = SetMemberList::CopyOf(model ? model->FindSetTable(SetsKind(), m_setName) : nullptr);
+    m_members = SetMemberList::CopyOf(model ? model->FindSetTable(m_kind, m_setName) : nullptr);
     if (!m_members) m_members = std::make_unique<SetMemberList>();
     m_members->CountSetMemberRows();
     m_members->RebuildSetMemberIndex();
@@ -121,20 +120,20 @@ void DlgDefineSet::ExchangeSlot(ui::DataExchange& dx, int slot) {
     dx.Text(CellId(slot, 1), s.text);
     dx.Text(CellId(slot, 2), s.final);
     dx.Text(CellId(slot, 3), s.increment);
-    if (IsCode(m_kind, SetKind::Edge)) dx.Text(CellId(slot, 4), s.side);
+    if (m_kind == SetKind::Edge) dx.Text(CellId(slot, 4), s.side);
 }
 
 std::string DlgDefineSet::SlotHighlightText(int slot) const {
     const Slot& s = m_slot[static_cast<size_t>(slot - 1)];
     if (!StartsWithNonZeroDigit(s.text)) return s.text;
-    if (IsCode(m_kind, SetKind::Edge)) return Format("%s;%d;%d;%d", s.text.c_str(), s.final, s.increment, s.side);
+    if (m_kind == SetKind::Edge) return Format("%s;%d;%d;%d", s.text.c_str(), s.final, s.increment, s.side);
     return Format("%s;%d;%d", s.text.c_str(), s.final, s.increment);
 }
 
 int DlgDefineSet::Validate() {
     // The model's tables are read afresh: they may have changed since the load.
     const ModelData* model = Model();
-    if (IsCode(m_kind, SetKind::Node))
+    if (m_kind == SetKind::Node)
         m_numbers = NumberLookup(model ? model->GetNodeTable() : nullptr,
                                  [](const NodeTable& t, int i) { return t.GetNodeId(i); });
     else
@@ -147,7 +146,7 @@ int DlgDefineSet::Validate() {
 
 bool DlgDefineSet::SameMember(const Slot& a, const Slot& b) const {
     return a.text == b.text && a.final == b.final && a.increment == b.increment &&
-           (!IsCode(m_kind, SetKind::Edge) || a.side == b.side);
+           (m_kind != SetKind::Edge || a.side == b.side);
 }
 
 int DlgDefineSet::CheckSlot(int slot) {
@@ -161,7 +160,7 @@ int DlgDefineSet::CheckSlot(int slot) {
         if (SameMember(candidate, s)) other = j;
     }
     if (other >= 0) {
-        RowMessage(Format(" %s is already defined \n Check rows %d and %d", MemberLabel(SetsKind()), other + 1, row));
+        RowMessage(Format(" %s is already defined \n Check rows %d and %d", MemberLabel(m_kind), other + 1, row));
         return 1;
     }
     if (s.text == m_setName) {
@@ -170,7 +169,7 @@ int DlgDefineSet::CheckSlot(int slot) {
         return 1;
     }
     // Every edge member names a side of its elements.
-    if (IsCode(m_kind, SetKind::Edge) && (s.side < 1 || s.side > 4)) {
+    if (m_kind == SetKind::Edge && (s.side < 1 || s.side > 4)) {
         RowMessage(Format(" Side should be between 1 and 4\n Check row %d", row));
         return 1;
     }
@@ -217,22 +216,22 @@ int DlgDefineSet::CheckItem(int slot, const std::string& item) {
     const bool zero = !item.empty() && item[0] == '0';
     if (zero && current && !touched) return 0;  // a fresh row while it is being typed
     if (setwalk::IsMalformedNumberItem(item) && !deleting)
-        return MalformedItemMessage(slot, MemberLabel(SetsKind()), item,
+        return MalformedItemMessage(slot, MemberLabel(m_kind), item,
                                     "A range is given by its first number, Final and Increment.");
     if (StartsWithNonZeroDigit(item) || (zero && current)) {
         if (m_numbers.Contains(ParseInt(item)) || deleting) return 0;
-        RowMessage(Format(" %s Number %s is not defined\n Check row %d", MemberLabel(SetsKind()), item.c_str(), row));
+        RowMessage(Format(" %s Number %s is not defined\n Check row %d", MemberLabel(m_kind), item.c_str(), row));
         return 1;
     }
     const ModelData* model = Model();
-    const SetTable* sets = model ? model->GetSetTable(SetsKind()) : nullptr;
+    const SetTable* sets = model ? model->GetSetTable(m_kind) : nullptr;
     if (deleting) return 0;
     if (!sets || sets->FindRowByName(item) < 0) {
-        RowMessage(Format(" %s Set %s is not defined\n Check row %d", MemberLabel(SetsKind()), item.c_str(), row));
+        RowMessage(Format(" %s Set %s is not defined\n Check row %d", MemberLabel(m_kind), item.c_str(), row));
         return 1;
     }
     // A set may not hold itself through the sets it names.
-    if (model->SetHolds(SetsKind(), item, m_setName)) {
+    if (model->SetHolds(m_kind, item, m_setName)) {
         RowMessage(
             Format(" Set %s holds %s: a set can not hold itself\n Check row %d", item.c_str(), m_setName.c_str(), row));
         return 1;
@@ -256,18 +255,18 @@ void DlgDefineSet::StoreSlot(int slot, int row) {
     m_members->SetText(row, s.text);
     m_members->SetFinal(row, s.final);
     m_members->SetIncrement(row, s.increment);
-    if (IsCode(m_kind, SetKind::Edge)) m_members->SetSide(row, s.side);
+    if (m_kind == SetKind::Edge) m_members->SetSide(row, s.side);
 }
 
 bool DlgDefineSet::DiffersFromModel() const {
     const ModelData* model = Model();
-    const SetMemberList* stored = model ? model->FindSetTable(SetsKind(), m_setName) : nullptr;
+    const SetMemberList* stored = model ? model->FindSetTable(m_kind, m_setName) : nullptr;
     if (!stored) return m_members && m_members->GetCount() != 0;
     return m_members && stored->CompareSetMemberList(*m_members);
 }
 
 void DlgDefineSet::WriteToModel() {
-    if (ModelData* model = Model()) model->ReplaceSetMembers(SetsKind(), m_setName, *m_members);
+    if (ModelData* model = Model()) model->ReplaceSetMembers(m_kind, m_setName, *m_members);
 }
 
 void DlgDefineSet::CloseGrid(int result) {
@@ -311,7 +310,7 @@ void DlgDefineSet::InsertPickedName(const std::string& text) {
     if (m_currentRow == 0 || m_currentRow > VisibleRows()) return;
     UpdateData(true);
     Slot& s = m_slot[static_cast<size_t>(m_currentRow - 1)];
-    if (IsCode(m_kind, SetKind::Edge) && StartsWithNonZeroDigit(text)) {
+    if (m_kind == SetKind::Edge && StartsWithNonZeroDigit(text)) {
         // An element side arrives as 4 x element + side.
         const int code = ParseInt(text);
         s.text = std::to_string((code - 1) / 4);

@@ -31,7 +31,7 @@ public:
     };
 
     // kind: 1 node sets, 2 element sets, 3 edge sets.
-    DlgDefineSet(int kind, const std::string& setName, DlgDefineSets* returnDialog, DocHost* doc, ViewHost* view);
+    DlgDefineSet(SetKind kind, const std::string& setName, DlgDefineSets* returnDialog, DocHost* doc, ViewHost* view);
     ~DlgDefineSet() override;
 
     ui::DialogTemplate BuildTemplate() const override;
@@ -40,7 +40,7 @@ public:
     int Validate() override;
 
     // Another set (or the same again): the dialog takes it and reloads.
-    void Retarget(int kind, const std::string& setName, DlgDefineSets* returnDialog, DocHost* doc, ViewHost* view);
+    void Retarget(SetKind kind, const std::string& setName, DlgDefineSets* returnDialog, DocHost* doc, ViewHost* view);
     // A fresh working copy of the set's members; unapplied edits are dropped.
     void LoadFromModel();
     // The text of an item picked in the view, into the current row.
@@ -51,7 +51,7 @@ public:
     void OnBnClickedDeleteRow();
     void OnBnClickedSort();
 
-    int Kind() const { return m_kind; }
+    SetKind Kind() const { return m_kind; }
     const std::string& SetName() const { return m_setName; }
     const SetMemberList* WorkingCopy() const { return m_members.get(); }
 
@@ -63,11 +63,9 @@ protected:
     void StoreSlot(int slot, int row) override;
     bool DiffersFromModel() const override;
     void WriteToModel() override;
-    PickKind HighlightKind() const override {
-        return ModelCode<SetKind>(m_kind) ? PickOf(SetsKind()) : PickKind::Nothing;
-    }
+    PickKind HighlightKind() const override { return PickOf(m_kind); }
     std::string SlotHighlightText(int slot) const override;
-    bool ColumnShown(int column) const override { return column != 4 || IsCode(m_kind, SetKind::Edge); }
+    bool ColumnShown(int column) const override { return column != 4 || m_kind == SetKind::Edge; }
     std::vector<int> CurrentRowButtons() const override { return {IDC_INSERT_ROW, IDC_DELETE_ROW}; }
     void CloseGrid(int result) override;
 
@@ -89,9 +87,8 @@ private:
     int CheckRange(int slot);
     void SetTitleAndHeadings();
 
-    int m_kind;
+    SetKind m_kind;
     // The kind as the model names it; a number of no set kind names no sets.
-    SetKind SetsKind() const { return static_cast<SetKind>(m_kind); }
     std::string m_setName;
     DlgDefineSets* m_return = nullptr;
     std::unique_ptr<SetMemberList> m_members;

@@ -36,7 +36,7 @@ std::string RenameInTargets(ModelData& model, SetKind kind,
 
 }  // namespace
 
-DlgDefineSets::DlgDefineSets(int kind, DocHost* doc, ViewHost* view)
+DlgDefineSets::DlgDefineSets(SetKind kind, DocHost* doc, ViewHost* view)
     : GridPage(kTemplateId, doc, view, kRows, 1), m_kind(kind), m_name(kRows, " ") {
     OnClicked(IDC_SORT, [this] { OnBnClickedSort(); });
     OnClicked(IDC_ADD_ROW, [this] { OnBnClickedAddRow(); });
@@ -91,7 +91,7 @@ bool DlgDefineSets::OnInitDialog() {
     ui::Dialog::OnInitDialog();
     CopyFromModel();
     KeepFoundSets();
-    SetWindowText(TitleOf(SetsKind()));
+    SetWindowText(TitleOf(m_kind));
     m_modified = 0;
     StartAtFirstRow();
     // A first row "ALL" takes no focus: the refresh gave it to OK, where it
@@ -108,7 +108,7 @@ void DlgDefineSets::CopyFromModel() {
     m_renamed.clear();
     m_table = std::make_unique<SetTable>(m_kind);
     const ModelData* model = Model();
-    if (const SetTable* sets = model ? model->GetSetTable(SetsKind()) : nullptr) m_table->CopySetTable(*sets);
+    if (const SetTable* sets = model ? model->GetSetTable(m_kind) : nullptr) m_table->CopySetTable(*sets);
     m_table->CountRows();
     m_table->RebuildIndex();
 }
@@ -143,8 +143,7 @@ int DlgDefineSets::CheckSlot(int slot) {
         slot, name, [this](int j) { return m_table->GetRowName(j); },
         [this](int k) { return m_name[static_cast<size_t>(k - 1)]; });
     if (other >= 0) {
-        RowMessage(
-            Format(" %s is already defined \n Check rows %d and %d", DuplicateLabel(SetsKind()), other + 1, row));
+        RowMessage(Format(" %s is already defined \n Check rows %d and %d", DuplicateLabel(m_kind), other + 1, row));
         return 1;
     }
     if (CheckWord(slot, "Set name", name, modelfile::kMaxSetNameLength) > 0) return 1;
@@ -177,7 +176,7 @@ void DlgDefineSets::StoreSlot(int slot, int row) {
 std::string DlgDefineSets::ModelNameOf(const std::string& name) const {
     if (auto it = m_renamed.find(name); it != m_renamed.end()) return it->second;
     const ModelData* model = Model();
-    const SetTable* sets = model ? model->GetSetTable(SetsKind()) : nullptr;
+    const SetTable* sets = model ? model->GetSetTable(m_kind) : nullptr;
     if (!sets || sets->FindRowByName(name) < 0) return {};
     for (const auto& [present, origin] : m_renamed)
         if (origin == name) return {};  // renamed away: this row is a new set
@@ -191,14 +190,14 @@ std::vector<std::pair<std::string, std::string>> DlgDefineSets::WriteSets() {
     std::vector<std::pair<std::string, std::string>> renames;
     for (const auto& [present, origin] : m_renamed) renames.emplace_back(origin, present);
     m_renamed.clear();
-    const std::string told = RenameInTargets(*model, SetsKind(), renames);
+    const std::string told = RenameInTargets(*model, m_kind, renames);
     if (!told.empty()) RowMessage(told);
     return renames;
 }
 
 void DlgDefineSets::KeepFoundSets() {
     const ModelData* model = Model();
-    const SetTable* sets = model ? model->GetSetTable(SetsKind()) : nullptr;
+    const SetTable* sets = model ? model->GetSetTable(m_kind) : nullptr;
     m_found = sets ? std::make_unique<SetTable>(m_kind) : nullptr;
     if (m_found) {
         m_found->CopySetTable(*sets);
@@ -211,7 +210,7 @@ void DlgDefineSets::KeepFoundSets() {
 
 void DlgDefineSets::RestoreFoundSets() {
     ModelData* model = Model();
-    const SetTable* sets = model ? model->GetSetTable(SetsKind()) : nullptr;
+    const SetTable* sets = model ? model->GetSetTable(m_kind) : nullptr;
     if (!model || !m_found || !sets) return;
     if (m_definedRenames.empty() && !sets->CompareSetTable(*m_found)) return;
     model->ReplaceSetTable(*m_found);
@@ -219,14 +218,14 @@ void DlgDefineSets::RestoreFoundSets() {
     std::vector<std::pair<std::string, std::string>> back;
     for (auto it = m_definedRenames.rbegin(); it != m_definedRenames.rend(); ++it)
         back.emplace_back(it->second, it->first);
-    RenameInTargets(*model, SetsKind(), back);
+    RenameInTargets(*model, m_kind, back);
     if (!m_foundChanged) model->ClearChanged();
     m_definedRenames.clear();
 }
 
 bool DlgDefineSets::DiffersFromModel() const {
     const ModelData* model = Model();
-    const SetTable* sets = model ? model->GetSetTable(SetsKind()) : nullptr;
+    const SetTable* sets = model ? model->GetSetTable(m_kind) : nullptr;
     if (!sets) return m_table && m_table->GetCount() != 0;
     // Define has written the table: until Apply or OK that is a change too.
     const bool defined = !m_definedRenames.empty() || (m_found && m_found->CompareSetTable(*sets));
@@ -274,7 +273,7 @@ void DlgDefineSets::OnBnClickedDeleteRow() {
     const std::string origin = ModelNameOf(name);
     const ModelData* model = Model();
     const std::vector<std::string> users =
-        origin.empty() || !model ? std::vector<std::string>{} : model->SetUsers(SetsKind(), origin);
+        origin.empty() || !model ? std::vector<std::string>{} : model->SetUsers(m_kind, origin);
     if (!users.empty()) {
         std::string text = Format(" %s can not be deleted. It is used in:", name.c_str());
         for (const std::string& user : users) text += "\n   " + user;

@@ -29,7 +29,7 @@ public:
     static constexpr int DefineId(int slot) { return CellId(slot, 2); }
 
     // kind: 1 node sets, 2 element sets, 3 edge sets.
-    DlgDefineSets(int kind, DocHost* doc, ViewHost* view);
+    DlgDefineSets(SetKind kind, DocHost* doc, ViewHost* view);
     ~DlgDefineSets() override;
 
     ui::DialogTemplate BuildTemplate() const override;
@@ -45,7 +45,7 @@ public:
     // The member dialog closed: shown again, reloaded from the model.
     void ResumeAfterSetDialog();
 
-    int Kind() const { return m_kind; }
+    SetKind Kind() const { return m_kind; }
     const SetTable* WorkingCopy() const { return m_table.get(); }
     static const char* TitleOf(SetKind kind);
 
@@ -57,9 +57,7 @@ protected:
     void StoreSlot(int slot, int row) override;
     bool DiffersFromModel() const override;
     void WriteToModel() override;
-    PickKind HighlightKind() const override {
-        return ModelCode<SetKind>(m_kind) ? PickOf(SetsKind()) : PickKind::Nothing;
-    }
+    PickKind HighlightKind() const override { return PickOf(m_kind); }
     std::string SlotHighlightText(int slot) const override { return m_name[static_cast<size_t>(slot - 1)]; }
     void CloseGrid(int result) override;
 
@@ -79,9 +77,8 @@ private:
     // it was renamed here; empty for a set the model does not hold yet.
     std::string ModelNameOf(const std::string& name) const;
 
-    int m_kind;
+    SetKind m_kind;
     // The kind as the model names it; a number of no set kind names no sets.
-    SetKind SetsKind() const { return static_cast<SetKind>(m_kind); }
     std::unique_ptr<SetTable> m_table;
     std::vector<std::string> m_name;
     // Sets renamed since the last write: present name -> the model's name.

@@ -19,19 +19,18 @@ struct EdgeWords {
     const char* table;  // the table in the duplicate message
 };
 
-const EdgeWords& WordsOf(int kind) {
+const EdgeWords& WordsOf(EdgeKind kind) {
     static const EdgeWords words[2] = {{"Edge Loads", "Load", " Loads "},
                                        {"Edge Stiffnesses", "Stiff.", " Stiffness "}};
-    return words[IsCode(kind, EdgeKind::Stiffness) ? 1 : 0];
+    return words[kind == EdgeKind::Stiffness ? 1 : 0];
 }
 
 bool BeginsWithNumber(const std::string& text) { return !text.empty() && text[0] >= '1' && text[0] <= '9'; }
 
 }  // namespace
 
-DlgEdgeActions::DlgEdgeActions(DocHost* doc, ViewHost* view, int kind)
-    : ActionGrid(kTemplateId, doc, view, kRows, 7),
-      m_kind(CodeNumber(IsCode(kind, EdgeKind::Stiffness) ? EdgeKind::Stiffness : EdgeKind::Load)), m_slot(kRows) {}
+DlgEdgeActions::DlgEdgeActions(DocHost* doc, ViewHost* view, EdgeKind kind)
+    : ActionGrid(kTemplateId, doc, view, kRows, 7), m_kind(kind), m_slot(kRows) {}
 
 DlgEdgeActions::~DlgEdgeActions() = default;
 
@@ -71,18 +70,18 @@ bool DlgEdgeActions::DestroyWindow() {
     return GridPage::DestroyWindow();
 }
 
-void DlgEdgeActions::Reopen(int kind) {
-    m_kind = CodeNumber(IsCode(kind, EdgeKind::Stiffness) ? EdgeKind::Stiffness : EdgeKind::Load);
+void DlgEdgeActions::Reopen(EdgeKind kind) {
+    m_kind = kind;
     m_reload = true;
     LoadFromModel();
 }
 
 void DlgEdgeActions::LoadFromModel() {
-    m_table = std::make_unique<EdgeActionTable>(m_kind);
+    m_table = std::make_unique<EdgeActionTable>(CodeNumber(m_kind));
     const ModelData* model = Model();
-    if (const EdgeActionTable* source = model ? model->GetEdgeActionTable(TableKind()) : nullptr)
+    if (const EdgeActionTable* source = model ? model->GetEdgeActionTable(m_kind) : nullptr)
         m_table->CopyEdgeActionTable(*source);
-    m_table->SetKindCode(m_kind);
+    m_table->SetKindCode(CodeNumber(m_kind));
     m_table->CountEdgeActionRows();
     m_table->RebuildEdgeActionIndex();
     m_modified = 0;
@@ -197,7 +196,7 @@ std::string DlgEdgeActions::SlotHighlightText(int slot) const {
 
 bool DlgEdgeActions::DiffersFromModel() const {
     const ModelData* model = Model();
-    const EdgeActionTable* source = model ? model->GetEdgeActionTable(TableKind()) : nullptr;
+    const EdgeActionTable* source = model ? model->GetEdgeActionTable(m_kind) : nullptr;
     if (!source) return m_table && m_table->GetCount() != 0;
     return m_table && source->CompareEdgeActionTable(*m_table);
 }

@@ -24,7 +24,7 @@ public:
     };
     enum Column { kTarget = 1, kSide, kDof, kValue1 };
 
-    DlgEdgeActions(DocHost* doc, ViewHost* view, int kind);
+    DlgEdgeActions(DocHost* doc, ViewHost* view, EdgeKind kind);
     ~DlgEdgeActions() override;
 
     ui::DialogTemplate BuildTemplate() const override;
@@ -34,7 +34,7 @@ public:
     // check.
     int Validate() override;
 
-    void Reopen(int kind);
+    void Reopen(EdgeKind kind);
     void LoadFromModel();
     // A side's pick number or an edge set's name, into the current row.
     void InsertPickedName(const std::string& text);
@@ -43,7 +43,7 @@ public:
     void OnBnClickedInsertRow() override;
     void OnBnClickedDeleteRow() override;
 
-    int Kind() const { return m_kind; }
+    EdgeKind Kind() const { return m_kind; }
     const EdgeActionTable* WorkingCopy() const { return m_table.get(); }
 
 protected:
@@ -71,9 +71,7 @@ private:
     // The side, dof and values of a row for a new row; zeros without it.
     Slot RowTemplate(int row) const;
 
-    int m_kind;
-    // The kind as the model names it (the kind is one of its values).
-    EdgeKind TableKind() const { return static_cast<EdgeKind>(m_kind); }
+    EdgeKind m_kind;
     std::unique_ptr<EdgeActionTable> m_table;
     std::vector<Slot> m_slot;
     NumberLookup m_elements;

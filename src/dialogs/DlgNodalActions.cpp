@@ -19,7 +19,7 @@ const char* const kAxes[3] = {"X", "Y", "Z"};
 
 }  // namespace
 
-const DlgNodalActions::Words& DlgNodalActions::WordsOf(int kind) {
+const DlgNodalActions::Words& DlgNodalActions::WordsOf(NodalKind kind) {
     static const Words words[5] = {
         {"Specified Nodal Displacements", "Node", "Displac.", "Rotation", " Node ", " Specified Displacements "},
         {"Nodal Loads", "Node", "Force", "Moment", " Node ", " Loads "},
@@ -27,13 +27,12 @@ const DlgNodalActions::Words& DlgNodalActions::WordsOf(int kind) {
         {"Distributed Loads", "Element", "D. Force", "D. Mom", " Element ", " Loads "},
         {"Distributed Stiffnesses", "Element", "D. Tr. K", "D. Rot K", " Element ", " Stiffness "},
     };
-    return words[std::clamp(kind, 1, 5) - 1];
+    return words[CodeNumber(kind) - 1];
 }
 
-DlgNodalActions::DlgNodalActions(DocHost* doc, ViewHost* view, int kind)
-    : ActionGrid(kTemplateId, doc, view, kRows, 1 + kDofs),
-      m_kind(std::clamp(kind, CodeNumber(NodalKind::Constraint), CodeNumber(NodalKind::DistributedStiffness))),
-      m_target(kRows, " "), m_value(kRows, std::array<double, kDofs>{}), m_flag(kRows, std::array<int, kDofs>{}) {
+DlgNodalActions::DlgNodalActions(DocHost* doc, ViewHost* view, NodalKind kind)
+    : ActionGrid(kTemplateId, doc, view, kRows, 1 + kDofs), m_kind(kind), m_target(kRows, " "),
+      m_value(kRows, std::array<double, kDofs>{}), m_flag(kRows, std::array<int, kDofs>{}) {
     for (int dof = 1; dof <= kDofs; ++dof)
         OnNotifyRange(ui::Notify::Clicked, CheckId(1, dof), CheckId(kRows, dof),
                       [this, dof](ui::Notification& n) { OnBnClickedConstraint(n.id - CheckId(1, dof) + 1, dof); });
@@ -78,19 +77,19 @@ bool DlgNodalActions::DestroyWindow() {
     return GridPage::DestroyWindow();
 }
 
-void DlgNodalActions::Reopen(int kind) {
-    m_kind = std::clamp(kind, CodeNumber(NodalKind::Constraint), CodeNumber(NodalKind::DistributedStiffness));
+void DlgNodalActions::Reopen(NodalKind kind) {
+    m_kind = kind;
     m_reload = true;
     LoadFromModel();
 }
 
 void DlgNodalActions::LoadFromModel() {
     if (m_view) m_view->SetHighlightState(OnNodes() ? PickKind::Node : PickKind::Element, "0");
-    m_table = std::make_unique<NodalActionTable>(m_kind);
+    m_table = std::make_unique<NodalActionTable>(CodeNumber(m_kind));
     const ModelData* model = Model();
-    if (const NodalActionTable* source = model ? model->GetNodalActionTable(TableKind()) : nullptr)
+    if (const NodalActionTable* source = model ? model->GetNodalActionTable(m_kind) : nullptr)
         m_table->CopyFrom(*source);
-    m_table->SetKindCode(m_kind);
+    m_table->SetKindCode(CodeNumber(m_kind));
     m_table->CountRows();
     m_table->RebuildIndex();
     m_modified = 0;
@@ -218,7 +217,7 @@ void DlgNodalActions::StoreSlot(int slot, int row) {
 
 bool DlgNodalActions::DiffersFromModel() const {
     const ModelData* model = Model();
-    const NodalActionTable* source = model ? model->GetNodalActionTable(TableKind()) : nullptr;
+    const NodalActionTable* source = model ? model->GetNodalActionTable(m_kind) : nullptr;
     if (!source) return m_table && m_table->GetCount() != 0;
     return m_table && source->CompareWith(*m_table);
 }
@@ -267,7 +266,7 @@ void DlgNodalActions::OnBnClickedAddRow() {
     RowTemplate(m_table->GetCount() - 1, values, flags);
     // A first specified displacement holds the rotation about the
     // deflection axis.
-    if (m_table->GetCount() == 0 && IsCode(m_kind, NodalKind::Constraint)) flags[3] = CodeNumber(ActionFlag::On);
+    if (m_table->GetCount() == 0 && m_kind == NodalKind::Constraint) flags[3] = CodeNumber(ActionFlag::On);
     m_table->AddNodalActionRow("0", values, flags);
     m_table->CountRows();
     m_table->RebuildIndex();

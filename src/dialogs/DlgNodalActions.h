@@ -37,9 +37,9 @@ public:
         const char* item;          // " Node " or " Element "
         const char* table;         // the table in the duplicate message
     };
-    static const Words& WordsOf(int kind);
+    static const Words& WordsOf(NodalKind kind);
 
-    DlgNodalActions(DocHost* doc, ViewHost* view, int kind);
+    DlgNodalActions(DocHost* doc, ViewHost* view, NodalKind kind);
     ~DlgNodalActions() override;
 
     ui::DialogTemplate BuildTemplate() const override;
@@ -51,7 +51,7 @@ public:
     int Validate() override;
 
     // Every later opening: the kind to show, reloaded from the model.
-    void Reopen(int kind);
+    void Reopen(NodalKind kind);
     // A fresh working copy of the model's table of the kind.
     void LoadFromModel();
     // The number or set name of an item picked in the view, into the
@@ -64,7 +64,7 @@ public:
     // The check box of degree of freedom `dof` in slot `slot`.
     void OnBnClickedConstraint(int slot, int dof);
 
-    int Kind() const { return m_kind; }
+    NodalKind Kind() const { return m_kind; }
     const NodalActionTable* WorkingCopy() const { return m_table.get(); }
 
 protected:
@@ -82,9 +82,7 @@ protected:
     void CloseGrid(int result) override;
 
 private:
-    bool OnNodes() const { return TargetOf(TableKind()) == SetKind::Node; }
-    // The kind as the model names it (the kind is one of its values).
-    NodalKind TableKind() const { return static_cast<NodalKind>(m_kind); }
+    bool OnNodes() const { return TargetOf(m_kind) == SetKind::Node; }
     // The model's elements have 4 nodes: only then is dof 4 (rotation about
     // the deflection axis) free.
     bool DofFourFree() const;
@@ -95,7 +93,7 @@ private:
     // empty table when there is no such row.
     void RowTemplate(int row, std::array<double, kDofs>& values, std::array<int, kDofs>& flags) const;
 
-    int m_kind;
+    NodalKind m_kind;
     std::unique_ptr<NodalActionTable> m_table;
     std::vector<std::string> m_target;
     std::vector<std::array<double, kDofs>> m_value;

@@ -60,7 +60,7 @@ std::vector<double> NodeLines(const std::vector<Span>& spans, double origin, dou
 
 // What the generator works from, taken from the model's mesh parameters.
 struct MeshPlan {
-    int kind = 1;
+    GridOption kind = GridOption::Equal;
     int nodesPerElement = 8;
     std::vector<Span> ySpans;
     std::vector<Span> zSpans;
@@ -74,16 +74,16 @@ bool MakePlan(const ModelData& m, MeshPlan& plan) {
     plan.kind = m.gridOption;
     plan.nodesPerElement = m.nodesPerElement;
     if (!ModelCode<ElementKind>(plan.nodesPerElement)) return false;
-    if (IsCode(plan.kind, GridOption::Circle) || IsCode(plan.kind, GridOption::Equal)) {
+    if (plan.kind == GridOption::Circle || plan.kind == GridOption::Equal) {
         const Span y{m.divisions1, m.slabLength};
         if (!UsableSpan(y)) return false;
         Span z{m.divisions2, m.slabWidth};
-        if (IsCode(plan.kind, GridOption::Circle)) z = y;  // a disc: the diameter both ways
+        if (plan.kind == GridOption::Circle) z = y;  // a disc: the diameter both ways
         if (z.divisions < 1) z.divisions = y.divisions;
         if (!(std::isfinite(z.length) && z.length > 0.0)) z.length = y.length;
         plan.ySpans = {y};
         plan.zSpans = {z};
-    } else if (IsCode(plan.kind, GridOption::GridLines)) {
+    } else if (plan.kind == GridOption::GridLines) {
         plan.ySpans = GridSpans(m.GetGridTable(GridDirection::X));
         plan.zSpans = GridSpans(m.GetGridTable(GridDirection::Y));
         if (plan.ySpans.empty()) return false;
@@ -113,7 +113,7 @@ std::unique_ptr<NodeTable> MakeNodes(const MeshPlan& plan) {
         for (std::size_t k = 0; k < ys.size(); ++k) {
             if (middleOf8 && k % 2 == 1) continue;
             double y = ys[k], z = zs[r];
-            MapSquareToRound(ys[k], zs[r], y, z, plan.lx, plan.ly, plan.kind + 1);
+            MapSquareToRound(ys[k], zs[r], y, z, plan.lx, plan.ly, plan.kind);
             nodes->AddNodeRow(++number, 0.0, y, z);
         }
     }
@@ -187,11 +187,11 @@ std::unique_ptr<CutLineTable> MakeCutLines(const ModelData& m) {
 
 }  // namespace
 
-void MapSquareToRound(double y, double z, double& yOut, double& zOut, double lx, double ly, int kindPlusOne) {
+void MapSquareToRound(double y, double z, double& yOut, double& zOut, double lx, double ly, GridOption option) {
     (void)ly;  // a disc: Ly = Lx
     yOut = y;
     zOut = z;
-    if (!IsCode(kindPlusOne - 1, GridOption::Circle)) return;
+    if (option != GridOption::Circle) return;
     const double radius = lx / 2.0;
     const bool zDominant = std::fabs(y) < std::fabs(z);
     const double f = zDominant ? z : y;

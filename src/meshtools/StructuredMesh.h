@@ -1,8 +1,8 @@
 // The structured mesh of a conventional slab, built in the program from the
 // mesh parameters that the template dialog stores in the model: a circular
-// slab (kind 0, a square grid bent onto a disc), a rectangle with equal
-// spacing (kind 1) or a rectangle whose spans come from the two grid-line
-// tables (kind 2), with 4-, 8- or 9-node elements.
+// slab (GridOption::Circle, a square grid bent onto a disc), a rectangle with
+// equal spacing (Equal) or a rectangle whose spans come from the two
+// grid-line tables (GridLines), with 4-, 8- or 9-node elements.
 //
 // The slab lies in the y-z plane (x = 0): y runs from -Lx/2 to +Lx/2, z from
 // +Ly/2 down to -Ly/2. Nodes are numbered row by row from the top-left
@@ -12,14 +12,16 @@
 // flags (hashed, linear as well).
 #pragma once
 
+#include "model/ModelCodes.h"
+
 class ModelData;
 
 // Point (y, z) of the square grid moved towards the disc of diameter
-// lx (= ly) when `kindPlusOne` is 1; returned unchanged otherwise. Each
+// lx (= ly) for a circular slab; returned unchanged for the other options. Each
 // square ring of half-width f is blended towards the circle of radius f with
 // the weight f / R (R = lx / 2): the outer ring lands on the circle, the
 // centre keeps the square pattern.
-void MapSquareToRound(double y, double z, double& yOut, double& zOut, double lx, double ly, int kindPlusOne);
+void MapSquareToRound(double y, double z, double& yOut, double& zOut, double lx, double ly, GridOption option);
 
 // Largest mesh the generator makes (and the model file reads back).
 constexpr long long kMaxStructuredNodes = 100000000;
@@ -41,7 +43,7 @@ long long StructuredNodeCount(long long nx, long long ny, int nodesPerElement);
 // their lengths. An empty (or unusable) direction-2 table takes direction 1.
 // Returns false, leaving the model as it was, when the parameters give no
 // mesh: nodes per element other than 4, 8 or 9, a length or division count
-// not above 0 for kinds 0 and 1 (a width or second count not above 0 takes
-// the first), no usable direction-1 span for kind 2, an unknown kind, or more
-// than kMaxStructuredNodes nodes.
+// not above 0 for a circle or equal spacing (a width or second count not
+// above 0 takes the first), no usable direction-1 span on the grid lines, an
+// unknown option, or more than kMaxStructuredNodes nodes.
 bool GenerateStructuredMesh(ModelData& model);

@@ -92,9 +92,10 @@ void ModelData::CreateMissingTables() {
     make(totalConcentratedStiffness, 2);
     make(edgeLoads, 1);
     make(edgeStiffness, 2);
-    for (int k = 0; k < 3; ++k) {
-        make(setTables[static_cast<size_t>(k)], k + 1);
-        setTables[static_cast<size_t>(k)]->AddAllSet();
+    for (SetKind kind : modelcodes::Values<SetKind>::all) {
+        std::unique_ptr<SetTable>& sets = setTables[static_cast<size_t>(CodeNumber(kind) - 1)];
+        make(sets, kind);
+        sets->AddAllSet();
     }
 
     nodeTable->CountRows();
@@ -130,7 +131,8 @@ void ModelData::SetTemplateParameters(const TemplateParameters& parameters) {
     typicalElementSize = p.elementSize;
 }
 
-void ModelData::SetMeshParameters(int option, double length, double width, int div1, int div2, int nodesPerElem) {
+void ModelData::SetMeshParameters(GridOption option, double length, double width, int div1, int div2,
+                                  int nodesPerElem) {
     gridOption = option;
     slabLength = length;
     slabWidth = width;
@@ -189,17 +191,16 @@ TemplateParameters ModelData::GetTemplateParameters() const {
     return p;
 }
 
-void ModelData::GetMeshParameters(int& option, double& length, double& width, int& div1, int& div2,
-                                  int& elementType) const {
+void ModelData::GetMeshParameters(GridOption& option, double& length, double& width, int& div1, int& div2,
+                                  TemplateElement& elementType) const {
     option = gridOption;
     length = slabLength;
     width = slabWidth;
     div1 = divisions1;
     div2 = divisions2;
-    const TemplateElement type = nodesPerElement == 4   ? TemplateElement::Linear4
-                                 : nodesPerElement == 8 ? TemplateElement::Quad8
-                                                        : TemplateElement::Quad9;
-    elementType = CodeNumber(type);
+    elementType = nodesPerElement == 4   ? TemplateElement::Linear4
+                  : nodesPerElement == 8 ? TemplateElement::Quad8
+                                         : TemplateElement::Quad9;
 }
 
 TimeStepping ModelData::GetTimeSteppingParameters() const {

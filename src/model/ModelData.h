@@ -74,7 +74,7 @@ public:
     // (nowhere without a template). Flag unchanged.
     void SetTemplateParameters(const TemplateParameters& parameters);
     // Flag unchanged.
-    void SetMeshParameters(int option, double length, double width, int div1, int div2, int nodesPerElem);
+    void SetMeshParameters(GridOption option, double length, double width, int div1, int div2, int nodesPerElem);
     // A minimum increment larger than the initial one is lowered to it. Flag
     // set when any given value differs.
     void SetTimeSteppingParameters(const TimeStepping& stepping);
@@ -90,8 +90,9 @@ public:
     // The plan dimensions are those of the current template kind; zero
     // without a template.
     TemplateParameters GetTemplateParameters() const;
-    // Element-type code: 0 for 4 nodes per element, 1 for 8, 2 otherwise.
-    void GetMeshParameters(int& option, double& length, double& width, int& div1, int& div2, int& elementType) const;
+    // The element type: 4 nodes per element, 8, else 9.
+    void GetMeshParameters(GridOption& option, double& length, double& width, int& div1, int& div2,
+                           TemplateElement& elementType) const;
     TimeStepping GetTimeSteppingParameters() const;
 
     // ---- Accessors -------------------------------------------------------
@@ -601,9 +602,10 @@ public:
     int stepCount = 0;        // steps counted by the last step-results read
     int resultsFlag = 0;      // 1 after a step-results read without error
     int valuesPerNode = 6;    // degrees of freedom per node
-    int gridOption = 1;       // structured-mesh option
     double slabLength = 1.0;  // structured mesh extent, first direction
     double slabWidth = 1.0;   // structured mesh extent, second direction
+    // The structured-mesh option.
+    GridOption gridOption = GridOption::Equal;
     int divisions1 = 5;
     int divisions2 = 5;
     int nodesPerElement = 8;

@@ -411,7 +411,7 @@ int ReadSetListBlock(SetMemberList& members, std::istream& in, const std::string
 
 int ReadSetBlock(SetTable& table, std::istream& in, const std::string& keyword, int setKind) {
     table.SetCount(0);
-    table.SetSetKind(setKind);
+    table.SetSetKind(ModelCode<SetKind>(setKind));
     // Each set name read so far, with the position just after it: a set
     // given twice would be read as the first by some and as both by others.
     std::unordered_map<std::string, long long> seen;

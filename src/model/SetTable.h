@@ -4,9 +4,11 @@
 // list and stands for every node, element or side.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "model/InputTable.h"
+#include "model/ModelCodes.h"
 
 // One member range of a set: a first number, a comma list of numbers or the
 // name of another set; last number, step and (edge sets) element side.
@@ -62,10 +64,11 @@ struct SetRow {
     SetRow* next = nullptr;
 };
 
-// Set table; set kind 1 node sets, 2 element sets, 3 edge sets.
+// Set table of node, element or edge sets. A table made without a kind
+// (such as a copy's target before the copy) is no table of the model's.
 class SetTable : public InputTable<SetRow> {
 public:
-    explicit SetTable(int setKind = 0) : setKind_(setKind) {}
+    explicit SetTable(std::optional<SetKind> setKind = std::nullopt) : setKind_(setKind) {}
 
     // The set gets its own copy of `members` (null stays null).
     void AddSetRow(const std::string& name, const SetMemberList* members);
@@ -99,9 +102,9 @@ public:
     // member list has a numeric member.
     bool HasNumericSetMembers() const;
 
-    int GetSetKind() const { return setKind_; }
-    void SetSetKind(int kind) { setKind_ = kind; }
+    std::optional<SetKind> GetSetKind() const { return setKind_; }
+    void SetSetKind(std::optional<SetKind> kind) { setKind_ = kind; }
 
 private:
-    int setKind_ = 0;
+    std::optional<SetKind> setKind_;
 };

@@ -117,11 +117,12 @@ void ModelData::ReplaceNodeTable(const NodeTable& copy) {
 }
 
 void ModelData::ReplaceSetTable(const SetTable& copy) {
-    const int k = copy.GetSetKind();
-    if (k < 1 || k > 3) return;
+    if (!copy.GetSetKind()) return;
+    const SetKind kind = *copy.GetSetKind();
+    const int k = CodeNumber(kind);
     auto& slot = setTables[static_cast<std::size_t>(k - 1)];
     if (ReplaceTable(slot, copy, this, true, &SetTable::CompareSetTable, &SetTable::CopySetRowValues,
                      &SetTable::CopySetTable))
         SetChanged();
-    if (k == 2) AssignMaterialsToElements();
+    if (kind == SetKind::Element) AssignMaterialsToElements();
 }

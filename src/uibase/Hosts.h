@@ -55,9 +55,9 @@ public:
     virtual void OnSetSelected() {}
     // The set picker ended without one.
     virtual void OnSetSelectionCancelled() {}
-    // Opens the member dialog of the set (kind 1 node, 2 element, 3 edge
-    // sets), which resumes returnDialog when it closes.
-    virtual void ShowSetDialog(int kind, const std::string& setName, ui::Dialog* returnDialog) {
+    // Opens the member dialog of the set of the kind, which resumes
+    // returnDialog when it closes.
+    virtual void ShowSetDialog(SetKind kind, const std::string& setName, ui::Dialog* returnDialog) {
         (void)kind, (void)setName, (void)returnDialog;
     }
 };

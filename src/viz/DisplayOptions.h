@@ -3,7 +3,10 @@
 // own state for every scene build and hands it over by value (strings
 // included), so the drawing never reads back into the view.
 
+#include <optional>
 #include <string>
+
+#include "model/ModelCodes.h"
 
 struct DisplayOptions {
     int boundaryOnly = 0;        // 1: only sides that no other element shares
@@ -16,7 +19,8 @@ struct DisplayOptions {
     int showElementNumbers = 0;  // non-zero: element numbers
     int solidFaces = 1;          // 1: filled element faces (also the symbol style)
     int showThickness = 0;       // non-zero: the slab as a solid of its thickness
-    int pickKind = 0;            // PickKind: 0 none, 1 nodes, 2 elements, 3 element sides, 4 a point
+    // What the current highlight marks.
+    PickKind pickKind = PickKind::Nothing;
     std::string pickText = "0";  // item text of the current highlight
     int showNodalLoads = 0;
     int showNodalStiffness = 0;
@@ -33,8 +37,9 @@ struct DisplayOptions {
     int showCutLines = 0;
     int meshOverContours = 0;   // 1: the mesh again over the contours
     double symbolScale = 1.0;   // view magnification; symbols are sized by its inverse
-    int setKind = 0;            // SetKind of the set definition dialog's set; 0 none
-    std::string setText = "0";  // its name or item text
+    std::string setText = "0";  // the set definition dialog's set: its name or item text
+    // The kind of that set; none when no set.
+    std::optional<SetKind> setKind;
 
     bool operator==(const DisplayOptions&) const = default;
 };

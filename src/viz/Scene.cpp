@@ -55,23 +55,22 @@ void Translucent(Draw draw) {
 
 // The set of the set definition dialog (scene step 7).
 void DrawDefinedSet(const ModelData& model, const DrawContext& context, const DisplayOptions& o) {
-    if (!ModelCode<SetKind>(o.setKind) || IsZeroText(o.setText)) return;
-    switch (o.setKind) {
-        case CodeNumber(SetKind::Node):
+    if (!o.setKind || IsZeroText(o.setText)) return;
+    switch (*o.setKind) {
+        case SetKind::Node:
             SetColor(128, 128, 0);
             DrawNodeSet(model, context, o.showDeformed, o.step, o.setText, 8.0f);
             break;
-        case CodeNumber(SetKind::Element):
+        case SetKind::Element:
             Translucent([&] {
                 // (0, 128, 128)
                 DrawElementSet(model, context, o.showDeformed, o.step, o.setText, o.showThickness, 0x808000, 0.75f);
             });
             break;
-        case CodeNumber(SetKind::Edge):
+        case SetKind::Edge:
             SetColor(128, 0, 128);
             DrawEdgeSet(model, o.showDeformed, o.step, o.setText, o.showThickness, 3);
             break;
-        default: break;
     }
 }
 
@@ -89,7 +88,7 @@ LegendOrigin LegendAt(int height, int width, int legendOffset) {
 void DrawScene(const ModelData& model, DisplayOptions options, const ContourLimits& contourLimits,
                const LabelColors& colors) {
     if (model.redrawFlag == 0) return;
-    const DrawContext context{options.symbolScale, static_cast<PickKind>(options.pickKind)};
+    const DrawContext context{options.symbolScale, options.pickKind};
 
     DrawMeshAndResults(model, context, options, contourLimits);
 
@@ -104,36 +103,36 @@ void DrawScene(const ModelData& model, DisplayOptions options, const ContourLimi
     glEnable(GL_DEPTH_TEST);
 }
 
-void DrawSelectionScene(const ModelData& model, const DisplayOptions& display, int kind, const std::string& text,
+void DrawSelectionScene(const ModelData& model, const DisplayOptions& display, PickKind kind, const std::string& text,
                         int picked) {
     glDisable(GL_DEPTH_TEST);
-    const DrawContext context{display.symbolScale, static_cast<PickKind>(kind)};
+    const DrawContext context{display.symbolScale, kind};
     const int d = display.showDeformed, s = display.step;
-    if (!IsCode(kind, PickKind::Nothing) && !IsZeroText(text)) {
+    if (kind != PickKind::Nothing && !IsZeroText(text)) {
         switch (kind) {
-            case CodeNumber(PickKind::Element):
+            case PickKind::Element:
                 Translucent([&] {
                     // (125,125,125) or (0,255,255)
                     DrawElementSet(model, context, d, s, text, display.showThickness, picked ? 0x7D7D7D : 0xFFFF00,
                                    0.75f);
                 });
                 break;
-            case CodeNumber(PickKind::Node):
-            case CodeNumber(PickKind::Point):
+            case PickKind::Node:
+            case PickKind::Point:
                 if (picked)
                     SetColor(100, 100, 100);
                 else
                     SetColor(255, 255, 0);
                 DrawNodeSet(model, context, d, s, text, 10.0f);
                 break;
-            case CodeNumber(PickKind::Side):
+            case PickKind::Side:
                 if (picked)
                     SetColor(100, 100, 100);
                 else
                     SetColor(255, 0, 255);
                 DrawEdgeSet(model, d, s, text, display.showThickness, 5);
                 break;
-            default: break;
+            case PickKind::Nothing: break;
         }
     }
     glEnable(GL_DEPTH_TEST);

@@ -48,12 +48,12 @@ struct LabelColors {
 void DrawScene(const ModelData& model, DisplayOptions options, const ContourLimits& contourLimits,
                const LabelColors& colors);
 
-// One highlight: kind 1 nodes, 2 elements, 3 element sides, 4 a point; the
-// text as for the set drawers. picked 0: the current highlight (cyan
+// One highlight of nodes, elements, element sides or a point; the text as
+// for the set drawers. picked 0: the current highlight (cyan
 // elements, yellow nodes, magenta sides), 1: a picked item (grey). Of the
 // display values only showDeformed, step, showThickness and symbolScale are
 // read; the kind is the pick kind of the drawing.
-void DrawSelectionScene(const ModelData& model, const DisplayOptions& display, int kind, const std::string& text,
+void DrawSelectionScene(const ModelData& model, const DisplayOptions& display, PickKind kind, const std::string& text,
                         int picked);
 
 // The contour legend and the step caption in window pixels about the window

@@ -71,7 +71,7 @@ inline constexpr int IDD_TEST = 7001;
 // A stand-in for the modeless input dialogs.
 class TestDialog : public ui::Dialog {
 public:
-    explicit TestDialog(int kind) : ui::Dialog(IDD_TEST), kind(kind) {}
+    explicit TestDialog(DocDialogKind kind) : ui::Dialog(IDD_TEST), kind(kind) {}
     ui::DialogTemplate BuildTemplate() const override {
         ui::DialogTemplate t;
         t.id = IDD_TEST;
@@ -80,7 +80,7 @@ public:
         t.DefPushButton(ui::IDOK, "OK", {40, 40, 50, 14});
         return t;
     }
-    int kind;
+    DocDialogKind kind;
     int reloads = 0;
     std::string setName;
     std::vector<std::string> picks;

@@ -35,7 +35,7 @@ protected:
 };
 
 TEST_F(ActionDialogHooksTest, NodalGridIsMadeOnceReloadedPerKindAndTakesPicks) {
-    doc.ShowNodalActionsDialog(view, 2);
+    doc.ShowNodalActionsDialog(view, NodalKind::Load);
     auto* grid = dynamic_cast<DlgNodalActions*>(doc.SlotDialog(CKorbelDoc::NodalActionsSlot));
     ASSERT_NE(grid, nullptr);
     EXPECT_TRUE(grid->IsWindowVisible());
@@ -51,7 +51,7 @@ TEST_F(ActionDialogHooksTest, NodalGridIsMadeOnceReloadedPerKindAndTakesPicks) {
     EXPECT_EQ(doc.PickMode(), DocPickMode::NoDialog);
     EXPECT_TRUE(Logged("NodalClosed"));
 
-    doc.ShowNodalActionsDialog(view, 4);
+    doc.ShowNodalActionsDialog(view, NodalKind::DistributedLoad);
     EXPECT_EQ(doc.SlotDialog(CKorbelDoc::NodalActionsSlot), grid);
     EXPECT_TRUE(grid->IsWindowVisible());
     EXPECT_EQ(grid->GetWindowText(), "Distributed Loads");
@@ -65,7 +65,7 @@ TEST_F(ActionDialogHooksTest, NodalGridIsMadeOnceReloadedPerKindAndTakesPicks) {
 }
 
 TEST_F(ActionDialogHooksTest, EdgeGridTakesSidePicks) {
-    doc.ShowEdgeActionsDialog(view, 2);
+    doc.ShowEdgeActionsDialog(view, EdgeKind::Stiffness);
     auto* grid = dynamic_cast<DlgEdgeActions*>(doc.SlotDialog(CKorbelDoc::EdgeActionsSlot));
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->GetWindowText(), "Edge Stiffnesses");
@@ -90,7 +90,7 @@ TEST_F(ActionDialogHooksTest, ConcentratedGridRunsModally) {
             grid.UserClick(ui::IDOK);
         },
         DlgConcentratedActions::kTemplateId);
-    doc.ShowConcentratedActionsDialog(view, 2);
+    doc.ShowConcentratedActionsDialog(view, PointKind::Stiffness);
     ASSERT_EQ(doc.GetModelData()->GetConcentratedActionTable(PointKind::Stiffness)->GetCount(), 1);
     EXPECT_EQ(doc.GetModelData()->GetConcentratedActionTable(PointKind::Stiffness)->GetCoordinate(0, 1), 2.0);
     EXPECT_TRUE(doc.IsModified());

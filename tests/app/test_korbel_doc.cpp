@@ -354,14 +354,14 @@ TEST_F(KorbelDocOpeners, ModelessDialogsOpenFiftyPixelsRightAndDown) {
 
 TEST_F(KorbelDocOpeners, NodalActionsOfAnotherKindRetargetTheSameWindow) {
     doc.Factories().nodalActions = made.Factory();
-    doc.ShowNodalActionsDialog(view, 1);
-    doc.ShowNodalActionsDialog(view, 2);
+    doc.ShowNodalActionsDialog(view, NodalKind::Constraint);
+    doc.ShowNodalActionsDialog(view, NodalKind::Load);
     ASSERT_EQ(made.dialogs.size(), 1u);
-    EXPECT_EQ(made.dialogs[0]->kind, 2);
+    EXPECT_EQ(made.dialogs[0]->kind, DocDialogKind{NodalKind::Load});
     EXPECT_EQ(made.dialogs[0]->reloads, 1);
     EXPECT_EQ(LiveTestDialogs(), 1);
     EXPECT_EQ(doc.PickMode(), DocPickMode::NodalActions);
-    doc.ShowNodalActionsDialog(view, 4);  // distributed loads pick elements
+    doc.ShowNodalActionsDialog(view, NodalKind::DistributedLoad);  // distributed loads pick elements
     EXPECT_EQ(view.calls, (std::vector<std::string>{"PickTarget 1", "PickTarget 1", "PickTarget 2"}));
 }
 
@@ -370,11 +370,11 @@ TEST_F(KorbelDocOpeners, PicksReachOnlyTheDialogOfThePickMode) {
     doc.Factories().nodalActions = nodal.Factory();
     doc.Factories().materialData = material.Factory();
     doc.Factories().edgeActions = edge.Factory();
-    doc.ShowNodalActionsDialog(view, 1);
+    doc.ShowNodalActionsDialog(view, NodalKind::Constraint);
     doc.ShowMaterialDataDialog(view);
     EXPECT_EQ(doc.PickMode(), DocPickMode::MaterialData);
     doc.DispatchPick("7");
-    doc.ShowEdgeActionsDialog(view, 1);
+    doc.ShowEdgeActionsDialog(view, EdgeKind::Load);
     doc.DispatchPick("29");                    // element 7, side 1
     doc.SetPickMode(DocPickMode::SetMembers);  // no set-members dialog is open
     doc.DispatchPick("1");
@@ -386,8 +386,8 @@ TEST_F(KorbelDocOpeners, PicksReachOnlyTheDialogOfThePickMode) {
 }
 
 TEST_F(KorbelDocOpeners, WithoutAFactoryNothingOpens) {
-    doc.ShowNodalActionsDialog(view, 1);
-    doc.ShowSetsDialog(1, view);
+    doc.ShowNodalActionsDialog(view, NodalKind::Constraint);
+    doc.ShowSetsDialog(SetKind::Node, view);
     doc.ShowNodeDataDialog(view);
     EXPECT_EQ(doc.PickMode(), DocPickMode::NoDialog);
     EXPECT_EQ(doc.SetsDialogOpen(), 0);
@@ -426,17 +426,17 @@ TEST_F(KorbelDocOpeners, SetsDialogsAreRecreatedPerKindAndTheSetDialogRetargeted
     Made sets, members;
     doc.Factories().sets = sets.Factory();
     doc.Factories().setMembers = members.Factory();
-    doc.ShowSetsDialog(1, view);
-    doc.ShowSetsDialog(2, view);
-    doc.ShowSetsDialog(1, view);
+    doc.ShowSetsDialog(SetKind::Node, view);
+    doc.ShowSetsDialog(SetKind::Element, view);
+    doc.ShowSetsDialog(SetKind::Node, view);
     EXPECT_EQ(LiveTestDialogs(), 2);
     EXPECT_EQ(doc.SetsDialogOpen(), 1);
     EXPECT_EQ(doc.SlotDialog(CKorbelDoc::NodeSetsSlot), sets.dialogs[2]);
 
-    doc.ShowSetDialog(1, "A", sets.dialogs[2], view);
-    doc.ShowSetDialog(3, "RIM", sets.dialogs[2], view);
+    doc.ShowSetDialog(SetKind::Node, "A", sets.dialogs[2], view);
+    doc.ShowSetDialog(SetKind::Edge, "RIM", sets.dialogs[2], view);
     ASSERT_EQ(members.dialogs.size(), 1u);
-    EXPECT_EQ(members.dialogs[0]->kind, 3);
+    EXPECT_EQ(members.dialogs[0]->kind, DocDialogKind{SetKind::Edge});
     EXPECT_EQ(members.dialogs[0]->setName, "RIM");
     EXPECT_EQ(doc.PickMode(), DocPickMode::SetMembers);
     EXPECT_EQ(view.calls, (std::vector<std::string>{"PickTarget 1", "HighlightState 1 A", "Rebuild", "Repaint",
@@ -449,7 +449,7 @@ TEST_F(KorbelDocOpeners, SetsDialogsAreRecreatedPerKindAndTheSetDialogRetargeted
 
 TEST_F(KorbelDocOpeners, ClosingAGridEndsItsPickingAndRestoresTheView) {
     doc.Factories().nodalActions = made.Factory();
-    doc.ShowNodalActionsDialog(view, 2);
+    doc.ShowNodalActionsDialog(view, NodalKind::Load);
     doc.GetModelData()->SetChanged();
     view.calls.clear();
     doc.OnNodalActionsDialogClosed();
@@ -502,11 +502,11 @@ TEST_F(KorbelDocOpeners, PickLabelNamesTheNextSetHoldingTheItem) {
     Made nodal, members;
     doc.Factories().nodalActions = nodal.Factory();
     doc.Factories().setMembers = members.Factory();
-    doc.ShowNodalActionsDialog(view, 1);
+    doc.ShowNodalActionsDialog(view, NodalKind::Constraint);
     EXPECT_EQ(doc.FormatPickLabel(2), "A");
     EXPECT_EQ(doc.FormatPickLabel(3), "B");
     // The set being edited is passed over.
-    doc.ShowSetDialog(1, "A", nullptr, view);
+    doc.ShowSetDialog(SetKind::Node, "A", nullptr, view);
     EXPECT_EQ(doc.FormatPickLabel(2), "B");
     EXPECT_EQ(doc.FormatPickLabel(1), "ALL");
 }

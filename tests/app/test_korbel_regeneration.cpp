@@ -30,8 +30,8 @@ constexpr double kD1 = 1.5, kD2 = 5.0, kD3 = 3.5;
 
 // The template values the tests' dialogs store: a small foundation of 4-node
 // elements of 1.1 m under the vertical load `p`.
-TemplateParameters SmallCircle(int kind, double p) {
-    return {.kind = *ModelCode<TemplateKind>(kind),
+TemplateParameters SmallCircle(TemplateKind kind, double p) {
+    return {.kind = kind,
             .elementOption = TemplateElement::Linear4,
             .integrationRule = 1,
             .planDims = {3.5, 5.0, 14.0},
@@ -80,7 +80,7 @@ protected:
         WriteAll(dir.File("temp.txt"), "mine");
         doc.Factories() = DocDialogFactories{};
         doc.Factories().octagonTemplate = [](const DocDialogRequest& r) {
-            r.doc.GetModelData()->SetTemplateParameters(SmallCircle(r.kind, 600.0));
+            r.doc.GetModelData()->SetTemplateParameters(SmallCircle(std::get<TemplateKind>(r.kind), 600.0));
             return ui::IDOK;
         };
         UseCannedInput("circular-default-q4.i");
@@ -133,7 +133,7 @@ protected:
 };
 
 TEST_F(RegenerationTest, NewCircularFoundationIsMeshedAndImported) {
-    doc.NewOctagonFoundation(2);
+    doc.NewOctagonFoundation(TemplateKind::Circular);
     const ModelData& model = *doc.GetModelData();
     // The canned input's mapped regions make 320 elements, its free centre more.
     EXPECT_GT(model.GetElementCount(), 320);
@@ -149,7 +149,7 @@ TEST_F(RegenerationTest, NewCircularFoundationIsMeshedAndImported) {
 }
 
 TEST_F(RegenerationTest, AFailedImportKeepsTheModel) {
-    doc.NewOctagonFoundation(2);
+    doc.NewOctagonFoundation(TemplateKind::Circular);
     const ModelData* before = doc.GetModelData();
     const int nodes = before->GetNodeCount();
     doc.SetModifiedFlag(false);
@@ -180,7 +180,7 @@ TEST_F(RegenerationTest, FailedNewFoundationReopensTheTemplateDialog) {
     int opened = 0;
     doc.Factories().octagonTemplate = [&opened](const DocDialogRequest& r) {
         ++opened;
-        r.doc.GetModelData()->SetTemplateParameters(SmallCircle(r.kind, 600.0));
+        r.doc.GetModelData()->SetTemplateParameters(SmallCircle(std::get<TemplateKind>(r.kind), 600.0));
         return opened == 1 ? ui::IDOK : ui::IDCANCEL;
     };
     // The meshing step fails and says why, as the mesher's binding does.
@@ -188,7 +188,7 @@ TEST_F(RegenerationTest, FailedNewFoundationReopensTheTemplateDialog) {
         folders.push_back(ui::DirectoryOfPath(geometry));
         return Failure::Because("Mesh generation failed");
     };
-    doc.NewOctagonFoundation(2);
+    doc.NewOctagonFoundation(TemplateKind::Circular);
     EXPECT_EQ(opened, 2);
     ASSERT_EQ(driver.MessageBoxes().size(), 1u);  // the reason alone
     EXPECT_EQ(driver.MessageBoxes().back().text, "Mesh generation failed");
@@ -210,7 +210,7 @@ TEST_F(RegenerationTest, HugeMeshesAskBeforeTheyAreTaken) {
         view.updates = 0;
         // Without template loads: the strip has no ring for them.
         doc.Factories().octagonTemplate = [](const DocDialogRequest& r) {
-            r.doc.GetModelData()->SetTemplateParameters(SmallCircle(r.kind, 0.0));
+            r.doc.GetModelData()->SetTemplateParameters(SmallCircle(std::get<TemplateKind>(r.kind), 0.0));
             return ui::IDOK;
         };
         doc.Factories().meshTemplate = [&c](const ModelData&, const std::string& geometry, TemplateLists&) {
@@ -222,7 +222,7 @@ TEST_F(RegenerationTest, HugeMeshesAskBeforeTheyAreTaken) {
             driver.ExpectMessageBox(c.answer,
                                     "This model has huge number of nodes. It may cause memory allocation "
                                     "error or very slow analysis. Continue?");
-        doc.NewOctagonFoundation(2);
+        doc.NewOctagonFoundation(TemplateKind::Circular);
         EXPECT_EQ(driver.MessageBoxes().size(), c.answer ? 1u : 0u);
         const ModelData& model = *doc.GetModelData();
         // The mesh stays in the model either way.
@@ -233,7 +233,7 @@ TEST_F(RegenerationTest, HugeMeshesAskBeforeTheyAreTaken) {
 }
 
 TEST_F(RegenerationTest, RefiningATemplateModelMeshesItAgainWithTheNewSize) {
-    doc.NewOctagonFoundation(2);
+    doc.NewOctagonFoundation(TemplateKind::Circular);
     WriteAll(dir.File("f.sds"), "");
     doc.GetModelData()->resultsFlag = 1;
     doc.UpdateResultsFlag();
@@ -254,7 +254,7 @@ TEST_F(RegenerationTest, RefiningATemplateModelMeshesItAgainWithTheNewSize) {
 }
 
 TEST_F(RegenerationTest, ElementTypeChangeOfATemplateModelRegeneratesIt) {
-    doc.NewOctagonFoundation(2);
+    doc.NewOctagonFoundation(TemplateKind::Circular);
     ModelData& model = *doc.GetModelData();
     model.templateIntegration = 0;
     UseCannedInput("circular-default-q8.i");

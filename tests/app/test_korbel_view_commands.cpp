@@ -613,7 +613,7 @@ TEST_F(ViewCommandsTest, SaveAsAndMeshChangesCloseTheResultWindows) {
         t.Open(OnePlate(), true);
         t.view.display.nodeLabels = 2;
         for (int id : {ID_CONTOUR_PLOT, ID_DEFORMED_MESH, ID_NODE_RESULTS, ID_EDIT_REFINE_MESH}) t.Run(id);
-        t.view.ShowResultValues(2);
+        t.view.ShowResultValues(DlgResultValues::Shown::Results);
         DlgContourLimits* contour = nullptr;
         for (ui::Window* w : driver.LiveWindows())
             if (auto* d = dynamic_cast<DlgContourLimits*>(w)) contour = d;

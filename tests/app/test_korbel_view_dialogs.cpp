@@ -148,7 +148,7 @@ TEST_F(KorbelViewDialogsTest, AContourVariableChosenAfterACancelledChoiceReaches
 // opens, not only after the node is changed.
 TEST_F(KorbelViewDialogsTest, TheResultValuesWindowShowsTheNodesValueAtOnce) {
     viztest::AddResultSteps(doc.model, 2, [](int c, int r, int s) { return 0.001 * (c + 1) + r + 100.0 * s; });
-    view.ShowResultValues(2);
+    view.ShowResultValues(DlgResultValues::Shown::Results);
     auto* values = Find<DlgResultValues>();
     ASSERT_NE(values, nullptr);
     const int row = doc.model.GetNodeTable()->FindNodeRowById(values->Node());
@@ -206,12 +206,12 @@ TEST_F(KorbelViewDialogsTest, StepAndRotationTakeEffectOnOK) {
 
 TEST_F(KorbelViewDialogsTest, APickedNodeReachesBothResultDialogsAndClosingClearsTheHighlight) {
     view.OnResultsNodeResults();
-    view.ShowResultValues(2);
+    view.ShowResultValues(DlgResultValues::Shown::Results);
     auto* nodeResults = Find<DlgNodeResults>();
     auto* values = Find<DlgResultValues>();
     ASSERT_NE(nodeResults, nullptr);
     ASSERT_NE(values, nullptr);
-    EXPECT_EQ(values->Kind(), 2);
+    EXPECT_EQ(values->Kind(), DlgResultValues::Shown::Results);
     view.ShowNodeInResultDialogs(5);
     EXPECT_EQ(nodeResults->Node(), 5);
     EXPECT_EQ(values->Node(), 5);

@@ -27,12 +27,12 @@ namespace {
 // double-click's window is only recorded, picked nodes go on to the windows.
 class ResultRecordingView : public CKorbelView {
 public:
-    void ShowResultValues(int kind) override { kinds.push_back(kind); }
+    void ShowResultValues(DlgResultValues::Shown kind) override { kinds.push_back(kind); }
     void ShowNodeInResultDialogs(int node) override {
         fed.push_back(node);
         CKorbelView::ShowNodeInResultDialogs(node);
     }
-    std::vector<int> kinds;
+    std::vector<DlgResultValues::Shown> kinds;
     std::vector<int> fed;
 };
 
@@ -79,7 +79,7 @@ protected:
     }
     // A node-set member dialog that takes the picks, node selection on.
     TestDialog& PickNodesForASet() {
-        doc.ShowSetDialog(1, "S", nullptr, view);
+        doc.ShowSetDialog(SetKind::Node, "S", nullptr, view);
         ui::RouteCommand({&view, &doc}, ID_SELECT_NODE);
         EXPECT_EQ(view.mouse.selectionMode, 1);
         Paint();
@@ -316,7 +316,7 @@ TEST_F(ViewMouseTest, NodeResultsTakesPickedNodesIntoBothResultWindows) {
     EXPECT_EQ(nodeResults->Node(), 4);
     EXPECT_EQ(view.display.rotationY, 0.0f);  // the click did not turn the picture
 
-    view.CKorbelView::ShowResultValues(2);
+    view.CKorbelView::ShowResultValues(DlgResultValues::Shown::Results);
     DlgResultValues* values = nullptr;
     for (ui::Window* w : driver.LiveWindows())
         if (auto* d = dynamic_cast<DlgResultValues*>(w)) values = d;
@@ -374,7 +374,7 @@ TEST_F(ViewMouseTest, RightDoubleClickAsksForResultValues) {
     for (bool results : {false, true}) {
         SCOPED_TRACE(results);
         Open(OnePlate(), results);
-        std::vector<int>& kinds = view.kinds;
+        std::vector<DlgResultValues::Shown>& kinds = view.kinds;
         kinds.clear();
         // A double click comes as down, up, double-click, up.
         view.UserMouseDown(MouseButton::Right, 300, 300);
@@ -382,7 +382,8 @@ TEST_F(ViewMouseTest, RightDoubleClickAsksForResultValues) {
         EXPECT_TRUE(kinds.empty());
         view.UserDoubleClick(MouseButton::Right, 300, 300);
         view.UserMouseUp(MouseButton::Right, 300, 300);
-        EXPECT_EQ(kinds, std::vector<int>{results ? 2 : 1});
+        EXPECT_EQ(kinds, std::vector<DlgResultValues::Shown>{results ? DlgResultValues::Shown::Results
+                                                                     : DlgResultValues::Shown::Coordinates});
         // A plain right click asks nothing.
         view.UserMouseDown(MouseButton::Right, 300, 300);
         view.UserMouseUp(MouseButton::Right, 300, 300);

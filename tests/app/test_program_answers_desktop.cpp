@@ -821,7 +821,7 @@ TEST_F(AnswersDesktop, TheBusyCursorShowsWhileATemplateIsMeshed) {
          }},
     };
     Fl::add_timeout(0.05, ModalSteps::Tick, &steps);
-    app->NewOctagonFoundation(static_cast<int>(TemplateKind::Octagon));
+    app->NewOctagonFoundation(TemplateKind::Octagon);
     Fl::remove_timeout(ModalSteps::Tick, &steps);
     ASSERT_TRUE(Settle());
     // The pointer's shape once the work is over and the window redrawn.

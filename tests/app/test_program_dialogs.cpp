@@ -133,7 +133,7 @@ TEST_F(ProgramDialogs, ApplyInAModelessGridIsAskedForOnExitAndSaved) {
     ui::Frame& frame = *app.MainFrame();
     ASSERT_FALSE(frame.UpdateCommand(ui::cmd::FileSave).Enabled());
     RecordingView view;
-    doc.ShowNodalActionsDialog(view, 1);
+    doc.ShowNodalActionsDialog(view, NodalKind::Constraint);
     ui::Dialog* grid = doc.SlotDialog(CKorbelDoc::NodalActionsSlot);
     ASSERT_NE(grid, nullptr);
     ASSERT_EQ(grid->IsDlgButtonChecked(DlgNodalActions::CheckId(1, 1)), 0);
@@ -170,7 +170,7 @@ TEST_F(ProgramDialogs, ConcentratedLoadOutsideTheModelCanBeDeleted) {
         EXPECT_FALSE(d.GetDlgItem(GridPage::CellId(3, 2))->IsShown());
         d.UserClick(ui::IDOK);
     });
-    doc.ShowConcentratedActionsDialog(view, 1);
+    doc.ShowConcentratedActionsDialog(view, PointKind::Load);
     EXPECT_TRUE(driver.AllScriptsUsed());
     EXPECT_TRUE(driver.MessageBoxes().empty());
     EXPECT_EQ(loads.GetCount(), 2);
@@ -183,7 +183,7 @@ TEST_F(ProgramDialogs, NewEdgeRowIsCheckedWhenLeftOrWritten) {
     CKorbelDoc& doc = OpenExample("winkler-mat.slb");
     ASSERT_EQ(doc.GetModelData()->GetEdgeActionTable(EdgeKind::Load)->GetCount(), 0);
     RecordingView view;
-    doc.ShowEdgeActionsDialog(view, 1);
+    doc.ShowEdgeActionsDialog(view, EdgeKind::Load);
     ui::Dialog& d = *doc.SlotDialog(CKorbelDoc::EdgeActionsSlot);
     d.UserClick(D::IDC_ADD_ROW);
     d.UserType(GridPage::CellId(1, D::kTarget), "5");
@@ -306,7 +306,7 @@ TEST_F(ProgramDialogs, ConcentratedActionsOpenerRunsTheGridAndMarksTheDocument) 
             grid.UserClick(ui::IDOK);
         },
         DlgConcentratedActions::kTemplateId);
-    doc.ShowConcentratedActionsDialog(view, 1);
+    doc.ShowConcentratedActionsDialog(view, PointKind::Load);
     ASSERT_EQ(model.GetConcentratedActionTable(PointKind::Load)->GetCount(), before + 1);
     EXPECT_EQ(model.GetConcentratedActionTable(PointKind::Load)->GetValue(before, 0), -12.5);
     EXPECT_TRUE(doc.IsModified());

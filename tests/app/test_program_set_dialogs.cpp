@@ -68,7 +68,7 @@ protected:
 };
 
 TEST_F(ProgramSetDialogs, DefinePickAndCloseRunThroughTheDocument) {
-    doc->ShowSetsDialog(1, view);
+    doc->ShowSetsDialog(SetKind::Node, view);
     auto* sets = dynamic_cast<DlgDefineSets*>(doc->SlotDialog(CKorbelDoc::NodeSetsSlot));
     ASSERT_NE(sets, nullptr);
     EXPECT_EQ(sets->GetWindowText(), "Node Set");
@@ -132,7 +132,7 @@ TEST_F(ProgramSetDialogs, BlanksAndOverlongWordsAreRefusedWithTheirRow) {
     const Case cases[] = {
         {"target with a trailing blank",
          [&] {
-             doc->ShowNodalActionsDialog(view, 2);
+             doc->ShowNodalActionsDialog(view, NodalKind::Load);
              ui::Dialog& d = *doc->SlotDialog(CKorbelDoc::NodalActionsSlot);
              d.UserClick(DlgNodalActions::IDC_ADD_ROW);
              d.UserType(GridPage::CellId(1, 1), "3 ");
@@ -141,7 +141,7 @@ TEST_F(ProgramSetDialogs, BlanksAndOverlongWordsAreRefusedWithTheirRow) {
          " Target \"3 \" must not contain blanks\n Check row 1"},
         {"set name with a blank",
          [&] {
-             doc->ShowSetsDialog(1, view);
+             doc->ShowSetsDialog(SetKind::Node, view);
              ui::Dialog& d = *doc->SlotDialog(CKorbelDoc::NodeSetsSlot);
              d.UserClick(DlgDefineSets::IDC_ADD_ROW);
              d.UserType(GridPage::CellId(2, 1), "Edge Nodes");
@@ -150,7 +150,7 @@ TEST_F(ProgramSetDialogs, BlanksAndOverlongWordsAreRefusedWithTheirRow) {
          " Set name \"Edge Nodes\" must not contain blanks\n Check row 2"},
         {"set name too long",
          [&] {
-             doc->ShowSetsDialog(1, view);
+             doc->ShowSetsDialog(SetKind::Node, view);
              ui::Dialog& d = *doc->SlotDialog(CKorbelDoc::NodeSetsSlot);
              d.UserClick(DlgDefineSets::IDC_ADD_ROW);
              d.UserType(GridPage::CellId(2, 1), longName);
@@ -160,7 +160,7 @@ TEST_F(ProgramSetDialogs, BlanksAndOverlongWordsAreRefusedWithTheirRow) {
         {"set item with a blank",
          [&] {
              NodeSet("EDGE");
-             doc->ShowSetDialog(1, "EDGE", nullptr, view);
+             doc->ShowSetDialog(SetKind::Node, "EDGE", nullptr, view);
              ui::Dialog& d = *doc->SlotDialog(CKorbelDoc::SetMembersSlot);
              d.UserClick(DlgDefineSet::IDC_ADD_ROW);
              d.UserType(GridPage::CellId(2, 1), "3 4");
@@ -192,7 +192,7 @@ TEST_F(ProgramSetDialogs, RenamedSetFollowsIntoItsRowsAndAUsedSetStays) {
     NodeSet("EDGE");
     NodeSet("SPARE");
     NodalLoads({"1", "EDGE", "3,EDGE"});
-    doc->ShowSetsDialog(1, view);
+    doc->ShowSetsDialog(SetKind::Node, view);
     ui::Dialog& sets = *doc->SlotDialog(CKorbelDoc::NodeSetsSlot);
     sets.UserType(GridPage::CellId(2, 1), "RIM");
     sets.UserKey(ui::key::Tab);
@@ -219,7 +219,7 @@ TEST_F(ProgramSetDialogs, RenamedSetFollowsIntoItsRowsAndAUsedSetStays) {
 
 // Define on a fresh row "0" checks the name as a write does: no set "0".
 TEST_F(ProgramSetDialogs, DefineOnAFreshRowMakesNoSetNamedZero) {
-    doc->ShowSetsDialog(1, view);
+    doc->ShowSetsDialog(SetKind::Node, view);
     ui::Dialog& sets = *doc->SlotDialog(CKorbelDoc::NodeSetsSlot);
     sets.UserClick(DlgDefineSets::IDC_ADD_ROW);
     ASSERT_EQ(sets.GetDlgItemText(GridPage::CellId(2, 1)), "0");
@@ -249,7 +249,7 @@ TEST_F(ProgramSetDialogs, SetsCannotHoldThemselves) {
         NodeSet("B");
         NodeSet("C", "A");
         driver.ClearLogs();
-        doc->ShowSetDialog(1, "B", nullptr, view);
+        doc->ShowSetDialog(SetKind::Node, "B", nullptr, view);
         ui::Dialog& d = *doc->SlotDialog(CKorbelDoc::SetMembersSlot);
         d.UserClick(DlgDefineSet::IDC_ADD_ROW);
         d.UserType(GridPage::CellId(2, 1), c.item);

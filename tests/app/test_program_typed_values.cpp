@@ -141,7 +141,7 @@ TEST_F(TypedValues, TargetsAndMembersAreTakenWhole) {
     };
     auto nodalLoad = [this](const char* text) {
         return [this, text](CKorbelDoc& doc) {
-            doc.ShowNodalActionsDialog(view, 2);
+            doc.ShowNodalActionsDialog(view, NodalKind::Load);
             ui::Dialog& d = *doc.SlotDialog(CKorbelDoc::NodalActionsSlot);
             d.UserClick(DlgNodalActions::IDC_ADD_ROW);
             d.UserType(GridPage::CellId(1, 1), text);
@@ -158,7 +158,7 @@ TEST_F(TypedValues, TargetsAndMembersAreTakenWhole) {
         {"second item a set", nodalLoad("30,EDGE"), "  Node  Set EDGE is not defined \n Check row 1"},
         {"edge load",
          [this](CKorbelDoc& doc) {
-             doc.ShowEdgeActionsDialog(view, 1);
+             doc.ShowEdgeActionsDialog(view, EdgeKind::Load);
              ui::Dialog& d = *doc.SlotDialog(CKorbelDoc::EdgeActionsSlot);
              d.UserClick(DlgEdgeActions::IDC_ADD_ROW);
              d.UserType(GridPage::CellId(1, DlgEdgeActions::kTarget), "5:6");
@@ -178,7 +178,7 @@ TEST_F(TypedValues, TargetsAndMembersAreTakenWhole) {
         {"set member",
          [this](CKorbelDoc& doc) {
              AddSet(*doc.GetModelData(), 2, "HALF", "1", 1);
-             doc.ShowSetDialog(2, "HALF", nullptr, view);
+             doc.ShowSetDialog(SetKind::Element, "HALF", nullptr, view);
              ui::Dialog& d = *doc.SlotDialog(CKorbelDoc::SetMembersSlot);
              d.UserType(GridPage::CellId(1, 1), "1:18");
              d.UserClick(ui::IDOK);
@@ -210,7 +210,7 @@ TEST_F(TypedValues, SetNamesHoldNoSeparator) {
     CKorbelDoc& doc = OpenExample("winkler-mat.slb");
     for (const char* name : {"P,Q", "A:B", "C;D"}) {
         driver.ClearLogs();
-        doc.ShowSetsDialog(1, view);
+        doc.ShowSetsDialog(SetKind::Node, view);
         ui::Dialog& d = *doc.SlotDialog(CKorbelDoc::NodeSetsSlot);
         d.UserClick(DlgDefineSets::IDC_ADD_ROW);
         d.UserType(GridPage::CellId(2, 1), name);
@@ -231,10 +231,10 @@ TEST_F(TypedValues, CancelInTheSetListAfterDefineCancels) {
     AddSet(model, 1, "EDGE", "1", 2);
     model.GetNodalActionTable(NodalKind::Constraint)->SetTarget(0, "EDGE");
     model.ClearChanged();
-    SetTable before(1);
+    SetTable before(SetKind::Node);
     before.CopySetTable(*model.GetSetTable(SetKind::Node));
 
-    doc.ShowSetsDialog(1, view);
+    doc.ShowSetsDialog(SetKind::Node, view);
     ui::Dialog& sets = *doc.SlotDialog(CKorbelDoc::NodeSetsSlot);
     sets.UserType(GridPage::CellId(2, 1), "RIM");
     sets.UserClick(DlgDefineSets::IDC_ADD_ROW);
@@ -257,7 +257,7 @@ TEST_F(TypedValues, CancelInTheSetListAfterDefineCancels) {
     EXPECT_FALSE(model.IsChanged());
 
     // Apply stands: a later Cancel keeps what it stored.
-    doc.ShowSetsDialog(1, view);
+    doc.ShowSetsDialog(SetKind::Node, view);
     ui::Dialog& again = *doc.SlotDialog(CKorbelDoc::NodeSetsSlot);
     again.UserType(GridPage::CellId(2, 1), "RIM");
     again.UserKey(ui::key::Tab);
@@ -297,7 +297,7 @@ TEST_F(TypedValues, ConcentratedLoadIsCheckedWhenItsRowIsLeft) {
         d.UserType(GridPage::CellId(3, 2), "7.5");
         d.UserClick(ui::IDOK);
     });
-    doc.ShowConcentratedActionsDialog(view, 1);
+    doc.ShowConcentratedActionsDialog(view, PointKind::Load);
     EXPECT_TRUE(driver.AllScriptsUsed());
     const ConcentratedActionTable& loads = *doc.GetModelData()->GetConcentratedActionTable(PointKind::Load);
     ASSERT_EQ(loads.GetCount(), 3);
@@ -316,7 +316,7 @@ TEST_F(TypedValues, UnappliedEditsAreOfferedBeforeTheDocumentGoes) {
     const std::string question = "The changes in Specified Nodal Displacements are not applied.\nApply them?";
 
     // A ticked box: Exit asks; Cancel keeps all.
-    doc.ShowNodalActionsDialog(view, 1);
+    doc.ShowNodalActionsDialog(view, NodalKind::Constraint);
     ui::Dialog& grid = *doc.SlotDialog(CKorbelDoc::NodalActionsSlot);
     grid.UserClick(DlgNodalActions::CheckId(1, 1));
     driver.ExpectMessageBox(ui::IDCANCEL, question);
@@ -341,7 +341,7 @@ TEST_F(TypedValues, UnappliedEditsAreOfferedBeforeTheDocumentGoes) {
     // No drops them: the file opened from the recent list replaces the
     // document without a save question, and the file is as it was.
     CKorbelDoc& again = OpenExample("slab-point-loads.slb");
-    again.ShowNodalActionsDialog(view, 1);
+    again.ShowNodalActionsDialog(view, NodalKind::Constraint);
     ui::Dialog& other = *again.SlotDialog(CKorbelDoc::NodalActionsSlot);
     other.UserClick(DlgNodalActions::CheckId(1, 1));
     const std::string before = ReadAll(again.GetPathName());

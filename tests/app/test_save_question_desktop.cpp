@@ -78,7 +78,7 @@ TEST_F(SaveQuestionDesktop, ApplyThenExitAsksToSave) {
     Fl_Window* frame = backend.TopWindowOf(*app.MainFrame());
     ASSERT_TRUE(frame && WaitFor([&] { return frame->shown() && frame->visible(); }));
 
-    doc.ShowNodalActionsDialog(*view, 1);
+    doc.ShowNodalActionsDialog(*view, NodalKind::Constraint);
     ui::Dialog* grid = doc.SlotDialog(CKorbelDoc::NodalActionsSlot);
     ASSERT_NE(grid, nullptr);
     Fl_Window* win = backend.TopWindowOf(*grid);

@@ -340,7 +340,7 @@ TEST_F(TemplateGridsDesktop, ACheckRefusalSaysWhyInItsBox) {
 TEST_F(TemplateGridsDesktop, AnEdgeLoadsRowTypedWithTabIsNotCheckedBeforeItIsFilled) {
     OpenExample("winkler-mat.slb");
     if (HasFatalFailure()) return;
-    doc->ShowEdgeActionsDialog(*view, 1);
+    doc->ShowEdgeActionsDialog(*view, EdgeKind::Load);
     ui::Dialog* grid = doc->SlotDialog(CKorbelDoc::EdgeActionsSlot);
     ASSERT_NE(grid, nullptr);
     Fl_Window* win = backend.TopWindowOf(*grid);

@@ -179,7 +179,7 @@ TEST_F(TypedValuesDesktop, ConcentratedLoadIsTypedCellByCellWithoutABox) {
         if (dlg && dlg->IsModal()) dlg->EndDialog(ui::IDCANCEL);
     };
     Fl::add_timeout(0.05, ModalSteps::Tick, &steps);
-    doc->ShowConcentratedActionsDialog(*view, 1);
+    doc->ShowConcentratedActionsDialog(*view, PointKind::Load);
     Fl::remove_timeout(ModalSteps::Tick, &steps);
     EXPECT_EQ(steps.failure, "");
     EXPECT_EQ(boxesWhileTyping, 0);
@@ -194,7 +194,7 @@ TEST_F(TypedValuesDesktop, ConcentratedLoadIsTypedCellByCellWithoutABox) {
 // typed in the grid saves the file.
 TEST_F(TypedValuesDesktop, ExitAsksForUnappliedEditsAndCtrlSSavesFromAGrid) {
     Start("winkler-mat.slb");
-    doc->ShowNodalActionsDialog(*view, 1);
+    doc->ShowNodalActionsDialog(*view, NodalKind::Constraint);
     ui::Dialog* grid = doc->SlotDialog(CKorbelDoc::NodalActionsSlot);
     ASSERT_NE(grid, nullptr);
     Fl_Window* win = backend.TopWindowOf(*grid);

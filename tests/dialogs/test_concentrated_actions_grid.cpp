@@ -32,7 +32,7 @@ protected:
 };
 
 TEST_F(ConcentratedActionsGridTest, FreshRowStandsAtTheOriginAndAPointOutsideIsRefused) {
-    D d(&doc, &view, 1);
+    D d(&doc, &view, PointKind::Load);
     Open(d);
     EXPECT_EQ(d.GetWindowText(), "Concentrated Loads");
     EXPECT_EQ(d.GetDlgItemText(D::IDC_VALUE_HEADING), "Force");
@@ -76,7 +76,7 @@ TEST_F(ConcentratedActionsGridTest, FreshRowStandsAtTheOriginAndAPointOutsideIsR
 
 TEST_F(ConcentratedActionsGridTest, TabWalksTheEditableCells) {
     ModelRows(2, 2, {0.0, 1.0, 1.0});
-    D d(&doc, &view, 2);
+    D d(&doc, &view, PointKind::Stiffness);
     Open(d);
     EXPECT_EQ(d.GetWindowText(), "Concentrated Stiffnesses");
     EXPECT_EQ(d.GetDlgItemText(D::IDC_VALUE_HEADING + 1), "Tra. K");
@@ -105,7 +105,7 @@ TEST_F(ConcentratedActionsGridTest, TabWalksTheEditableCells) {
 
 TEST_F(ConcentratedActionsGridTest, MessagesNameTheTableRowOnTheSecondPage) {
     ModelRows(1, 20, {0.0, 2.0, 2.0});
-    D d(&doc, &view, 1);
+    D d(&doc, &view, PointKind::Load);
     Open(d);
     d.UserKey(ui::key::PageDown);
     EXPECT_EQ(d.GetDlgItemText(G::CellId(1, 0)), "11");

@@ -34,7 +34,7 @@ protected:
 };
 
 TEST_F(EdgeActionsGridTest, SidePicksFillTheCurrentRowAndItsHighlight) {
-    D d(&doc, &view, 1);
+    D d(&doc, &view, EdgeKind::Load);
     Open(d);
     EXPECT_EQ(d.GetWindowText(), "Edge Loads");
     EXPECT_EQ(d.GetDlgItemText(D::IDC_VALUE_HEADING), "Load");
@@ -42,7 +42,7 @@ TEST_F(EdgeActionsGridTest, SidePicksFillTheCurrentRowAndItsHighlight) {
     EXPECT_EQ(d.GetDlgItemText(G::kCountLabelId), "0");
     ModelRow(1, "SIDE", 2, 1, {0, 0, 0});
     const int rebuilds = view.rebuilds;
-    d.Reopen(1);
+    d.Reopen(EdgeKind::Load);
     EXPECT_EQ(view.highlight, std::make_pair(3, std::string("SIDE")));
     EXPECT_EQ(view.rebuilds, rebuilds + 1);  // once per opening
 
@@ -86,7 +86,7 @@ TEST_F(EdgeActionsGridTest, RowsAreCheckedForSideDofTargetAndDuplicates) {
     };
     for (const Case& c : cases) {
         driver.ClearLogs();
-        D d(&doc, &view, 1);
+        D d(&doc, &view, EdgeKind::Load);
         Open(d);
         d.UserClick(D::IDC_ADD_ROW);
         FillRow(d, 1, c.target, c.side, c.dof);
@@ -99,7 +99,7 @@ TEST_F(EdgeActionsGridTest, RowsAreCheckedForSideDofTargetAndDuplicates) {
 // stays in the row (its side and dof are still 0 when its element is typed);
 // writing it with its side still 0 is refused, a filled row is taken.
 TEST_F(EdgeActionsGridTest, ARowTypedWithTabIsCheckedWhenItIsLeft) {
-    D d(&doc, &view, 1);
+    D d(&doc, &view, EdgeKind::Load);
     Open(d);
     d.UserClick(D::IDC_ADD_ROW);
     const auto typeAndTab = [&](int column, const char* text) {
@@ -124,7 +124,7 @@ TEST_F(EdgeActionsGridTest, ARowTypedWithTabIsCheckedWhenItIsLeft) {
 
 TEST_F(EdgeActionsGridTest, TheSameSideAndDofTwiceIsADuplicate) {
     ModelRow(2, "6", 3, 1, {1, 2, 3});
-    D d(&doc, &view, 2);
+    D d(&doc, &view, EdgeKind::Stiffness);
     Open(d);
     EXPECT_EQ(d.GetWindowText(), "Edge Stiffnesses");
     EXPECT_EQ(d.GetDlgItemText(D::IDC_VALUE_HEADING + 2), "Stiff.");
@@ -157,7 +157,7 @@ TEST_F(EdgeActionsGridTest, TheSameSideAndDofTwiceIsADuplicate) {
 TEST_F(EdgeActionsGridTest, DuplicateMessageNamesTheLoadTable) {
     ModelRow(1, "SIDE", 1, 3, {0, 0, 0});
     ModelRow(1, "2", 1, 3, {0, 0, 0});
-    D d(&doc, &view, 1);
+    D d(&doc, &view, EdgeKind::Load);
     Open(d);
     d.UserType(G::CellId(2, D::kTarget), "SIDE");
     d.UserKey(ui::key::Up);
@@ -166,7 +166,7 @@ TEST_F(EdgeActionsGridTest, DuplicateMessageNamesTheLoadTable) {
 
 TEST_F(EdgeActionsGridTest, OkWithAFreshRowStaysOpenAndDeleteRemovesIt) {
     ModelRow(1, "6", 3, 1, {1, 2, 3});
-    D d(&doc, &view, 1);
+    D d(&doc, &view, EdgeKind::Load);
     Open(d);
     d.UserClick(D::IDC_ADD_ROW);
     d.UserClick(ui::IDOK);
@@ -188,7 +188,7 @@ TEST_F(EdgeActionsGridTest, OkWithAFreshRowStaysOpenAndDeleteRemovesIt) {
     EXPECT_EQ(doc.edgeClosed, 1);
     EXPECT_FALSE(model.IsChanged());
 
-    d.Reopen(2);
+    d.Reopen(EdgeKind::Stiffness);
     EXPECT_EQ(d.GetWindowText(), "Edge Stiffnesses");
     EXPECT_EQ(d.GetDlgItemText(G::kCountLabelId), "0");
 }
@@ -197,7 +197,7 @@ TEST_F(EdgeActionsGridTest, ApplyKeepsTheOrderAndSortOrdersByElement) {
     ModelRow(1, "9", 1, 1, {0, 0, 0});
     ModelRow(1, "SIDE", 1, 1, {0, 0, 0});
     ModelRow(1, "2", 4, 1, {0, 0, 0});
-    D d(&doc, &view, 1);
+    D d(&doc, &view, EdgeKind::Load);
     Open(d);
     d.UserType(G::CellId(1, D::kValue1), "2.5");
     EXPECT_FALSE(d.GetDlgItem(G::kApplyId)->IsWindowEnabled());

@@ -50,7 +50,7 @@ TEST_F(NodalActionsDesktop, ACheckBoxClickEnablesItsValueAndApplyReachesTheModel
     dialogtest::FakeView view;
     doc.model = view.model = &model;
 
-    actiondialogs::RoutedGrid grid = actiondialogs::MakeNodalActionsGrid(doc, view, 2);
+    actiondialogs::RoutedGrid grid = actiondialogs::MakeNodalActionsGrid(doc, view, NodalKind::Load);
     ASSERT_TRUE(grid.create());
     auto* dlg = dynamic_cast<D*>(grid.window.get());
     ASSERT_NE(dlg, nullptr);

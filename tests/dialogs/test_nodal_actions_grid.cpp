@@ -36,7 +36,7 @@ protected:
 };
 
 TEST_F(NodalActionsGridTest, FreshRowOfSpecifiedDisplacementsIsCheckedAsTheUserMovesOn) {
-    D d(&doc, &view, 1);
+    D d(&doc, &view, NodalKind::Constraint);
     Open(d);
     EXPECT_EQ(d.GetWindowText(), "Specified Nodal Displacements");
     EXPECT_EQ(d.GetDlgItemText(D::IDC_TARGET_HEADING), "Node");
@@ -93,21 +93,22 @@ TEST_F(NodalActionsGridTest, FreshRowOfSpecifiedDisplacementsIsCheckedAsTheUserM
 TEST_F(NodalActionsGridTest, TargetsOfEachKindAreLookedUpInTheirOwnTables) {
     struct Case {
         const char* name;
-        int kind;
+        NodalKind kind;
         const char* target;
         const char* message;  // empty: accepted
     };
     const Case cases[] = {
-        {"node", 2, "12", ""},
-        {"missing node", 3, "17", "  Node  Number 17 is not defined\n Check row 1"},
-        {"node set", 2, "EDGE", ""},
-        {"element set is no node set", 2, "MID", "  Node  Set MID is not defined \n Check row 1"},
-        {"missing element", 4, "12", "  Element  Number 12 is not defined\n Check row 1"},
-        {"element", 5, "9", ""},
-        {"element set", 4, "MID", ""},
-        {"node set is no element set", 5, "EDGE", "  Element  Set EDGE is not defined \n Check row 1"},
-        {"leading number", 4, "9,3", ""},
-        {"case-sensitive set", 2, "edge", "  Node  Set edge is not defined \n Check row 1"},
+        {"node", NodalKind::Load, "12", ""},
+        {"missing node", NodalKind::Stiffness, "17", "  Node  Number 17 is not defined\n Check row 1"},
+        {"node set", NodalKind::Load, "EDGE", ""},
+        {"element set is no node set", NodalKind::Load, "MID", "  Node  Set MID is not defined \n Check row 1"},
+        {"missing element", NodalKind::DistributedLoad, "12", "  Element  Number 12 is not defined\n Check row 1"},
+        {"element", NodalKind::DistributedStiffness, "9", ""},
+        {"element set", NodalKind::DistributedLoad, "MID", ""},
+        {"node set is no element set", NodalKind::DistributedStiffness, "EDGE",
+         "  Element  Set EDGE is not defined \n Check row 1"},
+        {"leading number", NodalKind::DistributedLoad, "9,3", ""},
+        {"case-sensitive set", NodalKind::Load, "edge", "  Node  Set edge is not defined \n Check row 1"},
     };
     for (const Case& c : cases) {
         driver.ClearLogs();
@@ -122,7 +123,7 @@ TEST_F(NodalActionsGridTest, TargetsOfEachKindAreLookedUpInTheirOwnTables) {
 
 TEST_F(NodalActionsGridTest, CheckBoxesEnableTheirValuesAndUncheckedValuesStoreZero) {
     ModelRow(2, "5", {10, 20, 30, 0, 0, 0}, {1, 1, 0, 0, 0, 0});
-    D d(&doc, &view, 2);
+    D d(&doc, &view, NodalKind::Load);
     Open(d);
     EXPECT_EQ(d.GetWindowText(), "Nodal Loads");
     EXPECT_EQ(d.GetDlgItemText(G::CellId(1, 3)), "20");
@@ -150,7 +151,7 @@ TEST_F(NodalActionsGridTest, CheckBoxesEnableTheirValuesAndUncheckedValuesStoreZ
 
 TEST_F(NodalActionsGridTest, ABoxClickOnAFailingPageKeepsWhatWasTyped) {
     ModelRow(2, "5", {10, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0});
-    D d(&doc, &view, 2);
+    D d(&doc, &view, NodalKind::Load);
     Open(d);
     d.UserType(G::CellId(1, 1), "99");
     d.UserClick(D::CheckId(1, 2));
@@ -164,7 +165,7 @@ TEST_F(NodalActionsGridTest, EightNodeElementsDisableDofFourInEveryRow) {
     dialogtest::BuildSquareMesh(model, 8);
     ModelRow(1, "1", {0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1});
     ModelRow(1, "2", {0, 0, 0, 0, 0, 0}, {1, 1, 1, 0, 0, 0});
-    D d(&doc, &view, 1);
+    D d(&doc, &view, NodalKind::Constraint);
     Open(d);
     for (int slot = 1; slot <= 2; ++slot) {
         EXPECT_FALSE(Enabled(d, D::CheckId(slot, 4))) << slot;
@@ -179,7 +180,7 @@ TEST_F(NodalActionsGridTest, EightNodeElementsDisableDofFourInEveryRow) {
 
 TEST_F(NodalActionsGridTest, PicksGoIntoTheCurrentRowAndTypedValuesSurvive) {
     ModelRow(2, "5", {10, 20, 0, 0, 0, 0}, {1, 1, 0, 0, 0, 0});
-    D d(&doc, &view, 2);
+    D d(&doc, &view, NodalKind::Load);
     Open(d);
     EXPECT_EQ(d.GetFocus(), d.GetDlgItem(G::CellId(1, 1)));
     d.InsertPickedName("7");
@@ -199,7 +200,7 @@ TEST_F(NodalActionsGridTest, PicksGoIntoTheCurrentRowAndTypedValuesSurvive) {
 }
 
 TEST_F(NodalActionsGridTest, ApplyKeepsTheOrderAndSortOrdersByNumber) {
-    D d(&doc, &view, 2);
+    D d(&doc, &view, NodalKind::Load);
     Open(d);
     for (const char* target : {"9", "EDGE", "3"}) {
         d.UserClick(D::IDC_ADD_ROW);
@@ -220,7 +221,7 @@ TEST_F(NodalActionsGridTest, ApplyKeepsTheOrderAndSortOrdersByNumber) {
 }
 
 TEST_F(NodalActionsGridTest, OkAndCancelHideTheGridAndReopeningReloadsTheKind) {
-    D d(&doc, &view, 2);
+    D d(&doc, &view, NodalKind::Load);
     Open(d);
     d.UserClick(D::IDC_ADD_ROW);
     d.UserType(G::CellId(1, 1), "4");
@@ -230,7 +231,7 @@ TEST_F(NodalActionsGridTest, OkAndCancelHideTheGridAndReopeningReloadsTheKind) {
     EXPECT_EQ(doc.nodalClosed, 1);
     EXPECT_EQ(model.GetNodalActionTable(NodalKind::Load)->GetCount(), 0);
 
-    d.Reopen(5);
+    d.Reopen(NodalKind::DistributedStiffness);
     d.ShowWindow(true);
     EXPECT_EQ(d.GetWindowText(), "Distributed Stiffnesses");
     EXPECT_EQ(d.GetDlgItemText(D::IDC_TARGET_HEADING), "Element");
@@ -251,7 +252,7 @@ TEST_F(NodalActionsGridTest, OkAndCancelHideTheGridAndReopeningReloadsTheKind) {
 
 TEST_F(NodalActionsGridTest, ChecksFollowANodeTableReplacedWhileTheGridIsOpen) {
     ModelRow(2, "16", {1, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0});
-    D d(&doc, &view, 2);
+    D d(&doc, &view, NodalKind::Load);
     Open(d);
     d.UserType(G::CellId(1, 1), "17");
     // The node grid adds node 17 and applies: the model's node table is

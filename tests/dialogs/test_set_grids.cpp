@@ -23,7 +23,7 @@ using G = GridPage;
 // re-targeted later) and the picker's choice goes to the stiffness dialog.
 class SetsDoc : public dialogtest::FakeDoc {
 public:
-    void ShowSetDialog(int kind, const std::string& name, ui::Dialog* returnDialog) override {
+    void ShowSetDialog(SetKind kind, const std::string& name, ui::Dialog* returnDialog) override {
         auto* back = dynamic_cast<DlgDefineSets*>(returnDialog);
         if (!members) {
             members = std::make_unique<DlgDefineSet>(kind, name, back, this, view);
@@ -58,7 +58,7 @@ protected:
         setsDoc.view = &view;
     }
     // Opens the member grid of (kind, name) as Define would.
-    DlgDefineSet& Members(int kind, const std::string& name) {
+    DlgDefineSet& Members(SetKind kind, const std::string& name) {
         setsDoc.ShowSetDialog(kind, name, nullptr);
         return *setsDoc.members;
     }
@@ -75,7 +75,7 @@ TEST_F(SetGridTest, NewModelShowsOnlyAllWhichCannotBeEditedOrDefined) {
     ModelData fresh;
     fresh.Reset();
     setsDoc.model = &fresh;
-    DlgDefineSets d(1, &setsDoc, &view);
+    DlgDefineSets d(SetKind::Node, &setsDoc, &view);
     Open(d);
     EXPECT_EQ(d.GetWindowText(), "Node Set");
     EXPECT_EQ(d.GetDlgItemText(G::CellId(1, 1)), "ALL");
@@ -97,7 +97,7 @@ TEST_F(SetGridTest, NewModelShowsOnlyAllWhichCannotBeEditedOrDefined) {
 }
 
 TEST_F(SetGridTest, NamesAreCheckedForLetterAndDuplicate) {
-    DlgDefineSets d(1, &setsDoc, &view);
+    DlgDefineSets d(SetKind::Node, &setsDoc, &view);
     Open(d);
     EXPECT_TRUE(Enabled(d, DlgDefineSets::IDC_DELETE_ROW));
     d.UserClick(DlgDefineSets::IDC_ADD_ROW);
@@ -122,7 +122,7 @@ TEST_F(SetGridTest, NamesAreCheckedForLetterAndDuplicate) {
 }
 
 TEST_F(SetGridTest, EdgeSetDuplicatesAreNamedAsNodes) {
-    DlgDefineSets d(3, &setsDoc, &view);
+    DlgDefineSets d(SetKind::Edge, &setsDoc, &view);
     Open(d);
     EXPECT_EQ(d.GetWindowText(), "Edge Set");
     d.UserClick(DlgDefineSets::IDC_ADD_ROW);
@@ -133,7 +133,7 @@ TEST_F(SetGridTest, EdgeSetDuplicatesAreNamedAsNodes) {
 }
 
 TEST_F(SetGridTest, DeleteRowOnAllDoesNothingAndOkKeepsAFailingPageOpen) {
-    DlgDefineSets d(1, &setsDoc, &view);
+    DlgDefineSets d(SetKind::Node, &setsDoc, &view);
     Open(d);
     ASSERT_EQ(d.m_currentRow, 1);  // "ALL", current at opening
     d.UserClick(DlgDefineSets::IDC_DELETE_ROW);
@@ -150,7 +150,7 @@ TEST_F(SetGridTest, DeleteRowOnAllDoesNothingAndOkKeepsAFailingPageOpen) {
 }
 
 TEST_F(SetGridTest, DefineStoresTheTableAndOpensTheMemberGridWhichReturns) {
-    DlgDefineSets d(1, &setsDoc, &view);
+    DlgDefineSets d(SetKind::Node, &setsDoc, &view);
     Open(d);
     d.UserClick(DlgDefineSets::IDC_ADD_ROW);
     d.UserType(G::CellId(3, 1), "INNER");
@@ -174,7 +174,7 @@ TEST_F(SetGridTest, DefineStoresTheTableAndOpensTheMemberGridWhichReturns) {
 }
 
 TEST_F(SetGridTest, MemberRowsAreNormalisedWhenStored) {
-    DlgDefineSet& m = Members(1, "EDGE");
+    DlgDefineSet& m = Members(SetKind::Node, "EDGE");
     m.UserClick(DlgDefineSet::IDC_ADD_ROW);
     EXPECT_EQ(m.GetDlgItemText(G::CellId(2, 1)), "0");
     m.UserType(G::CellId(2, 1), "5");  // final 0: the number alone
@@ -215,7 +215,7 @@ TEST_F(SetGridTest, RangesThatDoNotCountUpAreRefusedWithTheirRow) {
     const std::unique_ptr<SetMemberList> original = SetMemberList::CopyOf(model.FindSetTable(SetKind::Node, "EDGE"));
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.first) + " " + c.final + " " + c.increment);
-        DlgDefineSet& m = Members(1, "EDGE");
+        DlgDefineSet& m = Members(SetKind::Node, "EDGE");
         m.UserClick(DlgDefineSet::IDC_ADD_ROW);
         m.UserType(G::CellId(2, 1), c.first);
         m.UserType(G::CellId(2, 2), c.final);
@@ -252,7 +252,7 @@ TEST_F(SetGridTest, MemberChecksNameTheFirstFailingItem) {
         {"absent node", "99", "  Node  Number 99 is not defined\n Check row 1"},
         {"absent set in a list", "1,2,FOO", "  Node  Set FOO is not defined\n Check row 1"},
     };
-    DlgDefineSet& m = Members(1, "EDGE");
+    DlgDefineSet& m = Members(SetKind::Node, "EDGE");
     for (const Case& c : cases) {
         m.UserType(G::CellId(1, 1), c.text);
         m.UserKey(ui::key::Tab);
@@ -277,7 +277,7 @@ TEST_F(SetGridTest, EdgePickEntersElementAndSideAndSidesAreChecked) {
     edges.AddSetRow("RIM", nullptr);
     edges.CountRows();
     edges.RebuildIndex();
-    DlgDefineSet& m = Members(3, "RIM");
+    DlgDefineSet& m = Members(SetKind::Edge, "RIM");
     EXPECT_EQ(m.GetWindowText(), "Edge Set - RIM");
     EXPECT_EQ(m.GetDlgItemText(DlgDefineSet::IDC_MEMBER_HEADING), "Edge Set");
     m.UserClick(DlgDefineSet::IDC_ADD_ROW);
@@ -298,7 +298,7 @@ TEST_F(SetGridTest, EdgePickEntersElementAndSideAndSidesAreChecked) {
 }
 
 TEST_F(SetGridTest, CancelAfterApplyKeepsWhatApplyStored) {
-    DlgDefineSet& m = Members(1, "EDGE");
+    DlgDefineSet& m = Members(SetKind::Node, "EDGE");
     m.UserType(G::CellId(1, 2), "3");
     m.UserKey(ui::key::Tab);
     m.UserClick(G::kApplyId);

@@ -33,7 +33,7 @@ public:
 
     // File > New foundation of `kind` through the document; true when the
     // mesh was taken (soil model 2 set).
-    bool New(int kind) {
+    bool New(TemplateKind kind) {
         doc.NewOctagonFoundation(kind);
         return model().GetSoilModel() == SoilKind::Vlasov;
     }

@@ -150,7 +150,7 @@ void AcceptDefaults(ui::Headless& driver) {
 TEST_F(MesherBindingTest, NewFoundationImportsSetsSoilModelAndMarksModified) {
     FoundationDoc program(FakeMesherFolder("good"));
     AcceptDefaults(driver);
-    EXPECT_TRUE(program.New(1));
+    EXPECT_TRUE(program.New(TemplateKind::Octagon));
     EXPECT_EQ(program.model().GetTemplateKind(), TemplateKind::Octagon);
     EXPECT_EQ(program.model().GetElementCount(), 36);
     EXPECT_EQ(program.model().GetSoilModel(), SoilKind::Vlasov);
@@ -184,7 +184,7 @@ TEST_F(MesherBindingTest, FailedFoundationReopensTheDialogWithTheTypedValues) {
             d.UserClick(ui::IDCANCEL);
         },
         D::kTemplateId);
-    EXPECT_FALSE(program.New(2));
+    EXPECT_FALSE(program.New(TemplateKind::Circular));
     EXPECT_EQ(program.model().GetNodeCount(), 0);
     EXPECT_NE(program.model().GetSoilModel(), SoilKind::Vlasov);
     EXPECT_FALSE(program.doc.IsModified());
@@ -197,7 +197,7 @@ TEST_F(MesherBindingTest, FailedFoundationReopensTheDialogWithTheTypedValues) {
 TEST_F(MesherBindingTest, CancelledDialogMeshesNothing) {
     FoundationDoc program(FakeMesherFolder("good"));
     driver.ExpectModal([](ui::Dialog& d) { d.UserClick(ui::IDCANCEL); }, DlgTemplateOctagon::kTemplateId);
-    EXPECT_FALSE(program.New(1));
+    EXPECT_FALSE(program.New(TemplateKind::Octagon));
     EXPECT_EQ(program.model().GetTemplateKind(), TemplateKind::NoTemplate);
     EXPECT_TRUE(driver.MessageBoxes().empty());
     EXPECT_FALSE(program.doc.IsModified());
@@ -223,7 +223,7 @@ TEST_F(MesherBindingTest, HugeMeshAsksFirstAndNoKeepsTheMeshOnly) {
         ::setenv("FAKE_MESHER_NODES", std::to_string(c.nodes).c_str(), 1);
         AcceptDefaults(driver);
         if (c.asked) driver.ExpectMessageBox(c.answer, question);
-        EXPECT_EQ(program.New(2), c.done);
+        EXPECT_EQ(program.New(TemplateKind::Circular), c.done);
         ::unsetenv("FAKE_MESHER_NODES");
         EXPECT_EQ(program.model().GetNodeCount(), c.nodes);
         ASSERT_EQ(driver.MessageBoxes().size(), c.asked ? 1u : 0u);

@@ -46,9 +46,10 @@ std::vector<std::pair<int, double>> GridRows(const ModelData& m, int direction) 
 }
 
 struct MeshParameters {
-    int kind;
+    GridOption kind;
     double lx, ly;
-    int nx, ny, type;
+    int nx, ny;
+    TemplateElement type;
     bool operator==(const MeshParameters&) const = default;
 };
 
@@ -103,7 +104,7 @@ TEST_F(NewProjectTest, DefaultsGiveTheMeshedSlabThatSavesAndReadsBack) {
         },
         DlgNewTemplate::kTemplateId);
     int foundations = 0;
-    EXPECT_TRUE(RunNewFromSlabType(doc, [&](int) { ++foundations; }));
+    EXPECT_TRUE(RunNewFromSlabType(doc, [&](TemplateKind) { ++foundations; }));
     EXPECT_EQ(foundations, 0);
     EXPECT_TRUE(doc.modified);
     EXPECT_GE(doc.updates, 3);
@@ -173,7 +174,7 @@ TEST_F(NewProjectTest, SlabTypeEndsWithoutEffectOnEscapeAndTheCloseBox) {
         SCOPED_TRACE(what);
         driver.ExpectModal(end, CDlgSlabType::kTemplateId);
         int foundations = 0;
-        EXPECT_FALSE(RunNewFromSlabType(doc, [&](int) { ++foundations; }));
+        EXPECT_FALSE(RunNewFromSlabType(doc, [&](TemplateKind) { ++foundations; }));
         EXPECT_EQ(foundations, 0);
         EXPECT_FALSE(doc.modified);
         EXPECT_EQ(model.GetNodeCount(), 0);
@@ -192,7 +193,7 @@ TEST_F(NewProjectTest, NextForAFoundationCallsTheFoundationTemplate) {
             },
             CDlgSlabType::kTemplateId);
         std::vector<int> calls;
-        EXPECT_TRUE(RunNewFromSlabType(doc, [&](int k) { calls.push_back(k); }));
+        EXPECT_TRUE(RunNewFromSlabType(doc, [&](TemplateKind k) { calls.push_back(CodeNumber(k)); }));
         EXPECT_EQ(calls, std::vector<int>{kind});
         EXPECT_TRUE(doc.modified);
         EXPECT_EQ(model.GetNodeCount(), 0);
@@ -204,7 +205,7 @@ TEST_F(NewProjectTest, CancelledTemplateLeavesTheModelAlone) {
     EXPECT_FALSE(RunNewFromTemplate(doc));
     EXPECT_FALSE(doc.modified);
     EXPECT_EQ(model.GetNodeCount(), 0);
-    EXPECT_EQ(ParametersOf(model), (MeshParameters{1, 1.0, 1.0, 5, 5, 1}));
+    EXPECT_EQ(ParametersOf(model), (MeshParameters{GridOption::Equal, 1.0, 1.0, 5, 5, TemplateElement::Quad8}));
 }
 
 // ---------------------------------------------------------------------------
@@ -288,7 +289,8 @@ TEST_F(NewProjectTest, TemplateRefusesValuesThatGiveNoSlab) {
             EXPECT_EQ(FocusId(d), c.focus);
             d.UserClick(ui::IDCANCEL);
         });
-        EXPECT_EQ(ParametersOf(fresh.model), (MeshParameters{1, 1.0, 1.0, 5, 5, 1}));
+        EXPECT_EQ(ParametersOf(fresh.model),
+                  (MeshParameters{GridOption::Equal, 1.0, 1.0, 5, 5, TemplateElement::Quad8}));
     }
 }
 
@@ -307,19 +309,19 @@ TEST_F(NewProjectTest, TemplateStoresWhatTheShapeNeeds) {
          {T::IDC_LINEAR4},
          {{T::IDC_LENGTH, "3"}, {T::IDC_WIDTH, "0"}, {T::IDC_DIVISIONS1, "4"}, {T::IDC_DIVISIONS2, "0"}},
          {},
-         {1, 3.0, 3.0, 4, 4, 0},
+         {GridOption::Equal, 3.0, 3.0, 4, 4, TemplateElement::Linear4},
          4},
         {"circular ignores what the hidden fields held",
          {},
          {{T::IDC_WIDTH, "7"}, {T::IDC_DIVISIONS2, "9"}},
          {},
-         {0, 10.0, 10.0, 6, 6, 2},
+         {GridOption::Circle, 10.0, 10.0, 6, 6, TemplateElement::Quad9},
          9},
         {"general spacing: the sums, direction 2 from direction 1",
          {T::IDC_GENERAL_SPACING},
          {},
          {{2, 2.0}, {1, 4.0}},
-         {2, 6.0, 6.0, 3, 3, 1},
+         {GridOption::GridLines, 6.0, 6.0, 3, 3, TemplateElement::Quad8},
          8},
     };
     for (const StoredCase& c : cases) {
@@ -327,7 +329,7 @@ TEST_F(NewProjectTest, TemplateStoresWhatTheShapeNeeds) {
         FakeDoc fresh;
         FillGrid(fresh.model, 1, c.grid1);
         DlgNewTemplate dialog(&fresh.model);
-        const bool circular = c.want.kind == 0;
+        const bool circular = c.want.kind == GridOption::Circle;
         const int result = Run(dialog, [&](ui::Dialog& d) {
             for (int id : c.clicks) d.UserClick(id);
             for (const auto& [id, text] : c.typed) d.UserType(id, text);
@@ -569,7 +571,7 @@ TEST_F(NewProjectTest, GridButtonsOfTheTemplateTakeTheSums) {
     // The grid dialog's OK stored its table; the cancelled template stored nothing.
     EXPECT_EQ(GridRows(model, 1), (std::vector<std::pair<int, double>>{{2, 2.0}, {1, 4.0}}));
     EXPECT_EQ(model.GetGridTable(GridDirection::Y)->GetCount(), 0);
-    EXPECT_EQ(ParametersOf(model), (MeshParameters{1, 1.0, 1.0, 5, 5, 1}));
+    EXPECT_EQ(ParametersOf(model), (MeshParameters{GridOption::Equal, 1.0, 1.0, 5, 5, TemplateElement::Quad8}));
 }
 
 TEST_F(NewProjectTest, GridLinesChainToTheirMesh) {

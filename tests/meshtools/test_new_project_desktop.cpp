@@ -120,7 +120,7 @@ TEST_F(NewProjectDesktop, DefaultsWithRealInputGiveTheMeshedSlab) {
          }},
     };
     Fl::add_timeout(0.05, Steps::Tick, &steps);
-    const bool done = RunNewFromSlabType(doc, [](int) {});
+    const bool done = RunNewFromSlabType(doc, [](TemplateKind) {});
     Fl::remove_timeout(Steps::Tick, &steps);
     EXPECT_EQ(steps.failure, "");
     EXPECT_EQ(steps.next, steps.list.size());
@@ -178,7 +178,8 @@ TEST_F(NewProjectDesktop, OctagonFoundationWithRealInputShowsItsSketchAndImports
                            }},
                       });
     Fl::add_timeout(0.05, Steps::Tick, &steps);
-    const bool done = RunNewFromSlabType(program.doc, [&](int kind) { program.doc.NewOctagonFoundation(kind); });
+    const bool done =
+        RunNewFromSlabType(program.doc, [&](TemplateKind kind) { program.doc.NewOctagonFoundation(kind); });
     Fl::remove_timeout(Steps::Tick, &steps);
     EXPECT_EQ(steps.failure, "");
     EXPECT_EQ(steps.next, steps.list.size());

@@ -99,7 +99,7 @@ void CheckMeshInvariants(const ModelData& m, bool straight) {
 
 struct MeshCase {
     const char* what;
-    int kind;
+    GridOption kind;
     int npe;
     double lx, ly;
     int nx, ny;
@@ -115,7 +115,7 @@ struct MeshCase {
 TEST(StructuredMesh, GeneratesTheLayoutOfEveryKindAndElementType) {
     const std::vector<MeshCase> cases = {
         {"rectangle, 4 nodes, 2 x 1",
-         1,
+         GridOption::Equal,
          4,
          2.0,
          1.0,
@@ -128,13 +128,52 @@ TEST(StructuredMesh, GeneratesTheLayoutOfEveryKindAndElementType) {
          {{1, 2, 5, 4}, {2, 3, 6, 5}},
          {-1.0, 0.0, 1.0},
          {0.5, -0.5}},
-        {"rectangle, 8 nodes, 1 x 1", 1, 8, 1.0, 1.0, 1, 1, {}, {}, 8, 1, {{1, 3, 8, 6, 2, 5, 7, 4}}, {}, {}},
-        {"rectangle, 8 nodes, 2 x 2", 1, 8, 1.0, 1.0, 2, 2, {}, {}, 21, 4, {}, {}, {}},
-        {"rectangle, 9 nodes, 1 x 1", 1, 9, 1.0, 1.0, 1, 1, {}, {}, 9, 1, {{1, 3, 9, 7, 2, 6, 8, 4, 5}}, {}, {}},
-        {"rectangle, 9 nodes, 2 x 2", 1, 9, 1.0, 1.0, 2, 2, {}, {}, 25, 4, {}, {}, {}},
-        {"rectangle, 8 nodes, 5 x 5", 1, 8, 1.0, 1.0, 5, 5, {}, {}, 96, 25, {{1, 3, 20, 18, 2, 13, 19, 12}}, {}, {}},
-        {"rectangle, 4 nodes, 3 x 2, unequal sides",
+        {"rectangle, 8 nodes, 1 x 1",
+         GridOption::Equal,
+         8,
+         1.0,
+         1.0,
          1,
+         1,
+         {},
+         {},
+         8,
+         1,
+         {{1, 3, 8, 6, 2, 5, 7, 4}},
+         {},
+         {}},
+        {"rectangle, 8 nodes, 2 x 2", GridOption::Equal, 8, 1.0, 1.0, 2, 2, {}, {}, 21, 4, {}, {}, {}},
+        {"rectangle, 9 nodes, 1 x 1",
+         GridOption::Equal,
+         9,
+         1.0,
+         1.0,
+         1,
+         1,
+         {},
+         {},
+         9,
+         1,
+         {{1, 3, 9, 7, 2, 6, 8, 4, 5}},
+         {},
+         {}},
+        {"rectangle, 9 nodes, 2 x 2", GridOption::Equal, 9, 1.0, 1.0, 2, 2, {}, {}, 25, 4, {}, {}, {}},
+        {"rectangle, 8 nodes, 5 x 5",
+         GridOption::Equal,
+         8,
+         1.0,
+         1.0,
+         5,
+         5,
+         {},
+         {},
+         96,
+         25,
+         {{1, 3, 20, 18, 2, 13, 19, 12}},
+         {},
+         {}},
+        {"rectangle, 4 nodes, 3 x 2, unequal sides",
+         GridOption::Equal,
          4,
          3.0,
          8.0,
@@ -148,7 +187,7 @@ TEST(StructuredMesh, GeneratesTheLayoutOfEveryKindAndElementType) {
          {-1.5, -0.5, 0.5, 1.5},
          {4.0, 0.0, -4.0}},
         {"grid lines, 4 nodes, direction 2 from direction 1",
-         2,
+         GridOption::GridLines,
          4,
          0,
          0,
@@ -161,10 +200,10 @@ TEST(StructuredMesh, GeneratesTheLayoutOfEveryKindAndElementType) {
          {},
          {-3.0, -2.0, -1.0, 3.0},
          {3.0, 2.0, 1.0, -3.0}},
-        {"grid lines, 8 nodes", 2, 8, 0, 0, 0, 0, {{2, 2.0}, {1, 4.0}}, {}, 40, 9, {}, {}, {}},
-        {"grid lines, 9 nodes", 2, 9, 0, 0, 0, 0, {{2, 2.0}, {1, 4.0}}, {}, 49, 9, {}, {}, {}},
+        {"grid lines, 8 nodes", GridOption::GridLines, 8, 0, 0, 0, 0, {{2, 2.0}, {1, 4.0}}, {}, 40, 9, {}, {}, {}},
+        {"grid lines, 9 nodes", GridOption::GridLines, 9, 0, 0, 0, 0, {{2, 2.0}, {1, 4.0}}, {}, 49, 9, {}, {}, {}},
         {"grid lines in both directions",
-         2,
+         GridOption::GridLines,
          4,
          0,
          0,
@@ -178,7 +217,7 @@ TEST(StructuredMesh, GeneratesTheLayoutOfEveryKindAndElementType) {
          {-1.0, 0.0, 0.5, 1.0},
          {2.0, -2.0}},
         {"grid lines: spans without divisions or length are passed over",
-         2,
+         GridOption::GridLines,
          4,
          0,
          0,
@@ -192,7 +231,7 @@ TEST(StructuredMesh, GeneratesTheLayoutOfEveryKindAndElementType) {
          {-3.0, -2.0, -1.0, 3.0},
          {3.0, 2.0, 1.0, -3.0}},
         {"rectangle: width and second count 0 take the first",
-         1,
+         GridOption::Equal,
          4,
          2.0,
          0.0,
@@ -247,7 +286,7 @@ TEST(StructuredMesh, CircularSlabPutsTheOuterRingOnTheCircle) {
         SCOPED_TRACE(npe);
         ModelData m;
         m.Reset();
-        m.SetMeshParameters(0, 10.0, 3.0, 4, 7, npe);  // width and second count are not used
+        m.SetMeshParameters(GridOption::Circle, 10.0, 3.0, 4, 7, npe);  // width and second count are not used
         ASSERT_TRUE(GenerateStructuredMesh(m));
         const int side = npe == 4 ? 5 : 9;
         ASSERT_EQ(m.GetNodeCount(), npe == 8 ? 9 * 5 + 4 * 5 : side * side);
@@ -264,7 +303,7 @@ TEST(StructuredMesh, CircularSlabPutsTheOuterRingOnTheCircle) {
     // 4 nodes: the centre node 13 stays at the centre.
     ModelData m;
     m.Reset();
-    m.SetMeshParameters(0, 10.0, 10.0, 4, 4, 4);
+    m.SetMeshParameters(GridOption::Circle, 10.0, 10.0, 4, 4, 4);
     ASSERT_TRUE(GenerateStructuredMesh(m));
     EXPECT_EQ(NodeYZ(m, 13), std::make_pair(0.0, 0.0));
 }
@@ -272,26 +311,27 @@ TEST(StructuredMesh, CircularSlabPutsTheOuterRingOnTheCircle) {
 TEST(StructuredMesh, MapSquareToRoundBlendsEachRingTowardsItsCircle) {
     struct Case {
         double y, z;
-        int kindPlusOne;
+        GridOption option;
         double wantY, wantZ;
     };
     const double h = std::sqrt(0.5) * 5.0;
     const Case cases[] = {
-        {5.0, 5.0, 1, h, h},           // a corner of the outer ring on the circle
-        {-5.0, 5.0, 1, -h, h},         //
-        {5.0, -5.0, 1, h, -h},         //
-        {-5.0, -5.0, 1, -h, -h},       //
-        {5.0, 0.0, 1, 5.0, 0.0},       // mid-sides stay
-        {0.0, -5.0, 1, 0.0, -5.0},     //
-        {0.0, 0.0, 1, 0.0, 0.0},       // the centre
-        {1e-17, -1e-17, 1, 0.0, 0.0},  //
-        {2.5, 2.5, 1, 2.5 * 0.5 + 0.5 * 2.5 * std::sqrt(0.5), 2.5 * 0.5 + 0.5 * 2.5 * std::sqrt(0.5)},  // half-blended
-        {3.0, 4.0, 2, 3.0, 4.0},  // other kinds: unchanged
-        {3.0, 4.0, 3, 3.0, 4.0},
+        {5.0, 5.0, GridOption::Circle, h, h},           // a corner of the outer ring on the circle
+        {-5.0, 5.0, GridOption::Circle, -h, h},         //
+        {5.0, -5.0, GridOption::Circle, h, -h},         //
+        {-5.0, -5.0, GridOption::Circle, -h, -h},       //
+        {5.0, 0.0, GridOption::Circle, 5.0, 0.0},       // mid-sides stay
+        {0.0, -5.0, GridOption::Circle, 0.0, -5.0},     //
+        {0.0, 0.0, GridOption::Circle, 0.0, 0.0},       // the centre
+        {1e-17, -1e-17, GridOption::Circle, 0.0, 0.0},  //
+        {2.5, 2.5, GridOption::Circle, 2.5 * 0.5 + 0.5 * 2.5 * std::sqrt(0.5),
+         2.5 * 0.5 + 0.5 * 2.5 * std::sqrt(0.5)},  // half-blended
+        {3.0, 4.0, GridOption::Equal, 3.0, 4.0},   // other options: unchanged
+        {3.0, 4.0, GridOption::GridLines, 3.0, 4.0},
     };
     for (const Case& c : cases) {
         double y = -99, z = -99;
-        MapSquareToRound(c.y, c.z, y, z, 10.0, 10.0, c.kindPlusOne);
+        MapSquareToRound(c.y, c.z, y, z, 10.0, 10.0, c.option);
         EXPECT_NEAR(y, c.wantY, 1e-12) << c.y << ", " << c.z;
         EXPECT_NEAR(z, c.wantZ, 1e-12) << c.y << ", " << c.z;
     }
@@ -336,20 +376,21 @@ TEST(StructuredMesh, DefaultSlabHasItsMaterialCutLinesAndFlags) {
 TEST(StructuredMesh, ParametersThatGiveNoMeshLeaveTheModelAlone) {
     struct Case {
         const char* what;
-        int kind, npe;
+        GridOption kind;
+        int npe;
         double lx;
         int nx, ny;
         std::vector<SpanRow> grid1;
     };
     const Case cases[] = {
-        {"no divisions", 1, 8, 1.0, 0, 5, {}},
-        {"no length", 1, 8, 0.0, 5, 5, {}},
-        {"negative diameter", 0, 4, -2.0, 5, 5, {}},
-        {"6 nodes per element", 1, 6, 1.0, 5, 5, {}},
-        {"unknown kind", 3, 4, 1.0, 5, 5, {}},
-        {"grid lines without a usable span", 2, 4, 1.0, 5, 5, {{0, 1.0}, {2, 0.0}}},
-        {"more than 100,000,000 nodes", 1, 4, 1.0, 20000, 20000, {}},
-        {"node count beyond 32 bits", 1, 9, 1.0, 2000000000, 2000000000, {}},
+        {"no divisions", GridOption::Equal, 8, 1.0, 0, 5, {}},
+        {"no length", GridOption::Equal, 8, 0.0, 5, 5, {}},
+        {"negative diameter", GridOption::Circle, 4, -2.0, 5, 5, {}},
+        {"6 nodes per element", GridOption::Equal, 6, 1.0, 5, 5, {}},
+        {"unknown kind", static_cast<GridOption>(3), 4, 1.0, 5, 5, {}},
+        {"grid lines without a usable span", GridOption::GridLines, 4, 1.0, 5, 5, {{0, 1.0}, {2, 0.0}}},
+        {"more than 100,000,000 nodes", GridOption::Equal, 4, 1.0, 20000, 20000, {}},
+        {"node count beyond 32 bits", GridOption::Equal, 9, 1.0, 2000000000, 2000000000, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -23,7 +23,7 @@ protected:
         ui::HeadlessTest::SetUp();
         model.Reset();
     }
-    int Run(int kind, std::function<void(ui::Dialog&)> script) {
+    int Run(TemplateKind kind, std::function<void(ui::Dialog&)> script) {
         D dialog(&model, kind);
         driver.ExpectModal(std::move(script), D::kTemplateId);
         return dialog.DoModal();
@@ -36,20 +36,20 @@ protected:
 
 TEST_F(TemplateDialogTest, OpensWithTheDefaultsOfEachKind) {
     struct Case {
-        int kind;
+        TemplateKind kind;
         const char* title;
         const char* labels[4];
         const char* dims[3];
         const char* size;
         const char* divisions;
     } cases[] = {
-        {1,
+        {TemplateKind::Octagon,
          "Template of Octagon Wind Turbine Foundation",
          {"L1", "L2", "D", "Division of L1"},
          {"21.0", "17.0", "14.0"},
          "1.75",
          "12"},
-        {2,
+        {TemplateKind::Circular,
          "Template of Circular Wind Turbine Foundation",
          {"R1", "R2", "R3", "Division of 2*Pi*R3"},
          {"3.5", "5.0", "14.0"},
@@ -57,7 +57,7 @@ TEST_F(TemplateDialogTest, OpensWithTheDefaultsOfEachKind) {
          "40"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.kind);
+        SCOPED_TRACE(CodeNumber(c.kind));
         Run(c.kind, [&](ui::Dialog& d) {
             EXPECT_EQ(d.GetWindowText(), c.title);
             EXPECT_EQ(d.GetDlgItemText(D::IDC_DIM1_LABEL), c.labels[0]);
@@ -85,7 +85,7 @@ TEST_F(TemplateDialogTest, OpensWithTheDefaultsOfEachKind) {
 }
 
 TEST_F(TemplateDialogTest, TypicalSizeFollowsOnLeavingAFieldAndOnEnter) {
-    Run(1, [](ui::Dialog& d) {
+    Run(TemplateKind::Octagon, [](ui::Dialog& d) {
         d.UserType(D::IDC_DIVISIONS, "24");
         d.UserFocus(D::IDC_ANGLE);
         EXPECT_EQ(d.GetDlgItemText(D::IDC_SIZE), "0.88");
@@ -98,7 +98,7 @@ TEST_F(TemplateDialogTest, TypicalSizeFollowsOnLeavingAFieldAndOnEnter) {
         EXPECT_FALSE(static_cast<D&>(d).IsEnded());
         d.UserClick(ui::IDCANCEL);
     });
-    Run(2, [](ui::Dialog& d) {
+    Run(TemplateKind::Circular, [](ui::Dialog& d) {
         // pi R3 / divisions, although the label reads 2*Pi*R3.
         d.UserType(D::IDC_DIM3, "28.0");
         d.UserFocus(D::IDC_D1);
@@ -114,7 +114,7 @@ TEST_F(TemplateDialogTest, TypicalSizeFollowsOnLeavingAFieldAndOnEnter) {
 }
 
 TEST_F(TemplateDialogTest, ElementTypeChoosesAndLimitsTheIntegrationRule) {
-    Run(1, [](ui::Dialog& d) {
+    Run(TemplateKind::Octagon, [](ui::Dialog& d) {
         d.UserClick(D::IDC_QUADRATIC9);
         EXPECT_EQ(d.IsDlgButtonChecked(D::IDC_RULE3), 1);
         EXPECT_FALSE(d.GetDlgItem(D::IDC_RULE1)->IsWindowEnabled());
@@ -137,26 +137,42 @@ TEST_F(TemplateDialogTest, ElementTypeChoosesAndLimitsTheIntegrationRule) {
 TEST_F(TemplateDialogTest, ChecksOfOkReportTheLastFailureAndFocusItsField) {
     struct Case {
         const char* name;
-        int kind;
+        TemplateKind kind;
         std::vector<std::pair<int, std::string>> typed;
         const char* message;  // "" passes
         int focus;            // 0: no focus check
     } cases[] = {
-        {"R1 = R2", 2, {{D::IDC_DIM1, "5.0"}}, "Dimension R1 can not be larger than dimension R2", 0},
-        {"R2 = R3", 2, {{D::IDC_DIM2, "14.0"}}, "Dimension R2 can not be larger than dimension R3", 0},
-        {"D = L1", 1, {{D::IDC_DIM3, "21.0"}}, "Dimension D can not be larger than dimension L1", 0},
-        {"D1 = 0", 1, {{D::IDC_D1, "0"}}, "Invalid dimension input", D::IDC_D1},
-        {"D2 = D3 = 0", 1, {{D::IDC_D2, "0"}, {D::IDC_D3, "0"}}, "", 0},
-        {"L2 not a number", 1, {{D::IDC_DIM2, "1e3"}}, "Invalid dimension input", D::IDC_DIM2},
-        {"D3 not a number", 2, {{D::IDC_D3, "abc"}}, "Invalid dimension input", D::IDC_D3},
-        {"size 0", 1, {{D::IDC_SIZE, "0"}}, "Invalid dimension input", D::IDC_SIZE},
-        {"size not a number", 2, {{D::IDC_SIZE, "x"}}, "Invalid dimension input", D::IDC_SIZE},
+        {"R1 = R2",
+         TemplateKind::Circular,
+         {{D::IDC_DIM1, "5.0"}},
+         "Dimension R1 can not be larger than dimension R2",
+         0},
+        {"R2 = R3",
+         TemplateKind::Circular,
+         {{D::IDC_DIM2, "14.0"}},
+         "Dimension R2 can not be larger than dimension R3",
+         0},
+        {"D = L1",
+         TemplateKind::Octagon,
+         {{D::IDC_DIM3, "21.0"}},
+         "Dimension D can not be larger than dimension L1",
+         0},
+        {"D1 = 0", TemplateKind::Octagon, {{D::IDC_D1, "0"}}, "Invalid dimension input", D::IDC_D1},
+        {"D2 = D3 = 0", TemplateKind::Octagon, {{D::IDC_D2, "0"}, {D::IDC_D3, "0"}}, "", 0},
+        {"L2 not a number", TemplateKind::Octagon, {{D::IDC_DIM2, "1e3"}}, "Invalid dimension input", D::IDC_DIM2},
+        {"D3 not a number", TemplateKind::Circular, {{D::IDC_D3, "abc"}}, "Invalid dimension input", D::IDC_D3},
+        {"size 0", TemplateKind::Octagon, {{D::IDC_SIZE, "0"}}, "Invalid dimension input", D::IDC_SIZE},
+        {"size not a number", TemplateKind::Circular, {{D::IDC_SIZE, "x"}}, "Invalid dimension input", D::IDC_SIZE},
         {"bad D and divisions",
-         1,
+         TemplateKind::Octagon,
          {{D::IDC_DIM3, "-1"}, {D::IDC_DIVISIONS, "0"}},
          "Invalid division input",
          D::IDC_DIVISIONS},
-        {"divisions not a number", 2, {{D::IDC_DIVISIONS, "4.5"}}, "Invalid division input", D::IDC_DIVISIONS},
+        {"divisions not a number",
+         TemplateKind::Circular,
+         {{D::IDC_DIVISIONS, "4.5"}},
+         "Invalid division input",
+         D::IDC_DIVISIONS},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,7 +195,7 @@ TEST_F(TemplateDialogTest, ChecksOfOkReportTheLastFailureAndFocusItsField) {
 }
 
 TEST_F(TemplateDialogTest, ShearForceBringsTheNoticeAndGoesOn) {
-    EXPECT_EQ(Run(2,
+    EXPECT_EQ(Run(TemplateKind::Circular,
                   [](ui::Dialog& d) {
                       d.UserType(D::IDC_V, "100");
                       d.UserClick(ui::IDOK);
@@ -192,7 +208,7 @@ TEST_F(TemplateDialogTest, ShearForceBringsTheNoticeAndGoesOn) {
 }
 
 TEST_F(TemplateDialogTest, OkStoresTheValuesTheFieldsShow) {
-    Run(2, [](ui::Dialog& d) {
+    Run(TemplateKind::Circular, [](ui::Dialog& d) {
         d.UserType(D::IDC_DIM1, "4.0");
         d.UserType(D::IDC_DIM2, "6.5");
         d.UserType(D::IDC_DIM3, "15.0");
@@ -218,7 +234,7 @@ TEST_F(TemplateDialogTest, OkStoresTheValuesTheFieldsShow) {
 }
 
 TEST_F(TemplateDialogTest, LoadThatIsNotANumberIsRefusedByTheExchange) {
-    Run(1, [](ui::Dialog& d) {
+    Run(TemplateKind::Octagon, [](ui::Dialog& d) {
         d.UserType(D::IDC_P, "much");
         d.UserClick(ui::IDOK);
         EXPECT_FALSE(static_cast<D&>(d).IsEnded());
@@ -243,7 +259,7 @@ TEST_F(TemplateDialogTest, LargeDesktopShowsTheLargeSketch) {
         {{0, 0, 2560, 1440}, small.width}, {{0, 0, 2561, 1440}, large.width}, {{0, 0, 1440, 2561}, large.width}};
     for (const Case& c : cases) {
         driver.SetDesktop(c.desktop);
-        Run(1, [&](ui::Dialog& d) {
+        Run(TemplateKind::Octagon, [&](ui::Dialog& d) {
             EXPECT_EQ(d.Get<ui::Picture>(D::IDC_SKETCH)->GetImage().width, c.width);
             d.UserClick(ui::IDCANCEL);
         });

@@ -109,7 +109,7 @@ protected:
             DlgTemplateOctagon::kTemplateId);
         program = std::make_unique<templatetest::FoundationDoc>(BRENNIX_BIN_DIR);
         const std::size_t shown = driver.MessageBoxes().size();
-        RunNewFromSlabType(program->doc, [&](int type) { program->doc.NewOctagonFoundation(type); });
+        RunNewFromSlabType(program->doc, [&](TemplateKind type) { program->doc.NewOctagonFoundation(type); });
         // The document shows why a mesh was not made or not imported.
         std::string failures;
         for (std::size_t i = shown; i < driver.MessageBoxes().size(); ++i)

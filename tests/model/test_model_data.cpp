@@ -27,15 +27,17 @@ TEST(ModelDefaults, NewModel) {
     EXPECT_EQ(stepping.iterations, 50);
     EXPECT_EQ(stepping.tolerance, 0.0001);
 
-    int option = 0, nx = 0, ny = 0, type = -1;
+    GridOption option = GridOption::Circle;
+    TemplateElement type = TemplateElement::Linear4;
+    int nx = 0, ny = 0;
     double length = 0, width = 0;
     m.GetMeshParameters(option, length, width, nx, ny, type);
-    EXPECT_EQ(option, 1);
+    EXPECT_EQ(option, GridOption::Equal);
     EXPECT_EQ(length, 1.0);
     EXPECT_EQ(width, 1.0);
     EXPECT_EQ(nx, 5);
     EXPECT_EQ(ny, 5);
-    EXPECT_EQ(type, 1) << "8-node elements";
+    EXPECT_EQ(type, TemplateElement::Quad8) << "8-node elements";
 
     EXPECT_EQ(m.GetDeformationFactor(), 1.0);
     EXPECT_EQ(m.GetRing1Radius(), 1.0);
@@ -85,7 +87,7 @@ TEST(ModelDefaults, ResetCreatesEveryTableEmptyWithAllSets) {
     for (SetKind k : modelcodes::Values<SetKind>::all) {
         const SetTable* sets = m.GetSetTable(k);
         ASSERT_NE(sets, nullptr);
-        EXPECT_EQ(sets->GetSetKind(), CodeNumber(k));
+        EXPECT_EQ(sets->GetSetKind(), k);
         ASSERT_EQ(sets->GetCount(), 1);
         EXPECT_EQ(sets->GetRowName(0), "ALL");
         EXPECT_EQ(sets->GetRowField0At(0), nullptr);
@@ -245,17 +247,20 @@ TEST(ModelSetters, TimeStepping) {
 TEST(ModelSetters, MeshParametersAndElementTypeCode) {
     struct Case {
         int nodes;
-        int code;
+        TemplateElement type;
     };
-    for (const Case& c : {Case{4, 0}, Case{8, 1}, Case{9, 2}, Case{6, 2}}) {
+    for (const Case& c : {Case{4, TemplateElement::Linear4}, Case{8, TemplateElement::Quad8},
+                          Case{9, TemplateElement::Quad9}, Case{6, TemplateElement::Quad9}}) {
         ModelData m;
-        m.SetMeshParameters(2, 3.5, 4.5, 7, 8, c.nodes);
+        m.SetMeshParameters(GridOption::GridLines, 3.5, 4.5, 7, 8, c.nodes);
         EXPECT_FALSE(m.IsChanged());
-        int option = 0, nx = 0, ny = 0, code = -1;
+        GridOption option = GridOption::Circle;
+        TemplateElement type = TemplateElement::Linear4;
+        int nx = 0, ny = 0;
         double length = 0, width = 0;
-        m.GetMeshParameters(option, length, width, nx, ny, code);
-        EXPECT_EQ(code, c.code) << c.nodes;
-        EXPECT_EQ(option, 2);
+        m.GetMeshParameters(option, length, width, nx, ny, type);
+        EXPECT_EQ(type, c.type) << c.nodes;
+        EXPECT_EQ(option, GridOption::GridLines);
         EXPECT_EQ(length, 3.5);
         EXPECT_EQ(width, 4.5);
         EXPECT_EQ(nx, 7);

@@ -21,14 +21,14 @@ void Finish(SetTable& t) {
 }
 
 TEST(SetTable, AllSetIsAddedOnce) {
-    SetTable t(1);
+    SetTable t(SetKind::Node);
     t.AddAllSet();
     t.AddAllSet();
     ASSERT_EQ(t.GetCount(), 1);
     EXPECT_EQ(t.GetRowName(0), "ALL");
     EXPECT_EQ(t.GetRowField0At(0), nullptr);
 
-    SetTable lower(2);
+    SetTable lower(SetKind::Element);
     lower.AddSetRow("all", nullptr);
     Finish(lower);
     lower.AddAllSet();
@@ -37,7 +37,7 @@ TEST(SetTable, AllSetIsAddedOnce) {
 }
 
 TEST(SetTable, NameSearchIsCaseSensitive) {
-    SetTable t(1);
+    SetTable t(SetKind::Node);
     t.AddAllSet();
     EXPECT_EQ(t.FindRowByName("ALL"), 0);
     EXPECT_EQ(t.FindRowByName("all"), -1);
@@ -46,7 +46,7 @@ TEST(SetTable, NameSearchIsCaseSensitive) {
 }
 
 TEST(SetTable, CompareTreatsTwoListlessSetsAsEqual) {
-    SetTable a(1), b(1);
+    SetTable a(SetKind::Node), b(SetKind::Node);
     a.AddAllSet();
     b.AddAllSet();
     EXPECT_FALSE(a.CompareSetTable(b));
@@ -66,7 +66,7 @@ TEST(SetTable, CompareTreatsTwoListlessSetsAsEqual) {
     EXPECT_TRUE(a.CompareSetTable(b)) << "a list on one side only";
     EXPECT_TRUE(b.CompareSetTable(a));
 
-    SetTable c(1);
+    SetTable c(SetKind::Node);
     c.AddAllSet();
     EXPECT_TRUE(a.CompareSetTable(c)) << "different counts";
 }
@@ -83,14 +83,14 @@ TEST(SetTable, NumericMemberTest) {
     }
 
     const SetMemberList numbered = Members({"7"});
-    SetTable one(2);
+    SetTable one(SetKind::Element);
     one.AddSetRow("S", &numbered);
     Finish(one);
     EXPECT_FALSE(one.HasNumericSetMembers()) << "a table of exactly one set";
     one.AddAllSet();
     EXPECT_TRUE(one.HasNumericSetMembers());
 
-    SetTable names(2);
+    SetTable names(SetKind::Element);
     const SetMemberList byName = Members({"S"});
     names.AddAllSet();
     names.AddSetRow("T", &byName);
@@ -109,7 +109,7 @@ TEST(SetMemberList, SortsByTextInByteOrder) {
 }
 
 TEST(SetTable, SortsByNameInByteOrder) {
-    SetTable t(1);
+    SetTable t(SetKind::Node);
     for (const char* n : {"b", "ALL", "B", "a"}) t.AddSetRow(n, nullptr);
     Finish(t);
     t.SortSetRows();
@@ -120,7 +120,7 @@ TEST(SetTable, SortsByNameInByteOrder) {
 
 TEST(SetTable, SetsOwnCopiesOfTheirLists) {
     SetMemberList given = Members({"1", "5"});
-    SetTable t(1);
+    SetTable t(SetKind::Node);
     t.AddSetRow("S", &given);
     Finish(t);
     given.SetText(0, "100");
@@ -170,18 +170,18 @@ TEST(SetMemberList, DefaultsCompareAndValueCopy) {
 
 TEST(SetTable, FullAndValueCopies) {
     const SetMemberList m = Members({"4"});
-    SetTable src(3);
+    SetTable src(SetKind::Edge);
     src.AddAllSet();
     src.AddSetRow("E", &m);
     Finish(src);
 
     SetTable copy;
     copy.CopySetTable(src);
-    EXPECT_EQ(copy.GetSetKind(), 3);
+    EXPECT_EQ(copy.GetSetKind(), SetKind::Edge);
     EXPECT_FALSE(copy.CompareSetTable(src));
     EXPECT_NE(copy.GetRowField0At(1), src.GetRowField0At(1));
 
-    SetTable same(3);
+    SetTable same(SetKind::Edge);
     const SetMemberList other = Members({"9", "8"});
     same.AddSetRow("X", &other);
     same.AddSetRow("Y", nullptr);

@@ -57,7 +57,7 @@ TEST(SlbBlocks, RowFormsOfEveryWriter) {
         EXPECT_EQ(out.str(), "*\t2\t4\n*\t1\t0\t1.5\t3\t1.5\n*\t2\t1\t0\t1\t3\nEND_CUTLINE_DATA\n");
     }
     {
-        SetTable t(3);
+        SetTable t(SetKind::Edge);
         SetMemberList members;
         members.AddSetMemberRow("4", 8, 2, 3);
         members.AddSetMemberRow("OTHER", 0, 1, 1);
@@ -176,7 +176,7 @@ TEST(SlbBlocks, ReaderEdgeCases) {
         SetTable t;
         ASSERT_EQ(ReadSetBlock(t, in, "NODESET_DATA", 1), 0);
         ASSERT_EQ(t.GetCount(), 2);
-        EXPECT_EQ(t.GetSetKind(), 1);
+        EXPECT_EQ(t.GetSetKind(), SetKind::Node);
         EXPECT_EQ(t.GetRowName(0), "A");
         ASSERT_NE(t.GetRowField0At(0), nullptr);
         EXPECT_EQ(t.GetRowField0At(0)->GetFinal(0), 4);
@@ -214,7 +214,7 @@ TEST(SlbBlocks, WritersRefuseTextsThatAreNotOneWord) {
         EXPECT_NE(WriteEdgeTableBlock(t, out, "EDGE_LOAD_DATA"), 0) << text;
         EXPECT_TRUE(out.fail());
     }
-    SetTable sets(2);
+    SetTable sets(SetKind::Element);
     sets.AddSetRow("S S", nullptr);
     std::ostringstream out;
     EXPECT_NE(WriteSetBlock(sets, out, "ELEMENTSET_DATA", 2), 0);

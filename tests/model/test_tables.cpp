@@ -447,7 +447,7 @@ TEST(TableCopy, FullCopyOntoItselfKeepsTheRows) {
     cuts.AddCutLineRow(0, 0, 1, 1);
     MaterialTable materials;
     materials.AddMaterialRow("ALL", 0, 1, 2, 0.3, 0.5);
-    SetTable sets(1);
+    SetTable sets(SetKind::Node);
     sets.AddSetRow("S", nullptr);
     SetMemberList members;
     members.AddSetMemberRow("1", 4, 1, 1);

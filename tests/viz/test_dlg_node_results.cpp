@@ -36,7 +36,7 @@ using R = DlgResultValues;
 // Both windows open, Result Values on its first variable, "Disp. X".
 bool OpenBoth(N& nodeResults, R& values) {
     if (!nodeResults.Create() || !values.Create()) return false;
-    values.SetKind(2);
+    values.SetKind(R::Shown::Results);
     return true;
 }
 
@@ -134,7 +134,7 @@ TEST_F(ResultInspectionTest, ResultValuesMoveToTheNearestNodeAndListStepsAsText)
     WithResults();
     R dlg(view);
     ASSERT_TRUE(dlg.Create());
-    dlg.SetKind(2);
+    dlg.SetKind(R::Shown::Results);
     EXPECT_EQ(dlg.Get<ui::ComboBox>(R::IDC_STEP)->Items(),
               (std::vector<std::string>{"1", "10", "11", "12", "2", "3", "4", "5", "6", "7", "8", "9"}));
     EXPECT_EQ(dlg.GetDlgItemText(R::IDC_STEP), "1");
@@ -204,11 +204,11 @@ TEST_F(ResultInspectionTest, BothWindowsShowDispXAsStoredAndZeroWithoutSign) {
 TEST_F(ResultInspectionTest, ResultValuesOpenedBeforeResultsFillTheirListsWhenShownWithThem) {
     R dlg(view);
     ASSERT_TRUE(dlg.Create());
-    dlg.SetKind(1);
+    dlg.SetKind(R::Shown::Coordinates);
     EXPECT_FALSE(dlg.GetDlgItem(R::IDC_STEP)->IsWindowEnabled());
     EXPECT_EQ(dlg.Get<ui::ComboBox>(R::IDC_STEP)->GetCount(), 0);
     WithResults();
-    dlg.SetKind(2);
+    dlg.SetKind(R::Shown::Results);
     EXPECT_TRUE(dlg.ListsFilled());
     EXPECT_TRUE(dlg.GetDlgItem(R::IDC_STEP)->IsWindowEnabled());
     EXPECT_EQ(dlg.Get<ui::ComboBox>(R::IDC_STEP)->GetCount(), 12);
@@ -221,7 +221,7 @@ TEST_F(ResultInspectionTest, WithoutNodesOrStepsNothingMoves) {
     model.resultsFlag = 1;
     R values(view);
     ASSERT_TRUE(values.Create());
-    values.SetKind(2);
+    values.SetKind(R::Shown::Results);
     EXPECT_EQ(values.Step(), 0);
     EXPECT_EQ(values.Get<ui::ComboBox>(R::IDC_STEP)->GetCount(), 0);
 

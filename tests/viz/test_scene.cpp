@@ -164,7 +164,7 @@ TEST_F(SceneTest, NothingIsDrawnBeforeAModelIsLoaded) {
     DisplayOptions o;
     o.nodeDisplay = 3;
     o.symbolScale = 2.5;
-    o.pickKind = 2;
+    o.pickKind = PickKind::Element;
     viz::TextRecorder texts;
     const Feedback f = canvas.RecordFeedback([&] {
         viz::DrawScene(empty, o, {0.0, 1.0, 10, 0.1}, {});
@@ -194,7 +194,7 @@ TEST_F(SceneTest, NodePointsAndNumbersFollowTheNodeDisplay) {
 
 class HighlightTest : public SceneTest {
 protected:
-    Feedback Highlight(int kind, const std::string& text, int picked = 0) {
+    Feedback Highlight(PickKind kind, const std::string& text, int picked = 0) {
         DisplayOptions o;
         return canvas.RecordFeedback([&] { viz::DrawSelectionScene(model, o, kind, text, picked); });
     }
@@ -209,22 +209,23 @@ protected:
 };
 
 TEST_F(HighlightTest, NodeRangesNameEveryStepUpToTheLast) {
-    EXPECT_EQ(Highlight(1, "3;9;3").points, 3);
-    EXPECT_EQ(Highlight(1, "9;3").points, 1);
-    EXPECT_EQ(Highlight(1, "2,4,ALL").points, 11);
-    EXPECT_EQ(Highlight(2, "ALL").triangles, 64);
+    EXPECT_EQ(Highlight(PickKind::Node, "3;9;3").points, 3);
+    EXPECT_EQ(Highlight(PickKind::Node, "9;3").points, 1);
+    EXPECT_EQ(Highlight(PickKind::Node, "2,4,ALL").points, 11);
+    EXPECT_EQ(Highlight(PickKind::Element, "ALL").triangles, 64);
 }
 
 TEST_F(HighlightTest, EmptyZeroAndUnknownTextsDrawNothing) {
-    for (int kind : {1, 2, 3, 4}) {
+    for (PickKind kind : {PickKind::Node, PickKind::Element, PickKind::Side, PickKind::Point}) {
         for (const char* text : {"0", "", "NOSUCHSET"}) {
-            if (kind == 4 && std::string(text) != "0") continue;
+            if (kind == PickKind::Point && std::string(text) != "0") continue;
             const Feedback f = Highlight(kind, text);
-            EXPECT_EQ(f.points + f.triangles + static_cast<int>(f.segments.size()), 0) << kind << " " << text;
+            EXPECT_EQ(f.points + f.triangles + static_cast<int>(f.segments.size()), 0)
+                << CodeNumber(kind) << " " << text;
         }
     }
-    EXPECT_EQ(Highlight(0, "1").points, 0);
-    EXPECT_EQ(Highlight(1, "10").points, 0);  // beyond the largest node number
+    EXPECT_EQ(Highlight(PickKind::Nothing, "1").points, 0);
+    EXPECT_EQ(Highlight(PickKind::Node, "10").points, 0);  // beyond the largest node number
 }
 
 TEST_F(HighlightTest, EdgeCodeNamesOneSideOfItsElement) {
@@ -232,7 +233,7 @@ TEST_F(HighlightTest, EdgeCodeNamesOneSideOfItsElement) {
     canvas.FitModel(model);
     // 50 = 4 x 12 + 2: side index 1 (xi = +1) of element 12, from its second
     // to its third corner.
-    const Feedback f = Highlight(3, "50");
+    const Feedback f = Highlight(PickKind::Side, "50");
     ASSERT_EQ(f.segments.size(), 10u);
     const ElementRow* e = model.GetElementTable()->GetRow(model.ElementRowOfNumber(12));
     const auto a = NodeAt(e->nodes[1]), b = NodeAt(e->nodes[2]);
@@ -244,19 +245,19 @@ TEST_F(HighlightTest, EdgeCodeNamesOneSideOfItsElement) {
     EXPECT_EQ(f.segments.front().g, 0);
     EXPECT_EQ(f.segments.front().b, 255);
     // A range names the side of every element of it.
-    EXPECT_EQ(Highlight(3, "1;25;1;3").segments.size(), 250u);
+    EXPECT_EQ(Highlight(PickKind::Side, "1;25;1;3").segments.size(), 250u);
 }
 
 TEST_F(HighlightTest, PickedItemsAreGreyAndElementsKeepADarkOutline) {
-    const Feedback element = Highlight(2, "1", 1);
+    const Feedback element = Highlight(PickKind::Element, "1", 1);
     EXPECT_EQ(CountColored(element, 125, 125, 125), 16);
     ASSERT_EQ(element.segments.size(), 40u);
     EXPECT_EQ(element.segments[0].r, 50);
-    const Feedback current = Highlight(2, "1", 0);
+    const Feedback current = Highlight(PickKind::Element, "1", 0);
     EXPECT_EQ(CountColored(current, 0, 255, 255), 16);
-    const Feedback node = Highlight(1, "5", 1);
+    const Feedback node = Highlight(PickKind::Node, "5", 1);
     ASSERT_EQ(node.points, 1);
-    const Feedback side = Highlight(3, "5", 1);
+    const Feedback side = Highlight(PickKind::Side, "5", 1);
     ASSERT_FALSE(side.segments.empty());
     EXPECT_EQ(side.segments[0].r, 100);
 }
@@ -264,8 +265,8 @@ TEST_F(HighlightTest, PickedItemsAreGreyAndElementsKeepADarkOutline) {
 TEST_F(HighlightTest, PickedElementIsTranslucentGreyOverTheHighlight) {
     canvas.Clear();
     DisplayOptions o;
-    viz::DrawSelectionScene(model, o, 2, "1", 0);
-    viz::DrawSelectionScene(model, o, 2, "1", 1);
+    viz::DrawSelectionScene(model, o, PickKind::Element, "1", 0);
+    viz::DrawSelectionScene(model, o, PickKind::Element, "1", 1);
     const auto image = canvas.Read();
     // Element 1 (y 0..1, z 1..2): its centre at (0.5, 1.5).
     double wx, wy;
@@ -281,7 +282,7 @@ TEST_F(HighlightTest, PickedElementIsTranslucentGreyOverTheHighlight) {
 TEST_F(HighlightTest, APointHighlightReadsThreeCoordinateFields) {
     char text[80];
     std::snprintf(text, sizeof text, "%18.8f  %18.8f  %18.8f  ", 0.0, 1.5, 0.5);
-    const Feedback f = Highlight(4, text);
+    const Feedback f = Highlight(PickKind::Point, text);
     ASSERT_EQ(f.points, 1);
 }
 
@@ -292,9 +293,9 @@ TEST_F(HighlightTest, SetsNamingThemselvesAndHugeRangesStopAtTheNumbersInUse) {
     members.AddSetMemberRow("LOOP", 0, 1, 1);
     members.AddSetMemberRow("2", 4, 2, 1);
     nodeSets->AddSetRow("LOOP", &members);
-    EXPECT_EQ(Highlight(1, "LOOP").points, 2);
-    EXPECT_EQ(Highlight(1, "1;2000000000").points, 9);
-    EXPECT_EQ(Highlight(2, "1;2000000000;1").triangles, 64);
+    EXPECT_EQ(Highlight(PickKind::Node, "LOOP").points, 2);
+    EXPECT_EQ(Highlight(PickKind::Node, "1;2000000000").points, 9);
+    EXPECT_EQ(Highlight(PickKind::Element, "1;2000000000;1").triangles, 64);
     // The work: the set once, the ranges up to the largest number in use.
     const struct {
         SetKind kind;
@@ -334,7 +335,7 @@ protected:
 
 TEST_F(PickTest, CentrePixelWithSolidFacesNamesTheMiddleElement) {
     DisplayOptions o;
-    o.pickKind = 2;
+    o.pickKind = PickKind::Element;
     const std::vector<unsigned> names = canvas.Select(200, 200, 1.0, [&] { viz::DrawScene(model, o, {}, {}); });
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(names[0], 13u);
@@ -344,7 +345,7 @@ TEST_F(PickTest, CentrePixelWithSolidFacesNamesTheMiddleElement) {
 
 TEST_F(PickTest, SideNamesAreFourTimesTheElementPlusTheSide) {
     DisplayOptions o;
-    o.pickKind = 3;
+    o.pickKind = PickKind::Side;
     // The side between elements 13 and 14 (y = 0.6) is carried by 13 as its
     // side xi = +1.
     const std::vector<unsigned> names = PickAt(0.6, 0.5, o);
@@ -357,7 +358,7 @@ TEST_F(PickTest, NodesAreNamedOnlyWhenShownAsPoints) {
     ASSERT_GT(node, 0);
     for (int display : {0, 1, 2, 3}) {
         DisplayOptions o;
-        o.pickKind = 1;
+        o.pickKind = PickKind::Node;
         o.nodeDisplay = display;
         const std::vector<unsigned> names = PickAt(0.4, 0.6, o);
         if (display == 1 || display == 3) {
@@ -371,7 +372,7 @@ TEST_F(PickTest, NodesAreNamedOnlyWhenShownAsPoints) {
 
 TEST_F(PickTest, UnderAContourFillNoElementIsNamed) {
     DisplayOptions o;
-    o.pickKind = 2;
+    o.pickKind = PickKind::Element;
     o.contourColumn = 1;
     for (int style : {0, 2}) {
         o.contourStyle = style;

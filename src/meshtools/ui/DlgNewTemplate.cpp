@@ -74,10 +74,11 @@ ui::DialogTemplate DlgNewTemplate::BuildTemplate() const {
 
 bool DlgNewTemplate::OnInitDialog() {
     if (model_) {
-        int kind = 1, type = 1;
-        model_->GetMeshParameters(kind, length_, width_, divisions1_, divisions2_, type);
-        shape_ = std::clamp(kind, 0, 2);
-        elementType_ = std::clamp(type, 0, 2);
+        GridOption option = GridOption::Equal;
+        TemplateElement type = TemplateElement::Quad8;
+        model_->GetMeshParameters(option, length_, width_, divisions1_, divisions2_, type);
+        shape_ = std::clamp(CodeNumber(option), 0, 2);
+        elementType_ = CodeNumber(type);
     }
     ui::Dialog::OnInitDialog();
     UpdateShapeControls();
@@ -214,6 +215,7 @@ void DlgNewTemplate::OnOK() {
     if (elementType_ < 0 || elementType_ > 2) elementType_ = 1;
     if (!CheckValues()) return;
     if (model_)
-        model_->SetMeshParameters(shape_, length_, width_, divisions1_, divisions2_, kNodesPerElement[elementType_]);
+        model_->SetMeshParameters(static_cast<GridOption>(shape_), length_, width_, divisions1_, divisions2_,
+                                  kNodesPerElement[elementType_]);
     EndDialog(ui::IDOK);
 }

@@ -47,9 +47,9 @@ std::string Format2(double value) {
 
 }  // namespace
 
-DlgTemplateOctagon::DlgTemplateOctagon(ModelData* model, int kind, ui::Window* parent)
+DlgTemplateOctagon::DlgTemplateOctagon(ModelData* model, TemplateKind kind, ui::Window* parent)
     : ui::Dialog(kTemplateId, parent), model_(model),
-      kind_(IsCode(kind, TemplateKind::Circular) ? TemplateKind::Circular : TemplateKind::Octagon) {
+      kind_(kind == TemplateKind::Circular ? TemplateKind::Circular : TemplateKind::Octagon) {
     for (int option = 0; option < 3; ++option) {
         OnClicked(IDC_LINEAR4 + option, [this, option] { OnElementOption(option); });
         OnClicked(IDC_RULE1 + option, [this, option] { OnIntegrationOption(option); });

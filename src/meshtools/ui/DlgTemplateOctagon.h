@@ -56,7 +56,7 @@ public:
 
     // The model stays the caller's; a kind of the circular template's number
     // gives that template, any other the octagonal one.
-    DlgTemplateOctagon(ModelData* model, int kind, ui::Window* parent = nullptr);
+    DlgTemplateOctagon(ModelData* model, TemplateKind kind, ui::Window* parent = nullptr);
 
     ui::DialogTemplate BuildTemplate() const override;
     bool OnInitDialog() override;

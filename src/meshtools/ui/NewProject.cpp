@@ -8,7 +8,8 @@
 #include "model/ModelData.h"
 #include "platform/ui/Services.h"
 
-bool RunNewFromSlabType(DocHost& doc, const std::function<void(int kind)>& newOctagonFoundation, ui::Window* parent) {
+bool RunNewFromSlabType(DocHost& doc, const std::function<void(TemplateKind kind)>& newOctagonFoundation,
+                        ui::Window* parent) {
     doc.UpdateAllViews();
     int type = 0;
     {
@@ -20,7 +21,7 @@ bool RunNewFromSlabType(DocHost& doc, const std::function<void(int kind)>& newOc
     if (type == 0)
         RunNewFromTemplate(doc, parent);
     else if (newOctagonFoundation)
-        newOctagonFoundation(type);
+        newOctagonFoundation(static_cast<TemplateKind>(type));
     doc.SetModifiedFlag(true);
     return true;
 }

@@ -16,9 +16,10 @@ class Window;
 
 // Redraws the views and runs "Slab Type". "Next" with a conventional slab
 // runs RunNewFromTemplate, with a foundation calls newOctagonFoundation with
-// 1 (octagonal) or 2 (circular); then the document is marked modified.
+// its template kind (octagonal or circular); then the document is marked
+// modified.
 // Returns true after "Next"; Escape and the close box change nothing.
-bool RunNewFromSlabType(DocHost& doc, const std::function<void(int kind)>& newOctagonFoundation,
+bool RunNewFromSlabType(DocHost& doc, const std::function<void(TemplateKind kind)>& newOctagonFoundation,
                         ui::Window* parent = nullptr);
 
 // Redraws the views and runs "New Project from Template" on the document's

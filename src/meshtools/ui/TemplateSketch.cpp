@@ -32,7 +32,7 @@ struct SketchMesh {
     bool round = false;
 
     void Map(double y, double z, double& yOut, double& zOut) const {
-        MapSquareToRound(y, z, yOut, zOut, 2.0, 2.0, round ? 1 : 2);
+        MapSquareToRound(y, z, yOut, zOut, 2.0, 2.0, round ? GridOption::Circle : GridOption::Equal);
     }
 };
 

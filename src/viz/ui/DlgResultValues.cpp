@@ -81,11 +81,11 @@ void DlgResultValues::FillLists() {
 
 // The value shown follows the kind at once: the window made at the first
 // showing filled its lists before the view set the kind.
-void DlgResultValues::SetKind(int kind) {
+void DlgResultValues::SetKind(Shown kind) {
     const bool changed = kind != kind_;
     kind_ = kind;
     const ModelData* model = view_.GetModelData();
-    if (IsCode(kind_, Shown::Results) && !filled_ && model && model->HasResults())
+    if (kind_ == Shown::Results && !filled_ && model && model->HasResults())
         FillLists();
     else if (changed && filled_)
         RefreshValues();
@@ -117,7 +117,7 @@ void DlgResultValues::RefreshValues() {
     if (row < 0) row = nodes->FindNearestRow(node_);
     if (row < 0) return;
     node_ = nodes->GetNodeId(row);
-    if (IsCode(kind_, Shown::Results)) value_ = resultdlg::ShownValue(model->GetResultValue(index_ - 1, row, step_));
+    if (kind_ == Shown::Results) value_ = resultdlg::ShownValue(model->GetResultValue(index_ - 1, row, step_));
     x_ = static_cast<float>(nodes->GetX(row));
     y_ = static_cast<float>(nodes->GetY(row));
     z_ = static_cast<float>(nodes->GetZ(row));

@@ -1,7 +1,7 @@
 #pragma once
 // "Node Coordinates, and Results": the modeless dialog of the view's
 // right-button double-click. It shows the coordinates of one node and, when
-// the document has results (kind 2), the value of one result column at one
+// shown with the document's results, the value of one result column at one
 // step. The node is typed (a number no node carries moves to the nearest
 // node the binary search meets), stepped with the spin, or picked in the
 // view (ShowNode); the view highlights it. Created once per view and
@@ -40,13 +40,14 @@ public:
     bool OnInitDialog() override;
     void DoDataExchange(ui::DataExchange& dx) override;
 
-    // 1: coordinates only; 2: coordinates and the result value. With kind 2
-    // and lists not filled yet, fills them (results arrived since opening).
+    // The coordinates only, or the coordinates and the result value. Showing
+    // results with the lists not filled yet fills them (results arrived since
+    // opening).
     enum class Shown : int { Coordinates = 1, Results = 2 };
-    void SetKind(int kind);
+    void SetKind(Shown kind);
     void RefreshValues() override;
 
-    int Kind() const { return kind_; }
+    Shown Kind() const { return kind_; }
     int Step() const { return step_; }
     int VariableIndex() const { return index_; }
     double Value() const { return value_; }
@@ -60,7 +61,7 @@ private:
     void OnCloseUpVariable();
     void OnCloseUpStep();
 
-    int kind_ = 1;
+    Shown kind_ = Shown::Coordinates;
     float x_ = 0.0f, y_ = 0.0f, z_ = 0.0f;
     int index_ = 1;
     int step_ = 0;
