@@ -161,7 +161,11 @@ Failure CKorbelDoc::OpenModelFile(const std::string& path) {
     NewModel();
     solidFace_ = 1;
     displayPending_ = 1;
-    fileVersion_ = model_->ReadFirstLine(path);
+    const FirstWord first = model_->ReadFirstLine(path);
+    // A file without a first word is no model of any version: its reason is
+    // told, not a conversion offered.
+    if (first.failed) return Failure::Because("Error reading file \"" + path + "\"\n" + first.failed.Why());
+    fileVersion_ = first.word;
 
     Failure read;
     if (fileVersion_ != kCurrentVersion) {
@@ -187,12 +191,26 @@ Failure CKorbelDoc::OpenModelFile(const std::string& path) {
                            "\" did not finish: its partial results are not loaded.\nRun the analysis again.",
                        ui::Buttons::Ok, ui::Icon::Exclamation);
     } else if (ui::FileExists(sds)) {
-        model_->ReadResultsFile(sds);
-        model_->ReadCutLineResults(cut);
+        if (const Failure unread = ReadResultsOfFile(sds, cut))
+            ui::MessageBox(
+                "The results of \"" + path + "\" could not be read: " + unread.Why() + ".\nRun the analysis again.",
+                ui::Buttons::Ok, ui::Icon::Exclamation);
         WarnOfResultsOfAnEarlierModel(path);
     }
     UpdateResultsFlag();
     fileState_ = state;
+    return Failure();
+}
+
+// The step results and the section-cut results beside a model: why the
+// first that exists could not be read (a missing cut file is no fault: not
+// every run writes one). The step results kept from a file that ends early
+// stay with the results flag off.
+Failure CKorbelDoc::ReadResultsOfFile(const std::string& sds, const std::string& cut) {
+    const ResultsReadFailure steps = model_->ReadResultsFile(sds);
+    const ResultsReadFailure cuts = model_->ReadCutLineResults(cut);
+    if (steps) return Failure::Because("the step results " + sds + ": " + steps.Why());
+    if (cuts && ui::FileExists(cut)) return Failure::Because("the cut line results " + cut + ": " + cuts.Why());
     return Failure();
 }
 
@@ -305,7 +323,9 @@ int CKorbelDoc::ReadResults() {
     if (!model_) return 1;
     model_->resultsFlag = 0;
     const std::string sds = RunFileName(ui::Document::GetPathName(), ".sds");
-    if (ui::FileExists(sds)) model_->ReadResultsFile(sds);
+    // The command has no menu entry and is never enabled: the results flag
+    // tells whether they were read.
+    if (ui::FileExists(sds)) static_cast<void>(model_->ReadResultsFile(sds));
     UpdateResultsFlag();
     return 1;
 }

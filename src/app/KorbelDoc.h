@@ -278,6 +278,7 @@ private:
     // Says so when the results just read were computed for an earlier state
     // of the model file.
     void WarnOfResultsOfAnEarlierModel(const std::string& path);
+    Failure ReadResultsOfFile(const std::string& sds, const std::string& cut);
     // The file read again in place of the document's model, its dialogs
     // closed and its views updated.
     void ReloadFromDisk(const std::string& path);

@@ -458,14 +458,16 @@ TEST_F(KorbelRun, FailuresOfTheSolverRouteAreReported) {
          {},
          true,
          false,
-         "Analysis ended: the results could not be read",
+         // Why, on the status line: no box tells it.
+         "Analysis ended: the results could not be read: the file ends inside its column captions",
          "Analysis Terminated...",
          "step_data\n26\nEND_STEP_DATA\n"},
         {"unreadable cut results",
          "",
          0,
          true,
-         {"Error in reading cut line results."},
+         // The box, after the message file, says why.
+         {"Error in reading cut line results.\nits counts (2 cut lines, 5 points, 9 columns) do not fit a file of 8 bytes"},
          true,
          true,
          "Analysis ended: the cut line results could not be read",

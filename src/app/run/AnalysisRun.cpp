@@ -302,25 +302,24 @@ void ReadResultsBack(ModelData& model, const RunFiles& files, bool solverRoute, 
         DeleteIfExists(files.sds);
     if (!FileExists(files.sds)) return;
     outcome.resultsFileFound = true;
-    outcome.resultsStatus = model.ReadResultsFile(files.sds);
+    outcome.resultsRead = model.ReadResultsFile(files.sds);
     if (solverRoute && FileExists(files.cut)) {
         outcome.cutFileFound = true;
-        outcome.cutStatus = model.ReadCutLineResults(files.cut);
+        outcome.cutRead = model.ReadCutLineResults(files.cut);
     }
 }
 
 // A solver run that returned 0 has completed only when its results could be
 // read back.
 bool ResultsReadBack(const RunOutcome& outcome) {
-    return outcome.resultsFileFound && outcome.resultsStatus == 0 && (!outcome.cutFileFound || outcome.cutStatus == 0);
+    return outcome.resultsFileFound && !outcome.resultsRead && !outcome.cutRead;
 }
 
 // Reading back: the solver's results were read before its last progress
-// text; the separate program's are read here.
+// text; the separate program's are read here. What could not be read stays
+// in the outcome for the caller to show.
 void ReadBack(ModelData& model, const RunFiles& files, bool halvor, RunHost& host, RunOutcome& outcome) {
     if (!outcome.solverCalled) ReadResultsBack(model, files, !halvor, outcome);
-    if (outcome.cutFileFound && outcome.cutStatus != 0)
-        host.Message("Error in reading cut line results.", RunIcon::Stop);
     // A finished run's results stand: the steps a cancelled run left go.
     if (!outcome.cancelled && outcome.solverStatus <= 0 && ResultsReadBack(outcome))
         DeleteIfExists(RunFileName(files.document, ".unfinished.sds"));

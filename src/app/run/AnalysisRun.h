@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "model/ResultsReadFailure.h"
+
 class ModelData;
 
 enum class RunIcon { None, Question, Stop, Exclamation };
@@ -66,14 +68,15 @@ struct RunOutcome {
     bool libraryLoaded = false;
     bool exportFound = false;
     bool solverCalled = false;
-    int solverStatus = 0;           // what ITORVE returned
-    bool cancelled = false;         // the user cancelled the solver call, which stopped:
-                                    // its steps are in "<model>.unfinished.sds"
-    bool programStarted = false;    // the separate analysis program ran
-    bool resultsFileFound = false;  // the step results existed after the run
-    int resultsStatus = -1;         // ReadResultsFile, -1 when not read
+    int solverStatus = 0;            // what ITORVE returned
+    bool cancelled = false;          // the user cancelled the solver call, which stopped:
+                                     // its steps are in "<model>.unfinished.sds"
+    bool programStarted = false;     // the separate analysis program ran
+    bool resultsFileFound = false;   // the step results existed after the run
+    ResultsReadFailure resultsRead;  // why they could not be read (read only when found)
     bool cutFileFound = false;
-    int cutStatus = -1;  // ReadCutLineResults, -1 when not read
+    ResultsReadFailure cutRead;  // why the section-cut results could not be read
+                                 // (read only when found); the run's caller shows it
     std::string libraryPath;
     std::string messageFile;
     // The message file's note on a linear soil left in tension ("the soil
