@@ -8,12 +8,25 @@
 // document and the command-line runner implement.
 
 #include <string>
+#include <utility>
 
 #include "model/ResultsReadFailure.h"
 
 class ModelData;
 
 enum class RunIcon { None, Question, Stop, Exclamation };
+
+// A run that was refused or failed: what the user is told, in the words
+// shown, and the icon it is shown with.
+class [[nodiscard]] RunFailure : public Failure {
+public:
+    RunFailure() = default;
+    RunFailure(Failure failure, RunIcon icon) : Failure(std::move(failure)), icon_(icon) {}
+    RunIcon Icon() const { return icon_; }
+
+private:
+    RunIcon icon_ = RunIcon::None;
+};
 
 class RunHost {
 public:
@@ -23,7 +36,12 @@ public:
     // Progress title and subtitle; closeAfterMs > 0 closes the display after
     // that delay.
     virtual void Progress(const std::string& title, const std::string& subtitle, int closeAfterMs) = 0;
+    // A note that is no failure (a soil left in tension after a run that
+    // completed).
     virtual void Message(const std::string& text, RunIcon icon) = 0;
+    // The run was refused or failed: shown where the host shows the run's
+    // words, by default as a message of the failure's text and icon.
+    virtual void Fail(const RunFailure& failure) { Message(failure.Why(), failure.Icon()); }
     // Shows a text file (the message file after a solver run).
     virtual void OpenTextFile(const std::string& path) = 0;
     // Pauses the run (the progress window's short waits).
@@ -51,6 +69,7 @@ struct RunOutcome {
     bool nameRefused = false;   // the model's path holds a control character
     bool lockRefused = false;   // another run of the model holds its lock
     std::string lockHolder;     // that run, as its lock file names it
+    RunFailure failure;         // the refusal or failure the host was told last, as shown
     bool folderBusy = false;    // another model of the folder is being analysed: the
                                 // solver's file list and scratch files are its
     std::string folderHolder;   // that run: its model and the holder in its lock
