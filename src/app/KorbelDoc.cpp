@@ -81,14 +81,13 @@ void ReportOpenerFailure(const std::string& path, const std::string& why) {
     ui::MessageBox("The desktop could not open\n" + path + "\n(" + why + ").", ui::Buttons::Ok, ui::Icon::Exclamation);
 }
 
-// Help files are not installed everywhere: a missing one is named.
-void OpenHelpFile(const std::string& name) {
+// Help files are not installed everywhere: a missing one fails, named. The
+// desktop's opener tells later, from the main loop, when it cannot show one.
+Failure OpenHelpFile(const std::string& name) {
     const std::string path = ui::ProgramFolder() + name;
-    if (!ui::FileExists(path)) {
-        ui::MessageBox(path + "\nis not installed with the program.", ui::Buttons::Ok, ui::Icon::Exclamation);
-        return;
-    }
+    if (!ui::FileExists(path)) return Failure::Because(path + "\nis not installed with the program.");
     ui::ShellOpen(path, [path](const std::string& why) { ReportOpenerFailure(path, why); });
+    return Failure();
 }
 
 // The early layouts: the model file's first line before the current version.
@@ -660,9 +659,9 @@ int CKorbelDoc::RegenerateTemplate(std::unique_ptr<ModelData> fresh) {
 
 // ---- Help ----
 
-void CKorbelDoc::ShowHelpTopics() { OpenHelpFile("Brennix_Help.chm"); }
-void CKorbelDoc::ShowUsersManual() { OpenHelpFile("Brennix2025UsersManual.pdf"); }
-void CKorbelDoc::ShowTechnicalManual() { OpenHelpFile("Brennix2025TechnicalManual.pdf"); }
+Failure CKorbelDoc::ShowHelpTopics() { return OpenHelpFile("Brennix_Help.chm"); }
+Failure CKorbelDoc::ShowUsersManual() { return OpenHelpFile("Brennix2025UsersManual.pdf"); }
+Failure CKorbelDoc::ShowTechnicalManual() { return OpenHelpFile("Brennix2025TechnicalManual.pdf"); }
 
 // ---- Analysis run ----
 

@@ -204,9 +204,10 @@ public:
                                                     double elementSize);
 
     // ---- Help ----
-    void ShowHelpTopics();
-    void ShowUsersManual();
-    void ShowTechnicalManual();
+    // A help file that is not installed fails, naming it; the view shows it.
+    Failure ShowHelpTopics();
+    Failure ShowUsersManual();
+    Failure ShowTechnicalManual();
 
     // ---- Analysis run ----
     // 0 when the user kept the results or the model has errors, else 1.
