@@ -670,8 +670,12 @@ TEST_F(KorbelRun, UnwritableFileListSkipsTheSolver) {
     fs::create_directory(folder + "/torve.dat");
     view.OnRunAnalysis();
     EXPECT_EQ(g_solver.calls, 0);
-    EXPECT_EQ(Texts(),
-              std::vector<std::string>{"Can not write the file list\n" + folder + "/torve.dat\nPlease Check."});
+    // The box says why, as the system gave it, and the outcome keeps it.
+    const std::string reason = doc.LastRunOutcome().systemReason;
+    EXPECT_FALSE(reason.empty());
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Can not write the file list\n" + folder +
+                                                "/torve.dat\nPlease Check.\n" + reason});
+    EXPECT_TRUE(doc.LastRunOutcome().listFailed);
     EXPECT_EQ(driver.MessageBoxes()[0].icon, ui::Icon::Stop);
     EXPECT_TRUE(Edited().empty());
 }

@@ -224,8 +224,13 @@ void Fail(RunHost& host, RunOutcome& outcome, const std::string& text, RunIcon i
     host.Fail(outcome.failure);
 }
 
+// The file list could not be written: the box says why, as the system gave
+// it (the outcome's reason), as a failed save does.
 void ReportListFailure(const std::string& path, RunHost& host, RunOutcome& outcome) {
-    Fail(host, outcome, "Can not write the file list\n" + path + "\nPlease Check.", RunIcon::Stop);
+    const std::string& reason = outcome.systemReason;
+    Fail(host, outcome,
+         "Can not write the file list\n" + path + "\nPlease Check." + (reason.empty() ? "" : "\n" + reason),
+         RunIcon::Stop);
 }
 
 // Writes the file list; a failure is reported and false returned, so the
