@@ -614,9 +614,10 @@ void CKorbelDoc::NewOctagonFoundation(int kind) {
     for (;;) {
         if (factories_.octagonTemplate(DocDialogRequest{*this, *view, kind}) != ui::IDOK) return;
         const ModelData& chosen = *model_;
-        if (RegenerateTemplate(TemplateModel(chosen, chosen.templateElementOption, chosen.templateIntegration,
-                                             chosen.typicalElementSize)) != 0)
-            break;
+        const TemplateMeshFailure failed = RegenerateTemplate(
+            TemplateModel(chosen, chosen.templateElementOption, chosen.templateIntegration, chosen.typicalElementSize));
+        if (!failed) break;
+        ShowTemplateMeshFailure(failed);
         UpdateAllViews();
     }
     if (model_->GetNodeCount() > kHugeModelNodes &&
@@ -641,21 +642,18 @@ std::unique_ptr<ModelData> CKorbelDoc::TemplateModel(const ModelData& from, Temp
     return fresh;
 }
 
-int CKorbelDoc::RegenerateTemplate(std::unique_ptr<ModelData> fresh) {
-    UiMesherHost host;
+TemplateMeshFailure CKorbelDoc::RegenerateTemplate(std::unique_ptr<ModelData> fresh) {
     {
         // Meshing takes a second or so on a large template.
         ui::WaitCursor wait;
-        if (const TemplateMeshFailure failed = MeshAndImportTemplate(*fresh, factories_.meshTemplate)) {
-            if (!failed.Why().empty()) host.Message(failed.Why(), failed.Icon());
-            return 0;
-        }
+        if (TemplateMeshFailure failed = MeshAndImportTemplate(*fresh, factories_.meshTemplate)) return failed;
     }
     model_ = std::move(fresh);
     UpdateResultsFlag();
     SetModifiedFlag(true);
-    return 1;
+    return TemplateMeshFailure();
 }
+
 
 // ---- Help ----
 

@@ -194,10 +194,10 @@ public:
     // Meshes the template of `fresh` (a new model holding the template
     // parameters) in a scratch folder of its own, removed afterwards, and
     // imports the mesh into it. On success the new model replaces the
-    // document's, which is marked modified; otherwise "Error reading file
-    // temp.fem " is shown and the document's model stays as it was. 1 when
-    // imported, else 0.
-    int RegenerateTemplate(std::unique_ptr<ModelData> fresh);
+    // document's, which is marked modified; otherwise it fails with why (for
+    // the caller to show, ShowTemplateMeshFailure) and the document's model
+    // stays as it was.
+    TemplateMeshFailure RegenerateTemplate(std::unique_ptr<ModelData> fresh);
     // A new model with the template parameters of `from`, with another
     // element code, integration option and element size.
     static std::unique_ptr<ModelData> TemplateModel(const ModelData& from, TemplateElement elementCode, int integration,
