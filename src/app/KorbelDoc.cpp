@@ -716,12 +716,6 @@ bool CKorbelDoc::PollCancel() {
 
 void CKorbelDoc::Message(const std::string& text, RunIcon icon) { ui::MessageBox(text, ui::Buttons::Ok, IconOf(icon)); }
 
-// The run's failure in its box, while the run's windows are up: the box
-// comes before the message file that the run shows after it.
-void CKorbelDoc::Fail(const RunFailure& failure) {
-    ui::MessageBox(failure.Why(), ui::Buttons::Ok, IconOf(failure.Icon()));
-}
-
 // The editor either cannot start, or starts and ends with a failure (later,
 // from the main loop): the user is told, and the file is shown in the
 // program. Once the editor has failed in this session, the files go to the

@@ -230,7 +230,6 @@ public:
     bool PollCancel() override;
     std::string SolverProcessProgram() const override;
     void Message(const std::string& text, RunIcon icon) override;
-    void Fail(const RunFailure& failure) override;
     // Shows a text file in the text editor; a message box names the editor
     // and where it is set when it cannot be started.
     void OpenTextFile(const std::string& path) override;
