@@ -65,11 +65,14 @@ public:
 // What happened during one run, for callers that report more than the
 // messages (the command-line runner).
 struct RunOutcome {
+    // The refusal or failure the host was last told of (RunHost::Fail), in
+    // the words shown; none when the run was not refused and did not fail
+    // (results it could not read are resultsRead and cutRead).
+    RunFailure failure;
     bool declined = false;      // the user kept the previous results
     bool nameRefused = false;   // the model's path holds a control character
     bool lockRefused = false;   // another run of the model holds its lock
     std::string lockHolder;     // that run, as its lock file names it
-    RunFailure failure;         // the refusal or failure the host was told last, as shown
     bool folderBusy = false;    // another model of the folder is being analysed: the
                                 // solver's file list and scratch files are its
     std::string folderHolder;   // that run: its model and the holder in its lock
