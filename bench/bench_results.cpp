@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
         double read = 1e30, sweep = 1e30;
         for (int run = 0; run < 3; ++run) {
             auto t0 = std::chrono::steady_clock::now();
-            if (model.ReadResultsFile(path) != 0 || model.GetStepCount() != steps) {
-                std::fprintf(stderr, "the results of %d steps were not read\n", steps);
+            if (const ResultsReadFailure read = model.ReadResultsFile(path); read || model.GetStepCount() != steps) {
+                std::fprintf(stderr, "the results of %d steps were not read: %s\n", steps, read.Why().c_str());
                 return 1;
             }
             read = std::min(read, Seconds(t0));

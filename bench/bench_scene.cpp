@@ -97,9 +97,9 @@ bool WriteAndReadDeflection(ModelData& model, double a) {
         }
         out << "END_STEP_DATA\n";
     }
-    const int status = model.ReadResultsFile(file.string());
+    const ResultsReadFailure read = model.ReadResultsFile(file.string());
     fs::remove(file);
-    return status == 0 && model.HasResults();
+    return !read && model.HasResults();
 }
 
 double Seconds(std::chrono::steady_clock::time_point from) {

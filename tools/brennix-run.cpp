@@ -141,8 +141,9 @@ int Fail(const std::string& why) {
 // status of the runner.
 int AnalyseAndSummarise(const std::string& path, const std::string& programFolder) {
     ModelData model;
-    const std::string version = model.ReadFirstLine(path);
-    if (version != "V4.1") return Fail("not a model file of version V4.1: " + path);
+    const FirstWord version = model.ReadFirstLine(path);
+    if (version.failed) return Fail("not a model file of version V4.1: " + path + ": " + version.failed.Why());
+    if (version.word != "V4.1") return Fail("not a model file of version V4.1: " + path);
     if (const ModelReadFailure read = model.ReadModelFile(path, true))
         return Fail("model file could not be read (code " + std::to_string(read.Code()) + "): " + path + ": " +
                     read.Why());
@@ -179,9 +180,10 @@ int AnalyseAndSummarise(const std::string& path, const std::string& programFolde
         return Fail("the analysis reported an error (status " + std::to_string(outcome.solverStatus) + "); see " +
                     outcome.messageFile);
     if (!outcome.resultsFileFound) return Fail("the analysis wrote no step results");
-    if (outcome.resultsStatus != 0)
-        return Fail("the step results could not be read (code " + std::to_string(outcome.resultsStatus) + ")");
-    if (outcome.cutFileFound && outcome.cutStatus != 0) return Fail("the section-cut results could not be read");
+    if (outcome.resultsRead)
+        return Fail("the step results could not be read (code " + std::to_string(outcome.resultsRead.Code()) +
+                    "): " + outcome.resultsRead.Why());
+    if (outcome.cutRead) return Fail("the section-cut results could not be read: " + outcome.cutRead.Why());
 
     // Results that are not finite are no result: the run failed.
     const long notFinite = CountNotFinite(model);

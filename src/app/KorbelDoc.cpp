@@ -81,14 +81,13 @@ void ReportOpenerFailure(const std::string& path, const std::string& why) {
     ui::MessageBox("The desktop could not open\n" + path + "\n(" + why + ").", ui::Buttons::Ok, ui::Icon::Exclamation);
 }
 
-// Help files are not installed everywhere: a missing one is named.
-void OpenHelpFile(const std::string& name) {
+// Help files are not installed everywhere: a missing one fails, named. The
+// desktop's opener tells later, from the main loop, when it cannot show one.
+Failure OpenHelpFile(const std::string& name) {
     const std::string path = ui::ProgramFolder() + name;
-    if (!ui::FileExists(path)) {
-        ui::MessageBox(path + "\nis not installed with the program.", ui::Buttons::Ok, ui::Icon::Exclamation);
-        return;
-    }
+    if (!ui::FileExists(path)) return Failure::Because(path + "\nis not installed with the program.");
     ui::ShellOpen(path, [path](const std::string& why) { ReportOpenerFailure(path, why); });
+    return Failure();
 }
 
 // The early layouts: the model file's first line before the current version.
@@ -161,7 +160,11 @@ Failure CKorbelDoc::OpenModelFile(const std::string& path) {
     NewModel();
     solidFace_ = 1;
     displayPending_ = 1;
-    fileVersion_ = model_->ReadFirstLine(path);
+    const FirstWord first = model_->ReadFirstLine(path);
+    // A file without a first word is no model of any version: its reason is
+    // told, not a conversion offered.
+    if (first.failed) return Failure::Because("Error reading file \"" + path + "\"\n" + first.failed.Why());
+    fileVersion_ = first.word;
 
     Failure read;
     if (fileVersion_ != kCurrentVersion) {
@@ -187,12 +190,26 @@ Failure CKorbelDoc::OpenModelFile(const std::string& path) {
                            "\" did not finish: its partial results are not loaded.\nRun the analysis again.",
                        ui::Buttons::Ok, ui::Icon::Exclamation);
     } else if (ui::FileExists(sds)) {
-        model_->ReadResultsFile(sds);
-        model_->ReadCutLineResults(cut);
+        if (const Failure unread = ReadResultsOfFile(sds, cut))
+            ui::MessageBox(
+                "The results of \"" + path + "\" could not be read: " + unread.Why() + ".\nRun the analysis again.",
+                ui::Buttons::Ok, ui::Icon::Exclamation);
         WarnOfResultsOfAnEarlierModel(path);
     }
     UpdateResultsFlag();
     fileState_ = state;
+    return Failure();
+}
+
+// The step results and the section-cut results beside a model: why the
+// first that exists could not be read (a missing cut file is no fault: not
+// every run writes one). The step results kept from a file that ends early
+// stay with the results flag off.
+Failure CKorbelDoc::ReadResultsOfFile(const std::string& sds, const std::string& cut) {
+    const ResultsReadFailure steps = model_->ReadResultsFile(sds);
+    const ResultsReadFailure cuts = model_->ReadCutLineResults(cut);
+    if (steps) return Failure::Because("the step results " + sds + ": " + steps.Why());
+    if (cuts && ui::FileExists(cut)) return Failure::Because("the cut line results " + cut + ": " + cuts.Why());
     return Failure();
 }
 
@@ -305,7 +322,9 @@ int CKorbelDoc::ReadResults() {
     if (!model_) return 1;
     model_->resultsFlag = 0;
     const std::string sds = RunFileName(ui::Document::GetPathName(), ".sds");
-    if (ui::FileExists(sds)) model_->ReadResultsFile(sds);
+    // The command has no menu entry and is never enabled: the results flag
+    // tells whether they were read.
+    if (ui::FileExists(sds)) static_cast<void>(model_->ReadResultsFile(sds));
     UpdateResultsFlag();
     return 1;
 }
@@ -593,9 +612,10 @@ void CKorbelDoc::NewOctagonFoundation(TemplateKind kind) {
     for (;;) {
         if (factories_.octagonTemplate(DocDialogRequest{*this, *view, kind}) != ui::IDOK) return;
         const ModelData& chosen = *model_;
-        if (RegenerateTemplate(TemplateModel(chosen, chosen.templateElementOption, chosen.templateIntegration,
-                                             chosen.typicalElementSize)) != 0)
-            break;
+        const TemplateMeshFailure failed = RegenerateTemplate(
+            TemplateModel(chosen, chosen.templateElementOption, chosen.templateIntegration, chosen.typicalElementSize));
+        if (!failed) break;
+        ShowTemplateMeshFailure(failed);
         UpdateAllViews();
     }
     if (model_->GetNodeCount() > kHugeModelNodes &&
@@ -620,27 +640,24 @@ std::unique_ptr<ModelData> CKorbelDoc::TemplateModel(const ModelData& from, Temp
     return fresh;
 }
 
-int CKorbelDoc::RegenerateTemplate(std::unique_ptr<ModelData> fresh) {
-    UiMesherHost host;
+TemplateMeshFailure CKorbelDoc::RegenerateTemplate(std::unique_ptr<ModelData> fresh) {
     {
         // Meshing takes a second or so on a large template.
         ui::WaitCursor wait;
-        if (const TemplateMeshFailure failed = MeshAndImportTemplate(*fresh, factories_.meshTemplate)) {
-            if (!failed.Why().empty()) host.Message(failed.Why(), failed.Icon());
-            return 0;
-        }
+        if (TemplateMeshFailure failed = MeshAndImportTemplate(*fresh, factories_.meshTemplate)) return failed;
     }
     model_ = std::move(fresh);
     UpdateResultsFlag();
     SetModifiedFlag(true);
-    return 1;
+    return TemplateMeshFailure();
 }
+
 
 // ---- Help ----
 
-void CKorbelDoc::ShowHelpTopics() { OpenHelpFile("Brennix_Help.chm"); }
-void CKorbelDoc::ShowUsersManual() { OpenHelpFile("Brennix2025UsersManual.pdf"); }
-void CKorbelDoc::ShowTechnicalManual() { OpenHelpFile("Brennix2025TechnicalManual.pdf"); }
+Failure CKorbelDoc::ShowHelpTopics() { return OpenHelpFile("Brennix_Help.chm"); }
+Failure CKorbelDoc::ShowUsersManual() { return OpenHelpFile("Brennix2025UsersManual.pdf"); }
+Failure CKorbelDoc::ShowTechnicalManual() { return OpenHelpFile("Brennix2025TechnicalManual.pdf"); }
 
 // ---- Analysis run ----
 

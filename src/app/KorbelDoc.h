@@ -200,19 +200,20 @@ public:
     // Meshes the template of `fresh` (a new model holding the template
     // parameters) in a scratch folder of its own, removed afterwards, and
     // imports the mesh into it. On success the new model replaces the
-    // document's, which is marked modified; otherwise "Error reading file
-    // temp.fem " is shown and the document's model stays as it was. 1 when
-    // imported, else 0.
-    int RegenerateTemplate(std::unique_ptr<ModelData> fresh);
+    // document's, which is marked modified; otherwise it fails with why (for
+    // the caller to show, ShowTemplateMeshFailure) and the document's model
+    // stays as it was.
+    TemplateMeshFailure RegenerateTemplate(std::unique_ptr<ModelData> fresh);
     // A new model with the template parameters of `from`, with another
     // element code, integration option and element size.
     static std::unique_ptr<ModelData> TemplateModel(const ModelData& from, TemplateElement elementCode, int integration,
                                                     double elementSize);
 
     // ---- Help ----
-    void ShowHelpTopics();
-    void ShowUsersManual();
-    void ShowTechnicalManual();
+    // A help file that is not installed fails, naming it; the view shows it.
+    Failure ShowHelpTopics();
+    Failure ShowUsersManual();
+    Failure ShowTechnicalManual();
 
     // ---- Analysis run ----
     // 0 when the user kept the results or the model has errors, else 1.
@@ -284,6 +285,7 @@ private:
     // Says so when the results just read were computed for an earlier state
     // of the model file.
     void WarnOfResultsOfAnEarlierModel(const std::string& path);
+    Failure ReadResultsOfFile(const std::string& sds, const std::string& cut);
     // The file read again in place of the document's model, its dialogs
     // closed and its views updated.
     void ReloadFromDisk(const std::string& path);

@@ -175,16 +175,15 @@ void CKorbelView::RegisterSelectionAndHelpCommands() {
         });
     }
 
-    // Help.
-    OnCommand(ui::cmd::HelpFinder, [this] {
-        if (CKorbelDoc* d = GetDocument()) d->ShowHelpTopics();
-    });
-    OnCommand(ID_USERS_MANUAL, [this] {
-        if (CKorbelDoc* d = GetDocument()) d->ShowUsersManual();
-    });
-    OnCommand(ID_TECHNICAL_MANUAL, [this] {
-        if (CKorbelDoc* d = GetDocument()) d->ShowTechnicalManual();
-    });
+    // Help: a file that is not installed is named in a box.
+    auto help = [this](Failure (CKorbelDoc::*show)()) {
+        if (CKorbelDoc* d = GetDocument())
+            if (const Failure failed = (d->*show)())
+                ui::MessageBox(failed.Why(), ui::Buttons::Ok, ui::Icon::Exclamation);
+    };
+    OnCommand(ui::cmd::HelpFinder, [help] { help(&CKorbelDoc::ShowHelpTopics); });
+    OnCommand(ID_USERS_MANUAL, [help] { help(&CKorbelDoc::ShowUsersManual); });
+    OnCommand(ID_TECHNICAL_MANUAL, [help] { help(&CKorbelDoc::ShowTechnicalManual); });
 }
 
 void CKorbelView::RegisterDisplayToggles() {

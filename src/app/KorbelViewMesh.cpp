@@ -6,6 +6,7 @@
 #include "app/KorbelView.h"
 #include "meshtools/Refine.h"
 #include "meshtools/ui/DlgRefine.h"
+#include "meshtools/ui/NewProject.h"
 #include "model/ModelData.h"
 #include "platform/ui/Services.h"
 
@@ -45,8 +46,11 @@ void CKorbelView::RefineMesh(int a, int b, double elementSize) {
         // Divisions that split nothing leave the mesh and its results alone.
         if (a >= 1 && b >= 1 && a * b > 1) AfterMeshChange();
     } else if (kind == TemplateKind::Octagon || kind == TemplateKind::Circular) {
-        if (doc->RegenerateTemplate(CKorbelDoc::TemplateModel(*model, model->templateElementOption,
-                                                              model->templateIntegration, elementSize)))
+        const TemplateMeshFailure failed = doc->RegenerateTemplate(
+            CKorbelDoc::TemplateModel(*model, model->templateElementOption, model->templateIntegration, elementSize));
+        if (failed)
+            ShowTemplateMeshFailure(failed);
+        else
             AfterMeshChange();
         doc->UpdateAllViews();
     }
@@ -65,7 +69,11 @@ void CKorbelView::RemeshAfterElementChange(TemplateKind kind, TemplateElement el
     if (elementCode == TemplateElement::Quad8 && integration == 0) integration = 1;
     if (elementCode == TemplateElement::Quad9) integration = 2;
     if (elementCode == TemplateElement::Linear4 && integration == 2) integration = 1;
-    if (doc->RegenerateTemplate(CKorbelDoc::TemplateModel(*model, elementCode, integration, elementSize)))
+    const TemplateMeshFailure failed =
+        doc->RegenerateTemplate(CKorbelDoc::TemplateModel(*model, elementCode, integration, elementSize));
+    if (failed)
+        ShowTemplateMeshFailure(failed);
+    else
         AfterMeshChange();
     doc->UpdateAllViews();
 }

@@ -29,8 +29,9 @@ std::string RunStatusText(const RunOutcome& run) {
     if (run.cancelled) return "Analysis cancelled: not a finished run (see the message file)";
     if (run.solverStatus > 0) return "Analysis terminated with errors (see the message file)";
     if (!run.resultsFileFound) return "Analysis ended without results (see the message file)";
-    if (run.resultsStatus != 0) return "Analysis ended: the results could not be read";
-    if (run.cutFileFound && run.cutStatus != 0) return "Analysis ended: the cut line results could not be read";
+    // No box says why the step results could not be read: the status line does.
+    if (run.resultsRead) return "Analysis ended: the results could not be read: " + run.resultsRead.Why();
+    if (run.cutRead) return "Analysis ended: the cut line results could not be read";
     if (!run.soilNote.empty()) return "Analysis completed; " + run.soilNote;
     return "Analysis completed";
 }
@@ -54,6 +55,11 @@ void CKorbelView::OnRunAnalysis() {
         ui::WaitCursor wait;
         doc->RunAnalysis();
     }
+    // The run's last word: the section-cut results that could not be read,
+    // and why.
+    if (const Failure& cut = doc->LastRunOutcome().cutRead)
+        ui::MessageBox("Error in reading cut line results." + (cut.Why().empty() ? "" : "\n" + cut.Why()),
+                       ui::Buttons::Ok, ui::Icon::Stop);
     if (automaticLimits && doc->GetModelData() && doc->GetModelData()->resultsFlag) SetContourRange();
     if (ui::App* app = ui::App::Get())
         if (ui::Frame* frame = app->MainFrame()) frame->SetIdleMessage(RunStatusText(doc->LastRunOutcome()));

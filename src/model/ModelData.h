@@ -26,6 +26,7 @@
 #include "model/ModelParameters.h"
 #include "model/NumberIndex.h"
 #include "model/ResultStep.h"
+#include "model/ResultsReadFailure.h"
 #include "model/TextParse.h"
 
 // What ModelData::ReadModelFile gives back: a Failure with the text the user
@@ -39,6 +40,14 @@ public:
 
 private:
     int code_ = 0;
+};
+
+// The first word of a model file (its version tag), or why there is none:
+// the file cannot be read, holds no word, or begins with a word longer than
+// any the model file holds.
+struct FirstWord {
+    std::string word;
+    Failure failed;
 };
 
 class ModelData {
@@ -216,7 +225,7 @@ public:
     // The text WriteModelFile writes; false when a text of the model cannot
     // be written so that it reads back (the text is then incomplete).
     bool ModelFileText(std::string& text) const;
-    std::string ReadFirstLine(const std::string& path);
+    FirstWord ReadFirstLine(const std::string& path);
     // Numeric solver input and model check.
     // Builds what the solver-input writer reads: the node and element index,
     // every missing table, each element's material from the material rows,
@@ -371,8 +380,10 @@ public:
     int GetEquivLoadRing(int i) const;
     int GetEquivLoadPointNumber(int i) const;
     // Result steps and cut results.
-    int ReadResultsFile(const std::string& path);
-    int ReadCutLineResults(const std::string& path);
+    // A file that is not read says why (after step results that are not
+    // read the results flag is off).
+    ResultsReadFailure ReadResultsFile(const std::string& path);
+    ResultsReadFailure ReadCutLineResults(const std::string& path);
     double GetResultValue(int column, int row, int step) const;
     double GetDispX(int row, int step) const;
     double GetDispY(int row, int step) const;

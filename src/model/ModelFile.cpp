@@ -314,25 +314,33 @@ std::string WhyNotReadableFile(const std::string& path) {
     return why;
 }
 
-std::string ModelData::ReadFirstLine(const std::string& path) {
+FirstWord ModelData::ReadFirstLine(const std::string& path) {
     // The first word, read to at most the longest word the file may hold; a
     // longer one (or anything but a regular file) is no model file.
     std::string why;
     const int fd = OpenRegularFile(path, why);
-    if (fd < 0) return std::string();
+    if (fd < 0) return {{}, Failure::Because(why)};
     std::string head;
     char buffer[512];
     ssize_t n = 0;
+    int error = 0;
     while (head.size() < 4 * modelfile::kMaxWordLength &&
            ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)))
         if (n > 0) head.append(buffer, static_cast<std::size_t>(n));
+    if (n < 0) error = errno;
     ::close(fd);
-    std::istringstream in(modelfile::WithoutByteOrderMark(head));
+    if (error != 0) return {{}, Failure::OfSystem(error)};
+    const std::string text = modelfile::WithoutByteOrderMark(head);
+    std::istringstream in(text);
     std::string word;
-    if (!ReadWord(in, word)) return std::string();
+    const Failure tooLong = Failure::Because("the file begins with a word longer than any of a model file");
+    if (!ReadWord(in, word)) {
+        if (text.find_first_not_of(" \t\r\n\v\f") != std::string::npos) return {{}, tooLong};
+        return {{}, Failure::Because(head.empty() ? "the file is empty" : "the file holds no word")};
+    }
     // A word that reaches the end of what was read may go on beyond it.
-    if (in.eof() && head.size() >= 4 * modelfile::kMaxWordLength) return std::string();
-    return word;
+    if (in.eof() && head.size() >= 4 * modelfile::kMaxWordLength) return {{}, tooLong};
+    return {word, Failure()};
 }
 
 Failure ModelData::WriteModelFile(const std::string& path) {

@@ -101,20 +101,31 @@ std::vector<int> LayoutColumns(int fileColumns) {
 
 bool IsBlockWord(const std::string& w) { return w == "STEP" || w == "END_STEP_DATA"; }
 
+// A word of the file as a reason quotes it: at most 40 characters of it.
+std::string Quoted(const std::string& word) {
+    return "\"" + (word.size() > 40 ? word.substr(0, 40) + "..." : word) + "\"";
+}
+
+// Why a file was not read, with the reader's code.
+ResultsReadFailure Refusal(int code, const std::string& why) { return {Failure::Because(why), code}; }
+
 enum class StepRead { Ok, Truncated, Refused };
 
 // One step block after its opening word: the step number, then per model
 // node the node number and the values of the layout. Rows the file does not
 // reach keep the working row's values, so the step always has one row per
-// node.
+// node. A refused block says why in `why`.
 StepRead ReadStepBlock(Words& words, ResultStep& step, const std::string& opening, int rows,
-                       const std::vector<int>& columns) {
+                       const std::vector<int>& columns, std::string& why) {
     step.columnCount = kColumns;
     step.rowCount = rows;
     int number = 0;
     std::string word;
     if (!words.Next(word)) return StepRead::Truncated;
-    if (!modelfile::ParseIntText(word, number)) return StepRead::Refused;
+    if (!modelfile::ParseIntText(word, number)) {
+        why = "the step number " + Quoted(word) + " after " + opening + " is not an integer";
+        return StepRead::Refused;
+    }
     step.stepNumber = number;
     char label[64];
     std::snprintf(label, sizeof label, "%s%4d", opening.c_str(), number);
@@ -132,11 +143,24 @@ StepRead ReadStepBlock(Words& words, ResultStep& step, const std::string& openin
         if (!words.Next(word)) return truncated(r);
         int node = 0;
         // A block word where a node row should start: fewer rows than nodes.
-        if (IsBlockWord(word) || !modelfile::ParseIntText(word, node)) return StepRead::Refused;
+        if (IsBlockWord(word)) {
+            why = "step " + std::to_string(number) + " has " + std::to_string(r) + " node rows; the model has " +
+                  std::to_string(rows) + " nodes";
+            return StepRead::Refused;
+        }
+        if (!modelfile::ParseIntText(word, node)) {
+            why = "step " + std::to_string(number) + ", node row " + std::to_string(r + 1) + ": the node number " +
+                  Quoted(word) + " is not an integer";
+            return StepRead::Refused;
+        }
         for (int c : columns) {
             if (!words.Next(word)) return truncated(r);
             double v = 0.0;
-            if (!ParseValue(word, v)) return StepRead::Refused;
+            if (!ParseValue(word, v)) {
+                why = "step " + std::to_string(number) + ", node row " + std::to_string(r + 1) + ": " + Quoted(word) +
+                      " is not a number";
+                return StepRead::Refused;
+            }
             working[static_cast<std::size_t>(c)] = v;
         }
         step.rows[static_cast<std::size_t>(r)] = working;
@@ -157,11 +181,11 @@ void ModelData::ResetResultsState() {
     resultsFlag = 0;
 }
 
-int ModelData::ReadResultsFile(const std::string& path) {
+ResultsReadFailure ModelData::ReadResultsFile(const std::string& path) {
     ResetResultsState();
-    if (RegularFileSize(path) < 0) return 1;
+    if (RegularFileSize(path) < 0) return Refusal(1, WhyNotReadableFile(path));
     std::ifstream file(path, std::ios::in | std::ios::binary);
-    if (!file) return 1;
+    if (!file) return Refusal(1, WhyNotReadableFile(path));
     Words words(file);
 
     std::string word;
@@ -172,21 +196,24 @@ int ModelData::ReadResultsFile(const std::string& path) {
     resultGroupCount = 5;
     resultGroupStart = {0, 6, 12, 17, 23};
     resultGroupSize = {6, 6, 5, 6, 1};
-    if (!header) return 1;
+    if (!header) return Refusal(1, "the file does not begin with its title word and its number of result columns");
     resultCaptions.assign(std::begin(kCaptions), std::end(kCaptions));
 
     const std::vector<int> columns = LayoutColumns(fileColumns);
-    if (columns.empty()) return 1;  // no known layout
+    if (columns.empty())
+        return Refusal(1, "the file has " + std::to_string(fileColumns) +
+                              " result columns; the program reads files of 17, 23 or 26");
     for (int c = 0; c < fileColumns; ++c)
-        if (!words.Next(word)) return 1;
+        if (!words.Next(word)) return Refusal(1, "the file ends inside its column captions");
 
-    if (!words.Next(word) || !IsBlockWord(word)) return 2;
+    if (!words.Next(word)) return Refusal(2, "the file ends after its column captions: it holds no step");
+    if (!IsBlockWord(word)) return Refusal(2, "the column captions are followed by " + Quoted(word) + ", not by STEP");
 
     const int rows = GetNodeCount();
     ResultStep* last = nullptr;
-    auto refuse = [this](int status) {
+    auto refuse = [this](int status, const std::string& why) {
         ResetResultsState();
-        return status;
+        return Refusal(status, why);
     };
     while (word != "END_STEP_DATA") {
         ++stepCount;
@@ -196,15 +223,18 @@ int ModelData::ReadResultsFile(const std::string& path) {
         else
             resultSteps = step;
         last = step;
-        const StepRead read = ReadStepBlock(words, *step, word, rows, columns);
-        if (read == StepRead::Refused) return refuse(3);
+        std::string why;
+        const StepRead read = ReadStepBlock(words, *step, word, rows, columns, why);
+        if (read == StepRead::Refused) return refuse(3, why);
         resultStepIndex.emplace(step->stepNumber, step);
-        if (read == StepRead::Truncated) return 4;
-        if (!words.Next(word)) return 4;
-        if (!IsBlockWord(word)) return refuse(4);
+        const std::string after = "step " + std::to_string(step->stepNumber);
+        if (read == StepRead::Truncated) return Refusal(4, "the file ends inside " + after);
+        if (!words.Next(word)) return Refusal(4, "the file ends after " + after + ", without END_STEP_DATA");
+        if (!IsBlockWord(word))
+            return refuse(4, after + " is followed by " + Quoted(word) + " where STEP or END_STEP_DATA belongs");
     }
     resultsFlag = 1;
-    return 0;
+    return ResultsReadFailure();
 }
 
 namespace {
@@ -276,30 +306,33 @@ double GetResultColumn5(const ModelData& model, int row, int step) { return mode
 // ---------------------------------------------------------------------------
 // Section-cut results
 
-int ModelData::ReadCutLineResults(const std::string& path) {
-    auto fail = [this]() {
+ResultsReadFailure ModelData::ReadCutLineResults(const std::string& path) {
+    auto fail = [this](const std::string& why) {
         cutLineCount = cutColumnCount = cutPointTotal = 0;
         cutPointsPerLine.clear();
         cutColumnNames.clear();
         cutRows.clear();
-        return 1;
+        return Refusal(1, why);
     };
     const long long size = RegularFileSize(path);
-    if (size < 0) return 1;
+    if (size < 0) return Refusal(1, WhyNotReadableFile(path));
     std::ifstream file(path, std::ios::in | std::ios::binary);
-    if (!file) return 1;
+    if (!file) return Refusal(1, WhyNotReadableFile(path));
     Words words(file);
 
     int lines = 0, points = 0, columns = 0;
-    if (!words.Int(lines) || !words.Int(points) || !words.Int(columns)) return fail();
+    if (!words.Int(lines) || !words.Int(points) || !words.Int(columns))
+        return fail("the file does not begin with its numbers of cut lines, points and columns");
     // Every count has to be possible for a file of this size: each line
     // block has its count word and each column its name.
-    if (lines < 0 || points < 0 || columns < 0 || lines > size || columns > size || points > 10000000) return fail();
-    if (static_cast<long long>(points) * (columns + 1) > 50000000LL) return fail();
+    if (lines < 0 || points < 0 || columns < 0 || lines > size || columns > size || points > 10000000 ||
+        static_cast<long long>(points) * (columns + 1) > 50000000LL)
+        return fail("its counts (" + std::to_string(lines) + " cut lines, " + std::to_string(points) + " points, " +
+                    std::to_string(columns) + " columns) do not fit a file of " + std::to_string(size) + " bytes");
 
     std::vector<std::string> names(static_cast<std::size_t>(columns));
     for (std::string& n : names)
-        if (!words.Next(n)) return fail();
+        if (!words.Next(n)) return fail("the file ends inside its column names");
 
     std::vector<int> perLine(static_cast<std::size_t>(lines), 0);
     std::vector<std::vector<double>> rows(static_cast<std::size_t>(points),
@@ -309,13 +342,20 @@ int ModelData::ReadCutLineResults(const std::string& path) {
         std::string word;
         // Lines without a block of their own (the file ends) get no points.
         if (!words.Next(word)) break;
+        const std::string line = "cut line " + std::to_string(l + 1);
         int count = 0;
-        if (!modelfile::ParseIntText(word, count) || count < 0 || used + count > points) return fail();
+        if (!modelfile::ParseIntText(word, count) || count < 0)
+            return fail(line + ": its point count " + Quoted(word) + " is not a count");
+        if (used + count > points)
+            return fail(line + ": its " + std::to_string(count) + " points go beyond the " + std::to_string(points) +
+                        " points of the file");
         perLine[static_cast<std::size_t>(l)] = count;
         for (int p = 0; p < count; ++p) {
             std::vector<double>& row = rows[static_cast<std::size_t>(used + p)];
             for (double& v : row)
-                if (!words.Real(v)) return fail();
+                if (!words.Real(v))
+                    return fail(line + ", point " + std::to_string(p + 1) +
+                                ": a value is not a number, or the file ends there");
         }
         used += count;
     }
@@ -326,5 +366,5 @@ int ModelData::ReadCutLineResults(const std::string& path) {
     cutPointsPerLine = std::move(perLine);
     cutColumnNames = std::move(names);
     cutRows = std::move(rows);
-    return 0;
+    return ResultsReadFailure();
 }

@@ -144,6 +144,78 @@ TEST_F(KorbelDocOpen, StepResultsWithoutCutFileOpenSilently) {
     EXPECT_TRUE(driver.MessageBoxes().empty());
 }
 
+// Results beside the model that cannot be read are told once, with the file
+// and why; the model opens. A step file that ends early keeps no results;
+// cut results that cannot be read leave the step results loaded.
+TEST_F(KorbelDocOpen, ResultsThatCannotBeReadAreToldOnceWithTheirReason) {
+    const std::string step = OneStep();
+    const std::string unfinished = step.substr(0, step.rfind("END_STEP_DATA"));
+    ASSERT_NE(unfinished, step);
+    const struct {
+        const char* what;
+        std::string sds;
+        const char* cut;  // nullptr: no cut file
+        std::string why;  // "" no box
+        bool results;
+    } cases[] = {
+        {"steps end early", unfinished, nullptr,
+         "the step results m.sds: the file ends after step 1, without END_STEP_DATA", false},
+        {"steps end early, cut results read", unfinished, "0 0 0\n",
+         "the step results m.sds: the file ends after step 1, without END_STEP_DATA", false},
+        {"cut results end in their names", step, "2 5 9\nA\n",
+         "the cut line results m.cut: its counts (2 cut lines, 5 points, 9 columns) do not fit a file of 8 bytes",
+         true},
+        {"both read", step, "0 0 0\n", "", true},
+    };
+    for (const auto& c : cases) {
+        Scratch dir;
+        const std::string path = dir.File("m.slb");
+        WriteAll(path, OnePlate());
+        WriteAll(dir.File("m.sds"), c.sds);
+        if (c.cut) WriteAll(dir.File("m.cut"), c.cut);
+        driver.ClearLogs();
+        CKorbelDoc d;
+        ASSERT_TRUE(d.OnOpenDocument(path)) << c.what;
+        EXPECT_EQ(d.HasResults(), c.results) << c.what;
+        if (c.why.empty()) {
+            EXPECT_TRUE(driver.MessageBoxes().empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(driver.MessageBoxes().size(), 1u) << c.what;
+        std::string why = c.why;
+        why.replace(why.find("m."), 1, dir.File("m"));
+        EXPECT_EQ(driver.MessageBoxes()[0].text,
+                  "The results of \"" + path + "\" could not be read: " + why + ".\nRun the analysis again.")
+            << c.what;
+        EXPECT_EQ(driver.MessageBoxes()[0].icon, ui::Icon::Exclamation) << c.what;
+    }
+}
+
+// A file without a first word is no model of an early version: its reason
+// is told in the one box of a failed read, with no conversion offered.
+TEST_F(KorbelDocOpen, FilesWithoutAFirstWordSayWhyWithoutOfferingAConversion) {
+    const struct {
+        const char* what;
+        std::string text;
+        const char* why;
+    } cases[] = {
+        {"empty", "", "the file is empty"},
+        {"blank", " \n\t\n", "the file holds no word"},
+        {"endless first word", std::string(100000, 'V'), "the file begins with a word longer than any of a model file"},
+    };
+    for (const auto& c : cases) {
+        Scratch dir;
+        WriteAll(dir.File("m.slb"), c.text);
+        driver.ClearLogs();
+        CKorbelDoc d;
+        EXPECT_FALSE(d.OnOpenDocument(dir.File("m.slb"))) << c.what;
+        ASSERT_EQ(driver.MessageBoxes().size(), 1u) << c.what;
+        EXPECT_EQ(driver.MessageBoxes()[0].text, "Error reading file \"" + dir.File("m.slb") + "\"\n" + c.why)
+            << c.what;
+        EXPECT_EQ(driver.MessageBoxes()[0].icon, ui::Icon::Exclamation) << c.what;
+    }
+}
+
 // A run killed before it was over leaves its lock with no holder: opening
 // the model says that the last run did not finish and loads none of its
 // partial results. A lock held by a run in progress, or none, says nothing.

@@ -458,14 +458,16 @@ TEST_F(KorbelRun, FailuresOfTheSolverRouteAreReported) {
          {},
          true,
          false,
-         "Analysis ended: the results could not be read",
+         // Why, on the status line: no box tells it.
+         "Analysis ended: the results could not be read: the file ends inside its column captions",
          "Analysis Terminated...",
          "step_data\n26\nEND_STEP_DATA\n"},
         {"unreadable cut results",
          "",
          0,
          true,
-         {"Error in reading cut line results."},
+         // The box, after the message file, says why.
+         {"Error in reading cut line results.\nits counts (2 cut lines, 5 points, 9 columns) do not fit a file of 8 bytes"},
          true,
          true,
          "Analysis ended: the cut line results could not be read",
@@ -494,6 +496,14 @@ TEST_F(KorbelRun, FailuresOfTheSolverRouteAreReported) {
         doc.SetProgramFolder(c.libraryFolder.empty() ? BRENNIX_FAKE_PARVANE_DIR : c.libraryFolder);
         view.OnRunAnalysis();
         EXPECT_EQ(Texts(), c.messages) << c.what;
+        // The run's failure is the one box it raised, kept as shown; the cut
+        // results that cannot be read are the view's box after the run.
+        const RunFailure& failure = doc.LastRunOutcome().failure;
+        const bool runFailed = !c.messages.empty() && !c.cut;
+        EXPECT_EQ(failure.Failed(), runFailed) << c.what;
+        EXPECT_EQ(failure.Why(), runFailed ? c.messages.front() : "") << c.what;
+        EXPECT_EQ(failure.Icon(), runFailed ? RunIcon::Stop : RunIcon::None) << c.what;
+        EXPECT_EQ(doc.LastRunOutcome().cutRead.Failed(), c.cut != nullptr) << c.what;
         EXPECT_EQ(g_solver.calls, c.called ? 1 : 0) << c.what;
         EXPECT_EQ(doc.ResultsFlag(), c.results ? 1 : 0) << c.what;
         EXPECT_EQ(Edited().size(), c.called ? 1u : 0u) << c.what;
@@ -660,8 +670,12 @@ TEST_F(KorbelRun, UnwritableFileListSkipsTheSolver) {
     fs::create_directory(folder + "/torve.dat");
     view.OnRunAnalysis();
     EXPECT_EQ(g_solver.calls, 0);
-    EXPECT_EQ(Texts(),
-              std::vector<std::string>{"Can not write the file list\n" + folder + "/torve.dat\nPlease Check."});
+    // The box says why, as the system gave it, and the outcome keeps it.
+    const std::string reason = doc.LastRunOutcome().systemReason;
+    EXPECT_FALSE(reason.empty());
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Can not write the file list\n" + folder +
+                                                "/torve.dat\nPlease Check.\n" + reason});
+    EXPECT_TRUE(doc.LastRunOutcome().listFailed);
     EXPECT_EQ(driver.MessageBoxes()[0].icon, ui::Icon::Stop);
     EXPECT_TRUE(Edited().empty());
 }

@@ -758,6 +758,7 @@ TEST_F(ViewCommandsTest, HelpOpensTheProgramFolderFilesAfterTheDirectoryMoved) {
         EXPECT_EQ(driver.Launched().size(), launched);
         ASSERT_EQ(driver.MessageBoxes().size(), 1u);
         EXPECT_EQ(driver.MessageBoxes()[0].text, path + "\nis not installed with the program.");
+        EXPECT_EQ(driver.MessageBoxes()[0].icon, ui::Icon::Exclamation);
 
         // Installed: the desktop's opener gets it; when the opener fails,
         // the box says so.

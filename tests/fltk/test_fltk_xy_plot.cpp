@@ -81,7 +81,7 @@ TEST_F(FltkXYPlot, WidenedByTheWindowManagerTheCurveFollows) {
     RunAnalysis(model, slb, false, BRENNIX_BIN_DIR, host, &outcome);
     fs::current_path(testFolder);
     ASSERT_TRUE(outcome.solverCalled) << host.said;
-    ASSERT_EQ(outcome.cutStatus, 0) << host.said;
+    ASSERT_EQ(outcome.cutRead.Code(), 0) << host.said;
     ASSERT_EQ(model.cutLineCount, 1);
     ASSERT_EQ(model.cutColumnCount, 9);
 

@@ -225,7 +225,7 @@ TEST_F(TemplateEndToEndTest, FoundationsAnalyseToFiniteResults) {
         std::string messages;
         const RunOutcome outcome = Analyse("foundation", messages);
         ASSERT_EQ(outcome.solverStatus, 0) << runHost.said << messages;
-        ASSERT_EQ(outcome.resultsStatus, 0);
+        ASSERT_EQ(outcome.resultsRead.Code(), 0);
         for (int r = 0; r < Model().GetNodeCount(); ++r) ASSERT_TRUE(std::isfinite(Model().GetResultValue(0, r, 1)));
     }
 }
@@ -257,7 +257,7 @@ TEST_F(TemplateEndToEndTest, ShearIsHeldInThePlaneAndBendsAsItsMoment) {
         const RunOutcome outcome = Analyse(held ? "sheared" : "moment", messages);
         EXPECT_FALSE(outcome.modelErrors) << messages;
         EXPECT_EQ(outcome.solverStatus, 0) << runHost.said << messages;
-        if (outcome.solverStatus != 0 || outcome.resultsStatus != 0) return w;
+        if (outcome.solverStatus != 0 || outcome.resultsRead) return w;
         for (int r = 0; r < Model().GetNodeCount(); ++r) w.push_back(Model().GetResultValue(0, r, 1));
         return w;
     };
@@ -326,7 +326,7 @@ TEST_F(TemplateEndToEndTest, FoundationsOnTheHalfSpaceUnderTheirMoments) {
         std::string messages;
         const RunOutcome outcome = Analyse("lifting", messages);
         ASSERT_EQ(outcome.solverStatus, 0) << messages;
-        ASSERT_EQ(outcome.resultsStatus, 0);
+        ASSERT_EQ(outcome.resultsRead.Code(), 0);
         double load = 0;
         const NodalActionTable* loads = Model().GetNodalActionTable(NodalKind::Load);
         for (int i = 0; i < loads->GetCount(); ++i) load += loads->GetValue(i, 0);

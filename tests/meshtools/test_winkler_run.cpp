@@ -60,7 +60,7 @@ void ExpectUniformDeflection(const std::function<Failure(ModelData&)>& change, i
     ASSERT_FALSE(outcome.modelErrors) << host.said;
     ASSERT_TRUE(outcome.solverCalled) << host.said;
     ASSERT_EQ(outcome.solverStatus, 0) << host.said;
-    ASSERT_EQ(outcome.resultsStatus, 0) << host.said;
+    ASSERT_EQ(outcome.resultsRead.Code(), 0) << host.said;
     ASSERT_EQ(model.GetStepCount(), 1);
     for (int r = 0; r < model.GetNodeCount(); ++r)
         ASSERT_NEAR(model.GetResultValue(0, r, 1), q / k, 1e-9 * q / k) << "node " << model.nodeTable->GetNodeId(r);

@@ -37,7 +37,7 @@ void ModelWithResults(ModelData& m) {
     sds += "END_STEP_DATA\n";
     Scratch dir;
     WriteAll(dir.File("r.sds"), sds);
-    ASSERT_EQ(m.ReadResultsFile(dir.File("r.sds")), 0);
+    ASSERT_EQ(m.ReadResultsFile(dir.File("r.sds")).Code(), 0);
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ TEST(HandEditedFile, TheBaseModelPassesAlsoWithAByteOrderMark) {
         EXPECT_EQ(CheckErrors(m), "");
         Scratch dir;
         WriteAll(dir.File("b.slb"), text);
-        EXPECT_EQ(m.ReadFirstLine(dir.File("b.slb")), "V4.1");
+        EXPECT_EQ(m.ReadFirstLine(dir.File("b.slb")).word, "V4.1");
     }
 }
 

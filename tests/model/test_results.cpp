@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "model/ModelResults.h"
 #include "test_solver_input_support.h"
 
@@ -43,17 +46,22 @@ TEST(StepResults, FixtureFilesReadWithTheirStatusStepsAndFlag) {
         int status;
         int flag;
         std::vector<int> steps;
+        std::string why;  // the reason given ("" when read)
     };
     const Case cases[] = {
-        {"results/header_only.sds", 0, 1, {}},   {"results/layout17.sds", 0, 1, {1}},
-        {"results/two_steps.sds", 0, 1, {1, 5}},  // ends with END_STEP_DATA and no line break
-        {"results/truncated.sds", 4, 0, {1, 2}},  // the second block ends early
-        {"results/no_such_file.sds", 1, 0, {}},
+        {"results/header_only.sds", 0, 1, {}, ""},
+        {"results/layout17.sds", 0, 1, {1}, ""},
+        {"results/two_steps.sds", 0, 1, {1, 5}, ""},  // ends with END_STEP_DATA and no line break
+        {"results/truncated.sds", 4, 0, {1, 2}, "the file ends inside step 2"},  // the second block ends early
+        {"results/no_such_file.sds", 1, 0, {}, std::strerror(ENOENT)},
     };
     for (const Case& c : cases) {
         ModelData m;
         ASSERT_EQ(ReadModelText(m, NodesModel(2)).Code(), 0);
-        EXPECT_EQ(m.ReadResultsFile(Fixture(c.file)), c.status) << c.file;
+        const ResultsReadFailure read = m.ReadResultsFile(Fixture(c.file));
+        EXPECT_EQ(read.Code(), c.status) << c.file;
+        EXPECT_EQ(read.Failed(), c.status != 0) << c.file;
+        EXPECT_EQ(read.Why(), c.why) << c.file;
         EXPECT_EQ(m.HasResults() ? 1 : 0, c.flag) << c.file;
         EXPECT_EQ(StepNumbers(m), c.steps) << c.file;
         EXPECT_EQ(Listed(m), static_cast<int>(c.steps.size())) << c.file;
@@ -63,7 +71,7 @@ TEST(StepResults, FixtureFilesReadWithTheirStatusStepsAndFlag) {
 TEST(StepResults, LayoutsFillTheirColumnsAndLeaveTheRestZero) {
     ModelData m;
     ASSERT_EQ(ReadModelText(m, NodesModel(2)).Code(), 0);
-    ASSERT_EQ(m.ReadResultsFile(Fixture("results/layout17.sds")), 0);
+    ASSERT_EQ(m.ReadResultsFile(Fixture("results/layout17.sds")).Code(), 0);
     ASSERT_EQ(m.GetResultColumnCount(), 26);
     ASSERT_EQ(m.resultCaptions.size(), 26u);
     EXPECT_EQ(m.resultCaptions[0], "Disp. X");
@@ -84,9 +92,9 @@ TEST(StepResults, LayoutsFillTheirColumnsAndLeaveTheRestZero) {
     }
 
     // All 26 columns of the full layout, and the first kept of a truncated file.
-    ASSERT_EQ(m.ReadResultsFile(Fixture("results/two_steps.sds")), 0);
+    ASSERT_EQ(m.ReadResultsFile(Fixture("results/two_steps.sds")).Code(), 0);
     for (int c = 0; c < 26; ++c) EXPECT_EQ(m.GetResultValue(c, 1, 5), FileValue(5, 2, c));
-    ASSERT_EQ(m.ReadResultsFile(Fixture("results/truncated.sds")), 4);
+    ASSERT_EQ(m.ReadResultsFile(Fixture("results/truncated.sds")).Code(), 4);
     for (int c = 0; c < 23; ++c) EXPECT_EQ(m.GetResultValue(c, 1, 1), FileValue(1, 2, c));
     for (int c = 23; c < 26; ++c) EXPECT_EQ(m.GetResultValue(c, 1, 1), 0.0);
     EXPECT_EQ(m.GetStepCount(), 2);
@@ -99,7 +107,7 @@ TEST(StepResults, LayoutsFillTheirColumnsAndLeaveTheRestZero) {
 TEST(StepResults, ResetClearsTheResultsState) {
     ModelData m;
     ASSERT_EQ(ReadModelText(m, NodesModel(2)).Code(), 0);
-    ASSERT_EQ(m.ReadResultsFile(Fixture("results/two_steps.sds")), 0);
+    ASSERT_EQ(m.ReadResultsFile(Fixture("results/two_steps.sds")).Code(), 0);
     ASSERT_TRUE(m.HasResults());
     ASSERT_EQ(m.GetStepCount(), 2);
     m.Reset();
@@ -111,7 +119,7 @@ TEST(StepResults, ResetClearsTheResultsState) {
 TEST(StepResults, LookupsByStepNumberRowAndColumn) {
     ModelData m;
     ASSERT_EQ(ReadModelText(m, NodesModel(2)).Code(), 0);
-    ASSERT_EQ(m.ReadResultsFile(Fixture("results/two_steps.sds")), 0);
+    ASSERT_EQ(m.ReadResultsFile(Fixture("results/two_steps.sds")).Code(), 0);
     EXPECT_EQ(m.resultSteps->label, "STEP   1");
     EXPECT_EQ(m.resultSteps->next->label, "STEP   5");
     EXPECT_EQ(m.resultSteps->rowCount, 2);
@@ -166,28 +174,43 @@ TEST(StepResults, FilesThatDoNotFitTheModelAreRefusedWholly) {
         std::string what;
         std::string text;
         int status;
+        std::string why;
     };
+    const std::string noHeader = "the file does not begin with its title word and its number of result columns";
     const Case cases[] = {
-        {"unknown column count", "step_data 20" + caps + "\nSTEP 1\n" + rows(2) + "END_STEP_DATA\n", 1},
+        {"unknown column count", "step_data 20" + caps + "\nSTEP 1\n" + rows(2) + "END_STEP_DATA\n", 1,
+         "the file has 20 result columns; the program reads files of 17, 23 or 26"},
         {"block without STEP",
-         "step_data 26" + caps + "\nSTEP 1\n" + rows(2) + "STAP 2\n" + rows(2) + "END_STEP_DATA\n", 4},
-        {"first block without STEP", "step_data 26" + caps + "\nBLOCK 1\n" + rows(2) + "END_STEP_DATA\n", 2},
+         "step_data 26" + caps + "\nSTEP 1\n" + rows(2) + "STAP 2\n" + rows(2) + "END_STEP_DATA\n", 4,
+         "step 1 is followed by \"STAP\" where STEP or END_STEP_DATA belongs"},
+        {"first block without STEP", "step_data 26" + caps + "\nBLOCK 1\n" + rows(2) + "END_STEP_DATA\n", 2,
+         "the column captions are followed by \"BLOCK\", not by STEP"},
         {"fewer rows than nodes",
-         "step_data 26" + caps + "\nSTEP 1\n" + rows(1) + "STEP 2\n" + rows(1) + "END_STEP_DATA\n", 3},
-        {"more rows than nodes", "step_data 26" + caps + "\nSTEP 1\n" + rows(3) + "END_STEP_DATA\n", 4},
+         "step_data 26" + caps + "\nSTEP 1\n" + rows(1) + "STEP 2\n" + rows(1) + "END_STEP_DATA\n", 3,
+         "step 1 has 1 node rows; the model has 2 nodes"},
+        {"more rows than nodes", "step_data 26" + caps + "\nSTEP 1\n" + rows(3) + "END_STEP_DATA\n", 4,
+         "step 1 is followed by \"3\" where STEP or END_STEP_DATA belongs"},
         {"value that is no number",
-         "step_data 26" + caps + "\nSTEP 1\n" + rows(1) + "2 x" + rows(0) + "\nEND_STEP_DATA\n", 3},
-        {"empty file", "", 1},
-        {"column count missing", "step_data\n", 1},
+         "step_data 26" + caps + "\nSTEP 1\n" + rows(1) + "2 x" + rows(0) + "\nEND_STEP_DATA\n", 3,
+         "step 1, node row 2: \"x\" is not a number"},
+        {"node number that is no integer", "step_data 26" + caps + "\nSTEP 1\n" + rows(1) + "2.5 " + rows(1), 3,
+         "step 1, node row 2: the node number \"2.5\" is not an integer"},
+        {"step number that is no integer", "step_data 26" + caps + "\nSTEP one\n" + rows(2), 3,
+         "the step number \"one\" after STEP is not an integer"},
+        {"empty file", "", 1, noHeader},
+        {"column count missing", "step_data\n", 1, noHeader},
+        {"captions cut short", "step_data 26 a b\n", 1, "the file ends inside its column captions"},
     };
     for (const Case& c : cases) {
         ModelData m;
         ASSERT_EQ(ReadModelText(m, NodesModel(2)).Code(), 0);
         // Results of an earlier read are released as well.
-        ASSERT_EQ(m.ReadResultsFile(Fixture("results/two_steps.sds")), 0);
+        ASSERT_EQ(m.ReadResultsFile(Fixture("results/two_steps.sds")).Code(), 0);
         Scratch dir;
         WriteAll(dir.File("r.sds"), c.text);
-        EXPECT_EQ(m.ReadResultsFile(dir.File("r.sds")), c.status) << c.what;
+        const ResultsReadFailure read = m.ReadResultsFile(dir.File("r.sds"));
+        EXPECT_EQ(read.Code(), c.status) << c.what;
+        EXPECT_EQ(read.Why(), c.why) << c.what;
         EXPECT_EQ(m.resultSteps, nullptr) << c.what;
         EXPECT_EQ(m.GetStepCount(), 0) << c.what;
         EXPECT_FALSE(m.HasResults()) << c.what;
@@ -204,7 +227,7 @@ TEST(StepResults, StepNumberLabelAndFortranExponents) {
     text += "   0.125-100\nEND_STEP_DATA\n";
     Scratch dir;
     WriteAll(dir.File("r.sds"), text);
-    ASSERT_EQ(m.ReadResultsFile(dir.File("r.sds")), 0);
+    ASSERT_EQ(m.ReadResultsFile(dir.File("r.sds")).Code(), 0);
     EXPECT_EQ(m.resultSteps->label, "STEP  12");
     EXPECT_EQ(m.GetResultValue(21, 0, 12), 0.25);
     EXPECT_DOUBLE_EQ(m.GetResultValue(22, 0, 12), 0.125e-100);
@@ -212,7 +235,7 @@ TEST(StepResults, StepNumberLabelAndFortranExponents) {
 
 TEST(CutResults, LinesAndPointsAreReadIntoRowsOfDistanceAndValues) {
     ModelData m;
-    ASSERT_EQ(m.ReadCutLineResults(Fixture("results/two_lines.cut")), 0);
+    ASSERT_EQ(m.ReadCutLineResults(Fixture("results/two_lines.cut")).Code(), 0);
     EXPECT_EQ(m.cutLineCount, 2);
     EXPECT_EQ(m.cutPointTotal, 5);
     EXPECT_EQ(m.cutColumnCount, 9);
@@ -234,24 +257,30 @@ TEST(CutResults, CountsAreCheckedAndUnreadPointsStayZero) {
         std::string text;
         int status;
         std::vector<int> perLine;
+        std::string why;  // the start of the reason given ("" when read)
     };
+    const std::string badRow = "cut line 1, point 1: a value is not a number, or the file ends there";
     const Case cases[] = {
-        {"a line without points", "2 2 9" + names + "0\n2\n0 1 1 1 1 1 1 1 1 1\n1 2 2 2 2 2 2 2 2 2\n", 0, {0, 2}},
-        {"a line without a block", "2 2 9" + names + "1\n0 1 1 1 1 1 1 1 1 1\n", 0, {1, 0}},
-        {"points beyond the total", "1 2 9" + names + "3\n", 1, {}},
-        {"a row that cannot be read", "1 1 9" + names + "1\n0 1 1 x 1 1 1 1 1 1\n", 1, {}},
-        {"a row cut short", "1 1 9" + names + "1\n0 1 1\n", 1, {}},
-        {"negative count", "-1 1 9" + names, 1, {}},
-        {"impossible total", "1 2000000000 9" + names + "0\n", 1, {}},
-        {"column names missing", "1 1 9 a b\n", 1, {}},
-        {"empty file", "", 1, {}},
+        {"a line without points", "2 2 9" + names + "0\n2\n0 1 1 1 1 1 1 1 1 1\n1 2 2 2 2 2 2 2 2 2\n", 0, {0, 2}, ""},
+        {"a line without a block", "2 2 9" + names + "1\n0 1 1 1 1 1 1 1 1 1\n", 0, {1, 0}, ""},
+        {"points beyond the total", "1 2 9" + names + "3\n", 1, {}, "cut line 1: its 3 points go beyond the 2 points"},
+        {"a count that is no count", "1 2 9" + names + "two\n", 1, {}, "cut line 1: its point count \"two\""},
+        {"a row that cannot be read", "1 1 9" + names + "1\n0 1 1 x 1 1 1 1 1 1\n", 1, {}, badRow},
+        {"a row cut short", "1 1 9" + names + "1\n0 1 1\n", 1, {}, badRow},
+        {"negative count", "-1 1 9" + names, 1, {}, "its counts (-1 cut lines, 1 points, 9 columns) do not fit"},
+        {"impossible total", "1 2000000000 9" + names + "0\n", 1, {}, "its counts (1 cut lines, 2000000000 points"},
+        {"column names missing", "1 1 9 a b\n", 1, {}, "the file ends inside its column names"},
+        {"empty file", "", 1, {}, "the file does not begin with its numbers of cut lines, points and columns"},
     };
     for (const Case& c : cases) {
         ModelData m;
-        ASSERT_EQ(m.ReadCutLineResults(Fixture("results/two_lines.cut")), 0);
+        ASSERT_EQ(m.ReadCutLineResults(Fixture("results/two_lines.cut")).Code(), 0);
         Scratch dir;
         WriteAll(dir.File("r.cut"), c.text);
-        EXPECT_EQ(m.ReadCutLineResults(dir.File("r.cut")), c.status) << c.what;
+        const ResultsReadFailure read = m.ReadCutLineResults(dir.File("r.cut"));
+        EXPECT_EQ(read.Code(), c.status) << c.what;
+        EXPECT_EQ(read.Failed(), c.status != 0) << c.what;
+        EXPECT_EQ(read.Why().rfind(c.why, 0), 0u) << c.what << ": " << read.Why();
         EXPECT_EQ(m.cutPointsPerLine, c.perLine) << c.what;
         if (c.status == 0) {
             ASSERT_EQ(m.cutRows.size(), 2u) << c.what;
@@ -261,5 +290,7 @@ TEST(CutResults, CountsAreCheckedAndUnreadPointsStayZero) {
         }
     }
     ModelData m;
-    EXPECT_EQ(m.ReadCutLineResults(Fixture("results/none.cut")), 1);
+    const ResultsReadFailure missing = m.ReadCutLineResults(Fixture("results/none.cut"));
+    EXPECT_EQ(missing.Code(), 1);
+    EXPECT_EQ(missing.Why(), std::strerror(ENOENT));
 }

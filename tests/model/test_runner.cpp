@@ -90,7 +90,7 @@ TEST(Runner, UniformLoadOnWinklerSpringsDeflectsEveryNodeByLoadOverStiffness) {
 
     ModelData m;
     ASSERT_EQ(m.ReadModelFile(dir.File("winkler-mat.slb"), true).Code(), 0);
-    ASSERT_EQ(m.ReadResultsFile(dir.File("winkler-mat.sds")), 0);
+    ASSERT_EQ(m.ReadResultsFile(dir.File("winkler-mat.sds")).Code(), 0);
     ASSERT_EQ(m.GetStepCount(), 1);
     const double q = 50.0, k = 10000.0;
     ASSERT_EQ(m.GetNodeCount(), 133);
@@ -873,7 +873,7 @@ TEST(Runner, TheSolverInAProcessOfItsOwnGivesTheResultsOfTheCallOnAThread) {
         EXPECT_EQ(outcome.ownProcess, k > 0) << servers[k];
         EXPECT_TRUE(outcome.libraryLoaded && outcome.exportFound && outcome.solverCalled) << servers[k];
         EXPECT_EQ(outcome.solverStatus, 0) << servers[k] << host.messages;
-        EXPECT_EQ(outcome.resultsStatus, 0) << servers[k];
+        EXPECT_EQ(outcome.resultsRead.Code(), 0) << servers[k];
         EXPECT_TRUE(m.HasResults()) << servers[k];
         EXPECT_EQ(host.offers, "10") << servers[k];  // offered during the call, withdrawn after
         EXPECT_EQ(host.messages, "") << servers[k];

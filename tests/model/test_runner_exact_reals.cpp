@@ -128,7 +128,8 @@ bool RunAndRead(const std::string& text, const std::string& label, ModelData& m)
     EXPECT_EQ(code, 0) << label << "\n" << output;
     EXPECT_EQ(output.find("in no element"), std::string::npos) << label << "\n" << output;
     if (code != 0) return false;
-    const bool read = m.ReadModelFile(dir.File("m.slb"), true).Code() == 0 && m.ReadResultsFile(dir.File("m.sds")) == 0;
+    const bool read =
+        m.ReadModelFile(dir.File("m.slb"), true).Code() == 0 && m.ReadResultsFile(dir.File("m.sds")).Code() == 0;
     EXPECT_TRUE(read) << label;
     return read;
 }
@@ -187,7 +188,7 @@ TEST(RunnerExactReals, MatMovedInItsPlaneGivesTheResultsOfTheMatAtTheOrigin) {
     ASSERT_EQ(RunModel(originDir, PointLoadedMat(0.0), output), 0) << output;
     ModelData origin;
     ASSERT_EQ(origin.ReadModelFile(originDir.File("m.slb"), true).Code(), 0);
-    ASSERT_EQ(origin.ReadResultsFile(originDir.File("m.sds")), 0);
+    ASSERT_EQ(origin.ReadResultsFile(originDir.File("m.sds")).Code(), 0);
     ASSERT_GT(origin.GetResultValue(12, origin.NodeRowOfNumber(67), 1), 20.0);  // My under the load
 
     for (const double dy : {54321.25, 654321.3}) {
@@ -257,6 +258,6 @@ TEST(RunnerExactReals, IncrementOfAThirdReachesTheFinalTimeInThreeSteps) {
     EXPECT_NE(output.find("Steps: 3\n"), std::string::npos) << output;
     ModelData m;
     ASSERT_EQ(m.ReadModelFile(dir.File("m.slb"), true).Code(), 0);
-    ASSERT_EQ(m.ReadResultsFile(dir.File("m.sds")), 0);
+    ASSERT_EQ(m.ReadResultsFile(dir.File("m.sds")).Code(), 0);
     EXPECT_EQ(m.GetStepCount(), 3);
 }

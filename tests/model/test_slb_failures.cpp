@@ -219,7 +219,9 @@ TEST(SlbFailure, FoldersPipesAndEndlessFirstWordsAreRefused) {
     } cases[] = {{"d.slb", "is a folder"}, {"p.slb", "is not a regular file"}, {"none.slb", "No such file"}};
     for (const auto& c : cases) {
         ModelData m;
-        EXPECT_EQ(m.ReadFirstLine(dir.File(c.name)), "") << c.name;
+        const FirstWord first = m.ReadFirstLine(dir.File(c.name));
+        EXPECT_EQ(first.word, "") << c.name;
+        EXPECT_NE(first.failed.Why().find(c.why), std::string::npos) << first.failed.Why();
         const ModelReadFailure read = m.ReadModelFile(dir.File(c.name), true);
         EXPECT_EQ(read.Code(), 11) << c.name;
         EXPECT_NE(read.Why().find(c.why), std::string::npos) << read.Why();
@@ -227,9 +229,12 @@ TEST(SlbFailure, FoldersPipesAndEndlessFirstWordsAreRefused) {
         EXPECT_TRUE(ModelIsWhole(m)) << c.name;
     }
     ModelData m;
-    EXPECT_EQ(m.ReadFirstLine(dir.File("long.slb")), "");
+    const FirstWord endless = m.ReadFirstLine(dir.File("long.slb"));
+    EXPECT_EQ(endless.word, "");
+    EXPECT_EQ(endless.failed.Why(), "the file begins with a word longer than any of a model file");
     WriteBytes(dir.File("v.slb"), "  V4.1\nEND_DATA\n");
-    EXPECT_EQ(m.ReadFirstLine(dir.File("v.slb")), "V4.1");
+    EXPECT_EQ(m.ReadFirstLine(dir.File("v.slb")).word, "V4.1");
+    EXPECT_FALSE(m.ReadFirstLine(dir.File("v.slb")).failed);
     EXPECT_EQ(WhyNotReadableFile(dir.File("v.slb")), "");
 }
 

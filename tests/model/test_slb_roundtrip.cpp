@@ -281,10 +281,23 @@ TEST(SlbRead, FirstWordAndFileExists) {
     WriteBytes(dir.File("empty.slb"), "");
     WriteBytes(dir.File("blank.slb"), "  \n\n");
     ModelData m;
-    EXPECT_EQ(m.ReadFirstLine(dir.File("v.slb")), "V4.1");
-    EXPECT_EQ(m.ReadFirstLine(dir.File("empty.slb")), "");
-    EXPECT_EQ(m.ReadFirstLine(dir.File("blank.slb")), "");
-    EXPECT_EQ(m.ReadFirstLine(dir.File("missing.slb")), "");
+    // A file without a first word says why, with no word.
+    const struct {
+        const char* name;
+        const char* word;
+        std::string why;
+    } cases[] = {
+        {"v.slb", "V4.1", ""},
+        {"empty.slb", "", "the file is empty"},
+        {"blank.slb", "", "the file holds no word"},
+        {"missing.slb", "", std::strerror(ENOENT)},
+    };
+    for (const auto& c : cases) {
+        const FirstWord first = m.ReadFirstLine(dir.File(c.name));
+        EXPECT_EQ(first.word, c.word) << c.name;
+        EXPECT_EQ(first.failed.Failed(), !c.why.empty()) << c.name;
+        EXPECT_EQ(first.failed.Why(), c.why) << c.name;
+    }
     EXPECT_EQ(FileExists(dir.File("v.slb")), 1);
     EXPECT_EQ(FileExists(dir.File("missing.slb")), 0);
 }

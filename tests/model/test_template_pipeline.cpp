@@ -124,7 +124,7 @@ TEST(TemplatePipeline, GeneratedFoundationMeshIsAnalysedToFiniteResults) {
         EXPECT_TRUE(host.messages.empty()) << host.Said();
         EXPECT_EQ(host.opened.size(), 1u);  // the message file, after the solver
         ASSERT_TRUE(outcome.resultsFileFound);
-        ASSERT_EQ(outcome.resultsStatus, 0);
+        ASSERT_EQ(outcome.resultsRead.Code(), 0);
         EXPECT_TRUE(host.questions.empty());  // no earlier results to delete
 
         ASSERT_EQ(model.GetStepCount(), 1);

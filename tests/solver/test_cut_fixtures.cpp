@@ -56,7 +56,7 @@ TEST(CutFixtures, WholeRunsThroughTheExport) {
             EXPECT_FALSE(std::filesystem::exists(dir.file(scratch))) << scratch;
 
         ModelData model;
-        ASSERT_EQ(model.ReadCutLineResults(dir.file("run.cut")), 0) << c.fixture;
+        ASSERT_EQ(model.ReadCutLineResults(dir.file("run.cut")).Code(), 0) << c.fixture;
         ASSERT_EQ(model.cutPointsPerLine.size(), c.counts.size());
         int total = 0;
         for (std::size_t k = 0; k < c.counts.size(); ++k) {

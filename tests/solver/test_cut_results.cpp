@@ -65,7 +65,7 @@ TEST(CutResultsFile, TwoLinesOfTwelveAndSevenPoints) {
 
     // The program's reader takes every value back.
     ModelData model;
-    ASSERT_EQ(model.ReadCutLineResults(dir.file("run.cut")), 0);
+    ASSERT_EQ(model.ReadCutLineResults(dir.file("run.cut")).Code(), 0);
     EXPECT_EQ(model.cutLineCount, 2);
     EXPECT_EQ(model.cutPointTotal, 19);
     EXPECT_EQ(model.cutColumnCount, 9);
@@ -141,7 +141,7 @@ TEST(CutResultsFile, NoLinesAndDamagedBlocks) {
                 << c.what;
         }
         ModelData model;
-        EXPECT_EQ(model.ReadCutLineResults(dir.file("run.cut")), 0) << c.what;
+        EXPECT_EQ(model.ReadCutLineResults(dir.file("run.cut")).Code(), 0) << c.what;
     }
 }
 
@@ -182,7 +182,7 @@ struct CutRun {
     std::string messages() const { return solver_test::read_text(dir.file("run.sms")); }
     std::vector<int> counts() const {
         ModelData model;
-        EXPECT_EQ(model.ReadCutLineResults(dir.file("run.cut")), 0);
+        EXPECT_EQ(model.ReadCutLineResults(dir.file("run.cut")).Code(), 0);
         return model.cutPointsPerLine;
     }
 };
@@ -226,7 +226,7 @@ TEST(SectionCutStage, ListingOfTheCutLines) {
     // Horizontal cut: S from the left end; the first row is element 1 at S = 0.
     EXPECT_NE(text.find("\n     1    0.0000E+00"), std::string::npos);
     ModelData model;
-    ASSERT_EQ(model.ReadCutLineResults(r.dir.file("run.cut")), 0);
+    ASSERT_EQ(model.ReadCutLineResults(r.dir.file("run.cut")).Code(), 0);
     ASSERT_EQ(model.cutRows.size(), 19u);
     for (int i = 0; i < 12; ++i) {
         EXPECT_NEAR(model.cutRows[static_cast<std::size_t>(i)][0], i, 1e-3);

@@ -100,7 +100,7 @@ TEST(SoilRuns, CutLinesAfterTheLastStep) {
         EXPECT_EQ(r.status, 0) << r.text(".sms");
         EXPECT_FALSE(r.has_nan());
         ModelData model;
-        ASSERT_EQ(model.ReadCutLineResults(r.dir.file("run.cut")), 0);
+        ASSERT_EQ(model.ReadCutLineResults(r.dir.file("run.cut")).Code(), 0);
         EXPECT_EQ(model.cutLineCount, 3);
         // Horizontal line through the middle of 4 elements; vertical line along
         // the sides between elements 2 and 3 of each row.

@@ -26,8 +26,8 @@ protected:
         plottest::ReadMesh(model);
     }
     void ReadResults() {
-        ASSERT_EQ(model.ReadResultsFile(Fixture("mesh3x3.sds")), 0);
-        ASSERT_EQ(model.ReadCutLineResults(Fixture("ten_lines.cut")), 0);
+        ASSERT_EQ(model.ReadResultsFile(Fixture("mesh3x3.sds")).Code(), 0);
+        ASSERT_EQ(model.ReadCutLineResults(Fixture("ten_lines.cut")).Code(), 0);
     }
     CDlgXYPlot& Open() {
         dlg = CDlgXYPlot::Open(&doc, &view);

@@ -217,21 +217,33 @@ std::string ListText(std::initializer_list<std::string> lines) {
     return text;
 }
 
-void ReportListFailure(const std::string& path, RunHost& host) {
-    host.Message("Can not write the file list\n" + path + "\nPlease Check.", RunIcon::Stop);
+// Tells the host that the run was refused or failed, and keeps it in the
+// outcome.
+void Fail(RunHost& host, RunOutcome& outcome, const std::string& text, RunIcon icon) {
+    outcome.failure = RunFailure(Failure::Because(text), icon);
+    host.Fail(outcome.failure);
+}
+
+// The file list could not be written: the box says why, as the system gave
+// it (the outcome's reason), as a failed save does.
+void ReportListFailure(const std::string& path, RunHost& host, RunOutcome& outcome) {
+    const std::string& reason = outcome.systemReason;
+    Fail(host, outcome,
+         "Can not write the file list\n" + path + "\nPlease Check." + (reason.empty() ? "" : "\n" + reason),
+         RunIcon::Stop);
 }
 
 // Writes the file list; a failure is reported and false returned, so the
 // run skips the analysis that would find no list.
 bool WriteFileList(const std::string& path, std::initializer_list<std::string> lines, RunHost& host,
-                   std::string& reason) {
+                   RunOutcome& outcome) {
     errno = 0;
     std::ofstream out(path, std::ios::out | std::ios::trunc);
     out << ListText(lines);
     out.close();
     if (out) return true;
-    reason = SystemReason(errno);
-    ReportListFailure(path, host);
+    outcome.systemReason = SystemReason(errno);
+    ReportListFailure(path, host, outcome);
     return false;
 }
 
@@ -253,13 +265,14 @@ bool StartAndWait(const std::string& program, const std::string& folder) {
 
 // Writes the model to its document; on success the model and the document
 // are no longer modified. A failed save is reported and keeps both flags.
-bool SaveModel(ModelData& model, const std::string& path, RunHost& host, std::string& reason) {
+bool SaveModel(ModelData& model, const std::string& path, RunHost& host, RunOutcome& outcome) {
     if (const Failure failed = model.WriteModelFile(path)) {
-        reason = failed.Why();
+        const std::string& reason = outcome.systemReason = failed.Why();
         const std::string row = model.UnwritableText();
-        host.Message("Can not save the model file\n" + path + "\nPlease Check." +
-                         (reason.empty() ? "" : "\n" + reason) + (row.empty() ? "" : "\n" + row),
-                     RunIcon::Stop);
+        Fail(host, outcome,
+             "Can not save the model file\n" + path + "\nPlease Check." + (reason.empty() ? "" : "\n" + reason) +
+                 (row.empty() ? "" : "\n" + row),
+             RunIcon::Stop);
         return false;
     }
     model.ClearChanged();
@@ -269,14 +282,14 @@ bool SaveModel(ModelData& model, const std::string& path, RunHost& host, std::st
 
 // Prepares and writes the numeric input of the solver; a failure is
 // reported with the refused item or the system's reason.
-bool WriteInput(ModelData& model, const std::string& sin, RunHost& host, std::string& reason) {
+bool WriteInput(ModelData& model, const std::string& sin, RunHost& host, RunOutcome& outcome) {
     Failure failed = model.PrepareSolverInput();
     if (!failed) failed = model.WriteSolverInput(sin);
     if (!failed) return true;
-    reason = failed.Why();
-    host.Message(
-        "Can not write the solver input file\n" + sin + "\nPlease Check." + (reason.empty() ? "" : "\n" + reason),
-        RunIcon::Stop);
+    const std::string& reason = outcome.systemReason = failed.Why();
+    Fail(host, outcome,
+         "Can not write the solver input file\n" + sin + "\nPlease Check." + (reason.empty() ? "" : "\n" + reason),
+         RunIcon::Stop);
     return false;
 }
 
@@ -302,25 +315,24 @@ void ReadResultsBack(ModelData& model, const RunFiles& files, bool solverRoute, 
         DeleteIfExists(files.sds);
     if (!FileExists(files.sds)) return;
     outcome.resultsFileFound = true;
-    outcome.resultsStatus = model.ReadResultsFile(files.sds);
+    outcome.resultsRead = model.ReadResultsFile(files.sds);
     if (solverRoute && FileExists(files.cut)) {
         outcome.cutFileFound = true;
-        outcome.cutStatus = model.ReadCutLineResults(files.cut);
+        outcome.cutRead = model.ReadCutLineResults(files.cut);
     }
 }
 
 // A solver run that returned 0 has completed only when its results could be
 // read back.
 bool ResultsReadBack(const RunOutcome& outcome) {
-    return outcome.resultsFileFound && outcome.resultsStatus == 0 && (!outcome.cutFileFound || outcome.cutStatus == 0);
+    return outcome.resultsFileFound && !outcome.resultsRead && !outcome.cutRead;
 }
 
 // Reading back: the solver's results were read before its last progress
-// text; the separate program's are read here.
+// text; the separate program's are read here. What could not be read stays
+// in the outcome for the caller to show.
 void ReadBack(ModelData& model, const RunFiles& files, bool halvor, RunHost& host, RunOutcome& outcome) {
     if (!outcome.solverCalled) ReadResultsBack(model, files, !halvor, outcome);
-    if (outcome.cutFileFound && outcome.cutStatus != 0)
-        host.Message("Error in reading cut line results.", RunIcon::Stop);
     // A finished run's results stand: the steps a cancelled run left go.
     if (!outcome.cancelled && outcome.solverStatus <= 0 && ResultsReadBack(outcome))
         DeleteIfExists(RunFileName(files.document, ".unfinished.sds"));
@@ -379,17 +391,18 @@ bool EndSolverCall(ModelData& model, const RunFiles& files, RunHost& host, RunOu
 
 // What the user is told at the end of a solver call, and the message file
 // shown.
-void ReportSolverEnd(const RunFiles& files, RunHost& host, const RunOutcome& outcome, bool completed) {
+void ReportSolverEnd(const RunFiles& files, RunHost& host, RunOutcome& outcome, bool completed) {
     if (outcome.cancelled) {
         // The user ended it: the status line says so, and the message file
         // holds where the steps went.
     } else if (!outcome.processEnd.empty()) {
-        host.Message("The analysis ended without a status (" + outcome.processEnd +
-                         ").\nThe message file holds what it did.\nPlease Check.",
-                     RunIcon::Stop);
+        Fail(host, outcome,
+             "The analysis ended without a status (" + outcome.processEnd +
+                 ").\nThe message file holds what it did.\nPlease Check.",
+             RunIcon::Stop);
     } else if (outcome.solverStatus > 0) {
         CopyHaltReason(files.sou, files.sms);
-        host.Message(HaltMessageText(files.sms), RunIcon::Stop);
+        Fail(host, outcome, HaltMessageText(files.sms), RunIcon::Stop);
     } else if (completed && !outcome.soilNote.empty()) {
         // The progress window closes by itself at once: a soil in tension
         // makes results the user must not take as they are, so a box says it.
@@ -412,18 +425,20 @@ void CallSolverProcessRoute(ModelData& model, const RunFiles& files, const std::
     outcome.libraryLoaded = end.loaded;
     outcome.exportFound = end.exportFound;
     if (!end.started) {
-        host.Message("Can not start the analysis process\n" + program + "\n" + end.startFailure + "\nPlease Check.",
-                     RunIcon::Stop);
+        Fail(host, outcome,
+             "Can not start the analysis process\n" + program + "\n" + end.startFailure + "\nPlease Check.",
+             RunIcon::Stop);
         return;
     }
     if (!end.loadFailure.empty() || (!end.loaded && !end.endReason.empty())) {
-        host.Message(!end.loadFailure.empty() ? end.loadFailure
-                                              : LibraryLoadFailureText(library, "the process ended: " + end.endReason),
-                     RunIcon::Stop);
+        Fail(host, outcome,
+             !end.loadFailure.empty() ? end.loadFailure
+                                      : LibraryLoadFailureText(library, "the process ended: " + end.endReason),
+             RunIcon::Stop);
         return;
     }
     if (!end.exportFound) {
-        host.Message("Can not find function in Library\nPlease Check.", RunIcon::Stop);
+        Fail(host, outcome, "Can not find function in Library\nPlease Check.", RunIcon::Stop);
         return;
     }
     if (end.statusGiven) {
@@ -451,14 +466,14 @@ void CallSolverLibrary(ModelData& model, const RunFiles& files, const std::strin
     std::string failure;
     void* handle = OpenProgramLibrary(library, failure);
     if (!handle) {
-        host.Message(failure, RunIcon::Stop);
+        Fail(host, outcome, failure, RunIcon::Stop);
         return;
     }
     outcome.libraryLoaded = true;
     auto entry = reinterpret_cast<parvane::AnalysisEntry>(::dlsym(handle, parvane::kAnalysisEntryName));
     auto stop = reinterpret_cast<parvane::StopEntry>(::dlsym(handle, parvane::kStopEntryName));
     if (!entry) {
-        host.Message("Can not find function in Library\nPlease Check.", RunIcon::Stop);
+        Fail(host, outcome, "Can not find function in Library\nPlease Check.", RunIcon::Stop);
         ::dlclose(handle);
         return;
     }
@@ -478,7 +493,7 @@ void CallSolverLibrary(ModelData& model, const RunFiles& files, const std::strin
 // numeric input and the solver library.
 void SolverRoute(ModelData& model, const RunFiles& files, const RunLock& list, const std::string& programFolder,
                  RunHost& host, RunOutcome& outcome) {
-    if (!SaveModel(model, files.document, host, outcome.systemReason)) {
+    if (!SaveModel(model, files.document, host, outcome)) {
         outcome.saveFailed = true;
         return;
     }
@@ -489,18 +504,19 @@ void SolverRoute(ModelData& model, const RunFiles& files, const RunLock& list, c
     if (!files.folder.empty() && ::chdir(files.folder.c_str()) != 0) {
         outcome.folderFailed = true;
         outcome.systemReason = SystemReason(errno);
-        host.Message("Can not make the folder of the model the current folder\n" + files.folder + "\n" +
-                         outcome.systemReason + "\nPlease Check.",
-                     RunIcon::Stop);
+        Fail(host, outcome,
+             "Can not make the folder of the model the current folder\n" + files.folder + "\n" + outcome.systemReason +
+                 "\nPlease Check.",
+             RunIcon::Stop);
         return;
     }
     if (!list.Held() || !list.WriteError().empty()) {
         outcome.listFailed = true;
         outcome.systemReason = list.Held() ? list.WriteError() : list.Error();
-        ReportListFailure(files.solverList, host);
+        ReportListFailure(files.solverList, host, outcome);
         return;
     }
-    if (!WriteInput(model, files.sin, host, outcome.systemReason)) return;
+    if (!WriteInput(model, files.sin, host, outcome)) return;
     outcome.inputWritten = true;
     CallSolverLibrary(model, files, library, host, outcome);
 }
@@ -508,7 +524,7 @@ void SolverRoute(ModelData& model, const RunFiles& files, const RunLock& list, c
 // The separate program's route after the model check.
 void HalvorRoute(ModelData& model, const RunFiles& files, const std::string& programFolder, RunHost& host,
                  RunOutcome& outcome) {
-    if (model.IsChanged() && !SaveModel(model, files.document, host, outcome.systemReason)) {
+    if (model.IsChanged() && !SaveModel(model, files.document, host, outcome)) {
         outcome.saveFailed = true;
         return;
     }
@@ -516,14 +532,14 @@ void HalvorRoute(ModelData& model, const RunFiles& files, const std::string& pro
     if (!WriteFileList(
             listFile,
             {files.gpd, files.gpo, files.gpp, files.gpr, files.sin, files.sou, files.sds, files.sms, files.document},
-            host, outcome.systemReason)) {
+            host, outcome)) {
         outcome.listFailed = true;
-    } else if (WriteInput(model, files.sin, host, outcome.systemReason)) {
+    } else if (WriteInput(model, files.sin, host, outcome)) {
         outcome.inputWritten = true;
         const std::string program = programFolder + kProgramName;
         outcome.programStarted = StartAndWait(program, programFolder);
         if (!outcome.programStarted)
-            host.Message("Can not start program\n" + program + "\nPlease Check.", RunIcon::Stop);
+            Fail(host, outcome, "Can not start program\n" + program + "\nPlease Check.", RunIcon::Stop);
     }
     DeleteIfExists(listFile);
 }
@@ -542,9 +558,10 @@ int RunAnalysisSteps(ModelData& model, const RunFiles& files, bool hadResults, c
     if (!scope.Acquire(files.document) && !scope.lock.Holder().empty()) {
         outcome.lockRefused = true;
         outcome.lockHolder = scope.lock.Holder();
-        host.Message("The model is being analysed by another run: " + scope.lock.Holder() +
-                         ".\nPlease wait until that run ends.",
-                     RunIcon::Stop);
+        Fail(host, outcome,
+             "The model is being analysed by another run: " + scope.lock.Holder() +
+                 ".\nPlease wait until that run ends.",
+             RunIcon::Stop);
         return 0;
     }
 
@@ -561,9 +578,10 @@ int RunAnalysisSteps(ModelData& model, const RunFiles& files, bool hadResults, c
                                                                   files.sms, files.cut}))) {
         outcome.folderBusy = true;
         outcome.folderHolder = ListHolder(scope.list.Holder());
-        host.Message("Another model in the same folder is being analysed: " + outcome.folderHolder +
-                         ".\nPlease wait until that run ends.",
-                     RunIcon::Stop);
+        Fail(host, outcome,
+             "Another model in the same folder is being analysed: " + outcome.folderHolder +
+                 ".\nPlease wait until that run ends.",
+             RunIcon::Stop);
         return 0;
     }
 
@@ -576,7 +594,7 @@ int RunAnalysisSteps(ModelData& model, const RunFiles& files, bool hadResults, c
     model.CheckModel(files.sms, errors);
     if (errors) {
         outcome.modelErrors = true;
-        host.Message(CheckRefusalText(files.sms), RunIcon::None);
+        Fail(host, outcome, CheckRefusalText(files.sms), RunIcon::None);
         return 0;
     }
 
@@ -670,7 +688,7 @@ int RunAnalysis(ModelData& model, const std::string& documentPathIn, bool hadRes
 
     if (const std::string refusal = ControlCharacterRefusal(documentPath); !refusal.empty()) {
         outcome.nameRefused = true;
-        host.Message(refusal, RunIcon::Stop);
+        Fail(host, outcome, refusal, RunIcon::Stop);
         return 0;
     }
 
@@ -683,7 +701,7 @@ int RunAnalysis(ModelData& model, const std::string& documentPathIn, bool hadRes
         // results of this run are not kept.
         outcome.outOfMemory = true;
         model.resultsFlag = 0;
-        host.Message("The analysis of " + NeedsMoreMemoryText(documentPath) + ".", RunIcon::Stop);
+        Fail(host, outcome, "The analysis of " + NeedsMoreMemoryText(documentPath) + ".", RunIcon::Stop);
         host.ResultsFlagChanged(false);
         return 1;
     }

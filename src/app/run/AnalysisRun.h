@@ -8,10 +8,25 @@
 // document and the command-line runner implement.
 
 #include <string>
+#include <utility>
+
+#include "model/ResultsReadFailure.h"
 
 class ModelData;
 
 enum class RunIcon { None, Question, Stop, Exclamation };
+
+// A run that was refused or failed: what the user is told, in the words
+// shown, and the icon it is shown with.
+class [[nodiscard]] RunFailure : public Failure {
+public:
+    RunFailure() = default;
+    RunFailure(Failure failure, RunIcon icon) : Failure(std::move(failure)), icon_(icon) {}
+    RunIcon Icon() const { return icon_; }
+
+private:
+    RunIcon icon_ = RunIcon::None;
+};
 
 class RunHost {
 public:
@@ -21,7 +36,12 @@ public:
     // Progress title and subtitle; closeAfterMs > 0 closes the display after
     // that delay.
     virtual void Progress(const std::string& title, const std::string& subtitle, int closeAfterMs) = 0;
+    // A note that is no failure (a soil left in tension after a run that
+    // completed).
     virtual void Message(const std::string& text, RunIcon icon) = 0;
+    // The run was refused or failed: shown where the host shows the run's
+    // words, by default as a message of the failure's text and icon.
+    virtual void Fail(const RunFailure& failure) { Message(failure.Why(), failure.Icon()); }
     // Shows a text file (the message file after a solver run).
     virtual void OpenTextFile(const std::string& path) = 0;
     // Pauses the run (the progress window's short waits).
@@ -45,6 +65,10 @@ public:
 // What happened during one run, for callers that report more than the
 // messages (the command-line runner).
 struct RunOutcome {
+    // The refusal or failure the host was last told of (RunHost::Fail), in
+    // the words shown; none when the run was not refused and did not fail
+    // (results it could not read are resultsRead and cutRead).
+    RunFailure failure;
     bool declined = false;      // the user kept the previous results
     bool nameRefused = false;   // the model's path holds a control character
     bool lockRefused = false;   // another run of the model holds its lock
@@ -66,14 +90,15 @@ struct RunOutcome {
     bool libraryLoaded = false;
     bool exportFound = false;
     bool solverCalled = false;
-    int solverStatus = 0;           // what ITORVE returned
-    bool cancelled = false;         // the user cancelled the solver call, which stopped:
-                                    // its steps are in "<model>.unfinished.sds"
-    bool programStarted = false;    // the separate analysis program ran
-    bool resultsFileFound = false;  // the step results existed after the run
-    int resultsStatus = -1;         // ReadResultsFile, -1 when not read
+    int solverStatus = 0;            // what ITORVE returned
+    bool cancelled = false;          // the user cancelled the solver call, which stopped:
+                                     // its steps are in "<model>.unfinished.sds"
+    bool programStarted = false;     // the separate analysis program ran
+    bool resultsFileFound = false;   // the step results existed after the run
+    ResultsReadFailure resultsRead;  // why they could not be read (read only when found)
     bool cutFileFound = false;
-    int cutStatus = -1;  // ReadCutLineResults, -1 when not read
+    ResultsReadFailure cutRead;  // why the section-cut results could not be read
+                                 // (read only when found); the run's caller shows it
     std::string libraryPath;
     std::string messageFile;
     // The message file's note on a linear soil left in tension ("the soil

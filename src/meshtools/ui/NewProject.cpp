@@ -53,6 +53,10 @@ void UiMesherHost::Message(const std::string& text, MesherIcon icon) {
     ui::MessageBox(text, ui::Buttons::Ok, shown);
 }
 
+void ShowTemplateMeshFailure(const TemplateMeshFailure& failed) {
+    if (failed && !failed.Why().empty()) UiMesherHost().Message(failed.Why(), failed.Icon());
+}
+
 bool UiMesherHost::Ask(const std::string& question) {
     return ui::MessageBox(question, ui::Buttons::YesNo, ui::Icon::Question) == ui::IDYES;
 }

@@ -34,3 +34,9 @@ public:
     void Message(const std::string& text, MesherIcon icon) override;
     bool Ask(const std::string& question) override;
 };
+
+class TemplateMeshFailure;
+
+// A failed template meshing in its box, with its text and icon; a failure
+// without words shows none.
+void ShowTemplateMeshFailure(const TemplateMeshFailure& failed);
