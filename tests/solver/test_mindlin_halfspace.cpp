@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
@@ -900,6 +901,77 @@ TEST(MindlinHalfSpace, ColumnLoadedSlabsSettleWithinTheDefaultIterationLimit) {
             } else {
                 EXPECT_LE(o.deflection[i], s + 2e-3 * largest) << "lifted node " << i + 1;
             }
+        }
+    }
+}
+
+// Mats whose columns stand within a metre of an end or a corner: with 8- and
+// 9-node elements a few corner nodes bear little beside their neighbours,
+// and updating them by deflection over settlement alone brought them to
+// the settled surface by a few per cent of their gap a plate solution (the
+// 9-node 10 x 4 mat took 77 iterations, the 8-node 18 x 12 one 51).  Each
+// settles within the default limit; its soil holds the loads, and its
+// corner deflections agree with the 4-node mesh of the same corner grid.
+TEST(MindlinHalfSpace, MatsWithColumnsNearTheirEdgesSettleWithinTheDefaultIterationLimit) {
+    struct Case {
+        const char* name;
+        double ly, lz, t, h;
+        std::vector<std::array<double, 3>> columns;  // y, z, load
+        double k0;
+    };
+    const Case cases[] = {
+        {"10 x 4 m, two columns 0.5 m from the ends", 10, 4, 0.4, 0.5, {{0.5, -2, 600}, {9.5, -2, 600}}, 1000},
+        {"18 x 12 m, six columns 0.5 m from the edges",
+         18,
+         12,
+         0.6,
+         0.5,
+         {{0.5, -0.5, 900}, {9, -0.5, 900}, {17.5, -0.5, 900}, {0.5, -11.5, 900}, {9, -11.5, 900}, {17.5, -11.5, 900}},
+         3000},
+    };
+    const int limit = 50;
+    for (const Case& c : cases) {
+        std::vector<double> q4;
+        double largest = 0;
+        for (int nnode : {4, 8, 9}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(nnode) + "-node");
+            SinModel m;
+            m.nnode = nnode;
+            analysis_test::GridMesh g = analysis_test::grid_mesh(
+                static_cast<int>(std::lround(c.ly / c.h)), static_cast<int>(std::lround(c.lz / c.h)), nnode, c.h, -c.h);
+            m.nodes = std::move(g.nodes);
+            m.elements = std::move(g.elements);
+            if (nnode == 9) m.ngaus = m.ngaus2 = 3;
+            m.materials = {{3.0e7, 0.2, c.t}};
+            double load = 0;
+            for (const auto& [y, z, f] : c.columns) {
+                const int at = node_at(m, y, z);
+                ASSERT_GT(at, 0);
+                m.nodal_loads.push_back({at, {f, 0, 0, 0, 0, 0}});
+                load += f;
+            }
+            on_half_space(m, c.k0, limit);
+            m.soil = {3.0e4, 0.3, c.k0};
+            const Outcome o = analyse(m, "near_edges" + std::to_string(nnode) + "_" + std::to_string(c.ly));
+            ASSERT_EQ(o.status, 0) << o.messages.substr(o.messages.size() > 3000 ? o.messages.size() - 3000 : 0);
+            EXPECT_LE(o.iterations, limit);
+            double force = 0;
+            for (double r : o.reaction) force += r;
+            EXPECT_NEAR(-force, load, 2e-3 * load);
+            // The corner nodes' deflections, in the order of the corner grid.
+            std::vector<double> corners;
+            for (std::size_t p = 0; p < m.nodes.size(); ++p) {
+                const double iy = m.nodes[p][1] / c.h, iz = m.nodes[p][2] / c.h;
+                if (std::fabs(iy - std::round(iy)) < 1e-9 && std::fabs(iz - std::round(iz)) < 1e-9)
+                    corners.push_back(o.deflection[p]);
+            }
+            if (nnode == 4) {
+                q4 = corners;
+                for (double w : q4) largest = std::max(largest, std::fabs(w));
+                continue;
+            }
+            ASSERT_EQ(corners.size(), q4.size());
+            for (std::size_t k = 0; k < q4.size(); ++k) EXPECT_NEAR(corners[k], q4[k], 0.035 * largest) << k;
         }
     }
 }

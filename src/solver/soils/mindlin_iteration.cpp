@@ -37,6 +37,16 @@ constexpr double kClosedShare = 0.5;
 // by next to nothing, so the history of the mixing goes on without them.
 constexpr double kFadedShare = 1e-2;
 
+// The correction of the soil alone after each update (close_gaps): it acts
+// on at most kClosedNodes nodes that still stand inside the settled surface,
+// and closes kClosedBySoil of their gaps through the soil alone.  The slab
+// answers the raised pressures too and takes its part of each gap, so that
+// the soil alone closing the whole gap overshoots; with more nodes than
+// kClosedNodes the slab's answer to their joint pressures outweighs the
+// soil's and the correction is left to the update.
+constexpr std::size_t kClosedNodes = 64;
+constexpr double kClosedBySoil = 0.4;
+
 // Nodes named in a message about an iteration that does not settle.
 constexpr std::size_t kNamedNodes = 8;
 
@@ -792,6 +802,89 @@ bool sweeping(RunState& st, bool converged, double largest_before, double change
     return sweep;
 }
 
+// The settlement at (y, z) under a unit pressure on the square of side 2h
+// centred at (cy, cz): the four corner settlements of mindlin_influence
+// added and taken away as the point lies inside or outside the square.
+double square_settlement(double h, double cy, double cz, double y, double z, double e, double nu) {
+    auto corner = [&](double a, double b) {
+        if (a == 0.0 || b == 0.0) return 0.0;
+        const double v = mindlin_influence(std::fabs(a), std::fabs(b), 1.0, e, nu);
+        return (a > 0.0) == (b > 0.0) ? v : -v;
+    };
+    const double y1 = cy - h - y, y2 = cy + h - y, z1 = cz - h - z, z2 = cz + h - z;
+    return corner(y2, z2) - corner(y1, z2) - corner(y2, z1) + corner(y1, z1);
+}
+
+// Solves a x = b (a n x n, row by row) in place by elimination with partial
+// pivoting; false when a is singular.
+bool solve_dense(std::vector<double>& a, std::vector<double>& b) {
+    const std::size_t n = b.size();
+    for (std::size_t c = 0; c < n; ++c) {
+        std::size_t pivot = c;
+        for (std::size_t r = c + 1; r < n; ++r)
+            if (std::fabs(a[r * n + c]) > std::fabs(a[pivot * n + c])) pivot = r;
+        if (!(std::fabs(a[pivot * n + c]) > 0.0)) return false;
+        if (pivot != c) {
+            for (std::size_t k = 0; k < n; ++k) std::swap(a[c * n + k], a[pivot * n + k]);
+            std::swap(b[c], b[pivot]);
+        }
+        for (std::size_t r = c + 1; r < n; ++r) {
+            const double m = a[r * n + c] / a[c * n + c];
+            for (std::size_t k = c; k < n; ++k) a[r * n + k] -= m * a[c * n + k];
+            b[r] -= m * b[c];
+        }
+    }
+    for (std::size_t c = n; c-- > 0;) {
+        for (std::size_t k = c + 1; k < n; ++k) b[c] -= a[c * n + k] * b[k];
+        b[c] /= a[c * n + c];
+    }
+    return std::all_of(b.begin(), b.end(), [](double v) { return std::isfinite(v); });
+}
+
+// With 8- and 9-node elements, once the contact zone stands: the few corner
+// nodes that still stand inside the settled surface by more than the gap the
+// iteration settles to raise their pressures together, by what closes
+// kClosedBySoil of each gap through the settlements they cause at each other
+// (each node's pressure spread over a square of its area).  Such nodes bear
+// little beside their neighbours, whose loads make most of their
+// settlement: the update raises each by the ratio of deflection to
+// settlement, which its own settlement hardly answers, and they creep
+// towards the settled surface by a few per cent of their gap a plate
+// solution.  The values of the mixture are corrected, so the fixed point
+// stays that of the update.
+void close_gaps(RunState& st, const SoilWeights& w, double side) {
+    if (!w.modulus || !st.mindlin->last.switched.empty() || st.iter < 2) return;
+    const double within = st.toler * st.mindlin->last.largest;
+    std::vector<int> off;
+    std::vector<double> gap;
+    for (int p = 1; p <= st.npoin; ++p) {
+        if (!counts(w, p) || !(st.soil_stiffness(p) > 0.0) || !(side * deflection(st, p) > 0.0)) continue;
+        const double s = st.settlements(p);
+        if (s == 0.0 || !std::isfinite(s)) continue;
+        const double g = side * (deflection(st, p) - s);
+        if (!(g > within)) continue;
+        if (off.size() == kClosedNodes) return;
+        off.push_back(p);
+        gap.push_back(g);
+    }
+    const std::size_t n = off.size();
+    if (n == 0) return;
+    std::vector<double> flexibility(n * n), half(n), pressure(n);
+    for (std::size_t j = 0; j < n; ++j) half[j] = 0.5 * std::sqrt(w.node_area[static_cast<std::size_t>(off[j] - 1)]);
+    for (std::size_t i = 0; i < n; ++i) {
+        pressure[i] = kClosedBySoil * gap[i];
+        for (std::size_t j = 0; j < n; ++j)
+            flexibility[i * n + j] = square_settlement(half[j], st.coord(2, off[j]), st.coord(3, off[j]),
+                                                       st.coord(2, off[i]), st.coord(3, off[i]), st.esoil, st.psoil);
+    }
+    if (!solve_dense(flexibility, pressure)) return;
+    for (std::size_t i = 0; i < n; ++i) {
+        const int p = off[i];
+        const double k = st.soil_stiffness(p) + pressure[i] / (side * deflection(st, p));
+        if (k > 0.0 && std::isfinite(k)) st.soil_stiffness(p) = k;
+    }
+}
+
 }  // namespace
 
 double mindlin_correction_tolerance(const MindlinSoil& soil) {
@@ -827,6 +920,7 @@ void mindlin_update(RunState& st, bool& converged, int& status) {
         if (status > 0) return;
     }
     next_values(st, w, mean);
+    close_gaps(st, w, side);
     if (w.modulus) interpolate_inner_nodes(st);
     store_springs(st, w);
 }
