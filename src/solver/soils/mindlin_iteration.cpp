@@ -43,9 +43,13 @@ constexpr double kFadedShare = 1e-2;
 // answers the raised pressures too and takes its part of each gap, so that
 // the soil alone closing the whole gap overshoots; with more nodes than
 // kClosedNodes the slab's answer to their joint pressures outweighs the
-// soil's and the correction is left to the update.
+// soil's and the correction is left to the update.  It waits until the values change by no more than kClosingChange from one
+// update to the next: before that the contact zone and the slab still move
+// by more than the gaps, and a correction on top of the update's own steps
+// throws the mixing off.
 constexpr std::size_t kClosedNodes = 64;
 constexpr double kClosedBySoil = 0.4;
+constexpr double kClosingChange = 1e-2;
 
 // Nodes named in a message about an iteration that does not settle.
 constexpr std::size_t kNamedNodes = 8;
@@ -854,6 +858,7 @@ bool solve_dense(std::vector<double>& a, std::vector<double>& b) {
 // stays that of the update.
 void close_gaps(RunState& st, const SoilWeights& w, double side) {
     if (!w.modulus || !st.mindlin->last.switched.empty() || st.iter < 2) return;
+    if (!(st.mindlin->last.change <= kClosingChange)) return;
     const double within = st.toler * st.mindlin->last.largest;
     std::vector<int> off;
     std::vector<double> gap;
