@@ -91,6 +91,7 @@ DisplayOptions CKorbelView::BuildDisplayOptions() const {
     o.showCutLines = d.displayFlags[kShowCutLines];
     o.meshOverContours = d.meshOverContours;
     o.symbolScale = d.symbolScale;
+    o.deformationFactor = GetDeformationFactor();
     o.setKind = d.setKind;
     o.setText = d.setText;
     return o;

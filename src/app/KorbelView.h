@@ -15,6 +15,7 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Types.h"
 #include "viz/ContourLevels.h"
+#include "viz/DeformationScale.h"
 #include "viz/DisplayOptions.h"
 #include "viz/Scene.h"
 #include "viz/ui/DlgResultValues.h"
@@ -215,6 +216,8 @@ public:
     void SetCurrentStep(int step) override { display.step = step; }
     void GetDeformedShape(int& deformed, int& undeformed) const override;
     void SetDeformedShape(int deformed, int undeformed) override;
+    double GetDeformationFactor() const override;
+    void SetDeformationFactor(double factor) override;
     LabelFont GetLabelFont() const override;
     void SetLabelFont(const LabelFont& font) override;
     void RebuildFont() override;
@@ -348,6 +351,7 @@ private:
     int contourGroup_ = 0, contourIndex_ = 0;       // the contour variable's group and index in it
     viz::ContourLevels contourLevels_;              // the contour limits drawn
     viz::LabelColors labelColors_;                  // the colours of the numbers and the legend text
+    viz::DeformationScale deformation_;             // the deformed shape factor of the model shown
     LabelFont labelFont_;                           // the font of the next RebuildFont
     std::shared_ptr<ResultDialogs> resultDialogs_;  // made at the first dialog
     // ---- end of the result and view-settings dialogs ----

@@ -39,7 +39,6 @@ TEST(ModelDefaults, NewModel) {
     EXPECT_EQ(ny, 5);
     EXPECT_EQ(type, TemplateElement::Quad8) << "8-node elements";
 
-    EXPECT_EQ(m.GetDeformationFactor(), 1.0);
     EXPECT_EQ(m.GetRing1Radius(), 1.0);
     EXPECT_EQ(m.ring2Radius, 1.0);
     EXPECT_EQ(m.valuesPerNode, 6);
