@@ -89,6 +89,7 @@ DisplayOptions CKorbelView::BuildDisplayOptions() const {
     o.showEdgeLoads = d.displayFlags[kShowEdgeLoads];
     o.showEdgeStiffness = d.displayFlags[kShowEdgeStiffness];
     o.showCutLines = d.displayFlags[kShowCutLines];
+    o.highlightedCutLine = d.highlightedCutLine;
     o.meshOverContours = d.meshOverContours;
     o.symbolScale = d.symbolScale;
     o.deformationFactor = GetDeformationFactor();

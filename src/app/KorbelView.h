@@ -62,6 +62,7 @@ struct ViewDisplayState {
     // concentrated stiffness, distributed loads, distributed stiffness, edge
     // loads, edge stiffness, cut lines.
     std::array<int, 13> displayFlags{};
+    int highlightedCutLine = 0;  // drawn cut line (1-based) in the highlight style; 0 none
     // The set shown by the set definition dialog (none when no set) and its
     // text.
     std::optional<SetKind> setKind;
@@ -276,6 +277,8 @@ public:
     void SetPickTarget(PickKind kind) override { mouse.acceptedPickKind = kind; }
     void StoreCutLines() override;
     void ShowCutLines(bool show) override;
+    int HighlightedCutLine() const override { return display.highlightedCutLine; }
+    void SetHighlightedCutLine(int line) override { display.highlightedCutLine = line; }
     void OnNodalActionsClosed() override;
     void OnEdgeActionsClosed() override;
     void OnNodalNonlinearDialogClosed() override;

@@ -152,6 +152,9 @@ public:
     // Shows the model's working cut lines in the scene (while the section-cut
     // dialog is open) or hides them.
     virtual void ShowCutLines(bool show) { (void)show; }
+    // The drawn cut line (1-based) drawn in the highlight style; 0 none.
+    virtual int HighlightedCutLine() const { return 0; }
+    virtual void SetHighlightedCutLine(int line) { (void)line; }
 
     // Closing steps the view takes for its dialogs.
     virtual void OnNodalActionsClosed() {}

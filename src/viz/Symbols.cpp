@@ -189,7 +189,7 @@ void DrawSymbols(const ModelData& model, const DrawContext& context, const Displ
     if (o.showDistributedStiffness) DrawNodalTable(model, c, NodalKind::DistributedStiffness, d, s, style);
     if (o.showEdgeLoads) DrawEdgeTable(model, c, EdgeKind::Load, d, s, style);
     if (o.showEdgeStiffness) DrawEdgeTable(model, c, EdgeKind::Stiffness, d, s, style);
-    if (o.showCutLines) DrawCutLines(model);
+    if (o.showCutLines) DrawCutLines(model, o.highlightedCutLine);
 }
 
 // ---- One symbol ---------------------------------------------------------------------
@@ -377,11 +377,12 @@ void DrawEdgeTable(const ModelData& model, const DrawContext& context, EdgeKind 
     }
 }
 
-void DrawCutLines(const ModelData& model) {
+void DrawCutLines(const ModelData& model, int highlighted) {
     const CutLineTable* table = model.GetCutLineTable();
     if (!table) return;
-    for (const CutLineRow* row = table->GetHead(); row; row = row->next) {
-        if (row->highlight) {
+    int line = 1;
+    for (const CutLineRow* row = table->GetHead(); row; row = row->next, ++line) {
+        if (line == highlighted) {
             SetColor(255, 0, 0);
             glLineWidth(4.0f);
         } else {

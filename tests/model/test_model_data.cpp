@@ -425,14 +425,13 @@ TEST(ModelTables, CopyCutLinesReplacesTheDrawnCopy) {
     stored->AddCutLineRow(0, 0, 1, 0);
     stored->CountCutLineRows();
     stored->RebuildCutLineIndex();
-    stored->SetHighlight(0, 1);
     stored->SetInterpolationOption(2);
     m.CopyCutLines();
     CutLineTable* drawn = m.GetCutLineTable();
     ASSERT_NE(drawn, nullptr);
     EXPECT_NE(drawn, stored);
     ASSERT_EQ(drawn->GetCount(), 1);
-    EXPECT_EQ(drawn->GetHighlight(0), 0);
+    EXPECT_EQ(drawn->GetEndY(0), 1.0);
     EXPECT_EQ(drawn->GetInterpolationOption(), 2);
     EXPECT_EQ(drawn->GetModel(), &m);
 
