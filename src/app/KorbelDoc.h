@@ -18,6 +18,7 @@
 
 #include "app/run/AnalysisRun.h"
 #include "model/ModelCodes.h"
+#include "model/PerModel.h"
 #include "meshtools/TemplateMeshing.h"
 #include "uibase/Hosts.h"
 #include "platform/ui/Dialog.h"
@@ -142,6 +143,10 @@ public:
     void OnMaterialDataDialogClosed() override;
     void OnSetsDialogClosed() override;
     void OnSetSelected() override;
+    std::string LastChosenNodeSet() const override { return model_ ? chosenNodeSet_.For(*model_) : std::string(); }
+    void SetLastChosenNodeSet(const std::string& name) override {
+        if (model_) chosenNodeSet_.Set(*model_, name);
+    }
     void OnSetSelectionCancelled() override;
     void ShowSetDialog(SetKind kind, const std::string& setName, ui::Dialog* returnDialog) override;
 
@@ -291,6 +296,7 @@ private:
     void ReloadFromDisk(const std::string& path);
 
     std::unique_ptr<ModelData> model_;
+    PerModel<std::string> chosenNodeSet_;  // the set picker's last node set
     int resultsFlag_ = 0;
     std::string fileVersion_;
     int displayPending_ = 1;

@@ -89,8 +89,10 @@ DisplayOptions CKorbelView::BuildDisplayOptions() const {
     o.showEdgeLoads = d.displayFlags[kShowEdgeLoads];
     o.showEdgeStiffness = d.displayFlags[kShowEdgeStiffness];
     o.showCutLines = d.displayFlags[kShowCutLines];
+    o.highlightedCutLine = d.highlightedCutLine;
     o.meshOverContours = d.meshOverContours;
     o.symbolScale = d.symbolScale;
+    o.deformationFactor = GetDeformationFactor();
     o.setKind = d.setKind;
     o.setText = d.setText;
     return o;

@@ -15,6 +15,7 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Types.h"
 #include "viz/ContourLevels.h"
+#include "viz/DeformationScale.h"
 #include "viz/DisplayOptions.h"
 #include "viz/Scene.h"
 #include "viz/ui/DlgResultValues.h"
@@ -61,6 +62,7 @@ struct ViewDisplayState {
     // concentrated stiffness, distributed loads, distributed stiffness, edge
     // loads, edge stiffness, cut lines.
     std::array<int, 13> displayFlags{};
+    int highlightedCutLine = 0;  // drawn cut line (1-based) in the highlight style; 0 none
     // The set shown by the set definition dialog (none when no set) and its
     // text.
     std::optional<SetKind> setKind;
@@ -215,6 +217,8 @@ public:
     void SetCurrentStep(int step) override { display.step = step; }
     void GetDeformedShape(int& deformed, int& undeformed) const override;
     void SetDeformedShape(int deformed, int undeformed) override;
+    double GetDeformationFactor() const override;
+    void SetDeformationFactor(double factor) override;
     LabelFont GetLabelFont() const override;
     void SetLabelFont(const LabelFont& font) override;
     void RebuildFont() override;
@@ -273,6 +277,8 @@ public:
     void SetPickTarget(PickKind kind) override { mouse.acceptedPickKind = kind; }
     void StoreCutLines() override;
     void ShowCutLines(bool show) override;
+    int HighlightedCutLine() const override { return display.highlightedCutLine; }
+    void SetHighlightedCutLine(int line) override { display.highlightedCutLine = line; }
     void OnNodalActionsClosed() override;
     void OnEdgeActionsClosed() override;
     void OnNodalNonlinearDialogClosed() override;
@@ -348,6 +354,7 @@ private:
     int contourGroup_ = 0, contourIndex_ = 0;       // the contour variable's group and index in it
     viz::ContourLevels contourLevels_;              // the contour limits drawn
     viz::LabelColors labelColors_;                  // the colours of the numbers and the legend text
+    viz::DeformationScale deformation_;             // the deformed shape factor of the model shown
     LabelFont labelFont_;                           // the font of the next RebuildFont
     std::shared_ptr<ResultDialogs> resultDialogs_;  // made at the first dialog
     // ---- end of the result and view-settings dialogs ----

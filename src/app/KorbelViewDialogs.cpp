@@ -174,6 +174,15 @@ void CKorbelView::SetDeformedShape(int deformed, int undeformed) {
     display.showUndeformed = undeformed;
 }
 
+double CKorbelView::GetDeformationFactor() const {
+    const ModelData* model = GetModelData();
+    return model ? deformation_.For(*model) : 1.0;
+}
+
+void CKorbelView::SetDeformationFactor(double factor) {
+    if (const ModelData* model = GetModelData()) deformation_.Set(*model, factor);
+}
+
 ViewHost::LabelFont CKorbelView::GetLabelFont() const {
     LabelFont font = labelFont_;
     font.legendOffset = display.legendSpacing;

@@ -320,8 +320,8 @@ void CDlgNodalNonlinearActions::OnBnClickedUseNodeSet() {
 
 void CDlgNodalNonlinearActions::OnBnClickedSelectNodeSet() {
     if (m_pView) m_pView->ShowSetSelection();
-    const ModelData* model = Model();
-    if (model && !model->selectedSetName.empty()) m_nodeText = UserSetText(model->selectedSetName);
+    const std::string chosen = m_pDoc ? m_pDoc->LastChosenNodeSet() : std::string();
+    if (!chosen.empty()) m_nodeText = UserSetText(chosen);
     UpdateData(false);
 }
 

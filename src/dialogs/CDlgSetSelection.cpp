@@ -54,7 +54,7 @@ void CDlgSetSelection::OnOK() {
         return;
     }
     m_selectedSetName = name;
-    if (ModelData* model = m_doc ? m_doc->GetModelData() : nullptr) model->selectedSetName = name;
+    if (m_doc) m_doc->SetLastChosenNodeSet(name);
     if (m_doc) m_doc->OnSetSelected();
     EndDialog(ui::IDOK);
 }

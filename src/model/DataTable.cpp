@@ -42,14 +42,13 @@ NodeRow* MakeNodeRow(int id, double x, double y, double z) {
     return row;
 }
 
-// A new cut line; its highlight flag is 0.
+// A new cut line.
 CutLineRow* MakeCutLineRow(double startY, double startZ, double endY, double endZ) {
     auto* row = new CutLineRow;
     row->startY = startY;
     row->startZ = startZ;
     row->endY = endY;
     row->endZ = endZ;
-    row->highlight = 0;
     return row;
 }
 
@@ -400,7 +399,6 @@ void CutLineTable::CopyCutLineTable(const CutLineTable& source) {
     segmentDivisionCode_ = source.segmentDivisionCode_;
     interpolationOption_ = source.interpolationOption_;
     model_ = source.model_;
-    // As Add: the highlights start at 0.
     CopyRowsFrom(source, [](const CutLineRow& r) { return MakeCutLineRow(r.startY, r.startZ, r.endY, r.endZ); });
 }
 
@@ -412,5 +410,3 @@ void CutLineTable::SetStartY(int i, double v) { GetRow(i)->startY = v; }
 void CutLineTable::SetStartZ(int i, double v) { GetRow(i)->startZ = v; }
 void CutLineTable::SetEndY(int i, double v) { GetRow(i)->endY = v; }
 void CutLineTable::SetEndZ(int i, double v) { GetRow(i)->endZ = v; }
-int CutLineTable::GetHighlight(int i) const { return GetRow(i)->highlight; }
-void CutLineTable::SetHighlight(int i, int flag) { GetRow(i)->highlight = flag; }

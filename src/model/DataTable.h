@@ -58,7 +58,6 @@ struct NodeRow {
 struct CutLineRow {
     double startY = 0.0, startZ = 0.0, endY = 0.0, endZ = 0.0;
     CutLineRow* next = nullptr;
-    int highlight = 0;  // line style flag of the drawing
 };
 
 // ---------------------------------------------------------------------------
@@ -278,10 +277,9 @@ class CutLineTable : public InputTable<CutLineRow> {
 public:
     CutLineTable() = default;
 
-    // The new row's highlight flag is 0.
     void AddCutLineRow(double startY, double startZ, double endY, double endZ);
     void RemoveCutLineRow(int i);
-    // Copies rows (highlights reset to 0), count, model and both parameters.
+    // Copies rows, count, model and both parameters.
     void CopyCutLineTable(const CutLineTable& source);
     int CountCutLineRows() { return CountRows(); }
     void RebuildCutLineIndex() { RebuildIndex(); }
@@ -301,8 +299,6 @@ public:
     void SetStartZ(int i, double v);
     void SetEndY(int i, double v);
     void SetEndZ(int i, double v);
-    int GetHighlight(int i) const;
-    void SetHighlight(int i, int flag);
 
     // Position of the chosen division in 2..6, so the division is code + 2.
     int GetSegmentDivisionCode() const { return segmentDivisionCode_; }

@@ -223,9 +223,9 @@ void ModelData::InterpolateAtPoint(double& x, double& y, double& z, const Elemen
     y = DotProduct(count, n, nodes.y);
     z = DotProduct(count, n, nodes.z);
     if (at.deformed > 0) {
-        x += DotProduct(count, n, nodes.dx) * deformationFactor;
-        y += DotProduct(count, n, nodes.dy) * deformationFactor;
-        z += DotProduct(count, n, nodes.dz) * deformationFactor;
+        x += DotProduct(count, n, nodes.dx) * at.factor;
+        y += DotProduct(count, n, nodes.dy) * at.factor;
+        z += DotProduct(count, n, nodes.dz) * at.factor;
     }
     if (at.thickness) {
         const int material = GetElementMaterial(at.element);
@@ -235,15 +235,15 @@ void ModelData::InterpolateAtPoint(double& x, double& y, double& z, const Elemen
 }
 
 void ModelData::ElementPointAtLocal(double& x, double& y, double& z, int deformed, int step, int element, double xi,
-                                    double eta, int thickness, double c) const {
+                                    double eta, int thickness, double c, double factor) const {
     double nx[9], ny[9], nz[9], dx[9], dy[9], dz[9], rx[9], ry[9], rz[9];
     GetElementNodeCoords(nx, ny, nz, dx, dy, dz, rx, ry, rz, element, deformed, step);
-    InterpolateAtPoint(x, y, z, {nx, ny, nz, dx, dy, dz}, {element, xi, eta, deformed, thickness, c});
+    InterpolateAtPoint(x, y, z, {nx, ny, nz, dx, dy, dz}, {element, xi, eta, deformed, thickness, c, factor});
 }
 
 void ModelData::ElementPointOnSide(double& x, double& y, double& z, int deformed, int step, int element, int side,
-                                   double s, int thickness, double c) const {
+                                   double s, int thickness, double c, double factor) const {
     double xi = 0.0, eta = 0.0;
     SideLocalCoordinates(xi, eta, side, s);
-    ElementPointAtLocal(x, y, z, deformed, step, element, xi, eta, thickness, c);
+    ElementPointAtLocal(x, y, z, deformed, step, element, xi, eta, thickness, c, factor);
 }

@@ -1,9 +1,19 @@
 #include "model/ModelData.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
-ModelData::ModelData() = default;
+namespace {
+
+std::uint64_t NextModelSerial() {
+    static std::atomic<std::uint64_t> made{0};
+    return ++made;
+}
+
+}  // namespace
+
+ModelData::ModelData() : serial(NextModelSerial()) {}
 
 ModelData::~ModelData() { Clear(); }
 
@@ -36,7 +46,6 @@ void ModelData::Clear() {
     perNodeTable.reset();
     perElementTable.reset();
     for (auto& t : setTables) t.reset();
-    selectedSetName.clear();
     cutLineTable.reset();
     drawnCutLines.reset();
 

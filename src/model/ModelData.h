@@ -57,6 +57,11 @@ public:
     ModelData(const ModelData&) = delete;
     ModelData& operator=(const ModelData&) = delete;
 
+    // A number no other model made in this run carries: it tells a model
+    // made afresh (a new, opened or meshed one) from the one it replaced,
+    // even where the new one takes the old one's place in memory.
+    std::uint64_t Serial() const { return serial; }
+
     // ---- Lifecycle -------------------------------------------------------
     // Clear, redraw flag 0, then CreateMissingTables (a new model).
     void Reset();
@@ -127,7 +132,6 @@ public:
     SetTable* GetSetTable(SetKind k) const;
     std::string GetTitle() const { return title; }
     std::string GetVersion() const { return version; }
-    double GetDeformationFactor() const { return deformationFactor; }
     double GetRing1Radius() const { return ring1Radius; }
     int GetResultColumnCount() const { return resultColumnCount; }
     // First column and column count of result group g (0..4); 0 outside.
@@ -477,21 +481,23 @@ public:
         const double* dz;
     };
     // A point of an element at its local coordinates; with `deformed` > 0
-    // displaced by the deformation factor, with `thickness` moved in x by
-    // c times half the element's thickness.
+    // displaced by `factor` times the displacements, with `thickness` moved
+    // in x by c times half the element's thickness.
     struct ElementLocalPoint {
         int element;
         double xi, eta;
         int deformed;
         int thickness;
         double c;
+        double factor;
     };
     void InterpolateAtPoint(double& x, double& y, double& z, const ElementNodeArrays& nodes,
                             const ElementLocalPoint& at) const;
+    // As InterpolateAtPoint, the displacements of the step scaled by `factor`.
     void ElementPointAtLocal(double& x, double& y, double& z, int deformed, int step, int element, double xi,
-                             double eta, int thickness, double c) const;
+                             double eta, int thickness, double c, double factor) const;
     void ElementPointOnSide(double& x, double& y, double& z, int deformed, int step, int element, int side, double s,
-                            int thickness, double c) const;
+                            int thickness, double c, double factor) const;
 
     // ---- Geometry and view support (ModelView.cpp) ---------------------------
     double GetMaxY() const { return maxY; }
@@ -501,8 +507,8 @@ public:
     // Number of the first node within 1e-10 of (y, z); -1 when none.
     int NodeAtPoint(double y, double z) const;
     // Node coordinates plus, with the deformed flag > 0, the displacements at
-    // the step times the deformation factor (x displacement negated).
-    void NodePosition(double& x, double& y, double& z, int nodeRow, int deformed, int step) const;
+    // the step times `factor` (x displacement negated).
+    void NodePosition(double& x, double& y, double& z, int nodeRow, int deformed, int step, double factor) const;
     // Distances in the y-z plane from the first node of a path; empty when a
     // node of the path names no node.
     void NodePathDistances(std::vector<double>& out, const std::vector<int>& nodes) const;
@@ -684,14 +690,10 @@ public:
     NonlinearAction* nonlinearActions = nullptr;
     NonlinearSpring* nonlinearSprings = nullptr;
     NodePath* nodePaths = nullptr;
-    // Name of the node set last chosen in the set picker; the nonlinear nodal
-    // stiffness dialog reads it. Empty until a set is chosen.
-    std::string selectedSetName;
 
     // Bounding box and view.
     double maxX = 0.0, minX = 0.0, maxY = 0.0, minY = 0.0, maxZ = 0.0, minZ = 0.0;
     double maxExtent = 0.0, extentY = 0.0, extentZ = 0.0, centreY = 0.0, centreZ = 0.0;
-    double deformationFactor = 1.0;
     int redrawFlag = 0;
 
     std::vector<int> edgeFlags;  // four side flags per element
@@ -722,6 +724,8 @@ public:
     std::vector<std::vector<double>> cutRows;
 
 private:
+    const std::uint64_t serial;
+
     void ClearLists();
     // The parts of InputFaults.
     void AddBlockAndElementFaults(std::vector<std::string>& faults) const;

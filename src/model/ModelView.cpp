@@ -17,7 +17,8 @@ int ModelData::NodeAtPoint(double y, double z) const {
     return -1;
 }
 
-void ModelData::NodePosition(double& x, double& y, double& z, int nodeRow, int deformed, int step) const {
+void ModelData::NodePosition(double& x, double& y, double& z, int nodeRow, int deformed, int step,
+                             double factor) const {
     const NodeRow* r = nodeTable ? nodeTable->RowOrNull(nodeRow) : nullptr;
     x = y = z = 0.0;
     if (!r) return;
@@ -26,9 +27,9 @@ void ModelData::NodePosition(double& x, double& y, double& z, int nodeRow, int d
     z = r->z;
     if (deformed > 0) {
         // The picture's x axis points against the stored displacement x.
-        x -= GetDispX(nodeRow, step) * deformationFactor;
-        y += GetDispY(nodeRow, step) * deformationFactor;
-        z += GetDispZ(nodeRow, step) * deformationFactor;
+        x -= GetDispX(nodeRow, step) * factor;
+        y += GetDispY(nodeRow, step) * factor;
+        z += GetDispZ(nodeRow, step) * factor;
     }
 }
 

@@ -55,6 +55,11 @@ public:
     virtual void OnSetSelected() {}
     // The set picker ended without one.
     virtual void OnSetSelectionCancelled() {}
+    // The node set last chosen in the set picker for the document's model:
+    // empty until one is chosen, and again for each model made afresh (new,
+    // opened or meshed). Without a model nothing is kept.
+    virtual std::string LastChosenNodeSet() const { return {}; }
+    virtual void SetLastChosenNodeSet(const std::string& name) { (void)name; }
     // Opens the member dialog of the set of the kind, which resumes
     // returnDialog when it closes.
     virtual void ShowSetDialog(SetKind kind, const std::string& setName, ui::Dialog* returnDialog) {
@@ -116,6 +121,11 @@ public:
     // Deformed and undeformed shape drawn (0/1).
     virtual void GetDeformedShape(int& deformed, int& undeformed) const { deformed = undeformed = 0; }
     virtual void SetDeformedShape(int deformed, int undeformed) { (void)deformed, (void)undeformed; }
+    // The "Deformed Shape Factor" of the model shown: the displaced picture
+    // moves each point by the displacements times it. A model made afresh
+    // is shown at 1; without a model the factor is 1 and cannot be set.
+    virtual double GetDeformationFactor() const { return 1.0; }
+    virtual void SetDeformationFactor(double factor) { (void)factor; }
     // Label font of the drawing; RebuildFont makes the view's font lists from
     // it. The legend moves by the offset.
     struct LabelFont {
@@ -142,6 +152,9 @@ public:
     // Shows the model's working cut lines in the scene (while the section-cut
     // dialog is open) or hides them.
     virtual void ShowCutLines(bool show) { (void)show; }
+    // The drawn cut line (1-based) drawn in the highlight style; 0 none.
+    virtual int HighlightedCutLine() const { return 0; }
+    virtual void SetHighlightedCutLine(int line) { (void)line; }
 
     // Closing steps the view takes for its dialogs.
     virtual void OnNodalActionsClosed() {}

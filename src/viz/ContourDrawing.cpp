@@ -438,7 +438,7 @@ void DrawFilledContours(const ModelData& model, const DrawContext& context, cons
     const int column = contourColumn - 1;
     glShadeModel(GL_SMOOTH);
     const FacesBehindLines behind;
-    ForEachDrawableElement(model, deformed, step, [&](const ElementNodes& nodes) {
+    ForEachDrawableElement(model, deformed, step, context.deformationFactor, [&](const ElementNodes& nodes) {
         double values[9];
         nodes.ColumnValues(column, step, values);
         const CellGrid cells = CellsOf(context.symbolScale, nodes);
@@ -465,7 +465,7 @@ void DrawContourLines(const ModelData& model, const DrawContext& context, const 
                       int step, int contourColumn, int contourStyle) {
     const ContourRange range = RangeOf(limits);
     const int column = contourColumn - 1;
-    ForEachDrawableElement(model, deformed, step, [&](const ElementNodes& nodes) {
+    ForEachDrawableElement(model, deformed, step, context.deformationFactor, [&](const ElementNodes& nodes) {
         double values[9];
         nodes.ColumnValues(column, step, values);
         auto setColor = [&](double level) {

@@ -35,8 +35,13 @@ struct DisplayOptions {
     int showEdgeLoads = 0;
     int showEdgeStiffness = 0;
     int showCutLines = 0;
-    int meshOverContours = 0;   // 1: the mesh again over the contours
-    double symbolScale = 1.0;   // view magnification; symbols are sized by its inverse
+    // The drawn cut line (1-based) in the highlight style; 0 none.
+    int highlightedCutLine = 0;
+    int meshOverContours = 0;  // 1: the mesh again over the contours
+    double symbolScale = 1.0;  // view magnification; symbols are sized by its inverse
+    // The "Deformed Shape Factor": the displaced picture moves each point by
+    // the displacements times this.
+    double deformationFactor = 1.0;
     std::string setText = "0";  // the set definition dialog's set: its name or item text
     // The kind of that set; none when no set.
     std::optional<SetKind> setKind;

@@ -1,8 +1,9 @@
 #pragma once
 // What a drawing routine needs to know of the picture it draws into, beyond
 // the model: the view magnification, by whose inverse the symbols, wall
-// segments and contour cells are sized, and the kind of items the drawing
-// names for OpenGL selection. View state: the scene routines make it from the
+// segments and contour cells are sized, the kind of items the drawing names
+// for OpenGL selection, and the scale of the displacements in the displaced
+// picture. View state: the scene routines make it from the
 // view's display values for every drawing and pass it to the drawers that
 // read it; nothing of it is kept with the model.
 
@@ -13,6 +14,7 @@ namespace viz {
 struct DrawContext {
     double symbolScale = 1.0;               // view magnification: user zoom x fit scale
     PickKind pickKind = PickKind::Nothing;  // the items named for picking
+    double deformationFactor = 1.0;         // displacements x this in the displaced picture
 
     // One pixel in model units: the inverse of the symbol scale, 1 for a
     // scale of 0.

@@ -24,10 +24,12 @@ void SideCoordinates(int side, int& running, double& fixed) {
 }
 
 // The side line of index 0..3 of an element row.
-SideLine SideOf(int deformed, int step, int element, int side, int showThickness, int dashed, int lineWidth) {
+SideLine SideOf(int deformed, int step, double factor, int element, int side, int showThickness, int dashed,
+                int lineWidth) {
     SideLine line;
     line.deformed = deformed;
     line.step = step;
+    line.factor = factor;
     line.element = element;
     SideCoordinates(side, line.running, line.fixed);
     line.showThickness = showThickness;
@@ -173,13 +175,13 @@ void DrawSides(const ModelData& model, const DrawContext& context, int boundaryO
         glPushName(0);
     }
     if (!showThickness) glDisable(GL_DEPTH_TEST);
-    ForEachDrawableElement(model, deformed, step, [&](const ElementNodes& nodes) {
+    ForEachDrawableElement(model, deformed, step, context.deformationFactor, [&](const ElementNodes& nodes) {
         const int e = nodes.Element();
         const int id = model.GetElementTable()->GetRow(e)->id;
         for (int side = 0; side < 4; ++side) {
             if (!DrawsSide(model, e, side, boundaryOnly, showThickness)) continue;
             if (named) glLoadName(static_cast<GLuint>(4 * id + side + 1));
-            DrawSideOf(nodes, SideOf(deformed, step, e, side, showThickness, dashed, 1));
+            DrawSideOf(nodes, SideOf(deformed, step, context.deformationFactor, e, side, showThickness, dashed, 1));
             if (showThickness) DrawCornerEdges(nodes, side);
         }
     });
@@ -198,7 +200,7 @@ void DrawElementsForPick(const ModelData& model, const DrawContext& context, int
             glInitNames();
             glPushName(0);
         }
-        ForEachDrawableElement(model, deformed, step, [&](const ElementNodes& nodes) {
+        ForEachDrawableElement(model, deformed, step, context.deformationFactor, [&](const ElementNodes& nodes) {
             DrawFace(model, context, nodes, showThickness, named);
         });
         if (named) glInitNames();
@@ -208,30 +210,31 @@ void DrawElementsForPick(const ModelData& model, const DrawContext& context, int
 
 void DrawDeformedElements(const ModelData& model, const DrawContext& context, int deformed, int step, int element,
                           int showThickness) {
-    const ElementNodes nodes(model, element, deformed, step);
+    const ElementNodes nodes(model, element, deformed, step, context.deformationFactor);
     if (nodes.Complete()) DrawFace(model, context, nodes, showThickness, context.Names(PickKind::Element));
 }
 
 void DrawElementFace(const ModelData& model, const DrawContext& context, int deformed, int step, int element,
                      int showThickness) {
-    const ElementNodes nodes(model, element, deformed, step);
+    const ElementNodes nodes(model, element, deformed, step, context.deformationFactor);
     if (nodes.Complete()) DrawFace(model, context, nodes, showThickness, false);
 }
 
 void DrawElementSide(const ModelData& model, const SideLine& line) {
-    const ElementNodes nodes(model, line.element, line.deformed, line.step);
+    const ElementNodes nodes(model, line.element, line.deformed, line.step, line.factor);
     if (nodes.Complete()) DrawSideOf(nodes, line);
 }
 
-void DrawElementSideIndex(const ModelData& model, int deformed, int step, int element, int sideIndex, int showThickness,
-                          int dashed, int lineWidth) {
+void DrawElementSideIndex(const ModelData& model, const DrawContext& context, int deformed, int step, int element,
+                          int sideIndex, int showThickness, int dashed, int lineWidth) {
     if (sideIndex < 0 || sideIndex > 3) return;
-    DrawElementSide(model, SideOf(deformed, step, element, sideIndex, showThickness, dashed, lineWidth));
+    DrawElementSide(
+        model, SideOf(deformed, step, context.deformationFactor, element, sideIndex, showThickness, dashed, lineWidth));
 }
 
-void DrawElementSideNumber(const ModelData& model, int deformed, int step, int element, int side, int showThickness,
-                           int dashed, int lineWidth) {
-    DrawElementSideIndex(model, deformed, step, element, side - 1, showThickness, dashed, lineWidth);
+void DrawElementSideNumber(const ModelData& model, const DrawContext& context, int deformed, int step, int element,
+                           int side, int showThickness, int dashed, int lineWidth) {
+    DrawElementSideIndex(model, context, deformed, step, element, side - 1, showThickness, dashed, lineWidth);
 }
 
 void DrawNodesForPick(const ModelData& model, const DrawContext& context, int deformed, int step) {
@@ -251,7 +254,7 @@ void DrawNodesForPick(const ModelData& model, const DrawContext& context, int de
     if (!named) glBegin(GL_POINTS);
     for (int i = 0; i < count; ++i) {
         double x, y, z;
-        model.NodePosition(x, y, z, i, deformed, step);
+        model.NodePosition(x, y, z, i, deformed, step, context.deformationFactor);
         if (named) {
             glLoadName(static_cast<GLuint>(table->GetRow(i)->id));
             glBegin(GL_POINTS);
@@ -264,7 +267,7 @@ void DrawNodesForPick(const ModelData& model, const DrawContext& context, int de
     if (named) glInitNames();
 }
 
-void DrawNodeLabels(const ModelData& model, int deformed, int step, std::uint32_t color) {
+void DrawNodeLabels(const ModelData& model, const DrawContext& context, int deformed, int step, std::uint32_t color) {
     const NodeTable* table = model.GetNodeTable();
     if (!table) return;
     SetColorWord(color, 1.0f);
@@ -272,19 +275,20 @@ void DrawNodeLabels(const ModelData& model, int deformed, int step, std::uint32_
     char text[16];
     for (int i = 0; i < count; ++i) {
         double x, y, z;
-        model.NodePosition(x, y, z, i, deformed, step);
+        model.NodePosition(x, y, z, i, deformed, step, context.deformationFactor);
         std::snprintf(text, sizeof text, "%d", table->GetRow(i)->id);
         DrawText(text, x, y, z);
     }
 }
 
-void DrawElementLabels(const ModelData& model, int deformed, int step, std::uint32_t color) {
+void DrawElementLabels(const ModelData& model, const DrawContext& context, int deformed, int step,
+                       std::uint32_t color) {
     const ElementTable* table = model.GetElementTable();
     if (!table) return;
     SetColorWord(color, 1.0f);
     // A 9-node element's number stands off the centre node's number.
     const double at = ElementNodeCount(model) == 9 ? 0.5 : 0.0;
-    ForEachDrawableElement(model, deformed, step, [&](const ElementNodes& nodes) {
+    ForEachDrawableElement(model, deformed, step, context.deformationFactor, [&](const ElementNodes& nodes) {
         double x, y, z;
         nodes.Point(at, at, 0.0, 0, x, y, z);
         char text[16];

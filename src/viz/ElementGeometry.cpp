@@ -14,8 +14,8 @@ int ElementNodeCount(const ModelData& model) {
                                                                                   : CodeNumber(ElementKind::Quad9);
 }
 
-ElementNodes::ElementNodes(const ModelData& model, int element, int deformed, int step)
-    : model_(model), element_(element), deformed_(deformed), kind_(model.GetNodesPerElement()),
+ElementNodes::ElementNodes(const ModelData& model, int element, int deformed, int step, double factor)
+    : model_(model), element_(element), deformed_(deformed), factor_(factor), kind_(model.GetNodesPerElement()),
       count_(ElementNodeCount(model)) {
     const ElementTable* table = model.GetElementTable();
     const ElementRow* row = table ? table->RowOrNull(element) : nullptr;
@@ -30,7 +30,8 @@ ElementNodes::ElementNodes(const ModelData& model, int element, int deformed, in
 }
 
 void ElementNodes::Point(double xi, double eta, double zeta, int thickness, double& x, double& y, double& z) const {
-    model_.InterpolateAtPoint(x, y, z, {x_, y_, z_, dx_, dy_, dz_}, {element_, xi, eta, deformed_, thickness, zeta});
+    model_.InterpolateAtPoint(x, y, z, {x_, y_, z_, dx_, dy_, dz_},
+                              {element_, xi, eta, deformed_, thickness, zeta, factor_});
 }
 
 void ElementNodes::SidePoint(int side, double s, double zeta, int thickness, double& x, double& y, double& z) const {

@@ -16,8 +16,9 @@ int ElementNodeCount(const ModelData& model);
 class ElementNodes {
 public:
     // Gathers element row `element`; Complete() is false when the row is
-    // missing or names a node that is not in the node table.
-    ElementNodes(const ModelData& model, int element, int deformed, int step);
+    // missing or names a node that is not in the node table. Displaced, the
+    // points move by the displacements times `factor`.
+    ElementNodes(const ModelData& model, int element, int deformed, int step, double factor);
 
     bool Complete() const { return complete_; }
     int Kind() const { return kind_; }
@@ -45,6 +46,7 @@ private:
     const ModelData& model_;
     int element_;
     int deformed_;
+    double factor_;
     int kind_;
     int count_;
     bool complete_ = false;
@@ -63,12 +65,12 @@ int EdgeFlag(const ModelData& model, int element, int side);
 int ScreenSegments(double symbolScale, double length, double pixels);
 
 // Calls visit(nodes) for every element row whose nodes all exist, gathered
-// with the displacements of the step when deformed.
+// with the displacements of the step (times `factor`) when deformed.
 template <class Visit>
-void ForEachDrawableElement(const ModelData& model, int deformed, int step, Visit visit) {
+void ForEachDrawableElement(const ModelData& model, int deformed, int step, double factor, Visit visit) {
     const int count = model.GetElementCount();
     for (int e = 0; e < count; ++e) {
-        const ElementNodes nodes(model, e, deformed, step);
+        const ElementNodes nodes(model, e, deformed, step, factor);
         if (nodes.Complete()) visit(nodes);
     }
 }

@@ -69,7 +69,7 @@ void DrawDefinedSet(const ModelData& model, const DrawContext& context, const Di
             break;
         case SetKind::Edge:
             SetColor(128, 0, 128);
-            DrawEdgeSet(model, o.showDeformed, o.step, o.setText, o.showThickness, 3);
+            DrawEdgeSet(model, context, o.showDeformed, o.step, o.setText, o.showThickness, 3);
             break;
     }
 }
@@ -88,15 +88,15 @@ LegendOrigin LegendAt(int height, int width, int legendOffset) {
 void DrawScene(const ModelData& model, DisplayOptions options, const ContourLimits& contourLimits,
                const LabelColors& colors) {
     if (model.redrawFlag == 0) return;
-    const DrawContext context{options.symbolScale, options.pickKind};
+    const DrawContext context{options.symbolScale, options.pickKind, options.deformationFactor};
 
     DrawMeshAndResults(model, context, options, contourLimits);
 
     glDisable(GL_DEPTH_TEST);
     const int d = options.showDeformed, s = options.step;
     if (options.nodeDisplay == 1 || options.nodeDisplay == 3) DrawNodesForPick(model, context, d, s);
-    if (options.nodeDisplay == 2 || options.nodeDisplay == 3) DrawNodeLabels(model, d, s, colors.nodeNumbers);
-    if (options.showElementNumbers) DrawElementLabels(model, d, s, colors.elementNumbers);
+    if (options.nodeDisplay == 2 || options.nodeDisplay == 3) DrawNodeLabels(model, context, d, s, colors.nodeNumbers);
+    if (options.showElementNumbers) DrawElementLabels(model, context, d, s, colors.elementNumbers);
 
     DrawSymbols(model, context, options);
     DrawDefinedSet(model, context, options);
@@ -106,7 +106,7 @@ void DrawScene(const ModelData& model, DisplayOptions options, const ContourLimi
 void DrawSelectionScene(const ModelData& model, const DisplayOptions& display, PickKind kind, const std::string& text,
                         int picked) {
     glDisable(GL_DEPTH_TEST);
-    const DrawContext context{display.symbolScale, kind};
+    const DrawContext context{display.symbolScale, kind, display.deformationFactor};
     const int d = display.showDeformed, s = display.step;
     if (kind != PickKind::Nothing && !IsZeroText(text)) {
         switch (kind) {
@@ -130,7 +130,7 @@ void DrawSelectionScene(const ModelData& model, const DisplayOptions& display, P
                     SetColor(100, 100, 100);
                 else
                     SetColor(255, 0, 255);
-                DrawEdgeSet(model, d, s, text, display.showThickness, 5);
+                DrawEdgeSet(model, context, d, s, text, display.showThickness, 5);
                 break;
             case PickKind::Nothing: break;
         }

@@ -84,8 +84,8 @@ void DrawNodeSet(const ModelData& model, const DrawContext& context, int deforme
 void DrawElementSet(const ModelData& model, const DrawContext& context, int deformed, int step, const std::string& text,
                     int showThickness, std::uint32_t faceColor, float alpha);
 // Each element side as a solid line of the given width.
-void DrawEdgeSet(const ModelData& model, int deformed, int step, const std::string& text, int showThickness,
-                 int lineWidth);
+void DrawEdgeSet(const ModelData& model, const DrawContext& context, int deformed, int step, const std::string& text,
+                 int showThickness, int lineWidth);
 
 // ---- Elements and labels --------------------------------------------------
 
@@ -104,6 +104,7 @@ void DrawDeformedElements(const ModelData& model, const DrawContext& context, in
 struct SideLine {
     int deformed = 0;
     int step = 0;
+    double factor = 1.0;  // scale of the displacements when deformed
     int element = 0;      // row position
     int running = 1;      // 1 xi runs, 2 eta runs
     double fixed = -1.0;  // the other coordinate
@@ -117,16 +118,16 @@ struct SideLine {
 };
 void DrawElementSide(const ModelData& model, const SideLine& line);
 // The side of index 0..3 (number 1..4) of an element row.
-void DrawElementSideIndex(const ModelData& model, int deformed, int step, int element, int sideIndex, int showThickness,
-                          int dashed, int lineWidth);
-void DrawElementSideNumber(const ModelData& model, int deformed, int step, int element, int side, int showThickness,
-                           int dashed, int lineWidth);
+void DrawElementSideIndex(const ModelData& model, const DrawContext& context, int deformed, int step, int element,
+                          int sideIndex, int showThickness, int dashed, int lineWidth);
+void DrawElementSideNumber(const ModelData& model, const DrawContext& context, int deformed, int step, int element,
+                           int side, int showThickness, int dashed, int lineWidth);
 
 // Named under pick kind 1.
 void DrawNodesForPick(const ModelData& model, const DrawContext& context, int deformed, int step);
 // The numbers in the colour word.
-void DrawNodeLabels(const ModelData& model, int deformed, int step, std::uint32_t color);
-void DrawElementLabels(const ModelData& model, int deformed, int step, std::uint32_t color);
+void DrawNodeLabels(const ModelData& model, const DrawContext& context, int deformed, int step, std::uint32_t color);
+void DrawElementLabels(const ModelData& model, const DrawContext& context, int deformed, int step, std::uint32_t color);
 
 // ---- Contours ---------------------------------------------------------------
 // contourColumn is the result column plus 1. Levels k = 0..n of the contour

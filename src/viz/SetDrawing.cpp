@@ -33,7 +33,7 @@ void DrawNodeSet(const ModelData& model, const DrawContext& context, int deforme
     }
     ItemWalk(model, SetKind::Node, [&](int row, int) {
         double x, y, z;
-        model.NodePosition(x, y, z, row, deformed, step);
+        model.NodePosition(x, y, z, row, deformed, step, context.deformationFactor);
         DrawPoint(x, y, z, pointSize);
     }).Text(text);
 }
@@ -49,15 +49,15 @@ void DrawElementSet(const ModelData& model, const DrawContext& context, int defo
         DrawElementFace(model, context, deformed, step, row, showThickness);
         SetColor(50, 50, 50);
         for (int side = 0; side < 4; ++side)
-            DrawElementSideIndex(model, deformed, step, row, side, showThickness, 0, 1);
+            DrawElementSideIndex(model, context, deformed, step, row, side, showThickness, 0, 1);
     }).Text(text);
     SetColorWord(faceColor, alpha);
 }
 
-void DrawEdgeSet(const ModelData& model, int deformed, int step, const std::string& text, int showThickness,
-                 int lineWidth) {
+void DrawEdgeSet(const ModelData& model, const DrawContext& context, int deformed, int step, const std::string& text,
+                 int showThickness, int lineWidth) {
     ItemWalk(model, SetKind::Edge, [&](int row, int side) {
-        DrawElementSideNumber(model, deformed, step, row, side, showThickness, 0, lineWidth);
+        DrawElementSideNumber(model, context, deformed, step, row, side, showThickness, 0, lineWidth);
     }).Text(text);
 }
 

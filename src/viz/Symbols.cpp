@@ -68,12 +68,12 @@ void MomentArrow(double u, double value, bool solid) {
 // A point given by its coordinates: moved with the displacement of the
 // element holding it when displaced drawing is on; a point outside every
 // element stays where it is.
-void DisplacedPoint(const ModelData& model, int deformed, int step, double& x, double& y, double& z) {
+void DisplacedPoint(const ModelData& model, int deformed, int step, double factor, double& x, double& y, double& z) {
     if (deformed <= 0) return;
     double xi = 0.0, eta = 0.0;
     const int element = model.LocateElementAtPoint(x, y, z, xi, eta);
     if (element < 0) return;
-    const ElementNodes moved(model, element, deformed, step), still(model, element, 0, step);
+    const ElementNodes moved(model, element, deformed, step, factor), still(model, element, 0, step, factor);
     if (!moved.Complete()) return;
     double mx, my, mz, sx, sy, sz;
     moved.Point(xi, eta, -1.0, 0, mx, my, mz);
@@ -112,7 +112,7 @@ void DrawActionSymbol(bool load, int component, double x, double y, double z, do
 // One element under one component of a distributed action, at the symbol
 // unit u.
 void DistributedComponent(const ModelData& model, const ElementNodes& nodes, bool load, int component, double value,
-                          int deformed, int step, int style, double u) {
+                          int deformed, int step, double factor, int style, double u) {
     double d[3];
     DistributedOffset(component, value, u, d);
     for (int running = 1; running <= 2; ++running)
@@ -120,6 +120,7 @@ void DistributedComponent(const ModelData& model, const ElementNodes& nodes, boo
             SideLine line;
             line.deformed = deformed;
             line.step = step;
+            line.factor = factor;
             line.element = nodes.Element();
             line.running = running;
             line.fixed = fixed;
@@ -139,8 +140,8 @@ void DistributedComponent(const ModelData& model, const ElementNodes& nodes, boo
 // One element side under an edge action: the load diagram moved by the
 // weights and five symbols sized by them, at the symbol unit u.
 void EdgeSide(const ModelData& model, const EdgeRow& row, bool load, int element, int side, int deformed, int step,
-              int style, double u) {
-    const ElementNodes nodes(model, element, deformed, step);
+              double factor, int style, double u) {
+    const ElementNodes nodes(model, element, deformed, step, factor);
     if (!nodes.Complete()) return;
     const int component = row.dof - 1;
     if (component < 0 || component > 5 || side < 1 || side > 4) return;
@@ -150,6 +151,7 @@ void EdgeSide(const ModelData& model, const EdgeRow& row, bool load, int element
     SideLine line;
     line.deformed = deformed;
     line.step = step;
+    line.factor = factor;
     line.element = element;
     line.running = side == 1 || side == 3 ? 1 : 2;
     line.fixed = side == 1 || side == 4 ? -1.0 : 1.0;
@@ -187,7 +189,7 @@ void DrawSymbols(const ModelData& model, const DrawContext& context, const Displ
     if (o.showDistributedStiffness) DrawNodalTable(model, c, NodalKind::DistributedStiffness, d, s, style);
     if (o.showEdgeLoads) DrawEdgeTable(model, c, EdgeKind::Load, d, s, style);
     if (o.showEdgeStiffness) DrawEdgeTable(model, c, EdgeKind::Stiffness, d, s, style);
-    if (o.showCutLines) DrawCutLines(model);
+    if (o.showCutLines) DrawCutLines(model, o.highlightedCutLine);
 }
 
 // ---- One symbol ---------------------------------------------------------------------
@@ -257,7 +259,7 @@ void DrawNodalTableSymbols(const ModelData& model, const DrawContext& context, N
         }
         ItemWalk(model, SetKind::Node, [&](int node, int) {
             double x, y, z;
-            model.NodePosition(x, y, z, node, deformed, step);
+            model.NodePosition(x, y, z, node, deformed, step, context.deformationFactor);
             ReferencePoint(x, y, z);
             DrawSixComponentSymbols(CodeNumber(kind), float(x), float(y), float(z), u, values, style);
         }).Text(row->target);
@@ -273,7 +275,7 @@ void DrawNodalActions(const ModelData& model, const DrawContext& context, int, i
             const int node = model.NodeRowOfNumber(number);
             if (node < 0) continue;
             double x, y, z;
-            model.NodePosition(x, y, z, node, deformed, step);
+            model.NodePosition(x, y, z, node, deformed, step, context.deformationFactor);
             ReferencePoint(x, y, z);
             InFrame(0, false, float(x), float(y), float(z), [&] {
                 shapes::HelixSpring(u);
@@ -294,7 +296,7 @@ void DrawEquivalentLoads(const ModelData& model, const DrawContext& context, int
     const double u = context.Unit();
     for (int i = 0; i < count; ++i) {
         double x = model.GetEquivLoadPointX(i), y = model.GetEquivLoadPointY(i), z = model.GetEquivLoadPointZ(i);
-        DisplacedPoint(model, deformed, step, x, y, z);
+        DisplacedPoint(model, deformed, step, context.deformationFactor, x, y, z);
         ReferencePoint(x, y, z);
         const double forces[3] = {model.GetEquivLoadFx(i), model.GetEquivLoadFy(i), model.GetEquivLoadFz(i)};
         for (int c = 0; c < 3; ++c) {
@@ -312,12 +314,12 @@ namespace {
 // The rows of a concentrated table at their (displaced) points, each with
 // its six-component symbol of the type, at the symbol unit u.
 void DrawPointTable(const ModelData& model, const ConcentratedActionTable* table, int type, int deformed, int step,
-                    int style, float u) {
+                    double factor, int style, float u) {
     if (!table) return;
     for (const ConcentratedRow* row = table->GetHead(); row; row = row->next) {
         if (row->coordinates.size() < 3) continue;
         double x = row->coordinates[0], y = row->coordinates[1], z = row->coordinates[2];
-        DisplacedPoint(model, deformed, step, x, y, z);
+        DisplacedPoint(model, deformed, step, factor, x, y, z);
         ReferencePoint(x, y, z);
         double values[6] = {};
         for (std::size_t j = 0; j < 6 && j < row->values.size(); ++j) values[j] = row->values[j];
@@ -331,14 +333,14 @@ void DrawConcentratedTable(const ModelData& model, const DrawContext& context, P
                            int style) {
     if (!ModelCode<PointKind>(CodeNumber(kind))) return;
     SetColor(0, 128, 0);
-    DrawPointTable(model, model.GetConcentratedActionTable(kind), CodeNumber(kind) + 1, deformed, step, style,
-                   static_cast<float>(context.Unit()));
+    DrawPointTable(model, model.GetConcentratedActionTable(kind), CodeNumber(kind) + 1, deformed, step,
+                   context.deformationFactor, style, static_cast<float>(context.Unit()));
 }
 
 void DrawTotalConcentratedStiffness(const ModelData& model, const DrawContext& context, int, int deformed, int step,
                                     int style) {
     SetColor(0, 255, 0);
-    DrawPointTable(model, model.GetTotalConcentratedTable(), 3, deformed, step, style,
+    DrawPointTable(model, model.GetTotalConcentratedTable(), 3, deformed, step, context.deformationFactor, style,
                    static_cast<float>(context.Unit()));
 }
 
@@ -349,14 +351,14 @@ void DrawNodalTable(const ModelData& model, const DrawContext& context, NodalKin
     SetColor(0, 255, 0);
     for (const NodalRow* row = table->GetHead(); row; row = row->next) {
         ItemWalk(model, SetKind::Element, [&](int element, int) {
-            const ElementNodes nodes(model, element, deformed, step);
+            const ElementNodes nodes(model, element, deformed, step, context.deformationFactor);
             if (!nodes.Complete()) return;
             for (std::size_t i = 0; i < 6 && i < row->values.size(); ++i) {
                 const double value = row->values[i];
                 if (std::fabs(value) <= kSymbolThreshold) continue;
                 SetColor(0, 255, 10 * static_cast<int>(i));
                 DistributedComponent(model, nodes, kind == NodalKind::DistributedLoad, static_cast<int>(i), value,
-                                     deformed, step, style, context.Unit());
+                                     deformed, step, context.deformationFactor, style, context.Unit());
             }
         }).Text(row->target);
     }
@@ -369,16 +371,18 @@ void DrawEdgeTable(const ModelData& model, const DrawContext& context, EdgeKind 
     SetColor(0, 255, 0);
     for (const EdgeRow* row = table->GetHead(); row; row = row->next) {
         ItemWalk(model, SetKind::Edge, [&](int element, int side) {
-            EdgeSide(model, *row, kind == EdgeKind::Load, element, side, deformed, step, style, context.Unit());
+            EdgeSide(model, *row, kind == EdgeKind::Load, element, side, deformed, step, context.deformationFactor,
+                     style, context.Unit());
         }).EdgeRowText(row->target, row->side);
     }
 }
 
-void DrawCutLines(const ModelData& model) {
+void DrawCutLines(const ModelData& model, int highlighted) {
     const CutLineTable* table = model.GetCutLineTable();
     if (!table) return;
-    for (const CutLineRow* row = table->GetHead(); row; row = row->next) {
-        if (row->highlight) {
+    int line = 1;
+    for (const CutLineRow* row = table->GetHead(); row; row = row->next, ++line) {
+        if (line == highlighted) {
             SetColor(255, 0, 0);
             glLineWidth(4.0f);
         } else {

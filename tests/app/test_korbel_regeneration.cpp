@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "../model/test_template_support.h"
@@ -251,6 +252,40 @@ TEST_F(RegenerationTest, RefiningATemplateModelMeshesItAgainWithTheNewSize) {
     EXPECT_EQ(view.display.contourColumn, 0);
     EXPECT_TRUE(doc.IsModified());
     ExpectNoScratchFiles();
+}
+
+// The view's deformed shape factor and the set picker's last node set belong
+// to the model they were set for: each model the document makes afresh
+// (meshed again, new, opened) is shown at the factor 1 with no set chosen;
+// while the model stays (saved) both are kept.
+TEST_F(RegenerationTest, EachModelTheDocumentMakesStartsAtFactorOneWithoutAChosenSet) {
+    doc.NewOctagonFoundation(TemplateKind::Circular);
+    EXPECT_EQ(view.GetDeformationFactor(), 1.0);
+    EXPECT_EQ(doc.LastChosenNodeSet(), "");
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        bool kept;
+    } cases[] = {
+        {"refined",
+         [&] {
+             driver.ExpectMessageBox(ui::IDYES, "refine");
+             view.RefineMesh(0, 0, 2.0);
+         },
+         false},
+        {"saved", [&] { EXPECT_TRUE(doc.OnSaveDocument(dir.File("f.slb"))); }, true},
+        {"new", [&] { EXPECT_TRUE(doc.OnNewDocument()); }, false},
+        {"opened", [&] { EXPECT_TRUE(doc.OnOpenDocument(dir.File("f.slb"))); }, false},
+    };
+    for (const auto& c : cases) {
+        view.SetDeformationFactor(3.0);
+        doc.SetLastChosenNodeSet("RING");
+        ASSERT_EQ(view.GetDeformationFactor(), 3.0) << c.what;
+        ASSERT_EQ(doc.LastChosenNodeSet(), "RING") << c.what;
+        c.act();
+        EXPECT_EQ(view.GetDeformationFactor(), c.kept ? 3.0 : 1.0) << c.what;
+        EXPECT_EQ(doc.LastChosenNodeSet(), c.kept ? "RING" : "") << c.what;
+    }
 }
 
 TEST_F(RegenerationTest, ElementTypeChangeOfATemplateModelRegeneratesIt) {

@@ -26,8 +26,11 @@ public:
     void OnMaterialDataDialogClosed() override { ++materialClosed; }
     void OnNodalActionsDialogClosed() override { ++nodalClosed; }
     void OnEdgeActionsDialogClosed() override { ++edgeClosed; }
+    std::string LastChosenNodeSet() const override { return chosenNodeSet; }
+    void SetLastChosenNodeSet(const std::string& name) override { chosenNodeSet = name; }
 
     ModelData* model = nullptr;
+    std::string chosenNodeSet;
     bool modifiedFlag = false;
     int updates = 0;
     DocPickMode pickMode = DocPickMode::NoDialog;

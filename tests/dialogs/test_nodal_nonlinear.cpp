@@ -143,7 +143,7 @@ TEST_F(NodalNonlinearTest, StoredSpringIsFoundByNameAfterTheListMoved) {
     EXPECT_EQ(view.highlight, std::make_pair(1, std::string("1,2,3,4,")));
 
     // The dialog's own set goes back with Update, whatever was picked last.
-    model.selectedSetName = "OTHER";
+    doc.SetLastChosenNodeSet("OTHER");
     d.UserSelect(N::IDC_SPRING, 0);
     d.UserClick(N::IDC_UPDATE);
     EXPECT_EQ(model.NonlinearActionAt(0)->nodeText, "EDGE");

@@ -38,7 +38,7 @@ public:
     void OnSetSelected() override {
         if (!nonlinear || !model) return;
         nonlinear->ShowWindow(true);
-        nonlinear->TakeNodeSet(CDlgNodalNonlinearActions::UserSetText(model->selectedSetName), model->selectedSetName);
+        nonlinear->TakeNodeSet(CDlgNodalNonlinearActions::UserSetText(chosenNodeSet), chosenNodeSet);
     }
     void OnSetSelectionCancelled() override {
         if (nonlinear) nonlinear->ShowWindow(true);
@@ -327,7 +327,7 @@ TEST_F(SetPickerTest, ListsNodeSetsOnlyAndRefusesOkWithoutAChoice) {
     picker.UserClick(ui::IDOK);
     EXPECT_EQ(LastBox(), "Error: Internal error in selecting set");
     EXPECT_FALSE(picker.IsEnded());
-    EXPECT_EQ(model.selectedSetName, "");
+    EXPECT_EQ(setsDoc.LastChosenNodeSet(), "");
 }
 
 TEST_F(SetPickerTest, DoubleClickChoosesTheSetForTheStiffnessDialog) {
@@ -343,7 +343,7 @@ TEST_F(SetPickerTest, DoubleClickChoosesTheSetForTheStiffnessDialog) {
     picker.UserDoubleClick(CDlgSetSelection::IDC_SET_LIST, 1);
     EXPECT_TRUE(picker.IsEnded());
     EXPECT_EQ(picker.SelectedSetName(), "EDGE");
-    EXPECT_EQ(model.selectedSetName, "EDGE");
+    EXPECT_EQ(setsDoc.LastChosenNodeSet(), "EDGE");
     EXPECT_TRUE(nonlinear.IsWindowVisible());
     EXPECT_EQ(nonlinear.GetDlgItemText(CDlgNodalNonlinearActions::IDC_NODE_LIST), "UserSet \"EDGE\"");
     EXPECT_EQ(nonlinear.NodeSetName(), "EDGE");

@@ -61,17 +61,16 @@ TEST(ModelGeometry, NodesPathsAndDeformedPositions) {
     EXPECT_EQ(v, (std::vector<double>{20, 10, 0, 0}));  // by node row, absent nodes 0
 
     double x, y, z;
-    m.deformationFactor = 2.0;
-    m.NodePosition(x, y, z, 2, 1, 1);
+    m.NodePosition(x, y, z, 2, 1, 1, 2.0);
     EXPECT_DOUBLE_EQ(x, -0.6);  // x displacement drawn negated
     EXPECT_DOUBLE_EQ(y, 3.02);
     EXPECT_DOUBLE_EQ(z, 4.0);
-    m.NodePosition(x, y, z, 2, 0, 1);
+    m.NodePosition(x, y, z, 2, 0, 1, 2.0);
     EXPECT_EQ(x, 0.0);
     EXPECT_EQ(y, 3.0);
 
     // A deformed element point and the half-thickness offset.
-    m.ElementPointAtLocal(x, y, z, 1, 1, 0, -1.0, -1.0, 0, 0.0);
+    m.ElementPointAtLocal(x, y, z, 1, 1, 0, -1.0, -1.0, 0, 0.0, 2.0);
     EXPECT_DOUBLE_EQ(x, -0.2);
     double nx[9], ny[9], nz[9], dx[9], dy[9], dz[9], rx[9], ry[9], rz[9];
     m.GetElementNodeCoords(nx, ny, nz, dx, dy, dz, rx, ry, rz, 0, 1, 1);

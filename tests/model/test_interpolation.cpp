@@ -174,7 +174,7 @@ TEST(PointLocation, FirstElementOnASharedSideAndLocalCoordinates) {
     // A point of the curved element given by its local coordinates is found
     // again at them.
     double x, y, z;
-    m.ElementPointAtLocal(x, y, z, 0, 1, 1, 0.6, -0.3, 0, 0.0);
+    m.ElementPointAtLocal(x, y, z, 0, 1, 1, 0.6, -0.3, 0, 0.0, 1.0);
     EXPECT_EQ(m.LocateElementAtPoint(x, y, z, xi, eta), 1);
     EXPECT_NEAR(xi, 0.6, 1e-8);
     EXPECT_NEAR(eta, -0.3, 1e-8);
@@ -200,7 +200,7 @@ TEST(PointLocation, FirstElementOnASharedSideAndLocalCoordinates) {
     EXPECT_EQ(m.InterpolateAtLocal(0, 0.3, 0.3, nullptr), 1.0);
     EXPECT_DOUBLE_EQ(m.InterpolateOnSide(0, 1, 0.0, values), 6.0);  // node 6 at the middle of side 2
     EXPECT_DOUBLE_EQ(m.InterpolateOnSide(0, 2, 1.0, values), 3.0);  // corner 3
-    m.ElementPointOnSide(x, y, z, 0, 1, 1, 1, 0.0, 0, 0.0);
+    m.ElementPointOnSide(x, y, z, 0, 1, 1, 1, 0.0, 0, 0.0, 1.0);
     EXPECT_DOUBLE_EQ(y, 4.3);
     EXPECT_DOUBLE_EQ(z, 1.0);
 }

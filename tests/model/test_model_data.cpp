@@ -39,7 +39,6 @@ TEST(ModelDefaults, NewModel) {
     EXPECT_EQ(ny, 5);
     EXPECT_EQ(type, TemplateElement::Quad8) << "8-node elements";
 
-    EXPECT_EQ(m.GetDeformationFactor(), 1.0);
     EXPECT_EQ(m.GetRing1Radius(), 1.0);
     EXPECT_EQ(m.ring2Radius, 1.0);
     EXPECT_EQ(m.valuesPerNode, 6);
@@ -426,14 +425,13 @@ TEST(ModelTables, CopyCutLinesReplacesTheDrawnCopy) {
     stored->AddCutLineRow(0, 0, 1, 0);
     stored->CountCutLineRows();
     stored->RebuildCutLineIndex();
-    stored->SetHighlight(0, 1);
     stored->SetInterpolationOption(2);
     m.CopyCutLines();
     CutLineTable* drawn = m.GetCutLineTable();
     ASSERT_NE(drawn, nullptr);
     EXPECT_NE(drawn, stored);
     ASSERT_EQ(drawn->GetCount(), 1);
-    EXPECT_EQ(drawn->GetHighlight(0), 0);
+    EXPECT_EQ(drawn->GetEndY(0), 1.0);
     EXPECT_EQ(drawn->GetInterpolationOption(), 2);
     EXPECT_EQ(drawn->GetModel(), &m);
 

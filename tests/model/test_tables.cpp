@@ -293,22 +293,19 @@ TEST(TableSearch, LargestIdIsZeroForEmptyTables) {
     EXPECT_EQ(negative.MaxNodeId(), -2);
 }
 
-TEST(CutLineTable, FullCopyResetsHighlightsAndCopiesParameters) {
+TEST(CutLineTable, FullCopyCopiesRowsAndParameters) {
     CutLineTable src;
     src.AddCutLineRow(0, 0, 1, 1);
     src.AddCutLineRow(2, 2, 3, 3);
     src.CountCutLineRows();
     src.RebuildCutLineIndex();
-    src.SetHighlight(0, 1);
-    src.SetHighlight(1, 1);
     src.SetSegmentDivisionCode(4);
     src.SetInterpolationOption(2);
 
     CutLineTable copy;
     copy.CopyCutLineTable(src);
     ASSERT_EQ(copy.GetCount(), 2);
-    EXPECT_EQ(copy.GetHighlight(0), 0);
-    EXPECT_EQ(copy.GetHighlight(1), 0);
+    EXPECT_EQ(copy.GetStartY(0), 0.0);
     EXPECT_EQ(copy.GetEndZ(1), 3.0);
     EXPECT_EQ(copy.GetSegmentDivisionCode(), 4);
     EXPECT_EQ(copy.GetInterpolationOption(), 2);

@@ -41,6 +41,8 @@ public:
     void RebuildScene() override { ++rebuilds; }
     void RepaintView() override { ++repaints; }
     void ShowCutLines(bool show) override { cutLinesShown = show; }
+    int HighlightedCutLine() const override { return highlightedCutLine; }
+    void SetHighlightedCutLine(int line) override { highlightedCutLine = line; }
     void StoreCutLines() override {
         ++stores;
         if (model_) model_->ResetCutLines();
@@ -50,6 +52,7 @@ public:
     int repaints = 0;
     int stores = 0;
     bool cutLinesShown = false;
+    int highlightedCutLine = 0;
 
 private:
     ModelData* model_;

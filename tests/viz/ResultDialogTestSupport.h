@@ -11,6 +11,7 @@
 #include "model/ModelData.h"
 #include "platform/ui/Types.h"
 #include "viz/ContourLevels.h"
+#include "viz/DeformationScale.h"
 
 namespace viztest {
 
@@ -21,6 +22,7 @@ public:
     viz::ContourLevels contourLevels;
     int step = 1;
     int deformed = 0, undeformed = 0;
+    viz::DeformationScale deformation;  // as the program's view keeps the factor
     LabelFont font;
     unsigned background = ui::Rgb(255, 255, 255);
     LabelColors labelColors;
@@ -67,6 +69,10 @@ public:
     void SetDeformedShape(int d, int u) override {
         deformed = d;
         undeformed = u;
+    }
+    double GetDeformationFactor() const override { return model ? deformation.For(*model) : 1.0; }
+    void SetDeformationFactor(double factor) override {
+        if (model) deformation.Set(*model, factor);
     }
     LabelFont GetLabelFont() const override { return font; }
     void SetLabelFont(const LabelFont& f) override { font = f; }

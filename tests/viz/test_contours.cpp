@@ -117,7 +117,7 @@ TEST(ElementLabels, NineNodeNumberStandsOffTheCentre) {
     ASSERT_EQ(model.ReadModelFile(std::string(BRENNIX_TEST_DATA) + "/model/slb/minimal_quad9.slb", true).Code(), 0);
     canvas.FitModel(model);
     viz::TextRecorder texts;
-    viz::DrawElementLabels(model, 0, 0, 0x0000FF);  // red
+    viz::DrawElementLabels(model, viz::DrawContext{}, 0, 0, 0x0000FF);  // red
     ASSERT_EQ(texts.Texts().size(), 1u);
     const viz::RecordedText& t = texts.Texts()[0];
     EXPECT_EQ(t.text, "7");
@@ -378,7 +378,7 @@ std::vector<std::vector<Line2>> ReferenceContours(const ModelData& model, const 
                                                   const std::vector<double>& levels) {
     constexpr int kFine = 120;
     std::vector<std::vector<Line2>> out(levels.size());
-    viz::ForEachDrawableElement(model, 0, 1, [&](const viz::ElementNodes& nodes) {
+    viz::ForEachDrawableElement(model, 0, 1, 1.0, [&](const viz::ElementNodes& nodes) {
         double values[9];
         nodes.ColumnValues(column, 1, values);
         auto local = [](int i) { return -1.0 + 2.0 * i / kFine; };
@@ -545,7 +545,7 @@ TEST(ContourLinesOfHigherElements, FollowTheTrueContoursWithinTwoPixels) {
         // Levels strictly inside the range of the field itself (which goes
         // beyond the nodal values inside the elements).
         double lo = 1e300, hi = -1e300;
-        viz::ForEachDrawableElement(model, 0, 1, [&](const viz::ElementNodes& nodes) {
+        viz::ForEachDrawableElement(model, 0, 1, 1.0, [&](const viz::ElementNodes& nodes) {
             double values[9], n[9];
             nodes.ColumnValues(0, 1, values);
             for (int j = 0; j <= 40; ++j)

@@ -49,24 +49,44 @@ TEST_F(ViewSettingsTest, FactorSpinFromPointThreeShowsItAgainThenPointFour) {
     EXPECT_EQ(dlg.GetDlgItemText(F::IDC_FACTOR), "0.4");
 }
 
-TEST_F(ViewSettingsTest, ApplyMakesTheTypedFactorTheModels) {
+// Apply makes the typed factor the one the view draws with, exactly as
+// typed: from an unset (0) factor, in a drawn picture and before a picture
+// is drawn, and from a factor the typed one is no whole multiple of.
+TEST_F(ViewSettingsTest, ApplyMakesTheTypedFactorTheViews) {
     const struct {
-        double modelFactor;
-        int redraw;
-    } cases[] = {{0.0, 0}, {2.0, 1}};
+        double before;
+        int redraw;  // a model shown in the view
+        const char* typed;
+        double expected;
+    } cases[] = {{0.0, 0, "6", 6.0}, {2.0, 1, "6", 6.0}, {2.0, 0, "6", 6.0}, {0.3, 1, "0.7", 0.7}};
     for (const auto& c : cases) {
-        model.deformationFactor = c.modelFactor;
-        model.redrawFlag = c.redraw;  // a model shown in the view
+        view.SetDeformationFactor(c.before);
+        model.redrawFlag = c.redraw;
         view.deformed = 1;
         F dlg(view);
         ASSERT_TRUE(dlg.Create());
-        dlg.UserType(F::IDC_FACTOR, "6");
+        EXPECT_EQ(dlg.GetDlgItemText(F::IDC_FACTOR), F::FormatFactor(c.before)) << c.before;
+        dlg.UserType(F::IDC_FACTOR, c.typed);
         EXPECT_TRUE(dlg.GetDlgItem(F::IDC_APPLY)->IsWindowEnabled());
         dlg.UserClick(F::IDC_APPLY);
-        EXPECT_DOUBLE_EQ(model.GetDeformationFactor(), 6.0) << c.modelFactor;
+        EXPECT_EQ(view.GetDeformationFactor(), c.expected) << c.before << " " << c.redraw << " " << c.typed;
         EXPECT_FALSE(dlg.GetDlgItem(F::IDC_APPLY)->IsWindowEnabled());
         EXPECT_EQ(dlg.GetDlgItemText(ui::IDCANCEL), "Close");
     }
+}
+
+// The factor belongs to the model it was set for: a model made afresh (a new
+// one, one opened or meshed) is shown at 1, and the dialog offers 1 for it.
+TEST_F(ViewSettingsTest, AFreshModelHasTheFactorOne) {
+    view.SetDeformationFactor(4.0);
+    EXPECT_EQ(view.GetDeformationFactor(), 4.0);
+    ModelData fresh;
+    view.model = &fresh;
+    EXPECT_EQ(view.GetDeformationFactor(), 1.0);
+    F dlg(view);
+    ASSERT_TRUE(dlg.Create());
+    EXPECT_EQ(dlg.GetDlgItemText(F::IDC_FACTOR), "1");
+    view.model = &model;
 }
 
 TEST_F(ViewSettingsTest, FactorFieldRefusesTextOutsideItsRange) {
@@ -78,7 +98,7 @@ TEST_F(ViewSettingsTest, FactorFieldRefusesTextOutsideItsRange) {
     EXPECT_NE(driver.MessageBoxes()[0].text.find("Please enter a number"), std::string::npos);
     dlg.UserClick(ui::IDOK);
     EXPECT_TRUE(dlg.IsShown());
-    EXPECT_DOUBLE_EQ(model.GetDeformationFactor(), 1.0);
+    EXPECT_DOUBLE_EQ(view.GetDeformationFactor(), 1.0);
 }
 
 TEST_F(ViewSettingsTest, ClearingShowDeformedDisablesTheFactor) {

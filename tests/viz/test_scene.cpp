@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -88,6 +89,53 @@ TEST_F(SceneTest, ContourFillShadesTheFacesInRampColours) {
     }
     seen.insert(f.triangleColors.begin(), f.triangleColors.end());
     EXPECT_EQ(seen, expected);
+}
+
+// The displaced picture moves every node point, element side and
+// highlighted node by the displacement times the display's factor: here a
+// y displacement of 0.25 everywhere, so each point lies 0.25 f to the right
+// of its node.
+TEST_F(SceneTest, DisplacedPictureMovesByTheFactorOfTheDisplay) {
+    viztest::SetStepValues(model, 1, 1, [](double, double) { return 0.25; });  // y displacement
+    canvas.ViewModel(model, 50.0);                                             // room for a shift of 2 either way
+    const NodeTable& nodes = *model.GetNodeTable();
+    for (double factor : {1.0, 4.0, 0.0, -2.0}) {
+        DisplayOptions o;
+        o.showDeformed = 1;
+        o.step = 1;
+        o.nodeDisplay = 1;
+        o.solidFaces = 0;
+        o.deformationFactor = factor;
+        const double shift = 0.25 * factor;
+        const Feedback f = Scene(o);
+        ASSERT_EQ(f.points, nodes.GetCount()) << factor;
+        for (int i = 0; i < nodes.GetCount(); ++i) {
+            double wx, wy;
+            canvas.ToWindow(nodes.GetRow(i)->y + shift, nodes.GetRow(i)->z, wx, wy);
+            EXPECT_NEAR(f.pointVertices[i][0], wx, 1e-2) << factor << " node row " << i;
+            EXPECT_NEAR(f.pointVertices[i][1], wy, 1e-2) << factor << " node row " << i;
+        }
+        // The slab spans y 0..2: its sides from 0 + shift to 2 + shift.
+        ASSERT_FALSE(f.segments.empty());
+        float left = f.segments[0].x1, right = left;
+        for (const auto& sgm : f.segments) {
+            left = std::min({left, sgm.x1, sgm.x2});
+            right = std::max({right, sgm.x1, sgm.x2});
+        }
+        double wl, wr, wy;
+        canvas.ToWindow(0.0 + shift, 0.0, wl, wy);
+        canvas.ToWindow(2.0 + shift, 0.0, wr, wy);
+        EXPECT_NEAR(left, wl, 1e-2) << factor;
+        EXPECT_NEAR(right, wr, 1e-2) << factor;
+
+        const Feedback h = canvas.RecordFeedback([&] { viz::DrawSelectionScene(model, o, PickKind::Node, "5", 0); });
+        ASSERT_EQ(h.points, 1) << factor;
+        const NodeRow* five = nodes.GetRow(model.NodeRowOfNumber(5));
+        double hx, hy;
+        canvas.ToWindow(five->y + shift, five->z, hx, hy);
+        EXPECT_NEAR(h.pointVertices[0][0], hx, 1e-2) << factor;
+        EXPECT_NEAR(h.pointVertices[0][1], hy, 1e-2) << factor;
+    }
 }
 
 TEST_F(SceneTest, ThicknessViewDrawsBothSurfacesAndTheWalls) {
@@ -202,7 +250,7 @@ protected:
     // Window position of node n.
     std::pair<float, float> NodeAt(int n) {
         double x, y, z, wx, wy;
-        model.NodePosition(x, y, z, model.NodeRowOfNumber(n), 0, 0);
+        model.NodePosition(x, y, z, model.NodeRowOfNumber(n), 0, 0, 1.0);
         canvas.ToWindow(y, z, wx, wy);
         return {float(wx), float(wy)};
     }

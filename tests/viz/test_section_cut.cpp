@@ -61,7 +61,7 @@ protected:
     std::vector<int> Highlighted() {
         std::vector<int> lines;
         for (int i = 0; i < Working().GetCount(); ++i)
-            if (Working().GetHighlight(i)) lines.push_back(i + 1);
+            if (view.highlightedCutLine == i + 1) lines.push_back(i + 1);
         return lines;
     }
     Cells WorkingLine(int line) {

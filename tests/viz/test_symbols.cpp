@@ -299,15 +299,15 @@ TEST_F(TableSymbolTest, CutLinesAndTheLineWidthTheyLeave) {
     drawn->CountCutLineRows();
     drawn->RebuildCutLineIndex();
 
-    Feedback f = Draw([&] { viz::DrawCutLines(model); });
+    Feedback f = Draw([&] { viz::DrawCutLines(model, 0); });
     ASSERT_EQ(f.segments.size(), 2u);
     EXPECT_EQ(SegmentColours(f), (std::set<std::array<int, 3>>{{0, 0, 255}}));
     GLfloat width = 0;
     glGetFloatv(GL_LINE_WIDTH, &width);
     EXPECT_EQ(width, 2.0f);
 
-    drawn->SetHighlight(1, 1);
-    f = Draw([&] { viz::DrawCutLines(model); });
+    f = Draw([&] { viz::DrawCutLines(model, 2); });
+    EXPECT_EQ(f.segments[0].b, 255);
     EXPECT_EQ(f.segments[1].r, 255);
     EXPECT_EQ(f.segments[1].b, 0);
     glGetFloatv(GL_LINE_WIDTH, &width);

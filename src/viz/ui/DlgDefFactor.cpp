@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "uibase/Hosts.h"
-#include "model/ModelData.h"
 #include "viz/ui/ResultDialogSupport.h"
 
 namespace {
@@ -41,7 +40,7 @@ ui::DialogTemplate DlgDefFactor::BuildTemplate() const {
 
 bool DlgDefFactor::OnInitDialog() {
     ui::Dialog::OnInitDialog();
-    if (const ModelData* model = view_.GetModelData()) factor_ = model->GetDeformationFactor();
+    factor_ = view_.GetDeformationFactor();
     view_.GetDeformedShape(deformed_, undeformed_);
     UpdateData(false);
     SaveAppliedState();
@@ -78,14 +77,8 @@ bool DlgDefFactor::OnApply() {
     SaveAppliedState();
     UpdateApplyState();
     view_.SetDeformedShape(deformed_, undeformed_);
-    if (ModelData* model = view_.GetModelData()) {
-        const double current = model->GetDeformationFactor();
-        // Scaled only in a drawn picture; an unset factor takes the value.
-        if (current != 0.0) {
-            if (model->redrawFlag != 0) model->deformationFactor *= factor_ / current;
-        } else
-            model->deformationFactor = factor_;
-    }
+    // The factor shown is the one applied, whether or not a picture is drawn.
+    view_.SetDeformationFactor(factor_);
     view_.RepaintView();
     return true;
 }

@@ -170,6 +170,9 @@ void CDlgSectionCut::OnChangeCell(int row, int column) {
 
 bool CDlgSectionCut::OnInitDialog() {
     TDialog::OnInitDialog();
+    // The dialog works on a copy of the cut lines made for it: no line of
+    // it is highlighted yet.
+    if (m_pView) m_pView->SetHighlightedCutLine(0);
     const CutLineTable* table = Table();
     m_cutLineCount = table ? table->GetCount() : 0;
     m_defaultLines = false;
@@ -272,11 +275,10 @@ void CDlgSectionCut::OnSetFocusCell(int row, int column) {
 }
 
 void CDlgSectionCut::HighlightCutLine(int row) {
-    CutLineTable* table = Table();
-    if (!table) return;
-    for (int i = 0; i < table->GetCount(); ++i) table->SetHighlight(i, 0);
+    const CutLineTable* table = Table();
+    if (!table || !m_pView) return;
     const int line = row > 0 ? LineOfRow(row) : 0;
-    if (line >= 1 && line <= table->GetCount()) table->SetHighlight(line - 1, 1);
+    m_pView->SetHighlightedCutLine(line >= 1 && line <= table->GetCount() ? line : 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -323,6 +325,14 @@ void CDlgSectionCut::DeleteCutLine() {
         StopMessage("The last cut line is not deletable");
     } else if (table && line <= table->GetCount()) {
         table->RemoveCutLineRow(line - 1);
+        // The highlight stays on its line; a deleted line takes it along.
+        if (m_pView) {
+            const int highlighted = m_pView->HighlightedCutLine();
+            if (highlighted == line)
+                m_pView->SetHighlightedCutLine(0);
+            else if (highlighted > line)
+                m_pView->SetHighlightedCutLine(highlighted - 1);
+        }
         m_cutLineCount = table->GetCount();
         m_rowCount = m_cutLineCount;
         ClampScroll();
