@@ -272,10 +272,9 @@ bool CKorbelDoc::OnSaveDocument(const std::string& path) {
     if (!ui::Document::OnSaveDocument(path)) return false;
     // The base only checked that the file can be written; the model file is
     // all that the path holds. A failed write keeps both flags.
-    if (!model_ || model_->WriteModelFile(path)) {
-        const std::string row = model_ ? model_->UnwritableText() : std::string();
-        Tell("Can not save the model file\n" + path + "\nPlease Check." + (row.empty() ? "" : "\n" + row),
-             ui::Icon::Stop);
+    // The words are those of a save by the run: with the system's reason.
+    if (const Failure written = model_ ? model_->WriteModelFile(path) : Failure::Because(std::string())) {
+        Tell(SaveFailure(path, written, model_ ? model_->UnwritableText() : std::string()).Why(), ui::Icon::Stop);
         SetModifiedFlag(wasModified);
         return false;
     }

@@ -5,7 +5,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <new>
@@ -429,7 +431,8 @@ TEST_F(KorbelDocTest, SaveWritesTheModelFileOrKeepsBothFlags) {
     EXPECT_EQ(back.GetElementCount(), 1);
 
     // Every scratch name the model file's writer tries is taken, so the
-    // write fails after the file itself was found writable.
+    // write fails after the file itself was found writable: the box says
+    // so with the system's reason, as a save by the run does.
     doc.GetModelData()->SetModelTitle("Lost");
     doc.SetModifiedFlag(true);
     const std::string target = dir.File("n.slb");
@@ -437,7 +440,8 @@ TEST_F(KorbelDocTest, SaveWritesTheModelFileOrKeepsBothFlags) {
         fs::create_directory(target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(i));
     EXPECT_FALSE(SaveAndShow(doc, target));
     ASSERT_EQ(driver.MessageBoxes().size(), 1u);
-    EXPECT_EQ(driver.MessageBoxes()[0].text, "Can not save the model file\n" + target + "\nPlease Check.");
+    EXPECT_EQ(driver.MessageBoxes()[0].text,
+              "Can not save the model file\n" + target + "\nPlease Check.\n" + std::strerror(EEXIST));
     EXPECT_EQ(driver.MessageBoxes()[0].icon, ui::Icon::Stop);
     EXPECT_TRUE(doc.IsModified());
     EXPECT_TRUE(doc.GetModelData()->IsChanged());

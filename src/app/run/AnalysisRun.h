@@ -119,6 +119,12 @@ std::string GetDirectoryOfPath(const std::string& path);
 // which show each such character as \n, \r, \t or \xHH.
 std::string ControlCharacterRefusal(const std::string& path);
 
+// A model file that could not be written (`written` failed), as the user
+// is told: the path, the system's reason and the first word the file
+// cannot hold (`unwritable`, ModelData::UnwritableText). Nothing failed
+// when the write did not.
+Failure SaveFailure(const std::string& path, const Failure& written, const std::string& unwritable);
+
 // The words for a file whose reading or run ran out of memory: "<path>
 // (<size>) needs more memory than there is".
 std::string NeedsMoreMemoryText(const std::string& path);
