@@ -262,8 +262,8 @@ bool CKorbelDoc::OnSaveDocument(const std::string& path) {
     // A new name is refused before anything is created under it when the
     // analysis could not name its files with it.
     if (path != GetPathName()) {
-        if (const std::string refusal = ControlCharacterRefusal(path); !refusal.empty()) {
-            Tell(refusal, ui::Icon::Stop);
+        if (const Failure refusal = ControlCharacterRefusal(path)) {
+            Tell(refusal.Why(), ui::Icon::Stop);
             return false;
         }
     }

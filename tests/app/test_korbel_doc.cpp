@@ -278,7 +278,7 @@ TEST_F(KorbelDocTest, OpeningAndSavingTellWhatTheCallerShows) {
              "Run the analysis again.",
          ui::Icon::Exclamation},
         {"a name the run cannot use", [&](CKorbelDoc& d) { return d.OnSaveDocument(renamed); }, false,
-         ControlCharacterRefusal(renamed), ui::Icon::Stop},
+         ControlCharacterRefusal(renamed).Why(), ui::Icon::Stop},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -619,7 +619,7 @@ void InstallRunInterruptHandlers() {
     for (const int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &action, nullptr);
 }
 
-std::string ControlCharacterRefusal(const std::string& path) {
+Failure ControlCharacterRefusal(const std::string& path) {
     std::string shown;
     bool found = false;
     for (const char c : path) {
@@ -641,10 +641,10 @@ std::string ControlCharacterRefusal(const std::string& path) {
             shown += hex;
         }
     }
-    if (!found) return {};
-    return "The file name " + shown +
-           " holds a line break or another control character (shown as \\n, \\r, \\t or \\xHH): the analysis "
-           "could not name its files with it.\nPlease choose a name without it.";
+    if (!found) return Failure();
+    return Failure::Because("The file name " + shown +
+                            " holds a line break or another control character (shown as \\n, \\r, \\t or \\xHH): "
+                            "the analysis could not name its files with it.\nPlease choose a name without it.");
 }
 
 std::string NeedsMoreMemoryText(const std::string& path) {
@@ -690,9 +690,9 @@ int RunAnalysis(ModelData& model, const std::string& documentPathIn, bool hadRes
         if (programFolder.back() != '/') programFolder += '/';
     }
 
-    if (const std::string refusal = ControlCharacterRefusal(documentPath); !refusal.empty()) {
+    if (const Failure refusal = ControlCharacterRefusal(documentPath)) {
         outcome.nameRefused = true;
-        Fail(host, outcome, refusal, RunIcon::Stop);
+        Fail(host, outcome, refusal.Why(), RunIcon::Stop);
         return 0;
     }
 
