@@ -713,26 +713,35 @@ bool CKorbelDoc::PollCancel() {
 
 void CKorbelDoc::Message(const std::string& text, RunIcon icon) { ui::MessageBox(text, ui::Buttons::Ok, IconOf(icon)); }
 
-// The editor either cannot start, or starts and ends with a failure (later,
-// from the main loop): the user is told, and the file is shown in the
-// program. Once the editor has failed in this session, the files go to the
-// program's window at once: no box, and no wait for the editor to fail again.
-void CKorbelDoc::OpenTextFile(const std::string& path) {
+// The editor either cannot start (the failure returned), or starts and
+// ends with a failure later, from the main loop, where the user is told and
+// the file is shown in the program. Once the editor has failed in this
+// session, the files go to the program's window at once: no box, and no
+// wait for the editor to fail again.
+Failure CKorbelDoc::OpenInTextEditor(const std::string& path) {
     const std::string editor = EditorCommandText();
     auto* app = dynamic_cast<CKorbelApp*>(ui::App::Get());
     if (app && !app->FailedEditor().empty() && app->FailedEditor() == editor) {
         ShowFileInProgram(path, EditorFailedBeforeNote(editor));
-        return;
+        return Failure();
     }
     const bool started = ui::OpenInTextEditor(path, [path, editor](const std::string& why) {
         if (auto* a = dynamic_cast<CKorbelApp*>(ui::App::Get())) a->NoteEditorFailed(editor);
         ui::MessageBox(EditorEndedMessage(editor, path, why), ui::Buttons::Ok, ui::Icon::Exclamation);
         ShowFileInProgram(path, kShownHere);
     });
-    if (started) return;
+    if (started) return Failure();
     if (app) app->NoteEditorFailed(editor);
-    ui::MessageBox(EditorFailureMessage(path), ui::Buttons::Ok, ui::Icon::Exclamation);
-    ShowFileInProgram(path, kShownHere);
+    return Failure::Because(EditorFailureMessage(path));
+}
+
+void CKorbelDoc::ShowInProgram(const std::string& path) { ShowFileInProgram(path, kShownHere); }
+
+void CKorbelDoc::OpenTextFile(const std::string& path) {
+    if (const Failure failed = OpenInTextEditor(path)) {
+        Message(failed.Why(), RunIcon::Exclamation);
+        ShowInProgram(path);
+    }
 }
 
 void CKorbelDoc::Sleep(int ms) { ui::Sleep(ms); }

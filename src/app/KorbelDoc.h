@@ -242,9 +242,15 @@ public:
     bool PollCancel() override;
     std::string SolverProcessProgram() const override;
     void Message(const std::string& text, RunIcon icon) override;
-    // Shows a text file in the text editor; a message box names the editor
-    // and where it is set when it cannot be started.
+    // Shows a text file in the text editor: OpenInTextEditor, its failure
+    // shown as the run's message, then the file in the program.
     void OpenTextFile(const std::string& path) override;
+    // Shows a text file in the text editor. Fails, naming the editor and
+    // where it is set, when it cannot be started: the caller shows that and
+    // then the file in the program (ShowInProgram).
+    Failure OpenInTextEditor(const std::string& path);
+    // The file shown in the program's own window, the editor having failed.
+    static void ShowInProgram(const std::string& path);
     void Sleep(int ms) override;
     void ModelSaved() override;
     void ResultsFlagChanged(bool hasResults) override;
