@@ -129,6 +129,7 @@ bool CKorbelDoc::OnNewDocument() {
 
 bool CKorbelDoc::OnOpenDocument(const std::string& path) {
     Failure failed;
+    ui::Icon icon = ui::Icon::Exclamation;
     // Only a regular, readable file is opened: a folder, pipe or device is
     // never read (a pipe would block the program).
     if (const std::string why = WhyNotReadableFile(path); !why.empty()) {
@@ -138,16 +139,16 @@ bool CKorbelDoc::OnOpenDocument(const std::string& path) {
             failed = OpenModelFile(path);
         } catch (const std::bad_alloc&) {
             model_ = std::make_unique<ModelData>();
-            ui::MessageBox("The model file " + NeedsMoreMemoryText(path) + ".", ui::Buttons::Ok, ui::Icon::Stop);
-            return false;
+            failed = Failure::Because("The model file " + NeedsMoreMemoryText(path) + ".");
+            icon = ui::Icon::Stop;
         } catch (const std::exception& e) {
             model_ = std::make_unique<ModelData>();
             failed = Failure::Because("Error reading file \"" + path + "\": " + e.what());
         }
     }
-    // A failure of the opening is shown here, once; one without words (the
+    // Told for the caller to show, once; a failure without words (the
     // conversion of an early version declined) is not.
-    if (failed && !failed.Why().empty()) ui::MessageBox(failed.Why(), ui::Buttons::Ok, ui::Icon::Exclamation);
+    if (failed && !failed.Why().empty()) Tell(failed.Why(), icon);
     return !failed;
 }
 
@@ -185,16 +186,16 @@ Failure CKorbelDoc::OpenModelFile(const std::string& path) {
     solidFace_ = SolidFaceFor(model_->GetElementCount());
     // A lock that no run holds was left by a run whose process ended before
     // the run was over: whatever results it wrote are partial.
+    // The model opens all the same; what is wrong with its results is told.
     if (RunLockIsStale(path)) {
-        ui::MessageBox("The last analysis of \"" + path +
-                           "\" did not finish: its partial results are not loaded.\nRun the analysis again.",
-                       ui::Buttons::Ok, ui::Icon::Exclamation);
+        Tell("The last analysis of \"" + path +
+                 "\" did not finish: its partial results are not loaded.\nRun the analysis again.",
+             ui::Icon::Exclamation);
     } else if (ui::FileExists(sds)) {
         if (const Failure unread = ReadResultsOfFile(sds, cut))
-            ui::MessageBox(
-                "The results of \"" + path + "\" could not be read: " + unread.Why() + ".\nRun the analysis again.",
-                ui::Buttons::Ok, ui::Icon::Exclamation);
-        WarnOfResultsOfAnEarlierModel(path);
+            Tell("The results of \"" + path + "\" could not be read: " + unread.Why() + ".\nRun the analysis again.",
+                 ui::Icon::Exclamation);
+        if (const Failure earlier = ResultsOfAnEarlierModel(path)) Tell(earlier.Why(), ui::Icon::Exclamation);
     }
     UpdateResultsFlag();
     fileState_ = state;
@@ -216,14 +217,13 @@ Failure CKorbelDoc::ReadResultsOfFile(const std::string& sds, const std::string&
 // A run saves the model and then writes its solver input: a model file
 // written after that input was written by another program or a later save
 // is not the model the results were computed for.
-void CKorbelDoc::WarnOfResultsOfAnEarlierModel(const std::string& path) {
+Failure CKorbelDoc::ResultsOfAnEarlierModel(const std::string& path) const {
     const FileState model = StateOf(path);
     const FileState input = StateOf(RunFileName(path, ".sin"));
-    if (!model_->HasResults() || !model.exists || !input.exists || model.mtimeNs <= input.mtimeNs) return;
-    ui::MessageBox("The results of \"" + path +
-                       "\" were computed for an earlier state of the model: the model file was changed after the "
-                       "analysis.\nRun the analysis again for results of the model shown.",
-                   ui::Buttons::Ok, ui::Icon::Exclamation);
+    if (!model_->HasResults() || !model.exists || !input.exists || model.mtimeNs <= input.mtimeNs) return Failure();
+    return Failure::Because("The results of \"" + path +
+                            "\" were computed for an earlier state of the model: the model file was changed after "
+                            "the analysis.\nRun the analysis again for results of the model shown.");
 }
 
 CKorbelDoc::FileState CKorbelDoc::StateOf(const std::string& path) {
@@ -262,8 +262,8 @@ bool CKorbelDoc::OnSaveDocument(const std::string& path) {
     // A new name is refused before anything is created under it when the
     // analysis could not name its files with it.
     if (path != GetPathName()) {
-        if (const std::string refusal = ControlCharacterRefusal(path); !refusal.empty()) {
-            ui::MessageBox(refusal, ui::Buttons::Ok, ui::Icon::Stop);
+        if (const Failure refusal = ControlCharacterRefusal(path)) {
+            Tell(refusal.Why(), ui::Icon::Stop);
             return false;
         }
     }
@@ -272,10 +272,9 @@ bool CKorbelDoc::OnSaveDocument(const std::string& path) {
     if (!ui::Document::OnSaveDocument(path)) return false;
     // The base only checked that the file can be written; the model file is
     // all that the path holds. A failed write keeps both flags.
-    if (!model_ || model_->WriteModelFile(path)) {
-        const std::string row = model_ ? model_->UnwritableText() : std::string();
-        ui::MessageBox("Can not save the model file\n" + path + "\nPlease Check." + (row.empty() ? "" : "\n" + row),
-                       ui::Buttons::Ok, ui::Icon::Stop);
+    // The words are those of a save by the run: with the system's reason.
+    if (const Failure written = model_ ? model_->WriteModelFile(path) : Failure::Because(std::string())) {
+        Tell(SaveFailure(path, written, model_ ? model_->UnwritableText() : std::string()).Why(), ui::Icon::Stop);
         SetModifiedFlag(wasModified);
         return false;
     }
@@ -714,26 +713,35 @@ bool CKorbelDoc::PollCancel() {
 
 void CKorbelDoc::Message(const std::string& text, RunIcon icon) { ui::MessageBox(text, ui::Buttons::Ok, IconOf(icon)); }
 
-// The editor either cannot start, or starts and ends with a failure (later,
-// from the main loop): the user is told, and the file is shown in the
-// program. Once the editor has failed in this session, the files go to the
-// program's window at once: no box, and no wait for the editor to fail again.
-void CKorbelDoc::OpenTextFile(const std::string& path) {
+// The editor either cannot start (the failure returned), or starts and
+// ends with a failure later, from the main loop, where the user is told and
+// the file is shown in the program. Once the editor has failed in this
+// session, the files go to the program's window at once: no box, and no
+// wait for the editor to fail again.
+Failure CKorbelDoc::OpenInTextEditor(const std::string& path) {
     const std::string editor = EditorCommandText();
     auto* app = dynamic_cast<CKorbelApp*>(ui::App::Get());
     if (app && !app->FailedEditor().empty() && app->FailedEditor() == editor) {
         ShowFileInProgram(path, EditorFailedBeforeNote(editor));
-        return;
+        return Failure();
     }
     const bool started = ui::OpenInTextEditor(path, [path, editor](const std::string& why) {
         if (auto* a = dynamic_cast<CKorbelApp*>(ui::App::Get())) a->NoteEditorFailed(editor);
         ui::MessageBox(EditorEndedMessage(editor, path, why), ui::Buttons::Ok, ui::Icon::Exclamation);
         ShowFileInProgram(path, kShownHere);
     });
-    if (started) return;
+    if (started) return Failure();
     if (app) app->NoteEditorFailed(editor);
-    ui::MessageBox(EditorFailureMessage(path), ui::Buttons::Ok, ui::Icon::Exclamation);
-    ShowFileInProgram(path, kShownHere);
+    return Failure::Because(EditorFailureMessage(path));
+}
+
+void CKorbelDoc::ShowInProgram(const std::string& path) { ShowFileInProgram(path, kShownHere); }
+
+void CKorbelDoc::OpenTextFile(const std::string& path) {
+    if (const Failure failed = OpenInTextEditor(path)) {
+        Message(failed.Why(), RunIcon::Exclamation);
+        ShowInProgram(path);
+    }
 }
 
 void CKorbelDoc::Sleep(int ms) { ui::Sleep(ms); }

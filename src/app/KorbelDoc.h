@@ -97,9 +97,13 @@ public:
     // ---- Life cycle ----
     bool OnNewDocument() override;
     bool OnOpenDocument(const std::string& path) override;
+    // Opening and saving tell their failures (and the notes of an opening:
+    // results left partial, unreadable or older than the model) for the
+    // caller to show (ui::Document::ShowTold); they ask their questions.
     // The reading part of OnOpenDocument, for a path known to be a regular
-    // file; fails with the text OnOpenDocument shows (none when the user
-    // declined). May throw (std::bad_alloc for a model too large for memory).
+    // file; fails with the text OnOpenDocument tells (none when the user
+    // declined) and tells the notes. May throw (std::bad_alloc for a model
+    // too large for memory).
     Failure OpenModelFile(const std::string& path);
     bool OnSaveDocument(const std::string& path) override;
     void OnCloseDocument() override;
@@ -222,6 +226,8 @@ public:
 
     // ---- Analysis run ----
     // 0 when the user kept the results or the model has errors, else 1.
+    // The model file read again (the user chose to drop the changes made
+    // here) tells what its opening tells, for the caller to show.
     int RunAnalysis();
     // What happened during the last run.
     const RunOutcome& LastRunOutcome() const { return lastRun_; }
@@ -241,9 +247,15 @@ public:
     bool PollCancel() override;
     std::string SolverProcessProgram() const override;
     void Message(const std::string& text, RunIcon icon) override;
-    // Shows a text file in the text editor; a message box names the editor
-    // and where it is set when it cannot be started.
+    // Shows a text file in the text editor: OpenInTextEditor, its failure
+    // shown as the run's message, then the file in the program.
     void OpenTextFile(const std::string& path) override;
+    // Shows a text file in the text editor. Fails, naming the editor and
+    // where it is set, when it cannot be started: the caller shows that and
+    // then the file in the program (ShowInProgram).
+    Failure OpenInTextEditor(const std::string& path);
+    // The file shown in the program's own window, the editor having failed.
+    static void ShowInProgram(const std::string& path);
     void Sleep(int ms) override;
     void ModelSaved() override;
     void ResultsFlagChanged(bool hasResults) override;
@@ -287,12 +299,13 @@ private:
     bool OfferUnappliedEdits();
     // The view of the last opener, else the document's first view.
     ViewHost* FirstView();
-    // Says so when the results just read were computed for an earlier state
-    // of the model file.
-    void WarnOfResultsOfAnEarlierModel(const std::string& path);
+    // Fails, saying so, when the results just read were computed for an
+    // earlier state of the model file.
+    Failure ResultsOfAnEarlierModel(const std::string& path) const;
     Failure ReadResultsOfFile(const std::string& sds, const std::string& cut);
     // The file read again in place of the document's model, its dialogs
-    // closed and its views updated.
+    // closed and its views updated; what the opening told is left for the
+    // caller of the save or the run to show.
     void ReloadFromDisk(const std::string& path);
 
     std::unique_ptr<ModelData> model_;

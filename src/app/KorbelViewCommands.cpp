@@ -438,7 +438,11 @@ void CKorbelView::OnViewFile(const std::string& extension) {
     CKorbelDoc* doc = GetDocument();
     if (!doc) return;
     const std::string path = doc->GetPathName();
-    doc->OpenTextFile(extension.empty() ? path : RunFileName(path, extension));
+    const std::string file = extension.empty() ? path : RunFileName(path, extension);
+    if (const Failure failed = doc->OpenInTextEditor(file)) {
+        ui::MessageBox(failed.Why(), ui::Buttons::Ok, ui::Icon::Exclamation);
+        CKorbelDoc::ShowInProgram(file);
+    }
 }
 
 // ---------------------------------------------------------------------------

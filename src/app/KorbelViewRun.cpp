@@ -55,6 +55,9 @@ void CKorbelView::OnRunAnalysis() {
         ui::WaitCursor wait;
         doc->RunAnalysis();
     }
+    // The model file read again in place of a run that was not to write
+    // over it: what its opening told.
+    doc->ShowTold();
     // The run's last word: the section-cut results that could not be read,
     // and why.
     if (const Failure& cut = doc->LastRunOutcome().cutRead)

@@ -385,8 +385,9 @@ void CDlgNonlinearSpring::OnBnClickedOpenFile() {
     ui::FileDialog dialog(true, "", "", ui::ofn::HideReadOnly | ui::ofn::OverwritePrompt, kFileFilter, this);
     if (dialog.DoModal() == ui::IDOK && !dialog.GetPathName().empty()) {
         std::vector<double> deformations, forces;
-        if (!ReadCurvePoints(dialog.GetPathName(), deformations, forces)) {
-            ErrorBox("Error:\n Fail to read external nonlinear spring data");
+        if (const Failure unread = ReadCurvePoints(dialog.GetPathName(), deformations, forces)) {
+            // Why the file was not read follows on a line of its own.
+            ErrorBox("Error:\n Fail to read external nonlinear spring data\n " + unread.Why());
         } else {
             m_profile->name = m_name;
             m_profile->deformations = std::move(deformations);

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "model/ModelFile.h"
 
 namespace {
 
@@ -181,23 +182,21 @@ bool IsNumberText(const std::string& text) {
 
 bool IsSingleChar(const std::string& text, char c) { return text.size() == 1 && text[0] == c; }
 
-bool ReadCurvePoints(const std::string& path, std::vector<double>& deformations, std::vector<double>& forces) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return false;
+Failure ReadCurvePoints(const std::string& path, std::vector<double>& deformations, std::vector<double>& forces) {
+    if (const std::string why = WhyNotReadableFile(path); !why.empty()) return Failure::Because(why);
     std::ifstream in(path);
-    if (!in.is_open()) return false;
-    in.clear();
-    in.seekg(0);
+    if (!in.is_open()) return Failure::OfSystem();
     std::string line;
-    while (std::getline(in, line)) {
+    for (int number = 1; std::getline(in, line); ++number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (Trim(line).empty()) continue;
         std::istringstream fields(line);
         double deformation = 0.0;
         double force = 0.0;
-        if (!(fields >> deformation >> force)) return false;
+        if (!(fields >> deformation >> force))
+            return Failure::Because("line " + std::to_string(number) + " is no deformation and force");
         deformations.push_back(deformation);
         forces.push_back(force);
     }
-    return true;
+    return Failure();
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "model/Failure.h"
+
 // Integer value of a text read the way C reads a decimal integer: leading white
 // space, an optional sign, then digits up to the first other character; 0 when
 // no digit follows. Values beyond the int range are clamped to it.
@@ -49,6 +51,7 @@ bool IsSingleChar(const std::string& text, char c);
 // Reads a spring curve: one deformation and one force per line, separated by
 // white space, further words on a line ignored. Empty lines are skipped; the
 // last line counts also without a line break. Appends the pairs to the two
-// arrays. False when the file cannot be opened or a line does not start with two
+// arrays. Fails, saying why, when the path is no regular file that can be
+// read (a pipe is refused, never read) or a line does not start with two
 // numbers (the pairs read before it stay appended).
-bool ReadCurvePoints(const std::string& path, std::vector<double>& deformations, std::vector<double>& forces);
+Failure ReadCurvePoints(const std::string& path, std::vector<double>& deformations, std::vector<double>& forces);

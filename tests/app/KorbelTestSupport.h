@@ -44,6 +44,19 @@ inline std::string Strip(int elements) {
 // One result step for the four nodes of OnePlate.
 inline std::string OneStep() { return bridgetest::OneResultStep(4) + "\n"; }
 
+// Opening and saving as the framework calls them: the call, then what the
+// document told shown in its boxes.
+inline bool OpenAndShow(ui::Document& doc, const std::string& path) {
+    const bool opened = doc.OnOpenDocument(path);
+    doc.ShowTold();
+    return opened;
+}
+inline bool SaveAndShow(ui::Document& doc, const std::string& path) {
+    const bool saved = doc.OnSaveDocument(path);
+    doc.ShowTold();
+    return saved;
+}
+
 // A view that records the document's calls as lines ("PickTarget 1").
 class RecordingView : public ViewHost {
 public:

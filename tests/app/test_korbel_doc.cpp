@@ -5,8 +5,11 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <new>
 
 #include "KorbelTestSupport.h"
@@ -61,7 +64,7 @@ TEST_F(KorbelDocOpen, VersionsAskOnlyForEarlyFilesAndConvertedFilesStayModified)
         CKorbelDoc d;
         if (c.asks)
             driver.ExpectMessageBox(ui::IDYES, "You are reading a file in early version. Convert to current version?");
-        ASSERT_TRUE(d.OnOpenDocument(dir.File("m.slb"))) << c.what;
+        ASSERT_TRUE(OpenAndShow(d, dir.File("m.slb"))) << c.what;
         EXPECT_EQ(d.IsModified(), c.asks) << c.what;
         EXPECT_EQ(d.GetModelData()->IsChanged(), c.asks) << c.what;
         EXPECT_EQ(d.GetModelData()->GetVersion(), "V4.1") << c.what;
@@ -75,11 +78,11 @@ TEST_F(KorbelDocOpen, DeclinedConversionAndDamagedFilesFail) {
     Scratch dir;
     WriteAll(dir.File("old.slb"), OnePlate("V3.0"));
     driver.ExpectMessageBox(ui::IDNO, "early version");
-    EXPECT_FALSE(doc.OnOpenDocument(dir.File("old.slb")));
+    EXPECT_FALSE(OpenAndShow(doc, dir.File("old.slb")));
 
     WriteAll(dir.File("bad.slb"), "V4.1\nNODE_DATA\n*\t1\t0\n");
     driver.ClearLogs();
-    EXPECT_FALSE(doc.OnOpenDocument(dir.File("bad.slb")));
+    EXPECT_FALSE(OpenAndShow(doc, dir.File("bad.slb")));
     ASSERT_EQ(driver.MessageBoxes().size(), 1u);
     // The message names the file, then where reading stopped and why.
     EXPECT_EQ(driver.MessageBoxes()[0].text.rfind("Error reading file \"" + dir.File("bad.slb") + "\"\n", 0), 0u)
@@ -90,7 +93,7 @@ TEST_F(KorbelDocOpen, DeclinedConversionAndDamagedFilesFail) {
 
     WriteAll(dir.File("nan.slb"), "V4.1\nNODE_DATA\n*\t1\t0\tnan\t0\nEND_NODE_DATA\nEND_DATA\n");
     driver.ClearLogs();
-    EXPECT_FALSE(doc.OnOpenDocument(dir.File("nan.slb")));
+    EXPECT_FALSE(OpenAndShow(doc, dir.File("nan.slb")));
     ASSERT_EQ(driver.MessageBoxes().size(), 1u);
     EXPECT_NE(driver.MessageBoxes()[0].text.find("line 3, field 4 of block NODE_DATA: expected a finite number, "
                                                  "found \"nan\""),
@@ -110,7 +113,7 @@ TEST_F(KorbelDocOpen, FoldersAndPipesAreRefusedUnread) {
     } cases[] = {{"d.slb", "is a folder"}, {"p.slb", "is not a regular file"}};
     for (const auto& c : cases) {
         driver.ClearLogs();
-        EXPECT_FALSE(doc.OnOpenDocument(dir.File(c.name))) << c.name;
+        EXPECT_FALSE(OpenAndShow(doc, dir.File(c.name))) << c.name;
         ASSERT_EQ(driver.MessageBoxes().size(), 1u) << c.name;
         EXPECT_EQ(driver.MessageBoxes()[0].text.rfind("Can not open \"" + dir.File(c.name) + "\": " + c.why, 0), 0u)
             << driver.MessageBoxes()[0].text;
@@ -122,7 +125,7 @@ TEST_F(KorbelDocOpen, LargeModelsOpenWithoutSolidFaces) {
         Scratch dir;
         WriteAll(dir.File("m.slb"), Strip(elements));
         CKorbelDoc d;
-        ASSERT_TRUE(d.OnOpenDocument(dir.File("m.slb")));
+        ASSERT_TRUE(OpenAndShow(d, dir.File("m.slb")));
         ASSERT_EQ(d.GetModelData()->GetElementCount(), elements);
         EXPECT_EQ(d.SolidFaceSetting(), elements > 1000 ? 0 : 1) << elements;
         EXPECT_EQ(d.DisplaySettingsPending(), 1);
@@ -132,12 +135,12 @@ TEST_F(KorbelDocOpen, LargeModelsOpenWithoutSolidFaces) {
 TEST_F(KorbelDocOpen, StepResultsWithoutCutFileOpenSilently) {
     Scratch dir;
     WriteAll(dir.File("m.slb"), OnePlate());
-    ASSERT_TRUE(doc.OnOpenDocument(dir.File("m.slb")));
+    ASSERT_TRUE(OpenAndShow(doc, dir.File("m.slb")));
     EXPECT_FALSE(doc.HasResults());
 
     WriteAll(dir.File("m.sds"), OneStep());
     CKorbelDoc d;
-    ASSERT_TRUE(d.OnOpenDocument(dir.File("m.slb")));
+    ASSERT_TRUE(OpenAndShow(d, dir.File("m.slb")));
     EXPECT_TRUE(d.HasResults());
     EXPECT_EQ(d.ResultsFlag(), 1);
     EXPECT_EQ(d.GetModelData()->GetStepCount(), 1);
@@ -175,7 +178,7 @@ TEST_F(KorbelDocOpen, ResultsThatCannotBeReadAreToldOnceWithTheirReason) {
         if (c.cut) WriteAll(dir.File("m.cut"), c.cut);
         driver.ClearLogs();
         CKorbelDoc d;
-        ASSERT_TRUE(d.OnOpenDocument(path)) << c.what;
+        ASSERT_TRUE(OpenAndShow(d, path)) << c.what;
         EXPECT_EQ(d.HasResults(), c.results) << c.what;
         if (c.why.empty()) {
             EXPECT_TRUE(driver.MessageBoxes().empty()) << c.what;
@@ -208,7 +211,7 @@ TEST_F(KorbelDocOpen, FilesWithoutAFirstWordSayWhyWithoutOfferingAConversion) {
         WriteAll(dir.File("m.slb"), c.text);
         driver.ClearLogs();
         CKorbelDoc d;
-        EXPECT_FALSE(d.OnOpenDocument(dir.File("m.slb"))) << c.what;
+        EXPECT_FALSE(OpenAndShow(d, dir.File("m.slb"))) << c.what;
         ASSERT_EQ(driver.MessageBoxes().size(), 1u) << c.what;
         EXPECT_EQ(driver.MessageBoxes()[0].text, "Error reading file \"" + dir.File("m.slb") + "\"\n" + c.why)
             << c.what;
@@ -225,7 +228,7 @@ TEST_F(KorbelDocOpen, ModelOfAKilledRunSaysThatTheRunDidNotFinish) {
     WriteAll(path, OnePlate());
     WriteAll(dir.File("m.sds"), OneStep());
     WriteAll(RunLockPath(path), "process 999999999 (brennix-run) on elsewhere\n");
-    ASSERT_TRUE(doc.OnOpenDocument(path));
+    ASSERT_TRUE(OpenAndShow(doc, path));
     ASSERT_EQ(driver.MessageBoxes().size(), 1u);
     EXPECT_EQ(driver.MessageBoxes()[0].text, "The last analysis of \"" + path +
                                                  "\" did not finish: its partial results are not loaded.\n"
@@ -240,13 +243,57 @@ TEST_F(KorbelDocOpen, ModelOfAKilledRunSaysThatTheRunDidNotFinish) {
         RunLock running;
         ASSERT_TRUE(running.Acquire(path, "test_app"));
         CKorbelDoc d;
-        ASSERT_TRUE(d.OnOpenDocument(path));
+        ASSERT_TRUE(OpenAndShow(d, path));
         EXPECT_TRUE(driver.MessageBoxes().empty());
     }
     CKorbelDoc d;
-    ASSERT_TRUE(d.OnOpenDocument(path));
+    ASSERT_TRUE(OpenAndShow(d, path));
     EXPECT_TRUE(driver.MessageBoxes().empty());
     EXPECT_EQ(d.ResultsFlag(), 1);
+}
+
+// The document raises no box of its own when it opens or saves: it tells
+// why it failed, or the note of an opening that went on, with the icon of
+// its box, for the caller that owns the window to show once.
+TEST_F(KorbelDocTest, OpeningAndSavingTellWhatTheCallerShows) {
+    Scratch dir;
+    const std::string path = dir.File("m.slb");
+    WriteAll(path, OnePlate());
+    WriteAll(dir.File("m.sds"), OneStep());
+    WriteAll(RunLockPath(path), "process 999999999 (brennix-run) on elsewhere\n");
+    fs::create_directory(dir.File("d.slb"));
+    const std::string renamed = dir.File("line\nbreak.slb");
+    const struct {
+        const char* what;
+        std::function<bool(CKorbelDoc&)> call;
+        bool succeeds;
+        std::string told;
+        ui::Icon icon;
+    } cases[] = {
+        {"a folder", [&](CKorbelDoc& d) { return d.OnOpenDocument(dir.File("d.slb")); }, false,
+         "Can not open \"" + dir.File("d.slb") + "\": is a folder", ui::Icon::Exclamation},
+        {"a run that did not finish", [&](CKorbelDoc& d) { return d.OnOpenDocument(path); }, true,
+         "The last analysis of \"" + path +
+             "\" did not finish: its partial results are not loaded.\n"
+             "Run the analysis again.",
+         ui::Icon::Exclamation},
+        {"a name the run cannot use", [&](CKorbelDoc& d) { return d.OnSaveDocument(renamed); }, false,
+         ControlCharacterRefusal(renamed).Why(), ui::Icon::Stop},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CKorbelDoc d;
+        ASSERT_TRUE(d.OnNewDocument());
+        driver.ClearLogs();
+        EXPECT_EQ(c.call(d), c.succeeds);
+        EXPECT_TRUE(driver.MessageBoxes().empty());
+        const std::vector<ui::Told> told = d.TakeTold();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].text.rfind(c.told, 0), 0u) << told[0].text;
+        EXPECT_EQ(told[0].icon, c.icon);
+        EXPECT_TRUE(d.TakeTold().empty());
+    }
+    EXPECT_FALSE(fs::exists(renamed));
 }
 
 // A model that needs more memory than there is is refused with its size,
@@ -260,7 +307,7 @@ TEST_F(KorbelDocOpen, ModelTooLargeForTheMemoryIsRefusedWithItsSize) {
     const std::string text = OnePlate();
     WriteAll(dir.File("m.slb"), text);
     StarvedDoc doc;
-    EXPECT_FALSE(doc.OnOpenDocument(dir.File("m.slb")));
+    EXPECT_FALSE(OpenAndShow(doc, dir.File("m.slb")));
     ASSERT_EQ(driver.MessageBoxes().size(), 1u);
     EXPECT_EQ(driver.MessageBoxes()[0].text, "The model file " + dir.File("m.slb") + " (" +
                                                  std::to_string(text.size()) +
@@ -309,7 +356,7 @@ TEST_F(KorbelDocTest, WritingOverAFileChangedOnDiskAsksFirst) {
         CKorbelDoc d;
         d.Factories() = DocDialogFactories{};
         d.SetProgramFolder(dir.Path());
-        ASSERT_TRUE(d.OnOpenDocument(path));
+        ASSERT_TRUE(OpenAndShow(d, path));
         d.SetPathName(path, false);
         d.GetModelData()->SetModelTitle("Mine");
         d.SetModifiedFlag(true);
@@ -355,7 +402,7 @@ TEST_F(KorbelDocOpen, ResultsOfAnEarlierStateOfTheModelSaySo) {
         fs::last_write_time(dir.File("m.slb"), input + std::chrono::seconds(changedAfter ? 5 : -5));
         driver.ClearLogs();
         CKorbelDoc d;
-        ASSERT_TRUE(d.OnOpenDocument(dir.File("m.slb")));
+        ASSERT_TRUE(OpenAndShow(d, dir.File("m.slb")));
         EXPECT_TRUE(d.HasResults());
         if (changedAfter) {
             ASSERT_EQ(driver.MessageBoxes().size(), 1u);
@@ -372,10 +419,10 @@ TEST_F(KorbelDocOpen, ResultsOfAnEarlierStateOfTheModelSaySo) {
 TEST_F(KorbelDocTest, SaveWritesTheModelFileOrKeepsBothFlags) {
     Scratch dir;
     WriteAll(dir.File("m.slb"), OnePlate());
-    ASSERT_TRUE(doc.OnOpenDocument(dir.File("m.slb")));
+    ASSERT_TRUE(OpenAndShow(doc, dir.File("m.slb")));
     doc.GetModelData()->SetModelTitle("Saved");
     doc.SetModifiedFlag(true);
-    ASSERT_TRUE(doc.OnSaveDocument(dir.File("n.slb")));
+    ASSERT_TRUE(SaveAndShow(doc, dir.File("n.slb")));
     EXPECT_FALSE(doc.IsModified());
     EXPECT_FALSE(doc.GetModelData()->IsChanged());
     ModelData back;
@@ -384,15 +431,17 @@ TEST_F(KorbelDocTest, SaveWritesTheModelFileOrKeepsBothFlags) {
     EXPECT_EQ(back.GetElementCount(), 1);
 
     // Every scratch name the model file's writer tries is taken, so the
-    // write fails after the file itself was found writable.
+    // write fails after the file itself was found writable: the box says
+    // so with the system's reason, as a save by the run does.
     doc.GetModelData()->SetModelTitle("Lost");
     doc.SetModifiedFlag(true);
     const std::string target = dir.File("n.slb");
     for (int i = 0; i < 100; ++i)
         fs::create_directory(target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(i));
-    EXPECT_FALSE(doc.OnSaveDocument(target));
+    EXPECT_FALSE(SaveAndShow(doc, target));
     ASSERT_EQ(driver.MessageBoxes().size(), 1u);
-    EXPECT_EQ(driver.MessageBoxes()[0].text, "Can not save the model file\n" + target + "\nPlease Check.");
+    EXPECT_EQ(driver.MessageBoxes()[0].text,
+              "Can not save the model file\n" + target + "\nPlease Check.\n" + std::strerror(EEXIST));
     EXPECT_EQ(driver.MessageBoxes()[0].icon, ui::Icon::Stop);
     EXPECT_TRUE(doc.IsModified());
     EXPECT_TRUE(doc.GetModelData()->IsChanged());
@@ -536,7 +585,7 @@ TEST_F(KorbelDocOpeners, SetChosenInThePickerGoesToTheNonlinearDialog) {
     std::string text = OnePlate();
     text.insert(text.find("END_DATA"), "NODESET_DATA\n*\tALL\nEND_ALL\n*\tA\n*\t1\t2\t1\nEND_A\nEND_NODESET_DATA\n");
     WriteAll(dir.File("m.slb"), text);
-    ASSERT_TRUE(doc.OnOpenDocument(dir.File("m.slb")));
+    ASSERT_TRUE(OpenAndShow(doc, dir.File("m.slb")));
 
     Made nonlinear, picker;
     std::string nodeText, setName;
@@ -568,7 +617,7 @@ TEST_F(KorbelDocOpeners, PickLabelNamesTheNextSetHoldingTheItem) {
                 "NODESET_DATA\n*\tALL\nEND_ALL\n*\tA\n*\t1\t2\t1\nEND_A\n*\tB\n*\t2\t4\t1\n"
                 "END_B\nEND_NODESET_DATA\n");
     WriteAll(dir.File("m.slb"), text);
-    ASSERT_TRUE(doc.OnOpenDocument(dir.File("m.slb")));
+    ASSERT_TRUE(OpenAndShow(doc, dir.File("m.slb")));
     EXPECT_EQ(doc.FormatPickLabel(2), "0");  // no routed dialog
 
     Made nodal, members;

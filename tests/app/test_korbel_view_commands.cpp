@@ -736,6 +736,14 @@ TEST_F(ViewCommandsTest, AnEditorThatCannotStartIsNamedWithWhereToSetIt) {
         EXPECT_NE(box.text.find(".config/Brennix/settings"), std::string::npos) << box.text;
         EXPECT_EQ(box.icon, ui::Icon::Exclamation);
     }
+    // The box is the command's: the document fails with its words and
+    // shows nothing.
+    driver.ClearLogs();
+    const Failure failed = doc.OpenInTextEditor(dir.File("m.sou"));
+    EXPECT_TRUE(failed);
+    EXPECT_NE(failed.Why().find(dir.File("m.sou")), std::string::npos) << failed.Why();
+    EXPECT_TRUE(driver.MessageBoxes().empty());
+    EXPECT_TRUE(driver.LiveWindows().empty());
 }
 
 TEST_F(ViewCommandsTest, HelpOpensTheProgramFolderFilesAfterTheDirectoryMoved) {

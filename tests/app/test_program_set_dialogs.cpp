@@ -181,7 +181,7 @@ TEST_F(ProgramSetDialogs, BlanksAndOverlongWordsAreRefusedWithTheirRow) {
     NewDocument();
     NodalLoads({"1", "3 4"});
     Scratch dir;
-    EXPECT_FALSE(doc->OnSaveDocument(dir.File("m.slb")));
+    EXPECT_FALSE(SaveAndShow(*doc, dir.File("m.slb")));
     EXPECT_EQ(LastBox(), "Can not save the model file\n" + dir.File("m.slb") +
                              "\nPlease Check.\nNodal Loads row 2: target \"3 4\" must not contain blanks");
 }

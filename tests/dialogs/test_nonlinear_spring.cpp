@@ -199,7 +199,7 @@ TEST_F(SpringTest, FileOfPairsFillsTheProfileAndABadLineKeepsIt) {
     SpringFile bad("0 0\n0.5\n");
     driver.ExpectFileDialog(bad.Path());
     d.OnBnClickedOpenFile();  // the button is hidden once a file was read
-    EXPECT_EQ(LastBox(), "Error:\n Fail to read external nonlinear spring data");
+    EXPECT_EQ(LastBox(), "Error:\n Fail to read external nonlinear spring data\n line 2 is no deformation and force");
     EXPECT_EQ(d.WorkingProfile()->forces, (std::vector<double>{0, 100, 150}));
 }
 

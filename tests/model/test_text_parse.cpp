@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -156,7 +161,7 @@ std::string WriteTemp(const std::string& name, const std::string& content) {
 struct CurveCase {
     const char* name;
     const char* content;
-    bool ok;
+    const char* why;  // nullptr when the file reads
     std::vector<double> deformations;
     std::vector<double> forces;
 };
@@ -167,7 +172,9 @@ TEST_P(ReadCurvePointsTest, ReadsPairs) {
     const CurveCase& c = GetParam();
     const std::string path = WriteTemp(c.name, c.content);
     std::vector<double> d, f;
-    EXPECT_EQ(ReadCurvePoints(path, d, f), c.ok);
+    const Failure read = ReadCurvePoints(path, d, f);
+    EXPECT_EQ(read.Failed(), c.why != nullptr);
+    if (c.why) EXPECT_EQ(read.Why(), c.why);
     EXPECT_EQ(d, c.deformations);
     EXPECT_EQ(f, c.forces);
     std::filesystem::remove(path);
@@ -175,27 +182,46 @@ TEST_P(ReadCurvePointsTest, ReadsPairs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ReadCurvePointsTest,
-    ::testing::Values(CurveCase{"three", "0 0\n0.01 5\n0.02 8\n", true, {0, 0.01, 0.02}, {0, 5, 8}},
-                      CurveCase{"nobreak", "0 0\n0.5 2", true, {0, 0.5}, {0, 2}},
-                      CurveCase{"blanks", "0 0\n\n\n1 3\n\n", true, {0, 1}, {0, 3}},
-                      CurveCase{"crlf", "1 2\r\n3 4\r\n", true, {1, 3}, {2, 4}},
-                      CurveCase{"extra", "1 2 comment\n", true, {1}, {2}}, CurveCase{"empty", "", true, {}, {}},
-                      CurveCase{"bad", "1 2\nx 3\n4 5\n", false, {1}, {2}},
-                      CurveCase{"single", "1 2\n3\n", false, {1}, {2}}),
+    ::testing::Values(CurveCase{"three", "0 0\n0.01 5\n0.02 8\n", nullptr, {0, 0.01, 0.02}, {0, 5, 8}},
+                      CurveCase{"nobreak", "0 0\n0.5 2", nullptr, {0, 0.5}, {0, 2}},
+                      CurveCase{"blanks", "0 0\n\n\n1 3\n\n", nullptr, {0, 1}, {0, 3}},
+                      CurveCase{"crlf", "1 2\r\n3 4\r\n", nullptr, {1, 3}, {2, 4}},
+                      CurveCase{"extra", "1 2 comment\n", nullptr, {1}, {2}}, CurveCase{"empty", "", nullptr, {}, {}},
+                      CurveCase{"bad", "1 2\nx 3\n4 5\n", "line 2 is no deformation and force", {1}, {2}},
+                      // Blank lines count in the number of the line.
+                      CurveCase{"single", "1 2\n\n3\n", "line 3 is no deformation and force", {1}, {2}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ReadCurvePoints, MissingFileFails) {
-    std::vector<double> d{9}, f{9};
-    EXPECT_FALSE(ReadCurvePoints("/nonexistent/brennix/curve.txt", d, f));
-    EXPECT_EQ(d.size(), 1u);
-    EXPECT_FALSE(ReadCurvePoints(std::filesystem::temp_directory_path().string(), d, f));
-    EXPECT_EQ(d.size(), 1u);
+// A path that is no regular file fails with why, the arrays untouched; a
+// pipe is refused without waiting for a writer.
+TEST(ReadCurvePoints, NoRegularFileFailsWithWhy) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("brennix_curve_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string pipe = (folder / "pipe").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        std::string why;
+    } cases[] = {
+        {(folder / "missing.txt").string(), std::strerror(ENOENT)},
+        {folder.string(), "is a folder"},
+        {pipe, "is not a regular file (a pipe, socket or device)"},
+    };
+    for (const auto& c : cases) {
+        std::vector<double> d{9}, f{9};
+        const Failure read = ReadCurvePoints(c.path, d, f);
+        EXPECT_TRUE(read.Failed()) << c.path;
+        EXPECT_EQ(read.Why(), c.why) << c.path;
+        EXPECT_EQ(d.size(), 1u) << c.path;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(ReadCurvePoints, AppendsToWhatTheArraysHold) {
     const std::string path = WriteTemp("append", "2 4\n");
     std::vector<double> d{1}, f{1};
-    EXPECT_TRUE(ReadCurvePoints(path, d, f));
+    EXPECT_FALSE(ReadCurvePoints(path, d, f).Failed());
     EXPECT_EQ(d, (std::vector<double>{1, 2}));
     EXPECT_EQ(f, (std::vector<double>{1, 4}));
     std::filesystem::remove(path);

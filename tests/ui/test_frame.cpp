@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ constexpr int kNobody = 32005;
 constexpr int kShared = 32006;
 
 std::vector<std::string>* g_calls = nullptr;
+// A note every opening of a TestDoc tells, when not empty.
+std::string g_openNote;
 
 void Called(const std::string& who) {
     if (g_calls) g_calls->push_back(who);
@@ -40,6 +43,7 @@ public:
     bool OnOpenDocument(const std::string& path) override {
         if (!ui::Document::OnOpenDocument(path)) return false;
         Called("open " + fs::path(path).filename().string());
+        if (!g_openNote.empty()) Tell(g_openNote, ui::Icon::Information);
         return true;
     }
     bool OnSaveDocument(const std::string& path) override {
@@ -151,6 +155,7 @@ protected:
     }
     void TearDown() override {
         g_calls = nullptr;
+        g_openNote.clear();
         ui::HeadlessTest::TearDown();
     }
     std::string MakeFile(const std::string& name) {
@@ -360,6 +365,59 @@ TEST_F(FrameTest, SaveOrDiscardQuestionGuardsTheOpenDocument) {
     EXPECT_EQ(app.OpenDocumentFile(MakeFile("third.slb")), kept);
     EXPECT_EQ(Doc(), kept);
     EXPECT_TRUE(kept->IsModified());
+}
+
+// Opening and saving show no box themselves: the framework that called
+// them shows what the document told, once, in the order told, whether the
+// call failed or went on.
+TEST_F(FrameTest, WhatOpeningAndSavingToldIsShownOnceByTheirCaller) {
+    const std::string missing = (dir / "missing.slb").string();
+    const std::string unwritable = (dir / "no folder" / "m.slb").string();
+    {
+        TestDoc direct;
+        EXPECT_FALSE(direct.OnOpenDocument(missing));
+        EXPECT_FALSE(direct.OnSaveDocument(unwritable));
+        EXPECT_TRUE(driver.MessageBoxes().empty());
+        const std::vector<ui::Told> told = direct.TakeTold();
+        ASSERT_EQ(told.size(), 2u);
+        EXPECT_EQ(told[0].text, "Unable to open the file\n" + missing);
+        EXPECT_EQ(told[0].icon, ui::Icon::Exclamation);
+        EXPECT_EQ(told[1].text, "Unable to save the file\n" + unwritable);
+        EXPECT_EQ(told[1].icon, ui::Icon::Exclamation);
+        EXPECT_TRUE(direct.TakeTold().empty());
+    }
+
+    struct Case {
+        const char* what;
+        std::function<bool()> call;
+        bool succeeds;
+        std::string box;
+        ui::Icon icon;
+    };
+    const Case cases[] = {
+        {"a failed opening", [&] { return app.OpenDocumentFile(missing) != nullptr; }, false,
+         "Unable to open the file\n" + missing, ui::Icon::Exclamation},
+        {"a note of an opening that went on",
+         [&] {
+             g_openNote = "The results are older than the model.";
+             const bool opened = app.OpenDocumentFile(MakeFile("noted.slb")) != nullptr;
+             g_openNote.clear();
+             return opened;
+         },
+         true, "The results are older than the model.", ui::Icon::Information},
+        {"a failed save", [&] { return Doc()->DoSave(unwritable); }, false, "Unable to save the file\n" + unwritable,
+         ui::Icon::Exclamation},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        driver.ClearLogs();
+        EXPECT_EQ(c.call(), c.succeeds);
+        ASSERT_EQ(driver.MessageBoxes().size(), 1u);
+        EXPECT_EQ(driver.MessageBoxes()[0].text, c.box);
+        EXPECT_EQ(driver.MessageBoxes()[0].icon, c.icon);
+        EXPECT_EQ(driver.MessageBoxes()[0].buttons, ui::Buttons::Ok);
+        if (Doc()) EXPECT_TRUE(Doc()->TakeTold().empty());
+    }
 }
 
 TEST_F(FrameTest, RecentFileListKeepsFourNewestFirst) {

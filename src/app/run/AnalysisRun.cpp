@@ -32,6 +32,13 @@
 #include "model/ModelFile.h"
 #include "solver/api/parvane.h"
 
+Failure SaveFailure(const std::string& path, const Failure& written, const std::string& unwritable) {
+    if (!written) return Failure();
+    const std::string& reason = written.Why();
+    return Failure::Because("Can not save the model file\n" + path + "\nPlease Check." +
+                            (reason.empty() ? "" : "\n" + reason) + (unwritable.empty() ? "" : "\n" + unwritable));
+}
+
 namespace {
 
 // What the interrupt handlers act on: set while a run holds its lock, the
@@ -266,13 +273,10 @@ bool StartAndWait(const std::string& program, const std::string& folder) {
 // Writes the model to its document; on success the model and the document
 // are no longer modified. A failed save is reported and keeps both flags.
 bool SaveModel(ModelData& model, const std::string& path, RunHost& host, RunOutcome& outcome) {
-    if (const Failure failed = model.WriteModelFile(path)) {
-        const std::string& reason = outcome.systemReason = failed.Why();
-        const std::string row = model.UnwritableText();
-        Fail(host, outcome,
-             "Can not save the model file\n" + path + "\nPlease Check." + (reason.empty() ? "" : "\n" + reason) +
-                 (row.empty() ? "" : "\n" + row),
-             RunIcon::Stop);
+    if (const Failure written = model.WriteModelFile(path)) {
+        const Failure failed = SaveFailure(path, written, model.UnwritableText());
+        outcome.systemReason = written.Why();
+        Fail(host, outcome, failed.Why(), RunIcon::Stop);
         return false;
     }
     model.ClearChanged();
@@ -615,7 +619,7 @@ void InstallRunInterruptHandlers() {
     for (const int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &action, nullptr);
 }
 
-std::string ControlCharacterRefusal(const std::string& path) {
+Failure ControlCharacterRefusal(const std::string& path) {
     std::string shown;
     bool found = false;
     for (const char c : path) {
@@ -637,10 +641,10 @@ std::string ControlCharacterRefusal(const std::string& path) {
             shown += hex;
         }
     }
-    if (!found) return {};
-    return "The file name " + shown +
-           " holds a line break or another control character (shown as \\n, \\r, \\t or \\xHH): the analysis "
-           "could not name its files with it.\nPlease choose a name without it.";
+    if (!found) return Failure();
+    return Failure::Because("The file name " + shown +
+                            " holds a line break or another control character (shown as \\n, \\r, \\t or \\xHH): "
+                            "the analysis could not name its files with it.\nPlease choose a name without it.");
 }
 
 std::string NeedsMoreMemoryText(const std::string& path) {
@@ -686,9 +690,9 @@ int RunAnalysis(ModelData& model, const std::string& documentPathIn, bool hadRes
         if (programFolder.back() != '/') programFolder += '/';
     }
 
-    if (const std::string refusal = ControlCharacterRefusal(documentPath); !refusal.empty()) {
+    if (const Failure refusal = ControlCharacterRefusal(documentPath)) {
         outcome.nameRefused = true;
-        Fail(host, outcome, refusal, RunIcon::Stop);
+        Fail(host, outcome, refusal.Why(), RunIcon::Stop);
         return 0;
     }
 

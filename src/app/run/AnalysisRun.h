@@ -114,10 +114,16 @@ std::string RunFileName(const std::string& documentPath, const std::string& exte
 std::string GetDirectoryOfPath(const std::string& path);
 
 // The solver's file list holds one path a line, so a path with a line break
-// would name other files than the run's. Empty when `path` holds no control
-// character (a byte below the blank, or DEL); else the words of the refusal,
-// which show each such character as \n, \r, \t or \xHH.
-std::string ControlCharacterRefusal(const std::string& path);
+// would name other files than the run's. Nothing fails when `path` holds no
+// control character (a byte below the blank, or DEL); else the refusal, in
+// words that show each such character as \n, \r, \t or \xHH.
+Failure ControlCharacterRefusal(const std::string& path);
+
+// A model file that could not be written (`written` failed), as the user
+// is told: the path, the system's reason and the first word the file
+// cannot hold (`unwritable`, ModelData::UnwritableText). Nothing failed
+// when the write did not.
+Failure SaveFailure(const std::string& path, const Failure& written, const std::string& unwritable);
 
 // The words for a file whose reading or run ran out of memory: "<path>
 // (<size>) needs more memory than there is".

@@ -117,7 +117,9 @@ Document* App::OpenDocumentFile(const std::string& path) {
     CloseAllDocuments();
     Document* doc = CreateNewDocument();
     if (!doc) return nullptr;
-    if (!doc->OnOpenDocument(path)) {
+    const bool opened = doc->OnOpenDocument(path);
+    doc->ShowTold();
+    if (!opened) {
         if (mainFrame_) mainFrame_->TakeView();
         doc_.reset();
         if (mainFrame_) mainFrame_->UpdateTitle();

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "platform/ui/App.h"
 #include "platform/ui/Services.h"
@@ -52,7 +53,7 @@ bool Document::OnNewDocument() {
 bool Document::OnOpenDocument(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        MessageBox("Unable to open the file\n" + path, Buttons::Ok, Icon::Exclamation);
+        Tell("Unable to open the file\n" + path, Icon::Exclamation);
         return false;
     }
     DeleteContents();
@@ -65,11 +66,19 @@ bool Document::OnSaveDocument(const std::string& path) {
     // it when missing, without touching what is there.
     std::ofstream out(path, std::ios::binary | std::ios::app);
     if (!out) {
-        MessageBox("Unable to save the file\n" + path, Buttons::Ok, Icon::Exclamation);
+        Tell("Unable to save the file\n" + path, Icon::Exclamation);
         return false;
     }
     SetModifiedFlag(false);
     return true;
+}
+
+void Document::Tell(std::string text, Icon icon) { told_.push_back(Told{std::move(text), icon}); }
+
+std::vector<Told> Document::TakeTold() { return std::exchange(told_, {}); }
+
+void Document::ShowTold() {
+    for (const Told& told : TakeTold()) MessageBox(told.text, Buttons::Ok, told.icon);
 }
 
 void Document::OnCloseDocument() {
@@ -114,8 +123,13 @@ bool Document::DoSave(const std::string& path, bool replace, const std::string& 
         if (dlg.DoModal() != IDOK) return false;
         target = dlg.GetPathName();
     }
-    WaitCursor wait;
-    if (!OnSaveDocument(target)) return false;
+    bool saved;
+    {
+        WaitCursor wait;
+        saved = OnSaveDocument(target);
+    }
+    ShowTold();
+    if (!saved) return false;
     if (replace) SetPathName(target);
     return true;
 }

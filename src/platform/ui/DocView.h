@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ui/Commands.h"
+#include "platform/ui/Services.h"
 #include "platform/ui/Types.h"
 #include "platform/ui/Window.h"
 
@@ -36,16 +37,35 @@ struct DocumentType {
     std::string Filter() const;
 };
 
+// What a document tells the user of an opening or a saving: why it failed,
+// or a note the opening went on with, in the words and with the icon of its
+// box.
+struct Told {
+    std::string text;
+    Icon icon = Icon::Exclamation;
+};
+
 class Document : public CommandTarget {
 public:
     Document();
     ~Document() override;
 
     virtual bool OnNewDocument();
-    // Base: the file must be readable ("Cannot open file" message otherwise).
+    // Opening and saving show no box of their own: what they have to say of
+    // a failure (or a note of an opening that went on) they Tell, and the
+    // caller that owns the window shows it when the call returned
+    // (ShowTold). A question that steers the operation is still asked.
+    // Base: the file must be readable (told "Unable to open the file"
+    // otherwise).
     virtual bool OnOpenDocument(const std::string& path);
     // Base: the file must be writable; nothing of its own is written.
     virtual bool OnSaveDocument(const std::string& path);
+    // Keeps a failure or note for the caller to show.
+    void Tell(std::string text, Icon icon);
+    // What was told and not yet shown, oldest first; the list is emptied.
+    std::vector<Told> TakeTold();
+    // Shows what was told, oldest first, each in an Ok box of its icon.
+    void ShowTold();
     // Base: destroys the views; the application deletes the document later.
     virtual void OnCloseDocument();
     virtual void DeleteContents() {}
@@ -84,6 +104,7 @@ private:
     bool modified_ = false;
     bool closed_ = false;
     std::vector<View*> views_;
+    std::vector<Told> told_;
 };
 
 enum class MouseButton { Left, Right, Middle };
