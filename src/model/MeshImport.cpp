@@ -523,16 +523,16 @@ bool ReadImportText(ModelData& model, const std::string& textName, int P) {
     // The hold in the plane, when written, stands before the loads.
     bool loadsFollow = modelfile::ReadWord(in, word) && word == "NODAL_LOAD_DATA";
     if (word == "NODAL_CONSTRAINT_DATA") {
-        auto table = std::make_unique<NodalActionTable>(1);
+        auto table = std::make_unique<NodalActionTable>(NodalKind::Constraint);
         table->SetModel(&model);
-        if (ReadNodalTableBlock(*table, in, "NODAL_CONSTRAINT_DATA", 1) != 0) failed = true;
+        if (ReadNodalTableBlock(*table, in, "NODAL_CONSTRAINT_DATA", NodalKind::Constraint) != 0) failed = true;
         model.nodalTables[0] = std::move(table);
         loadsFollow = next("NODAL_LOAD_DATA");
     }
     if (loadsFollow) {
-        auto table = std::make_unique<NodalActionTable>(2);
+        auto table = std::make_unique<NodalActionTable>(NodalKind::Load);
         table->SetModel(&model);
-        if (ReadNodalTableBlock(*table, in, "NODAL_LOAD_DATA", 2) != 0) failed = true;
+        if (ReadNodalTableBlock(*table, in, "NODAL_LOAD_DATA", NodalKind::Load) != 0) failed = true;
         model.nodalTables[1] = std::move(table);
     } else {
         failed = true;

@@ -41,6 +41,9 @@ constexpr int kBlockRefused = 13;
 
 const char* const kNodalKeywords[5] = {"NODAL_CONSTRAINT_DATA", "NODAL_LOAD_DATA", "NODAL_STIFFNESS_DATA",
                                        "DISTRIBUTED_LOAD_DATA", "DISTRIBUTED_STIFFNESS_DATA"};
+// The table kind of each of those keywords.
+constexpr NodalKind kNodalKinds[5] = {NodalKind::Constraint, NodalKind::Load, NodalKind::Stiffness,
+                                      NodalKind::DistributedLoad, NodalKind::DistributedStiffness};
 const char* const kSetKeywords[3] = {"NODESET_DATA", "ELEMENTSET_DATA", "EDGESET_DATA"};
 
 // Ring point counts beyond this cannot come from a real pattern; they would
@@ -629,19 +632,22 @@ private:
         }
         for (int k = 0; k < 5; ++k)
             if (w == kNodalKeywords[k])
-                return TableBlock<NodalActionTable, int>(m_.nodalTables[static_cast<std::size_t>(k)], 4 + k,
-                                                         ReadNodalTableBlock, w, k + 1);
+                return TableBlock<NodalActionTable, NodalKind>(m_.nodalTables[static_cast<std::size_t>(k)], 4 + k,
+                                                               ReadNodalTableBlock, w, kNodalKinds[k]);
         if (w == "CONCENTRATED_LOAD_DATA")
-            return TableBlock<ConcentratedActionTable, int>(m_.concentratedLoads, 9, ReadConcentratedTableBlock, w, 1);
+            return TableBlock<ConcentratedActionTable, PointKind>(m_.concentratedLoads, 9, ReadConcentratedTableBlock,
+                                                                  w, PointKind::Load);
         if (w == "CONCENTRATED_STIFFNESS_DATA")
-            return TableBlock<ConcentratedActionTable, int>(m_.concentratedStiffness, 10, ReadConcentratedTableBlock, w,
-                                                            2);
+            return TableBlock<ConcentratedActionTable, PointKind>(m_.concentratedStiffness, 10,
+                                                                  ReadConcentratedTableBlock, w, PointKind::Stiffness);
         if (w == "TOTAL_CONCENTRATED_STIFFNESS_DATA")
-            return TableBlock<ConcentratedActionTable, int>(m_.totalConcentratedStiffness, 10,
-                                                            ReadConcentratedTableBlock, w, 2);
-        if (w == "EDGE_LOAD_DATA") return TableBlock<EdgeActionTable, int>(m_.edgeLoads, 9, ReadEdgeTableBlock, w, 1);
+            return TableBlock<ConcentratedActionTable, PointKind>(m_.totalConcentratedStiffness, 10,
+                                                                  ReadConcentratedTableBlock, w, PointKind::Stiffness);
+        if (w == "EDGE_LOAD_DATA")
+            return TableBlock<EdgeActionTable, EdgeKind>(m_.edgeLoads, 9, ReadEdgeTableBlock, w, EdgeKind::Load);
         if (w == "EDGE_STIFFNESS_DATA")
-            return TableBlock<EdgeActionTable, int>(m_.edgeStiffness, 10, ReadEdgeTableBlock, w, 2);
+            return TableBlock<EdgeActionTable, EdgeKind>(m_.edgeStiffness, 10, ReadEdgeTableBlock, w,
+                                                         EdgeKind::Stiffness);
         for (int k = 0; k < 3; ++k)
             if (w == kSetKeywords[k])
                 return TableBlock<SetTable, int>(m_.setTables[static_cast<std::size_t>(k)], k == 0 ? 11 : 12,

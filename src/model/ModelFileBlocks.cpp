@@ -350,10 +350,10 @@ int ReadMaterialBlock(MaterialTable& table, std::istream& in, const std::string&
     });
 }
 
-int ReadNodalTableBlock(NodalActionTable& table, std::istream& in, const std::string& keyword, int kindCode) {
+int ReadNodalTableBlock(NodalActionTable& table, std::istream& in, const std::string& keyword, NodalKind kind) {
     table.SetValuesPerRow(6);
     table.SetCount(0);
-    table.SetKindCode(kindCode);
+    table.SetNodalKind(kind);
     return ReadRows(table, in, keyword, [&] {
         std::string target;
         std::array<int, 6> flags{};
@@ -368,11 +368,11 @@ int ReadNodalTableBlock(NodalActionTable& table, std::istream& in, const std::st
 }
 
 int ReadConcentratedTableBlock(ConcentratedActionTable& table, std::istream& in, const std::string& keyword,
-                               int kindCode) {
+                               PointKind kind) {
     table.SetCoordinatesPerRow(3);
     table.SetValuesPerRow(6);
     table.SetCount(0);
-    table.SetKindCode(kindCode);
+    table.SetPointKind(kind);
     return ReadRows(table, in, keyword, [&] {
         std::array<double, 3> coordinates{};
         std::array<double, 6> values{};
@@ -382,9 +382,9 @@ int ReadConcentratedTableBlock(ConcentratedActionTable& table, std::istream& in,
     });
 }
 
-int ReadEdgeTableBlock(EdgeActionTable& table, std::istream& in, const std::string& keyword, int kindCode) {
+int ReadEdgeTableBlock(EdgeActionTable& table, std::istream& in, const std::string& keyword, EdgeKind kind) {
     table.SetCount(0);
-    table.SetKindCode(kindCode);
+    table.SetEdgeKind(kind);
     return ReadRows(table, in, keyword, [&] {
         std::string target;
         int side = 0;

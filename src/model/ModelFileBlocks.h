@@ -34,10 +34,10 @@ int ReadNodeBlock(NodeTable& table, std::istream& in, const std::string& keyword
 int ReadElementBlock(ElementTable& table, std::istream& in, const std::string& keyword);
 // A material type outside 0..4 fails the block.
 int ReadMaterialBlock(MaterialTable& table, std::istream& in, const std::string& keyword);
-int ReadNodalTableBlock(NodalActionTable& table, std::istream& in, const std::string& keyword, int kindCode);
+int ReadNodalTableBlock(NodalActionTable& table, std::istream& in, const std::string& keyword, NodalKind kind);
 int ReadConcentratedTableBlock(ConcentratedActionTable& table, std::istream& in, const std::string& keyword,
-                               int kindCode);
-int ReadEdgeTableBlock(EdgeActionTable& table, std::istream& in, const std::string& keyword, int kindCode);
+                               PointKind kind);
+int ReadEdgeTableBlock(EdgeActionTable& table, std::istream& in, const std::string& keyword, EdgeKind kind);
 // A set whose member rows end with a wrong word is still added; a set without
 // member rows gets no member list.
 int ReadSetBlock(SetTable& table, std::istream& in, const std::string& keyword, int setKind);
