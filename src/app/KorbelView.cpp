@@ -316,7 +316,7 @@ void CKorbelView::RenderScene() {
 }
 
 void CKorbelView::DrawRubberBand() {
-    const bool selecting = mouse.selectionMode == 1 || mouse.selectionMode == 2;
+    const bool selecting = mouse.selectionMode == SelectionMode::Node || mouse.selectionMode == SelectionMode::Element;
     if (!mouse.rubberBand || !mouse.buttonDown || !(selecting || mouse.mouseMode == 3)) return;
     const int w = display.clientWidth, h = display.clientHeight;
     const int x0 = mouse.pressPoint.x - w / 2, y0 = mouse.pressPoint.y - h / 2;
