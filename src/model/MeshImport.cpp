@@ -538,11 +538,12 @@ bool ReadImportText(ModelData& model, const std::string& textName, int P) {
         failed = true;
     }
     const char* const setKeywords[2] = {"NODESET_DATA", "ELEMENTSET_DATA"};
+    const SetKind setKinds[2] = {SetKind::Node, SetKind::Element};
     for (int k = 0; k < 2; ++k) {
         if (next(setKeywords[k])) {
-            auto table = std::make_unique<SetTable>(ModelCode<SetKind>(k + 1));
+            auto table = std::make_unique<SetTable>(setKinds[k]);
             table->SetModel(&model);
-            if (ReadSetBlock(*table, in, setKeywords[k], k + 1) != 0) failed = true;
+            if (ReadSetBlock(*table, in, setKeywords[k], setKinds[k]) != 0) failed = true;
             model.setTables[static_cast<std::size_t>(k)] = std::move(table);
         } else {
             failed = true;

@@ -41,10 +41,11 @@ constexpr int kBlockRefused = 13;
 
 const char* const kNodalKeywords[5] = {"NODAL_CONSTRAINT_DATA", "NODAL_LOAD_DATA", "NODAL_STIFFNESS_DATA",
                                        "DISTRIBUTED_LOAD_DATA", "DISTRIBUTED_STIFFNESS_DATA"};
-// The table kind of each of those keywords.
+// The table kind of each of those keywords, and below of the set keywords.
 constexpr NodalKind kNodalKinds[5] = {NodalKind::Constraint, NodalKind::Load, NodalKind::Stiffness,
                                       NodalKind::DistributedLoad, NodalKind::DistributedStiffness};
 const char* const kSetKeywords[3] = {"NODESET_DATA", "ELEMENTSET_DATA", "EDGESET_DATA"};
+constexpr SetKind kSetKinds[3] = {SetKind::Node, SetKind::Element, SetKind::Edge};
 
 // Ring point counts beyond this cannot come from a real pattern; they would
 // only make the pattern computation exhaust memory.
@@ -412,7 +413,7 @@ bool ModelData::ModelFileText(std::string& text) const {
         const SetTable* t = setTables[static_cast<std::size_t>(k)].get();
         if (t && t->GetCount() > 0) {
             out << kSetKeywords[k] << '\n';
-            WriteSetBlock(*t, out, kSetKeywords[k], k + 1);
+            WriteSetBlock(*t, out, kSetKeywords[k], kSetKinds[k]);
         }
     }
     if (cutLineTable && cutLineTable->GetCount() > 0) {
@@ -650,8 +651,8 @@ private:
                                                          EdgeKind::Stiffness);
         for (int k = 0; k < 3; ++k)
             if (w == kSetKeywords[k])
-                return TableBlock<SetTable, int>(m_.setTables[static_cast<std::size_t>(k)], k == 0 ? 11 : 12,
-                                                 ReadSetBlock, w, k + 1);
+                return TableBlock<SetTable, SetKind>(m_.setTables[static_cast<std::size_t>(k)], k == 0 ? 11 : 12,
+                                                     ReadSetBlock, w, kSetKinds[k]);
         if (w == "TIME_STEPPING_DATA") return TimeStepping();
         if (w == "SOIL_STIFFNESS_DATA" || w == "SOIL_STIFFNESS_DATA_MINDLIN") return Mindlin();
         if (w == "SOIL_STIFFNESS_DATA_VLASOV") return Vlasov();

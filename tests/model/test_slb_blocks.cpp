@@ -66,10 +66,10 @@ TEST(SlbBlocks, RowFormsOfEveryWriter) {
         t.AddSetRow("ALL", nullptr);
         t.AddSetRow("E", &members);
         std::ostringstream out;
-        WriteSetBlock(t, out, "EDGESET_DATA", 3);
+        WriteSetBlock(t, out, "EDGESET_DATA", SetKind::Edge);
         EXPECT_EQ(out.str(), "*\tALL\nEND_ALL\n*\tE\n*\t4\t8\t2\t3\n*\tOTHER\t0\t1\t1\nEND_E\nEND_EDGESET_DATA\n\n");
         std::ostringstream nodeSets;
-        WriteSetBlock(t, nodeSets, "NODESET_DATA", 1);
+        WriteSetBlock(t, nodeSets, "NODESET_DATA", SetKind::Node);
         EXPECT_NE(nodeSets.str().find("*\t4\t8\t2\n*\tOTHER\t0\t1\nEND_E\n"), std::string::npos);
     }
 }
@@ -174,7 +174,7 @@ TEST(SlbBlocks, ReaderEdgeCases) {
         // A set whose members end with a wrong word is still added.
         std::istringstream in("*\tA\n*\t1\t4\t1\nEND_B\n*\tC\nEND_C\nEND_NODESET_DATA\n");
         SetTable t;
-        ASSERT_EQ(ReadSetBlock(t, in, "NODESET_DATA", 1), 0);
+        ASSERT_EQ(ReadSetBlock(t, in, "NODESET_DATA", SetKind::Node), 0);
         ASSERT_EQ(t.GetCount(), 2);
         EXPECT_EQ(t.GetSetKind(), SetKind::Node);
         EXPECT_EQ(t.GetRowName(0), "A");
@@ -217,7 +217,7 @@ TEST(SlbBlocks, WritersRefuseTextsThatAreNotOneWord) {
     SetTable sets(SetKind::Element);
     sets.AddSetRow("S S", nullptr);
     std::ostringstream out;
-    EXPECT_NE(WriteSetBlock(sets, out, "ELEMENTSET_DATA", 2), 0);
+    EXPECT_NE(WriteSetBlock(sets, out, "ELEMENTSET_DATA", SetKind::Element), 0);
 }
 
 TEST(SlbText, RealNotationAndNumberWords) {
