@@ -223,7 +223,7 @@ int main(int argc, char** argv) {
         view.ReleaseCurrent();
     }
     view.display.contourColumn = 1;
-    view.display.contourType = 2;
+    view.display.contourType = ContourStyle::Both;
     view.SetContourRange();
 
     std::printf(
@@ -248,7 +248,7 @@ int main(int argc, char** argv) {
     }
 
     // The contour lines on their own (style 1): what tracing them costs.
-    view.display.contourType = 1;
+    view.display.contourType = ContourStyle::Lines;
     const Times linesRebuild = Measure(view, 1);
     const Times linesReplay = Measure(view, 0);
     std::printf("contour lines only: rebuild %.3f s, replay %.3f s (whole paint)\n", linesRebuild.paint,

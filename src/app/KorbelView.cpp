@@ -179,7 +179,7 @@ void CKorbelView::DrawModelScene(ModelData& model) {
         if (selecting && options.contourColumn != 0) {
             // Contours carry no names: the selection pass leaves them out,
             // and the faces they cover with them.
-            if (!IsCode(options.contourStyle, ContourStyle::Lines)) options.solidFaces = 0;
+            if (options.contourStyle != ContourStyle::Lines) options.solidFaces = 0;
             options.contourColumn = 0;
         }
         CompiledScene key = SceneKey(model, options);

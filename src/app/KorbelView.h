@@ -46,8 +46,8 @@ struct ViewDisplayState {
     int showUndeformed = 0;
     int step = 1;
     int contourColumn = 0;  // result column + 1; 0 none
-    int contourType = 0;    // 0 shading, 1 lines, 2 both
-    int nodeLabels = 0;     // 0 none, 1 points, 2 numbers, 3 both
+    ContourStyle contourType = ContourStyle::Filled;
+    int nodeLabels = 0;  // 0 none, 1 points, 2 numbers, 3 both
     int elementNumbers = 0;
     int solidFace = 1;
     int showThickness = 0;

@@ -388,7 +388,7 @@ TEST_F(KorbelViewTest, FitKeepsTheLegendColumnClearOfTheModel) {
     Open(w, h);
     doc.results = true;
     view.display.contourColumn = 1;
-    view.display.contourType = 0;
+    view.display.contourType = ContourStyle::Filled;
     view.SetContourRange();
     struct Case {
         int legend, spacing;
@@ -524,7 +524,7 @@ TEST_F(KorbelViewTest, WinklerMatAfterARunShowsDeflectionContoursAndTheLegend) {
 
     Open(640, 480);
     view.display.contourColumn = 1;
-    view.display.contourType = 2;
+    view.display.contourType = ContourStyle::Both;
     view.SetContourRange();
     const auto [lo, hi, n, inc] = view.GetContourLimits();
     ASSERT_EQ(n, 10);

@@ -214,7 +214,7 @@ TEST_F(ViewMouseTest, PicksReplayThePaintedSceneUntilTheModelOrTheDisplayChanges
 TEST_F(ViewMouseTest, ThePaintAfterAPickReusesTheKeptSceneUntilSomethingItShowsChanges) {
     Open(OnePlate(), true);
     view.display.contourColumn = 1;
-    view.display.contourType = 2;
+    view.display.contourType = ContourStyle::Both;
     view.SetContourRange();
     PickNodesForASet();
     auto pickAndPaint = [&](ui::Point p) {
