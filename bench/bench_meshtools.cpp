@@ -49,9 +49,9 @@ void BuildMat(ModelData& model, int n, double a) {
     elements.RebuildIndex();
     model.ReplaceElementTable(elements);
 
-    for (int kind : {4, 5}) {
+    for (NodalKind kind : {NodalKind::DistributedLoad, NodalKind::DistributedStiffness}) {
         NodalActionTable table(kind);
-        const std::array<double, 6> values{kind == 4 ? 50.0 : 20000.0, 0, 0, 0, 0, 0};
+        const std::array<double, 6> values{kind == NodalKind::DistributedLoad ? 50.0 : 20000.0, 0, 0, 0, 0, 0};
         const std::array<int, 6> flags{1, 0, 0, 0, 0, 0};
         for (int e = 1; e <= number; ++e) table.AddNodalActionRow(std::to_string(e), values, flags);
         table.CountRows();

@@ -158,7 +158,7 @@ PickTimes MeasurePick(CKorbelView& view) {
     const int reusedBefore = view.SceneImageReuseCount();
     auto start = std::chrono::steady_clock::now();
     view.MakeCurrent();
-    view.PickAt(x, y, x, y, 1);
+    view.PickAt(x, y, x, y, PickGesture::Release);
     view.ReleaseCurrent();
     t.select = Seconds(start);
     t.picked = view.CurrentSetText();
@@ -174,7 +174,7 @@ PickTimes MeasurePick(CKorbelView& view) {
 // The pick figures: a paint with node picking on and the node display
 // given (1 points, 3 points and numbers), then clicks.
 double PickCase(CKorbelView& view, int rounds, int nodeLabels) {
-    view.mouse.selectionMode = 1;
+    view.mouse.selectionMode = SelectionMode::Node;
     view.mouse.mouseMode = -1;
     view.display.nodeLabels = nodeLabels;
     view.SetPickState(PickKind::Node, "0");
@@ -190,7 +190,7 @@ double PickCase(CKorbelView& view, int rounds, int nodeLabels) {
                     t.compiles, t.reused ? "reused" : "not reused");
         worst = std::max(worst, t.select + t.repaint);
     }
-    view.mouse.selectionMode = 0;
+    view.mouse.selectionMode = SelectionMode::None;
     view.mouse.mouseMode = 0;
     view.display.nodeLabels = 0;
     view.SetPickState(PickKind::Nothing, "0");
@@ -223,7 +223,7 @@ int main(int argc, char** argv) {
         view.ReleaseCurrent();
     }
     view.display.contourColumn = 1;
-    view.display.contourType = 2;
+    view.display.contourType = ContourStyle::Both;
     view.SetContourRange();
 
     std::printf(
@@ -248,7 +248,7 @@ int main(int argc, char** argv) {
     }
 
     // The contour lines on their own (style 1): what tracing them costs.
-    view.display.contourType = 1;
+    view.display.contourType = ContourStyle::Lines;
     const Times linesRebuild = Measure(view, 1);
     const Times linesReplay = Measure(view, 0);
     std::printf("contour lines only: rebuild %.3f s, replay %.3f s (whole paint)\n", linesRebuild.paint,

@@ -181,7 +181,7 @@ void CKorbelView::DrawModelScene(ModelData& model) {
         if (selecting && options.contourColumn != 0) {
             // Contours carry no names: the selection pass leaves them out,
             // and the faces they cover with them.
-            if (!IsCode(options.contourStyle, ContourStyle::Lines)) options.solidFaces = 0;
+            if (options.contourStyle != ContourStyle::Lines) options.solidFaces = 0;
             options.contourColumn = 0;
         }
         CompiledScene key = SceneKey(model, options);
@@ -318,7 +318,7 @@ void CKorbelView::RenderScene() {
 }
 
 void CKorbelView::DrawRubberBand() {
-    const bool selecting = mouse.selectionMode == 1 || mouse.selectionMode == 2;
+    const bool selecting = mouse.selectionMode == SelectionMode::Node || mouse.selectionMode == SelectionMode::Element;
     if (!mouse.rubberBand || !mouse.buttonDown || !(selecting || mouse.mouseMode == 3)) return;
     const int w = display.clientWidth, h = display.clientHeight;
     const int x0 = mouse.pressPoint.x - w / 2, y0 = mouse.pressPoint.y - h / 2;

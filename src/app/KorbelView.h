@@ -47,8 +47,8 @@ struct ViewDisplayState {
     int showUndeformed = 0;
     int step = 1;
     int contourColumn = 0;  // result column + 1; 0 none
-    int contourType = 0;    // 0 shading, 1 lines, 2 both
-    int nodeLabels = 0;     // 0 none, 1 points, 2 numbers, 3 both
+    ContourStyle contourType = ContourStyle::Filled;
+    int nodeLabels = 0;  // 0 none, 1 points, 2 numbers, 3 both
     int elementNumbers = 0;
     int solidFace = 1;
     int showThickness = 0;
@@ -86,11 +86,27 @@ enum DisplayFlag {
     kShowCutLines
 };
 
+// What the mouse picks while a selection mode is on: nothing (the mouse
+// navigates), nodes, elements or element sides.
+enum class SelectionMode { None, Node, Element, Edge };
+
+// The highlight kind of the items of a selection mode.
+constexpr PickKind PickOf(SelectionMode mode) {
+    return mode == SelectionMode::Node      ? PickKind::Node
+           : mode == SelectionMode::Element ? PickKind::Element
+           : mode == SelectionMode::Edge    ? PickKind::Side
+                                            : PickKind::Nothing;
+}
+
+// How a pick was made: a click or a window at the release of the button, or
+// a double click (which names the next set holding the item).
+enum class PickGesture { Release, DoubleClick };
+
 // The mouse state: navigation mode, selection mode and the drag under way.
 struct ViewMouseState {
-    int mouseMode = 0;                              // 0 pan, 1 rotate, 2 zoom, 3 zoom window, -1 selecting
-    int savedMouseMode = 0;                         // the mode before a selection mode was turned on
-    int selectionMode = 0;                          // 0 none, 1 node, 2 element, 3 edge
+    int mouseMode = 0;       // 0 pan, 1 rotate, 2 zoom, 3 zoom window, -1 selecting
+    int savedMouseMode = 0;  // the mode before a selection mode was turned on
+    SelectionMode selectionMode = SelectionMode::None;
     PickKind acceptedPickKind = PickKind::Nothing;  // which selection the open dialog takes
     int nodeResultsPick = 0;                        // 1: picks feed the node-results and result-values windows
     int multiPick = 0;                              // 1: a window pick lists every picked item
@@ -264,8 +280,8 @@ public:
     // display flag of the kind forced on.
     void OpenNodalActions(NodalKind kind);
     void OpenEdgeActions(EdgeKind kind);
-    // Selection > Select Node, Element, Edge (1, 2, 3): on, or off again.
-    void OnSelectionMode(int kind);
+    // Selection > Select Node, Element, Edge: on, or off again.
+    void OnSelectionMode(SelectionMode mode);
     // The text editor on the model file, base ".sou" or base ".sms".
     void OnViewFile(const std::string& extension);
     // The result display after the model's results were dropped (Save As,
@@ -303,10 +319,10 @@ public:
     void OnLButtonDblClk(int flags, ui::Point p) override;
     void OnRButtonDblClk(int flags, ui::Point p) override;
     void OnRButtonUp(int flags, ui::Point p) override;
-    // A selection pass over the rectangle; pick kind 1 window pick at the
-    // release, 2 double-click. The text goes to the routed dialog or the
-    // result windows and becomes the current set.
-    void PickAt(int x1, int y1, int x2, int y2, int pickKind);
+    // A selection pass over the rectangle, made by the gesture. The text
+    // goes to the routed dialog or the result windows and becomes the
+    // current set.
+    void PickAt(int x1, int y1, int x2, int y2, PickGesture gesture);
     void FeedPickToResultWindows(int node);
 
 protected:
@@ -339,7 +355,7 @@ private:
     void ZoomToWindow(ui::Point p);
     // The selection pass; the names of the hit records in order.
     std::vector<unsigned> SelectNames(int x1, int y1, int x2, int y2, int& hits);
-    std::string PickText(const std::vector<unsigned>& names, int hits, int pickKind);
+    std::string PickText(const std::vector<unsigned>& names, int hits, PickGesture gesture);
     // After a change of the mesh: results dropped, scene rebuilt.
     void AfterMeshChange();
     void RemapNonlinearActions();

@@ -120,7 +120,7 @@ void CKorbelView::RegisterTransformCommands() {
         OnCommand(id, [this, mode] {
             mouse.mouseMode = mode;
             mouse.savedMouseMode = mode;
-            mouse.selectionMode = 0;
+            mouse.selectionMode = SelectionMode::None;
             mouse.rubberBand = mode == 3 ? 1 : 0;
         });
         OnUpdateUI(id, [this, mode](CmdUI& ui) { ui.SetCheck(mouse.mouseMode == mode); });
@@ -165,13 +165,14 @@ void CKorbelView::RegisterResultCommands() {
 void CKorbelView::RegisterSelectionAndHelpCommands() {
     const CommandState s{*this};
     // Selection.
-    const std::pair<int, PickKind> selections[] = {
-        {ID_SELECT_NODE, PickKind::Node}, {ID_SELECT_ELEMENT, PickKind::Element}, {ID_SELECT_EDGE, PickKind::Side}};
-    for (auto [id, kind] : selections) {
-        OnCommand(id, [this, kind] { OnSelectionMode(CodeNumber(kind)); });
-        OnUpdateUI(id, [this, s, kind](CmdUI& ui) {
-            ui.Enable(s.model() && mouse.acceptedPickKind == kind);
-            ui.SetCheck(mouse.selectionMode == CodeNumber(kind));
+    const std::pair<int, SelectionMode> selections[] = {{ID_SELECT_NODE, SelectionMode::Node},
+                                                        {ID_SELECT_ELEMENT, SelectionMode::Element},
+                                                        {ID_SELECT_EDGE, SelectionMode::Edge}};
+    for (auto [id, mode] : selections) {
+        OnCommand(id, [this, mode] { OnSelectionMode(mode); });
+        OnUpdateUI(id, [this, s, mode](CmdUI& ui) {
+            ui.Enable(s.model() && mouse.acceptedPickKind == PickOf(mode));
+            ui.SetCheck(mouse.selectionMode == mode);
         });
     }
 
@@ -486,16 +487,16 @@ void CKorbelView::OnElementNumbers() {
     if (display.elementNumbers == 0 || display.elementNumbers == 1) ToggleDisplayFlag(display.elementNumbers);
 }
 
-void CKorbelView::OnSelectionMode(int kind) {
-    if (mouse.selectionMode == kind) {
-        mouse.selectionMode = 0;
+void CKorbelView::OnSelectionMode(SelectionMode mode) {
+    if (mouse.selectionMode == mode) {
+        mouse.selectionMode = SelectionMode::None;
         mouse.mouseMode = mouse.savedMouseMode;
     } else {
-        mouse.selectionMode = kind;
+        mouse.selectionMode = mode;
         mouse.savedMouseMode = mouse.mouseMode;
         mouse.mouseMode = -1;
-        if (IsCode(kind, PickKind::Element) && display.solidFace == 0) display.solidFace = 1;
-        if (IsCode(kind, PickKind::Node) && (display.nodeLabels == 0 || display.nodeLabels == 2)) ++display.nodeLabels;
+        if (mode == SelectionMode::Element && display.solidFace == 0) display.solidFace = 1;
+        if (mode == SelectionMode::Node && (display.nodeLabels == 0 || display.nodeLabels == 2)) ++display.nodeLabels;
     }
     SetPickState(CurrentSetKind(), "0");
     Invalidate(false);
@@ -729,8 +730,8 @@ void CKorbelView::EndResultPicking() {
     const bool picking = ResultWindowShown();
     if (!picking && mouse.nodeResultsPick) {
         display.nodeLabels = actions.savedNodeLabels;
-        if (mouse.selectionMode == 1) {
-            mouse.selectionMode = 0;
+        if (mouse.selectionMode == SelectionMode::Node) {
+            mouse.selectionMode = SelectionMode::None;
             mouse.mouseMode = mouse.savedMouseMode;
         }
     }

@@ -83,11 +83,11 @@ void CKorbelView::OnResultsNodeResults() {
 void CKorbelView::StartResultPicking() {
     if (!mouse.nodeResultsPick) {
         actions.savedNodeLabels = display.nodeLabels;
-        if (mouse.selectionMode == 0) mouse.savedMouseMode = mouse.mouseMode;
+        if (mouse.selectionMode == SelectionMode::None) mouse.savedMouseMode = mouse.mouseMode;
     }
     SetPickTarget(PickKind::Node);
     mouse.nodeResultsPick = 1;
-    mouse.selectionMode = 1;
+    mouse.selectionMode = SelectionMode::Node;
     mouse.mouseMode = -1;
     if (display.nodeLabels == 0 || display.nodeLabels == 2) ++display.nodeLabels;
     SetPickState(CurrentSetKind(), "0");

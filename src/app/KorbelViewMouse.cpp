@@ -13,9 +13,9 @@ namespace {
 // Entries of the selection buffer per item of the kind, as the drawing
 // names them: one record of four entries per node or element, four sides
 // per element.
-int SelectionBufferSize(const ModelData& model, int selectionMode) {
-    if (selectionMode == 1) return model.GetNodeCount() * 4 + 4;
-    if (selectionMode == 3) return model.GetElementCount() * 16 + 16;
+int SelectionBufferSize(const ModelData& model, SelectionMode mode) {
+    if (mode == SelectionMode::Node) return model.GetNodeCount() * 4 + 4;
+    if (mode == SelectionMode::Edge) return model.GetElementCount() * 16 + 16;
     return model.GetElementCount() * 4 + 4;
 }
 
@@ -44,7 +44,7 @@ void CKorbelView::OnLButtonDown(int, ui::Point p) {
     mouse.pressPoint = p;
     mouse.currentPoint = p;
     SetCapture();
-    if (mouse.selectionMode != 0) return;
+    if (mouse.selectionMode != SelectionMode::None) return;
     mouse.dragActive = 1;
     switch (mouse.mouseMode) {
         case 0:
@@ -66,7 +66,7 @@ void CKorbelView::OnMouseMove(int, ui::Point p) {
         display.rebuildScene = 0;
         Invalidate(false);
     }
-    if (mouse.selectionMode != 0 || !mouse.dragActive) return;
+    if (mouse.selectionMode != SelectionMode::None || !mouse.dragActive) return;
     ApplyDrag(p);
     display.rebuildScene = 0;
     Invalidate(false);
@@ -121,9 +121,9 @@ void CKorbelView::OnLButtonUp(int, ui::Point p) {
     mouse.buttonDown = 0;
     mouse.currentPoint = p;
     ReleaseCapture();
-    if (mouse.selectionMode != 0) {
+    if (mouse.selectionMode != SelectionMode::None) {
         if (!mouse.doubleClickMark && MakeCurrent()) {
-            PickAt(p.x, p.y, mouse.pressPoint.x, mouse.pressPoint.y, 1);
+            PickAt(p.x, p.y, mouse.pressPoint.x, mouse.pressPoint.y, PickGesture::Release);
             ReleaseCurrent();
         }
         mouse.doubleClickMark = 0;
@@ -140,9 +140,9 @@ void CKorbelView::OnLButtonUp(int, ui::Point p) {
 }
 
 void CKorbelView::OnLButtonDblClk(int, ui::Point p) {
-    if (mouse.selectionMode == 0) return;
+    if (mouse.selectionMode == SelectionMode::None) return;
     if (MakeCurrent()) {
-        PickAt(p.x, p.y, p.x, p.y, 2);
+        PickAt(p.x, p.y, p.x, p.y, PickGesture::DoubleClick);
         ReleaseCurrent();
     }
     mouse.doubleClickMark = 1;
@@ -206,13 +206,13 @@ std::vector<unsigned> CKorbelView::SelectNames(int x1, int y1, int x2, int y2, i
     return names;
 }
 
-std::string CKorbelView::PickText(const std::vector<unsigned>& names, int hits, int pickKind) {
+std::string CKorbelView::PickText(const std::vector<unsigned>& names, int hits, PickGesture gesture) {
     const int picked = static_cast<int>(names.front());
     if (mouse.nodeResultsPick) {
         FeedPickToResultWindows(picked);
         return std::to_string(picked);
     }
-    if (IsCode(pickKind, PickKind::Element)) {
+    if (gesture == PickGesture::DoubleClick) {
         const CKorbelDoc* doc = GetDocument();
         return doc ? doc->FormatPickLabel(picked) : std::to_string(picked);
     }
@@ -229,13 +229,13 @@ std::string CKorbelView::PickText(const std::vector<unsigned>& names, int hits, 
     return text;
 }
 
-void CKorbelView::PickAt(int x1, int y1, int x2, int y2, int pickKind) {
+void CKorbelView::PickAt(int x1, int y1, int x2, int y2, PickGesture gesture) {
     int hits = 0;
     std::vector<unsigned> names = SelectNames(x1, y1, x2, y2, hits);
     // Items drawn without a name leave records without names, or with 0.
     names.erase(std::remove(names.begin(), names.end(), 0u), names.end());
     if (!names.empty() && static_cast<int>(names.front()) > 0) {
-        const std::string text = PickText(names, hits, pickKind);
+        const std::string text = PickText(names, hits, gesture);
         CKorbelDoc* doc = GetDocument();
         if (!mouse.nodeResultsPick && doc) doc->DispatchPick(text);
         SetPickState(CurrentSetKind(), text);

@@ -61,11 +61,11 @@ ui::DialogTemplate DlgConcentratedActions::BuildTemplate() const {
 bool DlgConcentratedActions::OnInitDialog() {
     ui::Dialog::OnInitDialog();
     if (m_view) m_view->SetHighlightState(PickKind::Point, "0");
-    m_table = std::make_unique<ConcentratedActionTable>(CodeNumber(m_kind));
+    m_table = std::make_unique<ConcentratedActionTable>(m_kind);
     const ModelData* model = Model();
     if (const ConcentratedActionTable* source = model ? model->GetConcentratedActionTable(m_kind) : nullptr)
         m_table->CopyConcentratedActionTable(*source);
-    m_table->SetKindCode(CodeNumber(m_kind));
+    m_table->SetPointKind(m_kind);
     m_table->CountConcentratedActionRows();
     m_table->RebuildConcentratedActionIndex();
     const ConcentratedWords& w = WordsOf(m_kind);

@@ -77,11 +77,11 @@ void DlgEdgeActions::Reopen(EdgeKind kind) {
 }
 
 void DlgEdgeActions::LoadFromModel() {
-    m_table = std::make_unique<EdgeActionTable>(CodeNumber(m_kind));
+    m_table = std::make_unique<EdgeActionTable>(m_kind);
     const ModelData* model = Model();
     if (const EdgeActionTable* source = model ? model->GetEdgeActionTable(m_kind) : nullptr)
         m_table->CopyEdgeActionTable(*source);
-    m_table->SetKindCode(CodeNumber(m_kind));
+    m_table->SetEdgeKind(m_kind);
     m_table->CountEdgeActionRows();
     m_table->RebuildEdgeActionIndex();
     m_modified = 0;

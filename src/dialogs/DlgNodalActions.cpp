@@ -85,11 +85,11 @@ void DlgNodalActions::Reopen(NodalKind kind) {
 
 void DlgNodalActions::LoadFromModel() {
     if (m_view) m_view->SetHighlightState(OnNodes() ? PickKind::Node : PickKind::Element, "0");
-    m_table = std::make_unique<NodalActionTable>(CodeNumber(m_kind));
+    m_table = std::make_unique<NodalActionTable>(m_kind);
     const ModelData* model = Model();
     if (const NodalActionTable* source = model ? model->GetNodalActionTable(m_kind) : nullptr)
         m_table->CopyFrom(*source);
-    m_table->SetKindCode(CodeNumber(m_kind));
+    m_table->SetNodalKind(m_kind);
     m_table->CountRows();
     m_table->RebuildIndex();
     m_modified = 0;

@@ -81,7 +81,7 @@ void NodalActionTable::RemoveRow(int i) { RemoveRowAt(i); }
 void NodalActionTable::CopyFrom(const NodalActionTable& source) {
     if (&source == this) return;
     valuesPerRow_ = source.valuesPerRow_;
-    kindCode_ = source.kindCode_;
+    kind_ = source.kind_;
     model_ = source.model_;
     CopyRowsFrom(source, [this](const NodalRow& r) { return MakeRow(r.target, r.values, r.flags); });
 }
@@ -95,7 +95,7 @@ void NodalActionTable::CopyNodalActionRowValues(const NodalActionTable& source) 
 }
 
 bool NodalActionTable::CompareWith(const NodalActionTable& other) const {
-    if (count_ != other.count_ || valuesPerRow_ != other.valuesPerRow_ || kindCode_ != other.kindCode_) return true;
+    if (count_ != other.count_ || valuesPerRow_ != other.valuesPerRow_ || kind_ != other.kind_) return true;
     return RowsDiffer(other, [](const NodalRow& a, const NodalRow& b) {
         return a.target != b.target || a.flags != b.flags || a.values != b.values;
     });
@@ -146,7 +146,7 @@ void ConcentratedActionTable::CopyConcentratedActionTable(const ConcentratedActi
     if (&source == this) return;
     coordinatesPerRow_ = source.coordinatesPerRow_;
     valuesPerRow_ = source.valuesPerRow_;
-    kindCode_ = source.kindCode_;
+    kind_ = source.kind_;
     model_ = source.model_;
     CopyRowsFrom(source, [this](const ConcentratedRow& r) { return MakeRow(r.values, r.coordinates); });
 }
@@ -160,7 +160,7 @@ void ConcentratedActionTable::CopyConcentratedActionRowValues(const Concentrated
 
 bool ConcentratedActionTable::CompareConcentratedActionTable(const ConcentratedActionTable& other) const {
     if (coordinatesPerRow_ != other.coordinatesPerRow_ || valuesPerRow_ != other.valuesPerRow_ ||
-        kindCode_ != other.kindCode_ || count_ != other.count_)
+        kind_ != other.kind_ || count_ != other.count_)
         return true;
     return RowsDiffer(other, [](const ConcentratedRow& a, const ConcentratedRow& b) {
         return a.coordinates != b.coordinates || a.values != b.values;
@@ -207,7 +207,7 @@ void EdgeActionTable::RemoveEdgeActionRow(int i) { RemoveRowAt(i); }
 
 void EdgeActionTable::CopyEdgeActionTable(const EdgeActionTable& source) {
     if (&source == this) return;
-    kindCode_ = source.kindCode_;
+    kind_ = source.kind_;
     model_ = source.model_;
     CopyRowsFrom(source, [](const EdgeRow& r) { return MakeEdgeRow(r.target, r.side, r.dof, r.values); });
 }
@@ -222,7 +222,7 @@ void EdgeActionTable::CopyEdgeActionRowValues(const EdgeActionTable& source) {
 }
 
 bool EdgeActionTable::CompareEdgeActionTable(const EdgeActionTable& other) const {
-    if (kindCode_ != other.kindCode_ || count_ != other.count_) return true;
+    if (kind_ != other.kind_ || count_ != other.count_) return true;
     return RowsDiffer(other, [](const EdgeRow& a, const EdgeRow& b) {
         return a.target != b.target || a.side != b.side || a.dof != b.dof || a.values != b.values;
     });

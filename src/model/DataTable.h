@@ -12,11 +12,13 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "model/InputTable.h"
+#include "model/ModelCodes.h"
 
 // ---------------------------------------------------------------------------
 // Rows
@@ -62,12 +64,12 @@ struct CutLineRow {
 
 // ---------------------------------------------------------------------------
 // Nodal and distributed actions (NODAL_CONSTRAINT, NODAL_LOAD, NODAL_STIFFNESS,
-// DISTRIBUTED_LOAD, DISTRIBUTED_STIFFNESS: kind codes 1..5) and the per-node
-// and per-element working tables.
+// DISTRIBUTED_LOAD, DISTRIBUTED_STIFFNESS: one NodalKind each) and the
+// per-node and per-element working tables, which have no kind.
 
 class NodalActionTable : public InputTable<NodalRow> {
 public:
-    explicit NodalActionTable(int kindCode = 0) : kindCode_(kindCode) {}
+    explicit NodalActionTable(std::optional<NodalKind> kind = std::nullopt) : kind_(kind) {}
 
     void AddNodalActionRow(const std::string& target, std::span<const double> values, std::span<const int> flags);
     void InsertNodalActionRow(int i, const std::string& target, std::span<const double> values,
@@ -92,23 +94,23 @@ public:
 
     int GetValuesPerRow() const { return valuesPerRow_; }
     void SetValuesPerRow(int n) { valuesPerRow_ = n; }
-    int GetKindCode() const { return kindCode_; }
-    void SetKindCode(int code) { kindCode_ = code; }
+    std::optional<NodalKind> GetNodalKind() const { return kind_; }
+    void SetNodalKind(std::optional<NodalKind> kind) { kind_ = kind; }
 
 private:
     NodalRow* MakeRow(const std::string& target, std::span<const double> values, std::span<const int> flags) const;
 
     int valuesPerRow_ = 6;
-    int kindCode_ = 0;
+    std::optional<NodalKind> kind_;
 };
 
 // ---------------------------------------------------------------------------
-// Concentrated actions: CONCENTRATED_LOAD (kind 1), CONCENTRATED_STIFFNESS (2),
-// TOTAL_CONCENTRATED_STIFFNESS (2).
+// Concentrated actions: CONCENTRATED_LOAD (PointKind::Load),
+// CONCENTRATED_STIFFNESS and TOTAL_CONCENTRATED_STIFFNESS (PointKind::Stiffness).
 
 class ConcentratedActionTable : public InputTable<ConcentratedRow> {
 public:
-    explicit ConcentratedActionTable(int kindCode = 0) : kindCode_(kindCode) {}
+    explicit ConcentratedActionTable(std::optional<PointKind> kind = std::nullopt) : kind_(kind) {}
 
     void AddConcentratedActionRow(std::span<const double> values, std::span<const double> coordinates);
     void InsertConcentratedActionRow(int i, std::span<const double> values, std::span<const double> coordinates);
@@ -130,23 +132,24 @@ public:
     void SetCoordinatesPerRow(int n) { coordinatesPerRow_ = n; }
     int GetValuesPerRow() const { return valuesPerRow_; }
     void SetValuesPerRow(int n) { valuesPerRow_ = n; }
-    int GetKindCode() const { return kindCode_; }
-    void SetKindCode(int code) { kindCode_ = code; }
+    std::optional<PointKind> GetPointKind() const { return kind_; }
+    void SetPointKind(std::optional<PointKind> kind) { kind_ = kind; }
 
 private:
     ConcentratedRow* MakeRow(std::span<const double> values, std::span<const double> coordinates) const;
 
     int coordinatesPerRow_ = 3;
     int valuesPerRow_ = 6;
-    int kindCode_ = 0;
+    std::optional<PointKind> kind_;
 };
 
 // ---------------------------------------------------------------------------
-// Edge actions: EDGE_LOAD (kind 1), EDGE_STIFFNESS (2).
+// Edge actions: EDGE_LOAD (EdgeKind::Load), EDGE_STIFFNESS (EdgeKind::Stiffness);
+// the expansion's working tables have no kind.
 
 class EdgeActionTable : public InputTable<EdgeRow> {
 public:
-    explicit EdgeActionTable(int kindCode = 0) : kindCode_(kindCode) {}
+    explicit EdgeActionTable(std::optional<EdgeKind> kind = std::nullopt) : kind_(kind) {}
 
     void AddEdgeActionRow(const std::string& target, int side, int dof, std::span<const double> values);
     void InsertEdgeActionRow(int i, const std::string& target, int side, int dof, std::span<const double> values);
@@ -172,11 +175,11 @@ public:
     // First field of row i: its side.
     int GetRowField0At(int i) const { return GetSide(i); }
 
-    int GetKindCode() const { return kindCode_; }
-    void SetKindCode(int code) { kindCode_ = code; }
+    std::optional<EdgeKind> GetEdgeKind() const { return kind_; }
+    void SetEdgeKind(std::optional<EdgeKind> kind) { kind_ = kind; }
 
 private:
-    int kindCode_ = 0;
+    std::optional<EdgeKind> kind_;
 };
 
 // ---------------------------------------------------------------------------

@@ -523,26 +523,27 @@ bool ReadImportText(ModelData& model, const std::string& textName, int P) {
     // The hold in the plane, when written, stands before the loads.
     bool loadsFollow = modelfile::ReadWord(in, word) && word == "NODAL_LOAD_DATA";
     if (word == "NODAL_CONSTRAINT_DATA") {
-        auto table = std::make_unique<NodalActionTable>(1);
+        auto table = std::make_unique<NodalActionTable>(NodalKind::Constraint);
         table->SetModel(&model);
-        if (ReadNodalTableBlock(*table, in, "NODAL_CONSTRAINT_DATA", 1) != 0) failed = true;
+        if (ReadNodalTableBlock(*table, in, "NODAL_CONSTRAINT_DATA", NodalKind::Constraint) != 0) failed = true;
         model.nodalTables[0] = std::move(table);
         loadsFollow = next("NODAL_LOAD_DATA");
     }
     if (loadsFollow) {
-        auto table = std::make_unique<NodalActionTable>(2);
+        auto table = std::make_unique<NodalActionTable>(NodalKind::Load);
         table->SetModel(&model);
-        if (ReadNodalTableBlock(*table, in, "NODAL_LOAD_DATA", 2) != 0) failed = true;
+        if (ReadNodalTableBlock(*table, in, "NODAL_LOAD_DATA", NodalKind::Load) != 0) failed = true;
         model.nodalTables[1] = std::move(table);
     } else {
         failed = true;
     }
     const char* const setKeywords[2] = {"NODESET_DATA", "ELEMENTSET_DATA"};
+    const SetKind setKinds[2] = {SetKind::Node, SetKind::Element};
     for (int k = 0; k < 2; ++k) {
         if (next(setKeywords[k])) {
-            auto table = std::make_unique<SetTable>(ModelCode<SetKind>(k + 1));
+            auto table = std::make_unique<SetTable>(setKinds[k]);
             table->SetModel(&model);
-            if (ReadSetBlock(*table, in, setKeywords[k], k + 1) != 0) failed = true;
+            if (ReadSetBlock(*table, in, setKeywords[k], setKinds[k]) != 0) failed = true;
             model.setTables[static_cast<std::size_t>(k)] = std::move(table);
         } else {
             failed = true;

@@ -127,6 +127,10 @@ struct Values<TemplateElement> {
     static constexpr TemplateElement all[] = {TemplateElement::Linear4, TemplateElement::Quad8, TemplateElement::Quad9};
 };
 template <>
+struct Values<ContourStyle> {
+    static constexpr ContourStyle all[] = {ContourStyle::Filled, ContourStyle::Lines, ContourStyle::Both};
+};
+template <>
 struct Values<GridDirection> {
     static constexpr GridDirection all[] = {GridDirection::X, GridDirection::Y};
 };

@@ -94,13 +94,14 @@ void ModelData::CreateMissingTables() {
     make(gridTables[1]);
     make(elementTable, nodesPerElement);
     make(materialTable);
-    for (int k = 0; k < 5; ++k) make(nodalTables[static_cast<size_t>(k)], k + 1);
-    make(solverConstraints, 1);
-    make(concentratedLoads, 1);
-    make(concentratedStiffness, 2);
-    make(totalConcentratedStiffness, 2);
-    make(edgeLoads, 1);
-    make(edgeStiffness, 2);
+    for (NodalKind kind : modelcodes::Values<NodalKind>::all)
+        make(nodalTables[static_cast<size_t>(CodeNumber(kind) - 1)], kind);
+    make(solverConstraints, NodalKind::Constraint);
+    make(concentratedLoads, PointKind::Load);
+    make(concentratedStiffness, PointKind::Stiffness);
+    make(totalConcentratedStiffness, PointKind::Stiffness);
+    make(edgeLoads, EdgeKind::Load);
+    make(edgeStiffness, EdgeKind::Stiffness);
     for (SetKind kind : modelcodes::Values<SetKind>::all) {
         std::unique_ptr<SetTable>& sets = setTables[static_cast<size_t>(CodeNumber(kind) - 1)];
         make(sets, kind);

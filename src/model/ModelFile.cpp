@@ -41,7 +41,11 @@ constexpr int kBlockRefused = 13;
 
 const char* const kNodalKeywords[5] = {"NODAL_CONSTRAINT_DATA", "NODAL_LOAD_DATA", "NODAL_STIFFNESS_DATA",
                                        "DISTRIBUTED_LOAD_DATA", "DISTRIBUTED_STIFFNESS_DATA"};
+// The table kind of each of those keywords, and below of the set keywords.
+constexpr NodalKind kNodalKinds[5] = {NodalKind::Constraint, NodalKind::Load, NodalKind::Stiffness,
+                                      NodalKind::DistributedLoad, NodalKind::DistributedStiffness};
 const char* const kSetKeywords[3] = {"NODESET_DATA", "ELEMENTSET_DATA", "EDGESET_DATA"};
+constexpr SetKind kSetKinds[3] = {SetKind::Node, SetKind::Element, SetKind::Edge};
 
 // Ring point counts beyond this cannot come from a real pattern; they would
 // only make the pattern computation exhaust memory.
@@ -409,7 +413,7 @@ bool ModelData::ModelFileText(std::string& text) const {
         const SetTable* t = setTables[static_cast<std::size_t>(k)].get();
         if (t && t->GetCount() > 0) {
             out << kSetKeywords[k] << '\n';
-            WriteSetBlock(*t, out, kSetKeywords[k], k + 1);
+            WriteSetBlock(*t, out, kSetKeywords[k], kSetKinds[k]);
         }
     }
     if (cutLineTable && cutLineTable->GetCount() > 0) {
@@ -629,23 +633,26 @@ private:
         }
         for (int k = 0; k < 5; ++k)
             if (w == kNodalKeywords[k])
-                return TableBlock<NodalActionTable, int>(m_.nodalTables[static_cast<std::size_t>(k)], 4 + k,
-                                                         ReadNodalTableBlock, w, k + 1);
+                return TableBlock<NodalActionTable, NodalKind>(m_.nodalTables[static_cast<std::size_t>(k)], 4 + k,
+                                                               ReadNodalTableBlock, w, kNodalKinds[k]);
         if (w == "CONCENTRATED_LOAD_DATA")
-            return TableBlock<ConcentratedActionTable, int>(m_.concentratedLoads, 9, ReadConcentratedTableBlock, w, 1);
+            return TableBlock<ConcentratedActionTable, PointKind>(m_.concentratedLoads, 9, ReadConcentratedTableBlock,
+                                                                  w, PointKind::Load);
         if (w == "CONCENTRATED_STIFFNESS_DATA")
-            return TableBlock<ConcentratedActionTable, int>(m_.concentratedStiffness, 10, ReadConcentratedTableBlock, w,
-                                                            2);
+            return TableBlock<ConcentratedActionTable, PointKind>(m_.concentratedStiffness, 10,
+                                                                  ReadConcentratedTableBlock, w, PointKind::Stiffness);
         if (w == "TOTAL_CONCENTRATED_STIFFNESS_DATA")
-            return TableBlock<ConcentratedActionTable, int>(m_.totalConcentratedStiffness, 10,
-                                                            ReadConcentratedTableBlock, w, 2);
-        if (w == "EDGE_LOAD_DATA") return TableBlock<EdgeActionTable, int>(m_.edgeLoads, 9, ReadEdgeTableBlock, w, 1);
+            return TableBlock<ConcentratedActionTable, PointKind>(m_.totalConcentratedStiffness, 10,
+                                                                  ReadConcentratedTableBlock, w, PointKind::Stiffness);
+        if (w == "EDGE_LOAD_DATA")
+            return TableBlock<EdgeActionTable, EdgeKind>(m_.edgeLoads, 9, ReadEdgeTableBlock, w, EdgeKind::Load);
         if (w == "EDGE_STIFFNESS_DATA")
-            return TableBlock<EdgeActionTable, int>(m_.edgeStiffness, 10, ReadEdgeTableBlock, w, 2);
+            return TableBlock<EdgeActionTable, EdgeKind>(m_.edgeStiffness, 10, ReadEdgeTableBlock, w,
+                                                         EdgeKind::Stiffness);
         for (int k = 0; k < 3; ++k)
             if (w == kSetKeywords[k])
-                return TableBlock<SetTable, int>(m_.setTables[static_cast<std::size_t>(k)], k == 0 ? 11 : 12,
-                                                 ReadSetBlock, w, k + 1);
+                return TableBlock<SetTable, SetKind>(m_.setTables[static_cast<std::size_t>(k)], k == 0 ? 11 : 12,
+                                                     ReadSetBlock, w, kSetKinds[k]);
         if (w == "TIME_STEPPING_DATA") return TimeStepping();
         if (w == "SOIL_STIFFNESS_DATA" || w == "SOIL_STIFFNESS_DATA_MINDLIN") return Mindlin();
         if (w == "SOIL_STIFFNESS_DATA_VLASOV") return Vlasov();

@@ -209,12 +209,12 @@ int WriteEdgeTableBlock(const EdgeActionTable& table, std::ostream& out, const s
     return 0;
 }
 
-int WriteSetListBlock(const SetMemberList* members, std::ostream& out, const std::string& setName, int setKind) {
+int WriteSetListBlock(const SetMemberList* members, std::ostream& out, const std::string& setName, SetKind kind) {
     if (members) {
         for (const SetMemberRow* m = members->GetHead(); m; m = m->next) {
             if (!WordOk(out, m->first)) return 1;
             out << "*\t" << m->first << '\t' << m->final << '\t' << m->increment;
-            if (IsCode(setKind, SetKind::Edge)) out << '\t' << m->side;
+            if (kind == SetKind::Edge) out << '\t' << m->side;
             out << '\n';
         }
     }
@@ -222,7 +222,7 @@ int WriteSetListBlock(const SetMemberList* members, std::ostream& out, const std
     return 0;
 }
 
-int WriteSetBlock(const SetTable& table, std::ostream& out, const std::string& keyword, int setKind) {
+int WriteSetBlock(const SetTable& table, std::ostream& out, const std::string& keyword, SetKind kind) {
     for (const SetRow* r = table.GetHead(); r; r = r->next) {
         // The member list ends with END_ and the name, also a single word.
         if (!WordOk(out, r->name)) return 1;
@@ -231,7 +231,7 @@ int WriteSetBlock(const SetTable& table, std::ostream& out, const std::string& k
             return 1;
         }
         out << "*\t" << r->name << '\n';
-        if (WriteSetListBlock(r->members.get(), out, r->name, setKind) != 0) return 1;
+        if (WriteSetListBlock(r->members.get(), out, r->name, kind) != 0) return 1;
     }
     out << EndWord(keyword) << '\n' << '\n';
     return 0;
@@ -350,10 +350,10 @@ int ReadMaterialBlock(MaterialTable& table, std::istream& in, const std::string&
     });
 }
 
-int ReadNodalTableBlock(NodalActionTable& table, std::istream& in, const std::string& keyword, int kindCode) {
+int ReadNodalTableBlock(NodalActionTable& table, std::istream& in, const std::string& keyword, NodalKind kind) {
     table.SetValuesPerRow(6);
     table.SetCount(0);
-    table.SetKindCode(kindCode);
+    table.SetNodalKind(kind);
     return ReadRows(table, in, keyword, [&] {
         std::string target;
         std::array<int, 6> flags{};
@@ -368,11 +368,11 @@ int ReadNodalTableBlock(NodalActionTable& table, std::istream& in, const std::st
 }
 
 int ReadConcentratedTableBlock(ConcentratedActionTable& table, std::istream& in, const std::string& keyword,
-                               int kindCode) {
+                               PointKind kind) {
     table.SetCoordinatesPerRow(3);
     table.SetValuesPerRow(6);
     table.SetCount(0);
-    table.SetKindCode(kindCode);
+    table.SetPointKind(kind);
     return ReadRows(table, in, keyword, [&] {
         std::array<double, 3> coordinates{};
         std::array<double, 6> values{};
@@ -382,9 +382,9 @@ int ReadConcentratedTableBlock(ConcentratedActionTable& table, std::istream& in,
     });
 }
 
-int ReadEdgeTableBlock(EdgeActionTable& table, std::istream& in, const std::string& keyword, int kindCode) {
+int ReadEdgeTableBlock(EdgeActionTable& table, std::istream& in, const std::string& keyword, EdgeKind kind) {
     table.SetCount(0);
-    table.SetKindCode(kindCode);
+    table.SetEdgeKind(kind);
     return ReadRows(table, in, keyword, [&] {
         std::string target;
         int side = 0;
@@ -396,22 +396,22 @@ int ReadEdgeTableBlock(EdgeActionTable& table, std::istream& in, const std::stri
     });
 }
 
-int ReadSetListBlock(SetMemberList& members, std::istream& in, const std::string& setName, int setKind) {
+int ReadSetListBlock(SetMemberList& members, std::istream& in, const std::string& setName, SetKind kind) {
     return ReadRows(members, in, setName, [&] {
         std::string first;
         int final = 0;
         int increment = 0;
         int side = 1;
         if (!ReadWord(in, first) || !ReadInt(in, final) || !ReadInt(in, increment)) return false;
-        if (IsCode(setKind, SetKind::Edge) && !ReadInt(in, side)) return false;
+        if (kind == SetKind::Edge && !ReadInt(in, side)) return false;
         members.AddSetMemberRow(first, final, increment, side);
         return true;
     });
 }
 
-int ReadSetBlock(SetTable& table, std::istream& in, const std::string& keyword, int setKind) {
+int ReadSetBlock(SetTable& table, std::istream& in, const std::string& keyword, SetKind kind) {
     table.SetCount(0);
-    table.SetSetKind(ModelCode<SetKind>(setKind));
+    table.SetSetKind(kind);
     // Each set name read so far, with the position just after it: a set
     // given twice would be read as the first by some and as both by others.
     std::unordered_map<std::string, long long> seen;
@@ -424,7 +424,7 @@ int ReadSetBlock(SetTable& table, std::istream& in, const std::string& keyword, 
         // The member reader's result is not used: a set whose member rows
         // end with another word is still added.
         SetMemberList members;
-        ReadSetListBlock(members, in, name, setKind);
+        ReadSetListBlock(members, in, name, kind);
         if (!in) return false;
         // A set without member rows (such as "ALL") keeps no member list.
         table.AddSetRow(name, members.GetCount() > 0 ? &members : nullptr);

@@ -23,9 +23,9 @@ int WriteConcentratedTableBlock(const ConcentratedActionTable& table, std::ostre
 int WriteEdgeTableBlock(const EdgeActionTable& table, std::ostream& out, const std::string& keyword);
 // Each set: "*", its name, its member rows and "END_<set name>"; an empty line
 // follows the block's END line.
-int WriteSetBlock(const SetTable& table, std::ostream& out, const std::string& keyword, int setKind);
+int WriteSetBlock(const SetTable& table, std::ostream& out, const std::string& keyword, SetKind kind);
 // Member rows of one set and its END line; a null list writes the END line only.
-int WriteSetListBlock(const SetMemberList* members, std::ostream& out, const std::string& setName, int setKind);
+int WriteSetListBlock(const SetMemberList* members, std::ostream& out, const std::string& setName, SetKind kind);
 int WriteCutLineBlock(const CutLineTable& table, std::ostream& out, const std::string& keyword);
 
 int ReadNodeBlock(NodeTable& table, std::istream& in, const std::string& keyword);
@@ -34,13 +34,13 @@ int ReadNodeBlock(NodeTable& table, std::istream& in, const std::string& keyword
 int ReadElementBlock(ElementTable& table, std::istream& in, const std::string& keyword);
 // A material type outside 0..4 fails the block.
 int ReadMaterialBlock(MaterialTable& table, std::istream& in, const std::string& keyword);
-int ReadNodalTableBlock(NodalActionTable& table, std::istream& in, const std::string& keyword, int kindCode);
+int ReadNodalTableBlock(NodalActionTable& table, std::istream& in, const std::string& keyword, NodalKind kind);
 int ReadConcentratedTableBlock(ConcentratedActionTable& table, std::istream& in, const std::string& keyword,
-                               int kindCode);
-int ReadEdgeTableBlock(EdgeActionTable& table, std::istream& in, const std::string& keyword, int kindCode);
+                               PointKind kind);
+int ReadEdgeTableBlock(EdgeActionTable& table, std::istream& in, const std::string& keyword, EdgeKind kind);
 // A set whose member rows end with a wrong word is still added; a set without
 // member rows gets no member list.
-int ReadSetBlock(SetTable& table, std::istream& in, const std::string& keyword, int setKind);
-int ReadSetListBlock(SetMemberList& members, std::istream& in, const std::string& setName, int setKind);
+int ReadSetBlock(SetTable& table, std::istream& in, const std::string& keyword, SetKind kind);
+int ReadSetListBlock(SetMemberList& members, std::istream& in, const std::string& setName, SetKind kind);
 // A block that does not begin with the header row loses its first word.
 int ReadCutLineBlock(CutLineTable& table, std::istream& in, const std::string& keyword);

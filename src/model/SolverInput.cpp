@@ -203,10 +203,10 @@ Failure ModelData::PrepareSolverInput() {
     PrepareExpandedTable(SetKind::Node);
     PrepareExpandedTable(SetKind::Element);
 
-    solverConstraints = std::make_unique<NodalActionTable>(CodeNumber(NodalKind::Constraint));
+    solverConstraints = std::make_unique<NodalActionTable>(NodalKind::Constraint);
     solverConstraints->SetModel(this);
     if (const NodalActionTable* c = GetNodalActionTable(NodalKind::Constraint)) solverConstraints->CopyFrom(*c);
-    solverConstraints->SetKindCode(CodeNumber(NodalKind::Constraint));
+    solverConstraints->SetNodalKind(NodalKind::Constraint);
     solverConstraints->SetModel(this);
 
     // The tables the writer counts and indexes.

@@ -30,18 +30,21 @@ bool ReplaceTable(std::unique_ptr<Table>& slot, const Table& copy, ModelData* mo
 }  // namespace
 
 void ModelData::ReplaceNodalTable(const NodalActionTable& copy) {
-    const int k = copy.GetKindCode();
-    if (k < 1 || k > 5) return;
-    auto& slot = nodalTables[static_cast<std::size_t>(k - 1)];
+    // A copy of no kind (a working table) has no place among the model's tables.
+    const std::optional<NodalKind> kind = copy.GetNodalKind();
+    if (!kind) return;
+    const std::size_t i = static_cast<std::size_t>(CodeNumber(*kind) - 1);
+    if (i >= nodalTables.size()) return;
+    auto& slot = nodalTables[i];
     if (ReplaceTable(slot, copy, this, true, &NodalActionTable::CompareWith,
                      &NodalActionTable::CopyNodalActionRowValues, &NodalActionTable::CopyFrom))
         SetChanged();
 }
 
 void ModelData::ReplaceConcentratedTable(const ConcentratedActionTable& copy) {
-    const int k = copy.GetKindCode();
-    if (k != 1 && k != 2) return;
-    auto& slot = k == 1 ? concentratedLoads : concentratedStiffness;
+    const std::optional<PointKind> kind = copy.GetPointKind();
+    if (kind != PointKind::Load && kind != PointKind::Stiffness) return;
+    auto& slot = kind == PointKind::Load ? concentratedLoads : concentratedStiffness;
     if (ReplaceTable(slot, copy, this, true, &ConcentratedActionTable::CompareConcentratedActionTable,
                      &ConcentratedActionTable::CopyConcentratedActionRowValues,
                      &ConcentratedActionTable::CopyConcentratedActionTable))
@@ -49,9 +52,9 @@ void ModelData::ReplaceConcentratedTable(const ConcentratedActionTable& copy) {
 }
 
 void ModelData::ReplaceEdgeTable(const EdgeActionTable& copy) {
-    const int k = copy.GetKindCode();
-    if (k != 1 && k != 2) return;
-    auto& slot = k == 1 ? edgeLoads : edgeStiffness;
+    const std::optional<EdgeKind> kind = copy.GetEdgeKind();
+    if (kind != EdgeKind::Load && kind != EdgeKind::Stiffness) return;
+    auto& slot = kind == EdgeKind::Load ? edgeLoads : edgeStiffness;
     if (ReplaceTable(slot, copy, this, true, &EdgeActionTable::CompareEdgeActionTable,
                      &EdgeActionTable::CopyEdgeActionRowValues, &EdgeActionTable::CopyEdgeActionTable))
         SetChanged();

@@ -111,7 +111,9 @@ public:
     // group (from 1; 0 none), column (group start + index; 0 none), type
     // (0 shading, 1 lines, 2 both), mesh over contours, legend.
     struct ContourSettings {
-        int group = 0, index = 0, column = 0, type = 0, meshOverContours = 0, showLegend = 1;
+        int group = 0, index = 0, column = 0;
+        ContourStyle type = ContourStyle::Filled;
+        int meshOverContours = 0, showLegend = 1;
     };
     virtual ContourSettings GetContourSettings() const { return {}; }
     virtual void SetContourSettings(const ContourSettings& s) { (void)s; }

@@ -462,14 +462,14 @@ void DrawFilledContours(const ModelData& model, const DrawContext& context, cons
 }
 
 void DrawContourLines(const ModelData& model, const DrawContext& context, const ContourLimits& limits, int deformed,
-                      int step, int contourColumn, int contourStyle) {
+                      int step, int contourColumn, ContourStyle contourStyle) {
     const ContourRange range = RangeOf(limits);
     const int column = contourColumn - 1;
     ForEachDrawableElement(model, deformed, step, context.deformationFactor, [&](const ElementNodes& nodes) {
         double values[9];
         nodes.ColumnValues(column, step, values);
         auto setColor = [&](double level) {
-            if (IsCode(contourStyle, ContourStyle::Both))
+            if (contourStyle == ContourStyle::Both)
                 SetColor(127, 127, 127);
             else
                 RampColor3(level, range);

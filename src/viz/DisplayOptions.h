@@ -9,12 +9,12 @@
 #include "model/ModelCodes.h"
 
 struct DisplayOptions {
-    int boundaryOnly = 0;        // 1: only sides that no other element shares
-    int showDeformed = 0;        // non-zero: the displaced shape of the step
-    int step = 1;                // result step shown (1-based)
-    int showUndeformed = 0;      // with showDeformed: the undisplaced mesh dashed as well
-    int contourColumn = 0;       // result column shown as contours plus 1; 0 none
-    int contourStyle = 0;        // ContourStyle: 0 filled, 1 lines, 2 both
+    int boundaryOnly = 0;    // 1: only sides that no other element shares
+    int showDeformed = 0;    // non-zero: the displaced shape of the step
+    int step = 1;            // result step shown (1-based)
+    int showUndeformed = 0;  // with showDeformed: the undisplaced mesh dashed as well
+    int contourColumn = 0;   // result column shown as contours plus 1; 0 none
+    ContourStyle contourStyle = ContourStyle::Filled;
     int nodeDisplay = 0;         // 0 nothing, 1 points, 2 numbers, 3 points and numbers
     int showElementNumbers = 0;  // non-zero: element numbers
     int solidFaces = 1;          // 1: filled element faces (also the symbol style)

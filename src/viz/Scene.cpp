@@ -20,14 +20,14 @@ bool IsZeroText(const std::string& text) { return text == "0"; }
 void DrawMeshAndResults(const ModelData& model, const DrawContext& context, const DisplayOptions& o,
                         const ContourLimits& limits) {
     const int elementStep = o.showDeformed ? o.step : 0;
-    const bool filled = o.contourColumn != 0 && !IsCode(o.contourStyle, ContourStyle::Lines);
+    const bool filled = o.contourColumn != 0 && o.contourStyle != ContourStyle::Lines;
     const int faces = filled ? 0 : o.solidFaces;
     DrawElementsForPick(model, context, o.boundaryOnly, o.showDeformed, elementStep, 0, faces, o.showThickness);
 
     if (o.contourColumn != 0) {
-        if (!IsCode(o.contourStyle, ContourStyle::Lines))
+        if (o.contourStyle != ContourStyle::Lines)
             DrawFilledContours(model, context, limits, o.showDeformed, o.step, o.contourColumn);
-        if (!IsCode(o.contourStyle, ContourStyle::Filled)) {
+        if (o.contourStyle != ContourStyle::Filled) {
             glDisable(GL_DEPTH_TEST);
             DrawContourLines(model, context, limits, o.showDeformed, o.step, o.contourColumn, o.contourStyle);
             glEnable(GL_DEPTH_TEST);
@@ -139,7 +139,7 @@ void DrawSelectionScene(const ModelData& model, const DisplayOptions& display, P
 }
 
 void DrawContourLegend(const ModelData& model, const ContourLimits& limits, std::uint32_t textColor, int height,
-                       int width, int contourColumn, int, int legendOffset, int step) {
+                       int width, int contourColumn, ContourStyle, int legendOffset, int step) {
     if (model.redrawFlag == 0) return;
     const double lo = limits.minimum, hi = limits.maximum;
     const int n = std::max(limits.levels, 1);
@@ -174,7 +174,7 @@ void DrawContourLegend(const ModelData& model, const ContourLimits& limits, std:
     glLineWidth(1.0f);
 }
 
-void DrawStepCaption(const ModelData& model, int height, int width, int, int, int step, int legendOffset) {
+void DrawStepCaption(const ModelData& model, int height, int width, int, ContourStyle, int step, int legendOffset) {
     if (model.redrawFlag == 0) return;
     const LegendOrigin at = LegendAt(height, width, legendOffset);
     char text[32];

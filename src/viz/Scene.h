@@ -64,9 +64,9 @@ void DrawSelectionScene(const ModelData& model, const DisplayOptions& display, P
 // The ramp shows the levels of the limits; the texts are in the colour word
 // textColor.
 void DrawContourLegend(const ModelData& model, const ContourLimits& limits, std::uint32_t textColor, int height,
-                       int width, int contourColumn, int contourStyle, int legendOffset, int step = 1);
-void DrawStepCaption(const ModelData& model, int height, int width, int contourColumn, int contourStyle, int step,
-                     int legendOffset);
+                       int width, int contourColumn, ContourStyle contourStyle, int legendOffset, int step = 1);
+void DrawStepCaption(const ModelData& model, int height, int width, int contourColumn, ContourStyle contourStyle,
+                     int step, int legendOffset);
 
 // ---- Sets and highlights --------------------------------------------------
 // Item texts: comma items; an item beginning with a digit 1..9 is a number or
@@ -144,7 +144,7 @@ bool LiftedZoneShown(const ModelData& model, int step, int contourColumn);
 void DrawFilledContours(const ModelData& model, const DrawContext& context, const ContourLimits& limits, int deformed,
                         int step, int contourColumn);
 void DrawContourLines(const ModelData& model, const DrawContext& context, const ContourLimits& limits, int deformed,
-                      int step, int contourColumn, int contourStyle);
+                      int step, int contourColumn, ContourStyle contourStyle);
 // Level k of lo..hi in n divisions: t = k / n and 1 - t in single precision.
 double ContourLevel(double lo, double hi, int n, int k);
 

@@ -180,11 +180,11 @@ void DrawSymbols(const ModelData& model, const DrawContext& context, const Displ
     if (o.showConstraints) DrawNodalTableSymbols(model, c, NodalKind::Constraint, d, s, style);
     if (o.showNodalLoads) DrawNodalTableSymbols(model, c, NodalKind::Load, d, s, style);
     if (o.showNodalStiffness) DrawNodalTableSymbols(model, c, NodalKind::Stiffness, d, s, style);
-    if (o.showNonlinearNodalStiffness) DrawNodalActions(model, c, 0, d, s, style);
-    if (o.showEquivalentLoads) DrawEquivalentLoads(model, c, 0, d, s, style);
+    if (o.showNonlinearNodalStiffness) DrawNodalActions(model, c, d, s, style);
+    if (o.showEquivalentLoads) DrawEquivalentLoads(model, c, d, s, style);
     if (o.showConcentratedLoads) DrawConcentratedTable(model, c, PointKind::Load, d, s, style);
     if (o.showConcentratedStiffness) DrawConcentratedTable(model, c, PointKind::Stiffness, d, s, style);
-    if (o.showTotalConcentratedStiffness) DrawTotalConcentratedStiffness(model, c, 0, d, s, style);
+    if (o.showTotalConcentratedStiffness) DrawTotalConcentratedStiffness(model, c, d, s, style);
     if (o.showDistributedLoads) DrawNodalTable(model, c, NodalKind::DistributedLoad, d, s, style);
     if (o.showDistributedStiffness) DrawNodalTable(model, c, NodalKind::DistributedStiffness, d, s, style);
     if (o.showEdgeLoads) DrawEdgeTable(model, c, EdgeKind::Load, d, s, style);
@@ -229,14 +229,14 @@ void DrawScaledSymbol(int component, float x, float y, float z, float unit, doub
     });
 }
 
-void DrawSixComponentSymbols(int type, float x, float y, float z, float unit, const double values[6], int style) {
+void DrawSixComponentSymbols(SymbolKind kind, float x, float y, float z, float unit, const double values[6],
+                             int style) {
     for (int i = 0; i < 6; ++i) {
         SetColor(0, 192, 50 * i);
-        switch (type) {
-            case 1: DrawDofSymbol(i, x, y, z, unit, values[i], style); break;
-            case 2: DrawValueSymbol(i, x, y, z, unit, values[i], style); break;
-            case 3: DrawScaledSymbol(i, x, y, z, unit, values[i], style); break;
-            default: break;
+        switch (kind) {
+            case SymbolKind::Support: DrawDofSymbol(i, x, y, z, unit, values[i], style); break;
+            case SymbolKind::Load: DrawValueSymbol(i, x, y, z, unit, values[i], style); break;
+            case SymbolKind::Stiffness: DrawScaledSymbol(i, x, y, z, unit, values[i], style); break;
         }
     }
 }
@@ -249,6 +249,9 @@ void DrawNodalTableSymbols(const ModelData& model, const DrawContext& context, N
     if (!table || TargetOf(kind) != SetKind::Node) return;
     SetColor(0, 128, 0);
     const float u = static_cast<float>(context.Unit());
+    const SymbolKind symbol = kind == NodalKind::Constraint ? SymbolKind::Support
+                              : kind == NodalKind::Load     ? SymbolKind::Load
+                                                            : SymbolKind::Stiffness;
     for (const NodalRow* row = table->GetHead(); row; row = row->next) {
         double values[6] = {};
         for (std::size_t j = 0; j < 6; ++j) {
@@ -261,12 +264,12 @@ void DrawNodalTableSymbols(const ModelData& model, const DrawContext& context, N
             double x, y, z;
             model.NodePosition(x, y, z, node, deformed, step, context.deformationFactor);
             ReferencePoint(x, y, z);
-            DrawSixComponentSymbols(CodeNumber(kind), float(x), float(y), float(z), u, values, style);
+            DrawSixComponentSymbols(symbol, float(x), float(y), float(z), u, values, style);
         }).Text(row->target);
     }
 }
 
-void DrawNodalActions(const ModelData& model, const DrawContext& context, int, int deformed, int step, int) {
+void DrawNodalActions(const ModelData& model, const DrawContext& context, int deformed, int step, int) {
     SetColor(0, 128, 0);
     const double u = context.Unit();
     for (const NonlinearAction* a = model.FirstNonlinearAction(); a; a = a->next) {
@@ -285,7 +288,7 @@ void DrawNodalActions(const ModelData& model, const DrawContext& context, int, i
     }
 }
 
-void DrawEquivalentLoads(const ModelData& model, const DrawContext& context, int, int deformed, int step, int style) {
+void DrawEquivalentLoads(const ModelData& model, const DrawContext& context, int deformed, int step, int style) {
     const int count = model.GetEquivLoadPointCount();
     if (count <= 0) return;
     SetColor(0, 128, 0);
@@ -304,7 +307,7 @@ void DrawEquivalentLoads(const ModelData& model, const DrawContext& context, int
             double values[6] = {};
             values[c] = forces[c];
             const double unit = u * 2.0 * std::fabs(forces[c]) / largest;
-            DrawSixComponentSymbols(2, float(x), float(y), float(z), float(unit), values, style);
+            DrawSixComponentSymbols(SymbolKind::Load, float(x), float(y), float(z), float(unit), values, style);
         }
     }
 }
@@ -312,9 +315,9 @@ void DrawEquivalentLoads(const ModelData& model, const DrawContext& context, int
 namespace {
 
 // The rows of a concentrated table at their (displaced) points, each with
-// its six-component symbol of the type, at the symbol unit u.
-void DrawPointTable(const ModelData& model, const ConcentratedActionTable* table, int type, int deformed, int step,
-                    double factor, int style, float u) {
+// its six-component symbol of the kind, at the symbol unit u.
+void DrawPointTable(const ModelData& model, const ConcentratedActionTable* table, SymbolKind kind, int deformed,
+                    int step, double factor, int style, float u) {
     if (!table) return;
     for (const ConcentratedRow* row = table->GetHead(); row; row = row->next) {
         if (row->coordinates.size() < 3) continue;
@@ -323,7 +326,7 @@ void DrawPointTable(const ModelData& model, const ConcentratedActionTable* table
         ReferencePoint(x, y, z);
         double values[6] = {};
         for (std::size_t j = 0; j < 6 && j < row->values.size(); ++j) values[j] = row->values[j];
-        DrawSixComponentSymbols(type, float(x), float(y), float(z), u, values, style);
+        DrawSixComponentSymbols(kind, float(x), float(y), float(z), u, values, style);
     }
 }
 
@@ -333,15 +336,16 @@ void DrawConcentratedTable(const ModelData& model, const DrawContext& context, P
                            int style) {
     if (!ModelCode<PointKind>(CodeNumber(kind))) return;
     SetColor(0, 128, 0);
-    DrawPointTable(model, model.GetConcentratedActionTable(kind), CodeNumber(kind) + 1, deformed, step,
+    DrawPointTable(model, model.GetConcentratedActionTable(kind),
+                   kind == PointKind::Load ? SymbolKind::Load : SymbolKind::Stiffness, deformed, step,
                    context.deformationFactor, style, static_cast<float>(context.Unit()));
 }
 
-void DrawTotalConcentratedStiffness(const ModelData& model, const DrawContext& context, int, int deformed, int step,
+void DrawTotalConcentratedStiffness(const ModelData& model, const DrawContext& context, int deformed, int step,
                                     int style) {
     SetColor(0, 255, 0);
-    DrawPointTable(model, model.GetTotalConcentratedTable(), 3, deformed, step, context.deformationFactor, style,
-                   static_cast<float>(context.Unit()));
+    DrawPointTable(model, model.GetTotalConcentratedTable(), SymbolKind::Stiffness, deformed, step,
+                   context.deformationFactor, style, static_cast<float>(context.Unit()));
 }
 
 void DrawNodalTable(const ModelData& model, const DrawContext& context, NodalKind kind, int deformed, int step,

@@ -49,11 +49,14 @@ void DrawValueSymbol(int component, float x, float y, float z, float unit, doubl
 // A stiffness of one component: translations a zigzag spring, rotations a
 // coil spring; the sign is ignored.
 void DrawScaledSymbol(int component, float x, float y, float z, float unit, double value, int style);
-// For each component i in colour (0, 192, 50 i): type 1 the support, 2 the
-// load, 3 the stiffness symbol of the value.
-void DrawSixComponentSymbols(int type, float x, float y, float z, float unit, const double values[6], int style);
+// The symbols of the six components: the supports of the held ones, the
+// loads, the stiffnesses.
+enum class SymbolKind { Support, Load, Stiffness };
+// For each component i in colour (0, 192, 50 i) the symbol of the kind for
+// its value.
+void DrawSixComponentSymbols(SymbolKind kind, float x, float y, float z, float unit, const double values[6], int style);
 
-// ---- Table drawers (kind, deformed, step, style) ---------------------------
+// ---- Table drawers ([kind,] deformed, step, style) ------------------------
 
 // NODAL_CONSTRAINT (the flags), NODAL_LOAD, NODAL_STIFFNESS: every node a
 // row names, a point and its six-component symbol; nothing for the kinds of
@@ -61,16 +64,15 @@ void DrawSixComponentSymbols(int type, float x, float y, float z, float unit, co
 void DrawNodalTableSymbols(const ModelData& model, const DrawContext& context, NodalKind kind, int deformed, int step,
                            int style);
 // The nodes of the nonlinear nodal stiffness groups: a helix spring along x.
-void DrawNodalActions(const ModelData& model, const DrawContext& context, int kind, int deformed, int step, int style);
+void DrawNodalActions(const ModelData& model, const DrawContext& context, int deformed, int step, int style);
 // The points of the equivalent load pattern: axial force and shears as
 // loads, the largest of the pattern at twice the normal size.
-void DrawEquivalentLoads(const ModelData& model, const DrawContext& context, int kind, int deformed, int step,
-                         int style);
+void DrawEquivalentLoads(const ModelData& model, const DrawContext& context, int deformed, int step, int style);
 // CONCENTRATED_LOAD, CONCENTRATED_STIFFNESS at their points.
 void DrawConcentratedTable(const ModelData& model, const DrawContext& context, PointKind kind, int deformed, int step,
                            int style);
-void DrawTotalConcentratedStiffness(const ModelData& model, const DrawContext& context, int kind, int deformed,
-                                    int step, int style);
+void DrawTotalConcentratedStiffness(const ModelData& model, const DrawContext& context, int deformed, int step,
+                                    int style);
 // DISTRIBUTED_LOAD, DISTRIBUTED_STIFFNESS over every element a row names:
 // six offset lines across the element and nine symbols; nothing for the
 // kinds of nodes.

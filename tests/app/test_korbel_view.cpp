@@ -388,7 +388,7 @@ TEST_F(KorbelViewTest, FitKeepsTheLegendColumnClearOfTheModel) {
     Open(w, h);
     doc.results = true;
     view.display.contourColumn = 1;
-    view.display.contourType = 0;
+    view.display.contourType = ContourStyle::Filled;
     view.SetContourRange();
     struct Case {
         int legend, spacing;
@@ -465,15 +465,17 @@ TEST_F(KorbelViewTest, RubberBandFollowsThePointerInWindowSelection) {
     view.mouse.buttonDown = 1;
     const struct {
         const char* name;
-        int mouseMode, selectionMode, buttonDown;
+        int mouseMode;
+        SelectionMode selectionMode;
+        int buttonDown;
         bool drawn;
     } cases[] = {
-        {"zoom window", 3, 0, 1, true},
-        {"node selection", -1, 1, 1, true},
-        {"element selection", -1, 2, 1, true},
-        {"edge selection", -1, 3, 1, false},
-        {"pan", 0, 0, 1, false},
-        {"button up", 3, 0, 0, false},
+        {"zoom window", 3, SelectionMode::None, 1, true},
+        {"node selection", -1, SelectionMode::Node, 1, true},
+        {"element selection", -1, SelectionMode::Element, 1, true},
+        {"edge selection", -1, SelectionMode::Edge, 1, false},
+        {"pan", 0, SelectionMode::None, 1, false},
+        {"button up", 3, SelectionMode::None, 0, false},
     };
     for (const auto& c : cases) {
         view.mouse.mouseMode = c.mouseMode;
@@ -522,7 +524,7 @@ TEST_F(KorbelViewTest, WinklerMatAfterARunShowsDeflectionContoursAndTheLegend) {
 
     Open(640, 480);
     view.display.contourColumn = 1;
-    view.display.contourType = 2;
+    view.display.contourType = ContourStyle::Both;
     view.SetContourRange();
     const auto [lo, hi, n, inc] = view.GetContourLimits();
     ASSERT_EQ(n, 10);

@@ -365,13 +365,13 @@ TEST_F(ViewCommandsTest, SelectionModesSaveAndRestoreTheMouseMode) {
     view.display.solidFace = 0;
     view.SetPickState(PickKind::Element, "1");
     Run(ID_SELECT_ELEMENT);
-    EXPECT_EQ(view.mouse.selectionMode, 2);
+    EXPECT_EQ(view.mouse.selectionMode, SelectionMode::Element);
     EXPECT_EQ(view.mouse.mouseMode, -1);
     EXPECT_EQ(view.display.solidFace, 1);
     EXPECT_EQ(view.CurrentSetText(), "0");
     EXPECT_TRUE(Update(ID_SELECT_ELEMENT).Checked());
     Run(ID_SELECT_ELEMENT);
-    EXPECT_EQ(view.mouse.selectionMode, 0);
+    EXPECT_EQ(view.mouse.selectionMode, SelectionMode::None);
     EXPECT_EQ(view.mouse.mouseMode, 1);
     EXPECT_EQ(view.display.solidFace, 1);
 
@@ -382,7 +382,7 @@ TEST_F(ViewCommandsTest, SelectionModesSaveAndRestoreTheMouseMode) {
     EXPECT_EQ(view.display.nodeLabels, 3);
     // A Transform mode ends it.
     Run(ID_ZOOM_WINDOW);
-    EXPECT_EQ(view.mouse.selectionMode, 0);
+    EXPECT_EQ(view.mouse.selectionMode, SelectionMode::None);
     EXPECT_EQ(view.mouse.mouseMode, 3);
     EXPECT_EQ(view.mouse.rubberBand, 1);
     EXPECT_TRUE(Update(ID_ZOOM_WINDOW).Checked());

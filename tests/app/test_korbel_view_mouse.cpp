@@ -81,7 +81,7 @@ protected:
     TestDialog& PickNodesForASet() {
         doc.ShowSetDialog(SetKind::Node, "S", nullptr, view);
         ui::RouteCommand({&view, &doc}, ID_SELECT_NODE);
-        EXPECT_EQ(view.mouse.selectionMode, 1);
+        EXPECT_EQ(view.mouse.selectionMode, SelectionMode::Node);
         Paint();
         return *made.dialogs.back();
     }
@@ -214,7 +214,7 @@ TEST_F(ViewMouseTest, PicksReplayThePaintedSceneUntilTheModelOrTheDisplayChanges
 TEST_F(ViewMouseTest, ThePaintAfterAPickReusesTheKeptSceneUntilSomethingItShowsChanges) {
     Open(OnePlate(), true);
     view.display.contourColumn = 1;
-    view.display.contourType = 2;
+    view.display.contourType = ContourStyle::Both;
     view.SetContourRange();
     PickNodesForASet();
     auto pickAndPaint = [&](ui::Point p) {
@@ -269,7 +269,10 @@ TEST_F(ViewMouseTest, ADoubleClickPicksOnce) {
     const ui::Point node2 = PixelOf(1.0, 0.0);
     view.OnLButtonDblClk(0, node2);
     view.OnLButtonUp(0, node2);
-    EXPECT_EQ(members.picks.size(), 1u);
+    ASSERT_EQ(members.picks.size(), 1u);
+    // A double click names the next set holding the node (the edited set
+    // left out), a click the node.
+    EXPECT_EQ(members.picks[0], "ALL");
     EXPECT_EQ(view.mouse.doubleClickMark, 0);
     // The next click picks again.
     view.OnLButtonDown(0, node2);
@@ -341,7 +344,7 @@ TEST_F(ViewMouseTest, NodeResultsTakesPickedNodesIntoBothResultWindows) {
     nodeResults->UserClick(ui::IDOK);
     EXPECT_EQ(view.mouse.nodeResultsPick, 0);
     EXPECT_EQ(view.mouse.acceptedPickKind, PickKind::Nothing);
-    EXPECT_EQ(view.mouse.selectionMode, 0);
+    EXPECT_EQ(view.mouse.selectionMode, SelectionMode::None);
     EXPECT_TRUE(ui::RouteUpdate(chain, ID_ROTATE).Checked());
     EXPECT_EQ(view.display.nodeLabels, 2);
     EXPECT_FALSE(ui::RouteUpdate(chain, ID_SELECT_NODE).Enabled());

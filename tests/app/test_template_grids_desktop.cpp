@@ -291,7 +291,7 @@ TEST_F(TemplateGridsDesktop, AShearedOctagonIsHeldInItsPlaneRunsAndShowsItsLifte
     // The soil pressure as filled contours over the results' own range.
     view->SetContourLimits({lowest, 0.0, 10, -lowest / 10.0});
     view->display.contourColumn = viz::kSoilPressureColumn;
-    view->display.contourType = 0;
+    view->display.contourType = ContourStyle::Filled;
     view->display.step = 1;
     view->RebuildScene();
     view->Invalidate();

@@ -264,8 +264,9 @@ NodePath NodeListPath(const std::string& name, const std::vector<int>& nodes) {
 }
 
 void AddNodalRow(ModelData& model, int kind, const std::string& target, double v) {
-    NodalActionTable copy(kind);
-    copy.CopyFrom(*model.GetNodalActionTable(*ModelCode<NodalKind>(kind)));
+    const NodalKind table = *ModelCode<NodalKind>(kind);
+    NodalActionTable copy(table);
+    copy.CopyFrom(*model.GetNodalActionTable(table));
     const std::array<double, 6> values{v, 0, 0, 0, 0, 0};
     const std::array<int, 6> flags{1, 0, 0, 0, 0, 0};
     copy.AddNodalActionRow(target, values, flags);
@@ -275,8 +276,9 @@ void AddNodalRow(ModelData& model, int kind, const std::string& target, double v
 }
 
 void AddEdgeRow(ModelData& model, int kind, const std::string& target, int side, double v) {
-    EdgeActionTable copy(kind);
-    copy.CopyEdgeActionTable(*model.GetEdgeActionTable(*ModelCode<EdgeKind>(kind)));
+    const EdgeKind table = *ModelCode<EdgeKind>(kind);
+    EdgeActionTable copy(table);
+    copy.CopyEdgeActionTable(*model.GetEdgeActionTable(table));
     const std::array<double, 3> values{v, v, v};
     copy.AddEdgeActionRow(target, side, 1, values);
     copy.CountRows();

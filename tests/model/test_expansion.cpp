@@ -42,7 +42,7 @@ std::set<int> Touched(const NodalActionTable& t) {
 }
 
 NodalActionTable Rows(std::initializer_list<std::pair<std::string, std::vector<int>>> rows) {
-    NodalActionTable t(1);
+    NodalActionTable t(NodalKind::Constraint);
     for (const auto& [target, flags] : rows) {
         std::vector<double> values(6);
         for (std::size_t j = 0; j < 6; ++j) values[j] = flags[j] ? 10.0 * (j + 1) + flags[j] : 0.0;
@@ -150,7 +150,7 @@ TEST(Expansion, EdgeRowsCountAsTheyExpand) {
     for (const Case& c : cases) {
         ModelData m;
         ASSERT_EQ(ReadModelText(m, GridModel(4, kSets)).Code(), 0);
-        EdgeActionTable source(1);
+        EdgeActionTable source(EdgeKind::Load);
         const std::array<double, 3> values{1, 2, 3};
         source.AddEdgeActionRow(c.target, c.side, 1, values);
         source.CountRows();

@@ -73,16 +73,16 @@ TEST(ModelDefaults, ResetCreatesEveryTableEmptyWithAllSets) {
     EXPECT_NE(m.GetGridTable(GridDirection::X), m.GetGridTable(GridDirection::Y));
     for (NodalKind k : modelcodes::Values<NodalKind>::all) {
         ASSERT_NE(m.GetNodalActionTable(k), nullptr) << CodeNumber(k);
-        EXPECT_EQ(m.GetNodalActionTable(k)->GetKindCode(), CodeNumber(k));
+        EXPECT_EQ(m.GetNodalActionTable(k)->GetNodalKind(), k);
         EXPECT_EQ(m.GetNodalActionTable(k)->GetCount(), 0);
         EXPECT_EQ(m.GetNodalActionTable(k)->GetModel(), &m);
     }
-    EXPECT_EQ(m.solverConstraints->GetKindCode(), 1);
-    EXPECT_EQ(m.GetConcentratedActionTable(PointKind::Load)->GetKindCode(), 1);
-    EXPECT_EQ(m.GetConcentratedActionTable(PointKind::Stiffness)->GetKindCode(), 2);
-    EXPECT_EQ(m.totalConcentratedStiffness->GetKindCode(), 2);
-    EXPECT_EQ(m.GetEdgeActionTable(EdgeKind::Load)->GetKindCode(), 1);
-    EXPECT_EQ(m.GetEdgeActionTable(EdgeKind::Stiffness)->GetKindCode(), 2);
+    EXPECT_EQ(m.solverConstraints->GetNodalKind(), NodalKind::Constraint);
+    EXPECT_EQ(m.GetConcentratedActionTable(PointKind::Load)->GetPointKind(), PointKind::Load);
+    EXPECT_EQ(m.GetConcentratedActionTable(PointKind::Stiffness)->GetPointKind(), PointKind::Stiffness);
+    EXPECT_EQ(m.totalConcentratedStiffness->GetPointKind(), PointKind::Stiffness);
+    EXPECT_EQ(m.GetEdgeActionTable(EdgeKind::Load)->GetEdgeKind(), EdgeKind::Load);
+    EXPECT_EQ(m.GetEdgeActionTable(EdgeKind::Stiffness)->GetEdgeKind(), EdgeKind::Stiffness);
     for (SetKind k : modelcodes::Values<SetKind>::all) {
         const SetTable* sets = m.GetSetTable(k);
         ASSERT_NE(sets, nullptr);

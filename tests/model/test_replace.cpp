@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "test_solver_input_support.h"
 
 using bridgetest::ReadModelText;
@@ -210,4 +213,84 @@ TEST(TableReplace, NodesGridLinesAndSetMembers) {
     m.ReplaceSetMembers(static_cast<SetKind>(5), "TOP", members);
     EXPECT_FALSE(m.IsChanged());
     EXPECT_EQ(m.FindSetIndex(SetKind::Node, "NOSUCH"), -1);
+}
+
+// The copy's own kind decides which of the model's tables it replaces; a
+// working table of no kind replaces none and leaves the model unmarked.
+TEST(TableReplace, TheCopysKindChoosesTheTable) {
+    const struct {
+        const char* name;
+        std::function<void(ModelData&)> replace;
+        std::function<int(const ModelData&)> rowsOfTarget;
+        int rowsAfter;  // of the target table; -1: nothing replaced
+    } cases[] = {
+        {"nodal load rows as stiffness",
+         [](ModelData& m) {
+             NodalActionTable copy;
+             copy.CopyFrom(*m.GetNodalActionTable(NodalKind::Load));
+             copy.SetNodalKind(NodalKind::Stiffness);
+             m.ReplaceNodalTable(copy);
+         },
+         [](const ModelData& m) { return m.GetNodalActionTable(NodalKind::Stiffness)->GetCount(); }, 1},
+        {"nodal rows of no kind",
+         [](ModelData& m) {
+             NodalActionTable copy;
+             copy.CopyFrom(*m.GetNodalActionTable(NodalKind::Load));
+             copy.SetNodalKind(std::nullopt);
+             m.ReplaceNodalTable(copy);
+         },
+         [](const ModelData& m) { return m.GetNodalActionTable(NodalKind::Load)->GetCount(); }, -1},
+        {"concentrated stiffness rows as loads",
+         [](ModelData& m) {
+             ConcentratedActionTable copy;
+             copy.CopyConcentratedActionTable(*m.GetConcentratedActionTable(PointKind::Stiffness));
+             copy.SetPointKind(PointKind::Load);
+             m.ReplaceConcentratedTable(copy);
+         },
+         [](const ModelData& m) { return m.GetConcentratedActionTable(PointKind::Load)->GetCount(); }, 1},
+        {"concentrated rows of no kind",
+         [](ModelData& m) {
+             ConcentratedActionTable copy;
+             copy.CopyConcentratedActionTable(*m.GetConcentratedActionTable(PointKind::Stiffness));
+             copy.SetPointKind(std::nullopt);
+             m.ReplaceConcentratedTable(copy);
+         },
+         [](const ModelData& m) { return m.GetConcentratedActionTable(PointKind::Load)->GetCount(); }, -1},
+        {"edge load rows as stiffness",
+         [](ModelData& m) {
+             EdgeActionTable copy;
+             copy.CopyEdgeActionTable(*m.GetEdgeActionTable(EdgeKind::Load));
+             copy.SetEdgeKind(EdgeKind::Stiffness);
+             m.ReplaceEdgeTable(copy);
+         },
+         [](const ModelData& m) { return m.GetEdgeActionTable(EdgeKind::Stiffness)->GetCount(); }, 1},
+        {"edge rows of no kind",
+         [](ModelData& m) {
+             EdgeActionTable copy;
+             copy.CopyEdgeActionTable(*m.GetEdgeActionTable(EdgeKind::Load));
+             copy.SetEdgeKind(std::nullopt);
+             m.ReplaceEdgeTable(copy);
+         },
+         [](const ModelData& m) { return m.GetEdgeActionTable(EdgeKind::Stiffness)->GetCount(); }, -1},
+    };
+    for (const auto& c : cases) {
+        ModelData m;
+        ASSERT_EQ(ReadModelText(m, kModel).Code(), 0) << c.name;
+        m.ClearChanged();
+        const int before = c.rowsOfTarget(m);
+        std::string was;
+        ASSERT_TRUE(m.ModelFileText(was)) << c.name;
+        c.replace(m);
+        if (c.rowsAfter < 0) {
+            EXPECT_EQ(c.rowsOfTarget(m), before) << c.name;
+            EXPECT_FALSE(m.IsChanged()) << c.name;
+            std::string now;
+            ASSERT_TRUE(m.ModelFileText(now)) << c.name;
+            EXPECT_EQ(now, was) << c.name;
+        } else {
+            EXPECT_EQ(before, 0) << c.name;
+            EXPECT_EQ(c.rowsOfTarget(m), c.rowsAfter) << c.name;
+            EXPECT_TRUE(m.IsChanged()) << c.name;
+        }
+    }
 }

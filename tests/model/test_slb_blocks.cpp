@@ -12,7 +12,7 @@ namespace {
 
 TEST(SlbBlocks, RowFormsOfEveryWriter) {
     {
-        NodalActionTable t(2);
+        NodalActionTable t(NodalKind::Load);
         const double v[6] = {0, 0, 0, 0, 0, 0};
         const int f[6] = {1, 1, 1, 0, 0, 0};
         t.AddNodalActionRow("12", v, f);
@@ -23,7 +23,7 @@ TEST(SlbBlocks, RowFormsOfEveryWriter) {
         EXPECT_EQ(out.str(), "*\t12\t 1  1  1  0  0  0 \t0\t0\t0\t0\t0\t0\nEND_NODAL_LOAD_DATA\n");
     }
     {
-        ConcentratedActionTable t(1);
+        ConcentratedActionTable t(PointKind::Load);
         const double v[6] = {-100, 0, 0, 0, 2.5, 0};
         const double c[3] = {0, 0.75, 1e-05};
         t.AddConcentratedActionRow(v, c);
@@ -32,7 +32,7 @@ TEST(SlbBlocks, RowFormsOfEveryWriter) {
         EXPECT_EQ(out.str(), "*\t 0  0.75  1e-05 \t-100\t0\t0\t0\t2.5\t0\nEND_CONCENTRATED_LOAD_DATA\n");
     }
     {
-        EdgeActionTable t(1);
+        EdgeActionTable t(EdgeKind::Load);
         const double v[3] = {-2, -2, 0.5};
         t.AddEdgeActionRow("RIM", 3, 1, v);
         std::ostringstream out;
@@ -66,10 +66,10 @@ TEST(SlbBlocks, RowFormsOfEveryWriter) {
         t.AddSetRow("ALL", nullptr);
         t.AddSetRow("E", &members);
         std::ostringstream out;
-        WriteSetBlock(t, out, "EDGESET_DATA", 3);
+        WriteSetBlock(t, out, "EDGESET_DATA", SetKind::Edge);
         EXPECT_EQ(out.str(), "*\tALL\nEND_ALL\n*\tE\n*\t4\t8\t2\t3\n*\tOTHER\t0\t1\t1\nEND_E\nEND_EDGESET_DATA\n\n");
         std::ostringstream nodeSets;
-        WriteSetBlock(t, nodeSets, "NODESET_DATA", 1);
+        WriteSetBlock(t, nodeSets, "NODESET_DATA", SetKind::Node);
         EXPECT_NE(nodeSets.str().find("*\t4\t8\t2\n*\tOTHER\t0\t1\nEND_E\n"), std::string::npos);
     }
 }
@@ -174,7 +174,7 @@ TEST(SlbBlocks, ReaderEdgeCases) {
         // A set whose members end with a wrong word is still added.
         std::istringstream in("*\tA\n*\t1\t4\t1\nEND_B\n*\tC\nEND_C\nEND_NODESET_DATA\n");
         SetTable t;
-        ASSERT_EQ(ReadSetBlock(t, in, "NODESET_DATA", 1), 0);
+        ASSERT_EQ(ReadSetBlock(t, in, "NODESET_DATA", SetKind::Node), 0);
         ASSERT_EQ(t.GetCount(), 2);
         EXPECT_EQ(t.GetSetKind(), SetKind::Node);
         EXPECT_EQ(t.GetRowName(0), "A");
@@ -197,9 +197,9 @@ TEST(SlbBlocks, ReaderEdgeCases) {
         // A block whose END line names another keyword fails and keeps its rows.
         std::istringstream in("*\tX\t1\t0\t0\t1\t2\t3\t-4\t0\nEND_NODE_DATA\n");
         EdgeActionTable t;
-        EXPECT_EQ(ReadEdgeTableBlock(t, in, "EDGE_STIFFNESS_DATA", 2), 1);
+        EXPECT_EQ(ReadEdgeTableBlock(t, in, "EDGE_STIFFNESS_DATA", EdgeKind::Stiffness), 1);
         EXPECT_EQ(t.GetCount(), 1);
-        EXPECT_EQ(t.GetKindCode(), 2);
+        EXPECT_EQ(t.GetEdgeKind(), EdgeKind::Stiffness);
     }
 }
 
@@ -207,7 +207,7 @@ TEST(SlbBlocks, ReaderEdgeCases) {
 // back shifted.
 TEST(SlbBlocks, WritersRefuseTextsThatAreNotOneWord) {
     for (const std::string& text : {std::string(""), std::string("A B"), std::string("A\tB"), std::string(256, 'W')}) {
-        EdgeActionTable t(1);
+        EdgeActionTable t(EdgeKind::Load);
         const double v[3] = {1, 1, 0};
         t.AddEdgeActionRow(text, 1, 1, v);
         std::ostringstream out;
@@ -217,7 +217,7 @@ TEST(SlbBlocks, WritersRefuseTextsThatAreNotOneWord) {
     SetTable sets(SetKind::Element);
     sets.AddSetRow("S S", nullptr);
     std::ostringstream out;
-    EXPECT_NE(WriteSetBlock(sets, out, "ELEMENTSET_DATA", 2), 0);
+    EXPECT_NE(WriteSetBlock(sets, out, "ELEMENTSET_DATA", SetKind::Element), 0);
 }
 
 TEST(SlbText, RealNotationAndNumberWords) {

@@ -114,17 +114,17 @@ TEST(SlbRead, FullFixtureFillsEveryField) {
     EXPECT_EQ(m.materialTable->GetMaterialDyy(1), 312500);
 
     EXPECT_EQ(m.GetNodalActionTable(NodalKind::Constraint)->GetCount(), 2);
-    EXPECT_EQ(m.GetNodalActionTable(NodalKind::Constraint)->GetKindCode(), 1);
-    EXPECT_EQ(m.GetNodalActionTable(NodalKind::DistributedStiffness)->GetKindCode(), 5);
+    EXPECT_EQ(m.GetNodalActionTable(NodalKind::Constraint)->GetNodalKind(), NodalKind::Constraint);
+    EXPECT_EQ(m.GetNodalActionTable(NodalKind::DistributedStiffness)->GetNodalKind(), NodalKind::DistributedStiffness);
     EXPECT_EQ(m.GetNodalActionTable(NodalKind::DistributedStiffness)->GetTarget(0), "1,CORE");
     EXPECT_EQ(m.GetNodalActionTable(NodalKind::Stiffness)->GetFlag(0, 3), 1);
     EXPECT_EQ(m.GetNodalActionTable(NodalKind::Stiffness)->GetValue(0, 3), 2500);
     EXPECT_EQ(m.concentratedLoads->GetValue(0, 5), -5);
-    EXPECT_EQ(m.totalConcentratedStiffness->GetKindCode(), 2);
+    EXPECT_EQ(m.totalConcentratedStiffness->GetPointKind(), PointKind::Stiffness);
     EXPECT_EQ(m.totalConcentratedStiffness->GetValue(0, 0), 1.2e6);
     EXPECT_EQ(m.edgeLoads->GetTarget(1), "RIM");
     EXPECT_EQ(m.edgeStiffness->GetSide(0), 4);
-    EXPECT_EQ(m.edgeStiffness->GetKindCode(), 2);
+    EXPECT_EQ(m.edgeStiffness->GetEdgeKind(), EdgeKind::Stiffness);
 
     const SetTable* edgeSets = m.GetSetTable(SetKind::Edge);
     const SetMemberList* rim = edgeSets->GetRowField0At(edgeSets->FindRowByName("RIM"));

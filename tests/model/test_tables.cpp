@@ -169,7 +169,7 @@ TEST(TableInsert, AfterUncountedAppendsNoRowIsLost) {
 }
 
 TEST(TableSort, NodalRowsByTargetNumberWithSetNamesFirst) {
-    NodalActionTable t(2);
+    NodalActionTable t(NodalKind::Load);
     for (const char* target : {"12", "ALL", "3", "EDGE", "3"}) t.AddNodalActionRow(target, kZero6, kNoFlags);
     t.CountRows();
     t.RebuildIndex();
@@ -244,7 +244,7 @@ TEST(TableSort, OtherKindsSortByTheirKeys) {
     EXPECT_EQ(e.FindRowById(5), 1);
     EXPECT_EQ(e.FindRowById(4), -1);
 
-    ConcentratedActionTable c(1);
+    ConcentratedActionTable c(PointKind::Load);
     for (double x : {3.0, -1.0, 2.0}) {
         const std::array<double, 3> xyz{x, 0, 0};
         c.AddConcentratedActionRow(kZero6, xyz);
@@ -255,7 +255,7 @@ TEST(TableSort, OtherKindsSortByTheirKeys) {
     EXPECT_EQ(c.GetCoordinate(0, 0), -1.0);
     EXPECT_EQ(c.GetCoordinate(2, 0), 3.0);
 
-    EdgeActionTable g(1);
+    EdgeActionTable g(EdgeKind::Load);
     const std::array<double, 3> v{};
     for (const char* target : {"20", "4", "SET"}) g.AddEdgeActionRow(target, 1, 1, v);
     g.CountEdgeActionRows();
@@ -331,7 +331,7 @@ double LastBit(double v) { return std::nextafter(v, 1e300); }
 TEST(TableCompare, LastBitOfAValueMakesTablesDiffer) {
     const std::array<double, 6> values{1, 2, 3, 4, 5, 0.1};
     const std::array<int, 6> flags{1, 0, 1, 0, 1, 0};
-    NodalActionTable a(2), b(2);
+    NodalActionTable a(NodalKind::Load), b(NodalKind::Load);
     for (NodalActionTable* t : {&a, &b}) {
         t->AddNodalActionRow("7", values, flags);
         t->AddNodalActionRow("SET", values, flags);
@@ -348,7 +348,7 @@ TEST(TableCompare, LastBitOfAValueMakesTablesDiffer) {
     b.SetTarget(1, "set");
     EXPECT_TRUE(a.CompareWith(b)) << "targets compare case-sensitively";
     b.SetTarget(1, "SET");
-    b.SetKindCode(3);
+    b.SetNodalKind(NodalKind::Stiffness);
     EXPECT_TRUE(a.CompareWith(b));
 
     NodeTable n1 = MakeNodes({1, 2}), n2 = MakeNodes({1, 2});
@@ -359,7 +359,7 @@ TEST(TableCompare, LastBitOfAValueMakesTablesDiffer) {
     n3.SetColumns(3);
     EXPECT_TRUE(n1.CompareNodeTable(n3));
 
-    ConcentratedActionTable c1(1), c2(1);
+    ConcentratedActionTable c1(PointKind::Load), c2(PointKind::Load);
     const std::array<double, 3> xyz{1, 2, 3};
     for (ConcentratedActionTable* t : {&c1, &c2}) {
         t->AddConcentratedActionRow(values, xyz);
@@ -370,7 +370,7 @@ TEST(TableCompare, LastBitOfAValueMakesTablesDiffer) {
     c2.SetCoordinate(0, 2, LastBit(3.0));
     EXPECT_TRUE(c1.CompareConcentratedActionTable(c2));
 
-    EdgeActionTable e1(1), e2(1);
+    EdgeActionTable e1(EdgeKind::Load), e2(EdgeKind::Load);
     const std::array<double, 3> ev{1, 2, 3};
     for (EdgeActionTable* t : {&e1, &e2}) {
         t->AddEdgeActionRow("4", 2, 1, ev);
@@ -432,11 +432,11 @@ TEST(TableCopy, FullCopyOntoItselfKeepsTheRows) {
     EXPECT_EQ(ChainIds(nodes), (std::vector<int>{3, 5}));
     ExpectConsistent(nodes);
 
-    NodalActionTable nodal(2);
+    NodalActionTable nodal(NodalKind::Load);
     nodal.AddNodalActionRow("7", kZero6, kNoFlags);
-    ConcentratedActionTable concentrated(1);
+    ConcentratedActionTable concentrated(PointKind::Load);
     concentrated.AddConcentratedActionRow(kZero6, std::array<double, 3>{1, 2, 3});
-    EdgeActionTable edges(1);
+    EdgeActionTable edges(EdgeKind::Load);
     edges.AddEdgeActionRow("4", 2, 1, std::array<double, 3>{});
     ElementTable elements(4);
     elements.AddElementRow(9, 1, std::array<int, 4>{1, 2, 3, 4});
@@ -502,7 +502,7 @@ TEST(TableCopy, ElementNodesAreSizedByNodesPerElement) {
 TEST(TableCopy, ValueCopyOverwritesRowsInPlace) {
     const std::array<double, 6> v1{1, 1, 1, 1, 1, 1}, v2{2, 2, 2, 2, 2, 2};
     const std::array<int, 6> f1{}, f2{1, 1, 1, 1, 1, 1};
-    NodalActionTable a(1), b(1);
+    NodalActionTable a(NodalKind::Constraint), b(NodalKind::Constraint);
     a.AddNodalActionRow("1", v1, f1);
     b.AddNodalActionRow("ALL", v2, f2);
     for (NodalActionTable* t : {&a, &b}) {
@@ -521,7 +521,7 @@ TEST(TableCopy, ValueCopyOverwritesRowsInPlace) {
 
 TEST(TableCopy, NodalCopyIntoAFilledTableReplacesItsRows) {
     const std::array<double, 6> v{};
-    NodalActionTable src(4), dst(1);
+    NodalActionTable src(NodalKind::DistributedLoad), dst(NodalKind::Constraint);
     src.AddNodalActionRow("3", v, kNoFlags);
     src.CountRows();
     src.RebuildIndex();
@@ -532,12 +532,12 @@ TEST(TableCopy, NodalCopyIntoAFilledTableReplacesItsRows) {
     dst.CopyFrom(src);
     EXPECT_EQ(dst.GetCount(), 1);
     EXPECT_EQ(dst.GetTarget(0), "3");
-    EXPECT_EQ(dst.GetKindCode(), 4);
+    EXPECT_EQ(dst.GetNodalKind(), NodalKind::DistributedLoad);
     EXPECT_FALSE(dst.CompareWith(src));
 }
 
 TEST(NodalTable, RowArraysHaveValuesPerRowEntries) {
-    NodalActionTable t(2);
+    NodalActionTable t(NodalKind::Load);
     const std::array<double, 2> shortValues{7, 8};
     const std::array<int, 1> shortFlags{1};
     t.AddNodalActionRow("1", shortValues, shortFlags);

@@ -33,7 +33,7 @@ protected:
         glDisable(GL_LIGHTING);
     }
 
-    Feedback Lines(int style) {
+    Feedback Lines(ContourStyle style) {
         return canvas.RecordFeedback([&] { viz::DrawContourLines(model, context, limits, 0, 1, 1, style); });
     }
 
@@ -46,7 +46,7 @@ protected:
 TEST_F(ContourTest, FieldLinearInYGivesStraightLinesAtTheLevels) {
     viztest::SetStepValues(model, 1, 0, [](double y, double) { return y; });
     limits = {0.0, 2.0, 8, 0.25};
-    const Feedback f = Lines(1);
+    const Feedback f = Lines(ContourStyle::Lines);
     ASSERT_FALSE(f.segments.empty());
     std::vector<bool> seen(9, false);
     for (const auto& s : f.segments) {
@@ -68,7 +68,7 @@ TEST_F(ContourTest, FieldLinearInYGivesStraightLinesAtTheLevels) {
     // Every level is drawn, both ends included (a level at an element's
     // minimum or maximum lies on its side).
     for (int k = 0; k <= 8; ++k) EXPECT_TRUE(seen[static_cast<std::size_t>(k)]) << k;
-    for (const auto& s : Lines(2).segments) EXPECT_TRUE(s.r == 127 && s.g == 127 && s.b == 127);
+    for (const auto& s : Lines(ContourStyle::Both).segments) EXPECT_TRUE(s.r == 127 && s.g == 127 && s.b == 127);
 }
 
 TEST_F(ContourTest, CurvedLevelAcrossACornerIsTracedInSixteenSteps) {
@@ -76,7 +76,8 @@ TEST_F(ContourTest, CurvedLevelAcrossACornerIsTracedInSixteenSteps) {
     // it meets.
     viztest::SetStepValues(model, 1, 0, [](double y, double z) { return y + (2.0 - z); });
     limits = {0.0, 4.0, 8, 0.5};
-    const Feedback f = canvas.RecordFeedback([&] { viz::DrawContourLines(model, context, limits, 0, 1, 1, 1); });
+    const Feedback f =
+        canvas.RecordFeedback([&] { viz::DrawContourLines(model, context, limits, 0, 1, 1, ContourStyle::Lines); });
     ASSERT_FALSE(f.segments.empty());
     // Consecutive segments of one trace join.
     for (std::size_t i = 1; i < f.segments.size(); ++i) {
@@ -89,17 +90,17 @@ TEST_F(ContourTest, CurvedLevelAcrossACornerIsTracedInSixteenSteps) {
 TEST_F(ContourTest, FieldConstantAtALevelDrawsTheFourSides) {
     viztest::SetStepValues(model, 1, 0, [](double, double) { return 1.0; });
     limits = {0.0, 2.0, 2, 1.0};
-    EXPECT_EQ(Lines(1).segments.size(), 4u * 4 * 10);
+    EXPECT_EQ(Lines(ContourStyle::Lines).segments.size(), 4u * 4 * 10);
     limits = {0.0, 3.0, 2, 1.5};  // no level at 1
-    EXPECT_TRUE(Lines(1).segments.empty());
+    EXPECT_TRUE(Lines(ContourStyle::Lines).segments.empty());
 }
 
 TEST_F(ContourTest, MissingStepAndZeroDivisions) {
     // A step that is not there reads as 0 at every node.
     limits = {-1.0, 1.0, 0, 0.0};
-    EXPECT_EQ(Lines(1).segments.size(), 0u);  // levels -1 and 1 only
+    EXPECT_EQ(Lines(ContourStyle::Lines).segments.size(), 0u);  // levels -1 and 1 only
     limits = {-1.0, 0.0, 0, 0.0};
-    EXPECT_EQ(Lines(1).segments.size(), 160u);  // the level 0 lies on every side
+    EXPECT_EQ(Lines(ContourStyle::Lines).segments.size(), 160u);  // the level 0 lies on every side
 }
 
 TEST(ContourLevels, SinglePrecisionFractionsBetweenTheLimits) {
@@ -151,8 +152,8 @@ TEST_F(LegendTest, TenDivisionsGiveElevenBarsFromTheMinimumDown) {
     const int offset = 20;
     viz::TextRecorder texts;
     const Feedback f = canvas.RecordFeedback([&] {
-        viz::DrawContourLegend(model, limits, kGreen, H, W, 1, 0, offset);
-        viz::DrawStepCaption(model, H, W, 1, 0, 1, offset);
+        viz::DrawContourLegend(model, limits, kGreen, H, W, 1, ContourStyle::Filled, offset);
+        viz::DrawStepCaption(model, H, W, 1, ContourStyle::Filled, 1, offset);
     });
     const int y0 = W / 2 - 150 - offset, z0 = 50 - H / 2;
     ASSERT_EQ(f.segments.size(), 11u);
@@ -190,7 +191,7 @@ TEST_F(LegendTest, TenDivisionsGiveElevenBarsFromTheMinimumDown) {
 TEST_F(LegendTest, LegendBarsAreTwentyPixelsWideInTheRampColours) {
     limits = {0.0, 10.0, 10, 1.0};
     canvas.Clear();
-    viz::DrawContourLegend(model, limits, kGreen, H, W, 1, 0, 0);
+    viz::DrawContourLegend(model, limits, kGreen, H, W, 1, ContourStyle::Filled, 0);
     const auto image = canvas.Read();
     const int y0 = W / 2 - 150, z0 = 50 - H / 2;
     for (int k : {0, 5, 10}) {
@@ -209,7 +210,8 @@ TEST_F(LegendTest, LegendBarsAreTwentyPixelsWideInTheRampColours) {
 TEST_F(LegendTest, ZeroDivisionsDrawTwoRowsFromTheLimits) {
     limits = {1.0, 4.0, 0, 0.0};
     viz::TextRecorder texts;
-    const Feedback f = canvas.RecordFeedback([&] { viz::DrawContourLegend(model, limits, kGreen, H, W, 1, 0, 0); });
+    const Feedback f =
+        canvas.RecordFeedback([&] { viz::DrawContourLegend(model, limits, kGreen, H, W, 1, ContourStyle::Filled, 0); });
     EXPECT_EQ(f.segments.size(), 2u);
     ASSERT_EQ(texts.Texts().size(), 3u);
     EXPECT_EQ(texts.Texts()[1].text, "1.0000E+00");
@@ -235,7 +237,7 @@ TEST(ContourPicture, BowlOverTheDefaultSlabShadesFromTheRimToTheMiddle) {
     limits = {0.0, 1.0, 10, 0.1};
     DisplayOptions o;
     o.contourColumn = 1;
-    o.contourStyle = 2;
+    o.contourStyle = ContourStyle::Both;
     o.symbolScale = scale;
     glDisable(GL_LIGHTING);
     canvas.Clear();
@@ -273,7 +275,7 @@ TEST(ContourPicture, TheLiftedZoneOfTheSoilPressureHasAColourOfItsOwn) {
     limits = {-1.0, 0.0, 10, 0.1};
     DisplayOptions o;
     o.contourColumn = viz::kSoilPressureColumn;
-    o.contourStyle = 2;
+    o.contourStyle = ContourStyle::Both;
     o.symbolScale = scale;
     glDisable(GL_LIGHTING);
     const auto picture = [&] {
@@ -300,7 +302,7 @@ TEST(ContourPicture, TheLiftedZoneOfTheSoilPressureHasAColourOfItsOwn) {
     EXPECT_TRUE(viz::LiftedZoneShown(model, 1, viz::kSoilPressureColumn));
     // The legend's entry for it.
     viz::TextRecorder texts;
-    viz::DrawContourLegend(model, limits, 0x000000, 400, 400, viz::kSoilPressureColumn, 0, 0, 1);
+    viz::DrawContourLegend(model, limits, 0x000000, 400, 400, viz::kSoilPressureColumn, ContourStyle::Filled, 0, 1);
     EXPECT_EQ(texts.Texts().back().text, "lifted (0)");
 
     // One node pulling: no lifted zone, the right half in the ramp's top.
@@ -446,8 +448,8 @@ LineFit MeasureContourLines(ModelData& model, const viz::DrawContext& context, c
     LineFit fit;
     const auto [lo, hi, divisions, increment] = limits;
     glDisable(GL_LIGHTING);
-    const Feedback drawn =
-        canvas.RecordFeedback([&] { viz::DrawContourLines(model, context, limits, 0, 1, column + 1, 1); });
+    const Feedback drawn = canvas.RecordFeedback(
+        [&] { viz::DrawContourLines(model, context, limits, 0, 1, column + 1, ContourStyle::Lines); });
     // Each level has its own colour; every drawn segment carries one.
     std::map<std::array<int, 3>, int> levelOf;
     for (int k = 0; k <= divisions; ++k) {
@@ -582,7 +584,8 @@ TEST(ContourLinesOfHigherElements, FieldConstantAtALevelDrawsTheSides) {
     const viz::DrawContext context{canvas.FitModel(model)};
     viztest::SetStepValues(model, 1, 0, [](double, double) { return 1.0; });
     limits = {0.0, 2.0, 2, 1.0};
-    const Feedback f = canvas.RecordFeedback([&] { viz::DrawContourLines(model, context, limits, 0, 1, 1, 1); });
+    const Feedback f =
+        canvas.RecordFeedback([&] { viz::DrawContourLines(model, context, limits, 0, 1, 1, ContourStyle::Lines); });
     EXPECT_EQ(f.segments.size(), 25u * 4 * 10);
 }
 

@@ -79,7 +79,7 @@ TEST_F(ContourDialogTest, TickingTakesTheFirstVariableWithItsRangeAndClearingDro
 }
 
 TEST_F(ContourDialogTest, VariableTypeTakesTheNewGroupIntoTheView) {
-    view.contour = {0, 3, 3, 0, 0, 1};
+    view.contour = {0, 3, 3, ContourStyle::Filled, 0, 1};
     Open();
     dlg.UserClick(D::IDC_PLATE_FORCES);
     EXPECT_EQ(dlg.Get<ui::ComboBox>(D::IDC_VARIABLE)->GetCount(), 5);
@@ -98,7 +98,7 @@ TEST_F(ContourDialogTest, VariableTypeTakesTheNewGroupIntoTheView) {
 // the picture, its legend and the dialog name one variable also when the
 // dialog is then cancelled; a pick of the variable shown repaints nothing.
 TEST_F(ContourDialogTest, AVariableTakenIntoTheViewRepaintsThePicture) {
-    view.contour = {0, 3, 3, 0, 0, 1};
+    view.contour = {0, 3, 3, ContourStyle::Filled, 0, 1};
     Open();
     const auto repaints = [this] { return std::count(view.calls.begin(), view.calls.end(), "Repaint"); };
     dlg.UserSelect(D::IDC_VARIABLE, 2);
@@ -126,7 +126,7 @@ TEST_F(ContourDialogTest, LimitsAreFormattedBySize) {
 }
 
 TEST_F(ContourDialogTest, ValueSpinStepsTheLeadingDigit) {
-    view.contour = {0, 1, 1, 0, 0, 1};
+    view.contour = {0, 1, 1, ContourStyle::Filled, 0, 1};
     Open();
     const struct {
         const char* start;
@@ -197,7 +197,7 @@ TEST_F(ContourDialogTest, ValueSpinAtTheEndsOfTheDoubleRangeStaysFinite) {
 }
 
 TEST_F(ContourDialogTest, DivisionsSpinStoresTheLimitsAtOnce) {
-    view.contour = {0, 1, 1, 0, 0, 1};
+    view.contour = {0, 1, 1, ContourStyle::Filled, 0, 1};
     Open();
     dlg.UserType(D::IDC_MINIMUM, "0");
     dlg.UserType(D::IDC_MAXIMUM, "60");
@@ -218,7 +218,7 @@ TEST_F(ContourDialogTest, DivisionsSpinStoresTheLimitsAtOnce) {
 }
 
 TEST_F(ContourDialogTest, TypedLimitsAreReadAsTheFieldsShowThem) {
-    view.contour = {0, 1, 1, 0, 0, 1};
+    view.contour = {0, 1, 1, ContourStyle::Filled, 0, 1};
     view.SetContourLimits({1.0, 2.0, 10, 0.1});
     Open();
     dlg.UserType(D::IDC_MAXIMUM, "-");
@@ -238,13 +238,13 @@ TEST_F(ContourDialogTest, TypedLimitsAreReadAsTheFieldsShowThem) {
 }
 
 TEST_F(ContourDialogTest, ApplyClearsThePendingMarkAndShowMeshSetsIt) {
-    view.contour = {0, 1, 1, 0, 0, 1};
+    view.contour = {0, 1, 1, ContourStyle::Filled, 0, 1};
     Open();
     dlg.UserClick(D::IDC_LINES);
     EXPECT_TRUE(Enabled(D::IDC_APPLY));
     EXPECT_EQ(Text(ui::IDCANCEL), "Cancel");
     dlg.UserClick(D::IDC_APPLY);
-    EXPECT_EQ(view.contour.type, 1);
+    EXPECT_EQ(view.contour.type, ContourStyle::Lines);
     EXPECT_FALSE(Enabled(D::IDC_APPLY));
     EXPECT_EQ(Text(ui::IDCANCEL), "Close");
     dlg.UserClick(D::IDC_SHOW_MESH);
@@ -255,7 +255,7 @@ TEST_F(ContourDialogTest, ApplyClearsThePendingMarkAndShowMeshSetsIt) {
 }
 
 TEST_F(ContourDialogTest, ReopenedItShowsWhatItWasLeftWith) {
-    view.contour = {0, 1, 1, 0, 0, 1};
+    view.contour = {0, 1, 1, ContourStyle::Filled, 0, 1};
     Open();
     dlg.UserType(D::IDC_MAXIMUM, "7.5");
     dlg.UserClick(ui::IDCANCEL);
@@ -268,7 +268,7 @@ TEST_F(ContourDialogTest, ReopenedItShowsWhatItWasLeftWith) {
 }
 
 TEST_F(ContourDialogTest, MoreThanAThousandDivisionsAreRefused) {
-    view.contour = {0, 1, 1, 0, 0, 1};
+    view.contour = {0, 1, 1, ContourStyle::Filled, 0, 1};
     view.SetContourLimits({0, 1, 4, 0.25});
     Open();
     for (int button : {int(D::IDC_APPLY), ui::IDOK}) {

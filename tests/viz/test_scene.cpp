@@ -59,9 +59,12 @@ TEST_F(SceneTest, FacesSidesAndOutlinesOfTheTwoByTwoSlab) {
         {"deformed with undeformed", [](DisplayOptions& o) { o.showDeformed = 1, o.showUndeformed = 1; }, 64, 192},
         {"undeformed alone", [](DisplayOptions& o) { o.showUndeformed = 1; }, 64, 120},
         {"no solid faces", [](DisplayOptions& o) { o.solidFaces = 0; }, 0, 120},
-        {"contour lines keep faces", [](DisplayOptions& o) { o.contourColumn = 1, o.contourStyle = 1; }, 64, 120},
-        {"contour fill drops faces", [](DisplayOptions& o) { o.contourColumn = 1, o.contourStyle = 0; }, 0, 120},
-        {"fill and lines drop faces", [](DisplayOptions& o) { o.contourColumn = 1, o.contourStyle = 2; }, 0, 120},
+        {"contour lines keep faces",
+         [](DisplayOptions& o) { o.contourColumn = 1, o.contourStyle = ContourStyle::Lines; }, 64, 120},
+        {"contour fill drops faces",
+         [](DisplayOptions& o) { o.contourColumn = 1, o.contourStyle = ContourStyle::Filled; }, 0, 120},
+        {"fill and lines drop faces",
+         [](DisplayOptions& o) { o.contourColumn = 1, o.contourStyle = ContourStyle::Both; }, 0, 120},
         {"mesh over contours", [](DisplayOptions& o) { o.contourColumn = 1, o.meshOverContours = 1; }, 0, 240},
     };
     for (const auto& c : cases) {
@@ -216,8 +219,8 @@ TEST_F(SceneTest, NothingIsDrawnBeforeAModelIsLoaded) {
     viz::TextRecorder texts;
     const Feedback f = canvas.RecordFeedback([&] {
         viz::DrawScene(empty, o, {0.0, 1.0, 10, 0.1}, {});
-        viz::DrawContourLegend(empty, {0.0, 1.0, 10, 0.1}, 0x000000, 300, 300, 1, 0, 0);
-        viz::DrawStepCaption(empty, 300, 300, 1, 0, 1, 0);
+        viz::DrawContourLegend(empty, {0.0, 1.0, 10, 0.1}, 0x000000, 300, 300, 1, ContourStyle::Filled, 0);
+        viz::DrawStepCaption(empty, 300, 300, 1, ContourStyle::Filled, 1, 0);
     });
     EXPECT_EQ(f.triangles + f.points + static_cast<int>(f.segments.size()), 0);
     EXPECT_TRUE(texts.Texts().empty());
@@ -422,11 +425,12 @@ TEST_F(PickTest, UnderAContourFillNoElementIsNamed) {
     DisplayOptions o;
     o.pickKind = PickKind::Element;
     o.contourColumn = 1;
-    for (int style : {0, 2}) {
+    for (ContourStyle style : {ContourStyle::Filled, ContourStyle::Both}) {
         o.contourStyle = style;
-        EXPECT_TRUE(canvas.Select(200, 200, 1.0, [&] { viz::DrawScene(model, o, {}, {}); }).empty()) << style;
+        EXPECT_TRUE(canvas.Select(200, 200, 1.0, [&] { viz::DrawScene(model, o, {}, {}); }).empty())
+            << CodeNumber(style);
     }
-    o.contourStyle = 1;
+    o.contourStyle = ContourStyle::Lines;
     EXPECT_EQ(canvas.Select(200, 200, 1.0, [&] { viz::DrawScene(model, o, {}, {}); }).size(), 1u);
 }
 

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <utility>
 #include <set>
 
 #include "VizTestSupport.h"
@@ -179,7 +181,7 @@ TEST_F(SymbolTest, EverySymbolLeavesTheModelviewMatrixAsItFoundIt) {
 
 TEST_F(SymbolTest, ComponentsTakeTheirColours) {
     const double ones[6] = {1, 1, 1, 1, 1, 1};
-    const Feedback f = Record([&] { viz::DrawSixComponentSymbols(2, 0, 0, 0, 1, ones, 1); });
+    const Feedback f = Record([&] { viz::DrawSixComponentSymbols(viz::SymbolKind::Load, 0, 0, 0, 1, ones, 1); });
     std::set<std::array<int, 3>> seen(f.triangleColors.begin(), f.triangleColors.end()), expected;
     for (int i = 0; i < 6; ++i) expected.insert({0, 192, 50 * i});
     EXPECT_EQ(seen, expected);
@@ -319,11 +321,11 @@ TEST_F(TableSymbolTest, NonlinearGroupsDrawAHelixAtEachNode) {
     empty->nodeText = "NOTHING";  // a node set without members
     empty->setSelector = 1;
     model.GetSetTable(SetKind::Node)->AddSetRow("NOTHING", nullptr);
-    EXPECT_EQ(Draw([&] { viz::DrawNodalActions(model, context, 0, 0, 0, 1); }).segments.size(), 0u);
+    EXPECT_EQ(Draw([&] { viz::DrawNodalActions(model, context, 0, 0, 1); }).segments.size(), 0u);
 
     NonlinearAction* listed = model.AppendNonlinearAction();
     listed->nodeText = "2,7,99";  // 99 names no node
-    const Feedback f = Draw([&] { viz::DrawNodalActions(model, context, 0, 0, 0, 1); });
+    const Feedback f = Draw([&] { viz::DrawNodalActions(model, context, 0, 0, 1); });
     EXPECT_EQ(f.points, 2);
     EXPECT_EQ(f.segments.size(), 2u * (119 + 16 * 4 + 2 * 16));
 }
@@ -333,7 +335,7 @@ TEST_F(TableSymbolTest, LargestEquivalentLoadIsDrawnAtTwiceTheNormalSize) {
     // largest size.
     model.SetEquivLoadParameters({.fx = -100, .y = 1, .z = 1, .radius1 = 0.5, .points1 = 4});
     ASSERT_EQ(model.GetEquivLoadPointCount(), 4);
-    const Feedback f = Draw([&] { viz::DrawEquivalentLoads(model, context, 0, 0, 0, 1); });
+    const Feedback f = Draw([&] { viz::DrawEquivalentLoads(model, context, 0, 0, 1); });
     EXPECT_EQ(f.points, 4);
     EXPECT_EQ(f.triangles, 4 * (16 * 4 + 2 * 16 + 2 * 16));
 
@@ -343,6 +345,70 @@ TEST_F(TableSymbolTest, LargestEquivalentLoadIsDrawnAtTwiceTheNormalSize) {
     double left, bottom;
     canvas.ToWindow(1.5, 1.0, left, bottom);  // the point at angle 0
     EXPECT_NEAR(b.maxX, left + 12.0, 1e-2);
+}
+
+// Each table draws the symbol of its kind: supports for the constraints,
+// arrows for the loads, springs for the stiffnesses. The reference is the
+// six-component drawer of that symbol with the same values and unit.
+TEST_F(TableSymbolTest, EachTableDrawsTheSymbolOfItsKind) {
+    using viz::SymbolKind;
+    const auto values = Only(0, 2.0);
+    const std::array<int, 6> flags{1, 0, 0, 0, 0, 0};
+    const std::array<double, 3> at{0, 1.0, 1.0};  // node 5
+    const struct {
+        const char* name;
+        std::function<void(ModelData&)> add;
+        std::function<void()> draw;
+        SymbolKind symbol;
+    } cases[] = {
+        {"constraint",
+         [&](ModelData& m) { m.GetNodalActionTable(NodalKind::Constraint)->AddNodalActionRow("5", {}, flags); },
+         [&] { viz::DrawNodalTableSymbols(model, context, NodalKind::Constraint, 0, 0, 1); }, SymbolKind::Support},
+        {"nodal load",
+         [&](ModelData& m) { m.GetNodalActionTable(NodalKind::Load)->AddNodalActionRow("5", values, flags); },
+         [&] { viz::DrawNodalTableSymbols(model, context, NodalKind::Load, 0, 0, 1); }, SymbolKind::Load},
+        {"nodal stiffness",
+         [&](ModelData& m) { m.GetNodalActionTable(NodalKind::Stiffness)->AddNodalActionRow("5", values, flags); },
+         [&] { viz::DrawNodalTableSymbols(model, context, NodalKind::Stiffness, 0, 0, 1); }, SymbolKind::Stiffness},
+        {"concentrated load",
+         [&](ModelData& m) { m.GetConcentratedActionTable(PointKind::Load)->AddConcentratedActionRow(values, at); },
+         [&] { viz::DrawConcentratedTable(model, context, PointKind::Load, 0, 0, 1); }, SymbolKind::Load},
+        {"concentrated stiffness",
+         [&](ModelData& m) {
+             m.GetConcentratedActionTable(PointKind::Stiffness)->AddConcentratedActionRow(values, at);
+         },
+         [&] { viz::DrawConcentratedTable(model, context, PointKind::Stiffness, 0, 0, 1); }, SymbolKind::Stiffness},
+        {"total concentrated stiffness",
+         [&](ModelData& m) { m.GetTotalConcentratedTable()->AddConcentratedActionRow(values, at); },
+         [&] { viz::DrawTotalConcentratedStiffness(model, context, 0, 0, 1); }, SymbolKind::Stiffness},
+    };
+    const float u = static_cast<float>(context.Unit());
+    auto reference = [&](SymbolKind symbol) {
+        // A constraint's values are its flags.
+        const std::array<double, 6> drawn = symbol == SymbolKind::Support ? Only(0, 1.0) : values;
+        return Draw([&] { viz::DrawSixComponentSymbols(symbol, 0, 0, 0, u, drawn.data(), 1); });
+    };
+    const Feedback support = reference(SymbolKind::Support), load = reference(SymbolKind::Load),
+                   spring = reference(SymbolKind::Stiffness);
+    // The three symbols are told apart by what they draw.
+    ASSERT_NE(std::make_pair(support.triangles, support.segments.size()),
+              std::make_pair(load.triangles, load.segments.size()));
+    ASSERT_NE(std::make_pair(load.triangles, load.segments.size()),
+              std::make_pair(spring.triangles, spring.segments.size()));
+    ASSERT_NE(std::make_pair(support.triangles, support.segments.size()),
+              std::make_pair(spring.triangles, spring.segments.size()));
+    for (const auto& c : cases) {
+        model.Reset();
+        ASSERT_TRUE(viztest::LoadFixture(model, "slab_2x2_q4.slb")) << c.name;
+        c.add(model);
+        const Feedback f = Draw(c.draw);
+        const Feedback& expected = c.symbol == SymbolKind::Support ? support
+                                   : c.symbol == SymbolKind::Load  ? load
+                                                                   : spring;
+        EXPECT_EQ(f.points, 1) << c.name;
+        EXPECT_EQ(f.triangles, expected.triangles) << c.name;
+        EXPECT_EQ(f.segments.size(), expected.segments.size()) << c.name;
+    }
 }
 
 TEST_F(TableSymbolTest, ConcentratedActionOutsideEveryElementStaysAtItsCoordinates) {

@@ -96,7 +96,7 @@ bool DlgContourLimits::OnInitDialog() {
     const ViewHost::ContourSettings view = view_.GetContourSettings();
     current_.index = view.index;
     current_.showContour = view.index != 0 ? 1 : 0;
-    current_.contourType = view.type;
+    current_.contourType = CodeNumber(view.type);
     current_.showLegend = view.showLegend;
     current_.showMesh = view.meshOverContours;
     variableType_ = view.group;
@@ -369,7 +369,7 @@ bool DlgContourLimits::OnApply() {
     view.column = current_.showContour && current_.index > 0 ? GroupStart() + current_.index : 0;
     view.group = variableType_;
     view.meshOverContours = current_.showMesh;
-    view.type = current_.contourType;
+    view.type = ModelCode<ContourStyle>(current_.contourType).value_or(ContourStyle::Filled);
     view_.SetContourSettings(view);
     if (view_.GetModelData()) view_.SetContourLimits(LimitsOf(current_));
     SaveAppliedState();
