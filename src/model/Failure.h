@@ -37,3 +37,15 @@ private:
     bool failed_ = false;
     std::string why_;
 };
+
+// A Failure with the code of its kind of fault, for the callers that act on
+// the kind (0 when nothing failed): the readers' failures.
+class [[nodiscard]] CodedFailure : public Failure {
+public:
+    CodedFailure() = default;
+    CodedFailure(Failure failure, int code) : Failure(std::move(failure)), code_(code) {}
+    int Code() const { return code_; }
+
+private:
+    int code_ = 0;
+};

@@ -32,15 +32,7 @@
 // What ModelData::ReadModelFile gives back: a Failure with the text the user
 // is shown, and the reader's code for the kind of fault (the codes listed in
 // ModelFile.h; 0 when the file was read).
-class [[nodiscard]] ModelReadFailure : public Failure {
-public:
-    ModelReadFailure() = default;
-    ModelReadFailure(Failure failure, int code) : Failure(std::move(failure)), code_(code) {}
-    int Code() const { return code_; }
-
-private:
-    int code_ = 0;
-};
+using ModelReadFailure = CodedFailure;
 
 // The first word of a model file (its version tag), or why there is none:
 // the file cannot be read, holds no word, or begins with a word longer than

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <utility>
-
 #include "model/Failure.h"
 
 // What ModelData::ReadResultsFile and ModelData::ReadCutLineResults give
@@ -12,12 +10,4 @@
 // follows the header; 3 a step block does not fit the model; 4 the file ends
 // inside or after a step block, or a step is followed by another word.
 // ReadCutLineResults: 1 for any fault. 0 when the file was read.
-class [[nodiscard]] ResultsReadFailure : public Failure {
-public:
-    ResultsReadFailure() = default;
-    ResultsReadFailure(Failure failure, int code) : Failure(std::move(failure)), code_(code) {}
-    int Code() const { return code_; }
-
-private:
-    int code_ = 0;
-};
+using ResultsReadFailure = CodedFailure;
