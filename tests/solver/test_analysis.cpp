@@ -185,6 +185,16 @@ double vlasov_gamma(const SinModel& m, const std::vector<double>& w, double dept
     return depth * std::sqrt(0.5 * (1 - 2 * nu) / (1 - nu) * slope / area);
 }
 
+// Runs model m in f and expects one step in which every node settles by
+// q / k; what the run showed into `seen`.
+void expect_uniform_settlement(RunFolder& f, const SinModel& m, double q, double k, Seen& seen) {
+    f.write_input(m);
+    ASSERT_EQ(run_seen(f, seen), 0);
+    ASSERT_EQ(seen.steps, 1);
+    ASSERT_EQ(seen.deflection.size(), m.nodes.size());
+    for (double w : seen.deflection) EXPECT_NEAR(w, q / k, 1e-9 * q / k);
+}
+
 TEST(Analysis, UniformSlabOnWinklerSpringsSettlesUniformly) {
     const WinklerCase cases[] = {{4, 2, 2}, {8, 2, 2}, {8, 3, 3}, {9, 3, 3}, {8, 2, 1}};
     const double q = 12.5, k = 2500.0, a = 6.0;
@@ -196,12 +206,9 @@ TEST(Analysis, UniformSlabOnWinklerSpringsSettlesUniformly) {
         m.ngaus = c.ngaus;
         m.ngaus2 = c.ngaus2;
         winkler(m, q, k);
-        f.write_input(m);
         Seen seen;
-        ASSERT_EQ(run_seen(f, seen), 0);
-        ASSERT_EQ(seen.steps, 1);
-        ASSERT_EQ(seen.deflection.size(), m.nodes.size());
-        for (double w : seen.deflection) EXPECT_NEAR(w, q / k, 1e-9 * q / k);
+        expect_uniform_settlement(f, m, q, k, seen);
+        if (HasFatalFailure()) continue;
         for (size_t p = 0; p < m.nodes.size(); ++p)
             for (int qn = 3; qn < 8; ++qn) EXPECT_NEAR(seen.nodal[p * 14 + qn], 0.0, 1e-6 * q * a * a);
         StepResults r = read_step_results(f.file("model.sds"), static_cast<int>(m.nodes.size()));
@@ -224,12 +231,8 @@ TEST(Analysis, AnySoilKindButTheHalfSpaceAndTheLayerIsSpringsOnly) {
         SinModel m = square_plate(6.0, 2, 8);
         m.isoil = isoil;
         winkler(m, q, k);
-        f.write_input(m);
         Seen seen;
-        ASSERT_EQ(run_seen(f, seen), 0);
-        ASSERT_EQ(seen.steps, 1);
-        ASSERT_EQ(seen.deflection.size(), m.nodes.size());
-        for (double w : seen.deflection) EXPECT_NEAR(w, q / k, 1e-9 * q / k);
+        expect_uniform_settlement(f, m, q, k, seen);
     }
 }
 
