@@ -474,12 +474,13 @@ TEST(MindlinHalfSpace, AWidelyLiftingSlabIsToldWhyItLifts) {
     struct Case {
         const char* name;
         double t, y1, z1, p1, y2, z2, p2;
+        int limit;  // iterations: stopped while more than half of the nodes lift
         const char* cause;
     };
     const Case cases[] = {
-        {"thin, loads inside", 0.06, 3.0 + 1.3, -2.0 + 0.7, 200.0, 3.0 - 2.2, -2.0 - 1.1, 80.0,
+        {"thin, loads inside", 0.06, 3.0 + 1.3, -2.0 + 0.7, 200.0, 3.0 - 2.2, -2.0 - 1.1, 80.0, 6,
          "the slab bends away from the soil beside and between its loads"},
-        {"rigid, load near the edge", 2.0, 5.5, -2.0, 100.0, 0.0, 0.0, 0.0,
+        {"rigid, load near the edge", 2.0, 5.5, -2.0, 100.0, 0.0, 0.0, 0.0, 12,
          "check the vertical loads against the moments"},
     };
     for (const Case& c : cases) {
@@ -492,7 +493,7 @@ TEST(MindlinHalfSpace, AWidelyLiftingSlabIsToldWhyItLifts) {
         m.materials = {{c.t > 1.0 ? kRigid[0] : 3.0e7, 0.2, c.t}};
         m.concentrated_loads.push_back({{0.0, c.y1, c.z1}, {c.p1, 0, 0, 0, 0, 0}});
         if (c.p2 != 0.0) m.concentrated_loads.push_back({{0.0, c.y2, c.z2}, {c.p2, 0, 0, 0, 0, 0}});
-        on_half_space(m, 20.0, 6);
+        on_half_space(m, 20.0, c.limit);
         m.soil = {4.0e4, 0.25, 20.0};
         const Outcome o = analyse(m, std::string("lift_cause_") + (c.t > 1.0 ? "rigid" : "thin"));
         ASSERT_EQ(o.status, 4) << o.messages;
@@ -909,25 +910,38 @@ TEST(MindlinHalfSpace, ColumnLoadedSlabsSettleWithinTheDefaultIterationLimit) {
 // 9-node elements a few corner nodes bear little beside their neighbours,
 // and updating them by deflection over settlement alone brought them to
 // the settled surface by a few per cent of their gap a plate solution (the
-// 9-node 10 x 4 mat took 77 iterations, the 8-node 18 x 12 one 51).  Each
-// settles within the default limit; its soil holds the loads, and its
-// corner deflections agree with the 4-node mesh of the same corner grid.
+// 9-node 10 x 4 mat took 77 iterations, the 8-node 18 x 12 one 51).  On a
+// fine mesh the corner moduli of the first updates swing the largest
+// deflection by half of itself, and the sweeps over the soil stopped for
+// good before the values had begun to settle (the 8-node 12 x 12 mat of
+// 48 x 48 elements took 126).  Each settles within the default limit; its
+// soil holds the loads, and its corner deflections agree with the 4-node
+// mesh of the same corner grid.
 TEST(MindlinHalfSpace, MatsWithColumnsNearTheirEdgesSettleWithinTheDefaultIterationLimit) {
     struct Case {
         const char* name;
         double ly, lz, t, h;
         std::vector<std::array<double, 3>> columns;  // y, z, load
-        double k0;
+        double k0, es;
     };
     const Case cases[] = {
-        {"10 x 4 m, two columns 0.5 m from the ends", 10, 4, 0.4, 0.5, {{0.5, -2, 600}, {9.5, -2, 600}}, 1000},
+        {"10 x 4 m, two columns 0.5 m from the ends", 10, 4, 0.4, 0.5, {{0.5, -2, 600}, {9.5, -2, 600}}, 1000, 3.0e4},
         {"18 x 12 m, six columns 0.5 m from the edges",
          18,
          12,
          0.6,
          0.5,
          {{0.5, -0.5, 900}, {9, -0.5, 900}, {17.5, -0.5, 900}, {0.5, -11.5, 900}, {9, -11.5, 900}, {17.5, -11.5, 900}},
-         3000},
+         3000,
+         3.0e4},
+        {"12 x 12 m of 48 x 48 elements, four columns 1 m from two edges",
+         12,
+         12,
+         0.5,
+         0.25,
+         {{1, -1, 700}, {11, -1, 700}, {1, -11, 700}, {11, -11, 700}},
+         3000,
+         2.0e4},
     };
     const int limit = 50;
     for (const Case& c : cases) {
@@ -951,7 +965,7 @@ TEST(MindlinHalfSpace, MatsWithColumnsNearTheirEdgesSettleWithinTheDefaultIterat
                 load += f;
             }
             on_half_space(m, c.k0, limit);
-            m.soil = {3.0e4, 0.3, c.k0};
+            m.soil = {c.es, 0.3, c.k0};
             const Outcome o = analyse(m, "near_edges" + std::to_string(nnode) + "_" + std::to_string(c.ly));
             ASSERT_EQ(o.status, 0) << o.messages.substr(o.messages.size() > 3000 ? o.messages.size() - 3000 : 0);
             EXPECT_LE(o.iterations, limit);

@@ -43,10 +43,12 @@ constexpr double kFadedShare = 1e-2;
 // answers the raised pressures too and takes its part of each gap, so that
 // the soil alone closing the whole gap overshoots; with more nodes than
 // kClosedNodes the slab's answer to their joint pressures outweighs the
-// soil's and the correction is left to the update.  It waits until the values change by no more than kClosingChange from one
-// update to the next: before that the contact zone and the slab still move
-// by more than the gaps, and a correction on top of the update's own steps
-// throws the mixing off.
+// soil's and the correction is left to the update.  It waits until the
+// values change by no more than kClosingChange from one update to the next:
+// before that the contact zone and the slab still move by more than the
+// gaps, and a correction on top of the update's own steps throws the mixing
+// off.  The sweeps (see sweeping) wait for the same with 8- and 9-node
+// elements before a swinging deflection may stop them.
 constexpr std::size_t kClosedNodes = 64;
 constexpr double kClosedBySoil = 0.4;
 constexpr double kClosingChange = 1e-2;
@@ -791,12 +793,19 @@ void soil_sweeps(RunState& st, const SoilWeights& w, double side, int& status) {
 // that swings between two updates of one contact zone, or a change of the
 // values that jumps while the zone moves, after an update that swept, stops
 // the sweeps for the increment (the slab or the edge of the contact zone
-// answers them instead of standing still).  Starting or stopping them
-// changes the update, so the history of the mixing starts afresh.
-bool sweeping(RunState& st, bool converged, double largest_before, double change_before) {
+// answers them instead of standing still).  With 8- and 9-node elements
+// the swing counts only once the values change by no more than
+// kClosingChange: until then their corner moduli still move by tens of per
+// cent an update and the largest deflection swings with them, sweeps or
+// not, and a fine mesh that lost its sweeps that early crept for a hundred
+// plate solutions.  Starting or stopping them changes the update, so the
+// history of the mixing starts afresh.
+bool sweeping(RunState& st, const SoilWeights& w, bool converged, double largest_before, double change_before) {
     MindlinSoil& soil = *st.mindlin;
     const MindlinLastUpdate& last = soil.last;
-    if (soil.swept && last.switched.empty() && std::fabs(last.largest - largest_before) > kSweepSwing * largest_before)
+    const bool steady = !w.modulus || change_before <= kClosingChange;
+    if (soil.swept && steady && last.switched.empty() &&
+        std::fabs(last.largest - largest_before) > kSweepSwing * largest_before)
         soil.sweeps = false;
     if (soil.swept && !last.switched.empty() && last.change > kSweepJump * change_before) soil.sweeps = false;
     const bool sweep = soil.sweeps && !converged && st.iter > 1 &&
@@ -920,7 +929,7 @@ void mindlin_update(RunState& st, bool& converged, int& status) {
     if (!half_space_settlements(st, w, force, status)) return;
     const double largest_before = st.mindlin->last.largest, change_before = st.mindlin->last.change;
     converged = new_values(st, w, force, side, mean);
-    if (sweeping(st, converged, largest_before, change_before)) {
+    if (sweeping(st, w, converged, largest_before, change_before)) {
         soil_sweeps(st, w, side, status);
         if (status > 0) return;
     }
