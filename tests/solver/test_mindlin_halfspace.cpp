@@ -262,9 +262,12 @@ const double kRigid[3] = {3.0e10, 0.2, 2.0};
 // tables give 0.82-0.88), the rigid circle of radius a by
 // P (1 - nu^2) / (2 a E).  Every element type converges, and a finer mesh
 // comes closer.  Where a case names a finest mesh, that mesh converges
-// within a few dozen iterations and stays below the rigid punch, closer
-// than the fine one: the settlement of springs matched at the nodes comes
-// up from below as the mesh is refined.
+// within a few dozen iterations and comes closer than the fine one, from
+// below or to within a thousandth: the settlement of springs matched at the
+// nodes comes up from below as the mesh is refined.  8- and 9-node plates
+// settle as 4-node plates on the same node spacing: without the pressure
+// that rises towards the free edge their square stood 3 % below the 4-node
+// one of 8 x 8 elements, and their circle 2-7 % below the punch.
 TEST(MindlinHalfSpace, RigidPlatesSettleAsTheRigidPunch) {
     const double e = 5.0e4, nu = 0.3, load = 1000.0;
     struct Case {
@@ -275,9 +278,9 @@ TEST(MindlinHalfSpace, RigidPlatesSettleAsTheRigidPunch) {
         int finest = 0, cap = 0;          // finest mesh (0: none) and its iteration limit
     };
     const Case cases[] = {
-        {"square 4-node", false, 4, 8, 16, 0.12, 0.06},        {"square 8-node", false, 8, 4, 8, 0.15, 0.08, 12, 60},
-        {"square 9-node", false, 9, 4, 8, 0.15, 0.08, 12, 60}, {"circle 4-node", true, 4, 8, 16, 0.10, 0.05},
-        {"circle 8-node", true, 8, 4, 6, 0.15, 0.10, 12, 60},  {"circle 9-node", true, 9, 4, 6, 0.15, 0.10, 12, 60},
+        {"square 4-node", false, 4, 8, 16, 0.03, 0.01},        {"square 8-node", false, 8, 4, 8, 0.08, 0.03, 12, 60},
+        {"square 9-node", false, 9, 4, 8, 0.08, 0.03, 12, 60}, {"circle 4-node", true, 4, 8, 16, 0.01, 0.005},
+        {"circle 8-node", true, 8, 4, 6, 0.01, 0.005, 12, 60}, {"circle 9-node", true, 9, 4, 6, 0.01, 0.005, 12, 60},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -301,7 +304,7 @@ TEST(MindlinHalfSpace, RigidPlatesSettleAsTheRigidPunch) {
                                    << o.messages.substr(o.messages.size() > 3000 ? o.messages.size() - 3000 : 0);
             const double w = o.deflection[static_cast<std::size_t>(centre - 1)];
             if (level == 2) {
-                EXPECT_LT(w, reference) << "mesh " << n;
+                EXPECT_LT(w, 1.001 * reference) << "mesh " << n;
                 EXPECT_LT(std::fabs(w / reference - 1), error[1]) << "mesh " << n;
                 continue;
             }
@@ -676,35 +679,41 @@ TEST(MindlinHalfSpace, NarrowContactZoneOfAnEightNodeSlabSettles) {
 }
 
 // ---------------------------------------------------------------------------
-// A tensionless rigid circle of our own: the disc of radius a cut into
-// square cells of side h (a cell the rim cuts keeps the part inside as a
-// square of that area about that part's centroid), half the disc mirrored
-// about y = 0, uniform pressure on each cell from the exact rectangle
-// integral of 1 / r, collocation at the cells' centres.  The slab settles as
-// w0 + tilt y; the pressures of the cells in contact hold the load P at
-// (e, 0) in force and moment; an active set drops the cells that pull and
-// takes in those the plane presses below the settled surface.
+// A tensionless rigid slab of our own, symmetric about y = 0 and reaching
+// `reach` along y and `width` along z from its centre: its area (a rigid
+// circle of radius a, a rectangle) cut into square cells of side h (a cell
+// the outline cuts keeps the part inside as a square of that area about that
+// part's centroid), half of it mirrored about y = 0, uniform pressure on
+// each cell from the exact rectangle integral of 1 / r, collocation at the
+// cells' centres.  The slab settles as w0 + tilt y; the pressures of the
+// cells in contact hold the load P at (e, 0) in force and moment; an active
+// set drops the cells that pull and takes in those the plane presses below
+// the settled surface.
 struct TensionlessCircle {
-    double tilt = 0, lifted = 0;  // lifted: share of the disc's area
+    double tilt = 0, lifted = 0;  // lifted: share of the slab's area
 };
 
-TensionlessCircle tensionless_circle(double a, double load, double ecc, double e, double nu, double h) {
+template <class Inside>
+TensionlessCircle tensionless_slab(Inside inside, double reach, double width, double load, double ecc, double e,
+                                   double nu, double h, double start) {
     struct Cell {
         double y, z, side, area;
     };
     std::vector<Cell> cells;
-    const int m = static_cast<int>(std::ceil(a / h)), sub = 16;
-    for (int i = -m; i < m; ++i)
-        for (int j = 0; j < m; ++j) {
+    const int my = static_cast<int>(std::ceil(reach / h)), mz = static_cast<int>(std::ceil(width / h)), sub = 16;
+    double total = 0;
+    for (int i = -my; i < my; ++i)
+        for (int j = 0; j < mz; ++j) {
             double count = 0, sy = 0, sz = 0;
             for (int u = 0; u < sub; ++u)
                 for (int v = 0; v < sub; ++v) {
                     const double y = (i + (u + 0.5) / sub) * h, z = (j + (v + 0.5) / sub) * h;
-                    if (y * y + z * z < a * a) count += 1, sy += y, sz += z;
+                    if (inside(y, z)) count += 1, sy += y, sz += z;
                 }
             if (count == 0) continue;
             const double area = count * h * h / (sub * sub);
             cells.push_back({sy / count, sz / count, std::sqrt(area), area});
+            total += 2 * area;
         }
     const std::size_t n = cells.size();
     auto flexibility = [&](std::size_t i, std::size_t j) {
@@ -713,9 +722,9 @@ TensionlessCircle tensionless_circle(double a, double load, double ecc, double e
         return rectangle_settlement(cells[i].y, cells[i].z, c.y - d, c.y + d, c.z - d, c.z + d, e, nu) +
                rectangle_settlement(cells[i].y, cells[i].z, c.y - d, c.y + d, -c.z - d, -c.z + d, e, nu);
     };
-    // Start from the contact zone of a plane on springs: 3 (a - e) deep.
+    // Start from a contact zone `start` deep from the loaded side.
     std::vector<char> in(n);
-    for (std::size_t i = 0; i < n; ++i) in[i] = cells[i].y > a - 3 * (a - ecc) ? 1 : 0;
+    for (std::size_t i = 0; i < n; ++i) in[i] = cells[i].y > reach - start ? 1 : 0;
     TensionlessCircle r;
     for (int pass = 0; pass < 100; ++pass) {
         std::vector<std::size_t> at;
@@ -772,8 +781,22 @@ TensionlessCircle tensionless_circle(double a, double load, double ecc, double e
     }
     double contact = 0;
     for (std::size_t i = 0; i < n; ++i) contact += in[i] != 0 ? 2 * cells[i].area : 0.0;
-    r.lifted = 1 - contact / (kPi * a * a);
+    r.lifted = 1 - contact / total;
     return r;
+}
+
+TensionlessCircle tensionless_circle(double a, double load, double ecc, double e, double nu, double h) {
+    // From the contact zone of a plane on springs, 3 (a - e) deep.
+    return tensionless_slab([a](double y, double z) { return y * y + z * z < a * a; }, a, a, load, ecc, e, nu, h,
+                            3 * (a - ecc));
+}
+
+// The rectangle of 2 reach x 2 width, loaded on its long axis.
+TensionlessCircle tensionless_rectangle(double reach, double width, double load, double ecc, double e, double nu,
+                                        double h) {
+    // From the whole rectangle in contact: the cells that pull leave it
+    // together, those pressed below the settled surface come back one a pass.
+    return tensionless_slab([](double, double) { return true; }, reach, width, load, ecc, e, nu, h, 2 * reach);
 }
 
 // A rigid circle loaded 3.75 m out on a radius of 5 m lifts most of its
@@ -867,6 +890,76 @@ TEST_P(LiftOffOnAFinerDisc, TiltsAsTheTensionlessHalfSpace) {
 INSTANTIATE_TEST_SUITE_P(MindlinHalfSpace, LiftOffOnAFinerDisc,
                          ::testing::Values(FineDisc{"LoadedAt3_75m", 3.75, 0.05}, FineDisc{"LoadedAt4_5m", 4.5, 0.10}),
                          [](const ::testing::TestParamInfo<FineDisc>& info) { return std::string(info.param.name); });
+
+// Rigid 8- and 9-node slabs that lift: the rigid disc of 16 divisions and
+// the 10 x 5 m rectangle of 20 x 10 elements (the node spacing of the
+// 4-node disc of 32 divisions and rectangle of 40 x 20) tilt within 5 % of
+// our own tensionless collocation (extrapolated from two cell sizes) and
+// print the lifted share within 3 points of it (the rectangle's collocation
+// from cells of 0.125 m tilts 2.9623e-4 at 2.5 m, 13.2 % lifted, and
+// 1.2025e-3 at 4.2 m, 71.3 % lifted).  Without the pressure that
+// rises towards the free edge they tilted 5-14 % too little here.
+TEST(MindlinHalfSpace, LiftingEightAndNineNodeSlabsTiltAsTheTensionlessHalfSpace) {
+    struct Case {
+        const char* name;
+        bool circle;
+        int nnode;
+        double eccentricity;
+    };
+    const Case cases[] = {
+        {"disc, 8-node, 3.0 m", true, 8, 3.0},
+        {"disc, 9-node, 3.75 m", true, 9, 3.75},
+        {"rectangle, 8-node, 2.5 m", false, 8, 2.5},
+        {"rectangle, 9-node, 4.2 m", false, 9, 4.2},
+    };
+    const double load = 1000.0, e = 5.0e4, nu = 0.3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto reference = [&](double h) {
+            return c.circle ? tensionless_circle(5.0, load, c.eccentricity, e, nu, h)
+                            : tensionless_rectangle(5.0, 2.5, load, c.eccentricity, e, nu, h);
+        };
+        // The rectangle's cells twice as large: within 1.1 % of the tilt
+        // from 0.25 and 0.125 m, which take fifty times as long.
+        const double h = c.circle ? 0.125 : 0.25;
+        const TensionlessCircle coarse = reference(2 * h), fine = reference(h);
+        const double tilt = 2 * fine.tilt - coarse.tilt;
+        SinModel m;
+        double centre_y = 0;
+        if (c.circle) {
+            m = disc(5.0, 16, c.nnode);
+        } else {
+            analysis_test::GridMesh g = analysis_test::grid_mesh(20, 10, c.nnode, 0.5, -0.5);
+            m.nnode = c.nnode;
+            m.nodes = std::move(g.nodes);
+            m.elements = std::move(g.elements);
+            centre_y = 5.0;
+        }
+        if (c.nnode == 9) m.ngaus = m.ngaus2 = 3;
+        m.materials = {{kRigid[0], kRigid[1], kRigid[2]}};
+        const double centre_z = c.circle ? 0.0 : -2.5;
+        if (const int at = node_at(m, centre_y + c.eccentricity, centre_z); at > 0)
+            m.nodal_loads.push_back({at, {load, 0, 0, 0, 0, 0}});
+        else
+            m.concentrated_loads.push_back({{0.0, centre_y + c.eccentricity, centre_z}, {load, 0, 0, 0, 0, 0}});
+        on_half_space(m, 5000.0, 50);
+        m.soil = {e, nu, 5000.0};
+        const Outcome o = analyse(m, std::string("lift_89_") + (c.circle ? "disc" : "rect") + std::to_string(c.nnode));
+        ASSERT_EQ(o.status, 0) << o.messages.substr(o.messages.size() > 3000 ? o.messages.size() - 3000 : 0);
+        const std::size_t at = o.messages.find(" % of the slab's area)");
+        ASSERT_NE(at, std::string::npos) << o.messages;
+        EXPECT_NEAR(std::atof(o.messages.c_str() + o.messages.rfind('(', at) + 1) / 100, fine.lifted, 0.03);
+        double wy = 0, yy = 0, w = 0;
+        for (std::size_t p = 0; p < m.nodes.size(); ++p) w += o.deflection[p];
+        w /= static_cast<double>(m.nodes.size());
+        for (std::size_t p = 0; p < m.nodes.size(); ++p) {
+            const double y = m.nodes[p][1] - centre_y;
+            wy += (o.deflection[p] - w) * y;
+            yy += y * y;
+        }
+        EXPECT_NEAR(wy / yy, tilt, 0.05 * tilt);
+    }
+}
 
 // The column-loaded slab within the iteration limit a model starts with
 // (50): the 4-node run stands on the soil it settles by a Boussinesq sum of
@@ -1269,5 +1362,6 @@ TEST(MindlinHalfSpace, MatOnColumnsNearItsEndsSettlesWithEveryElement) {
         for (std::size_t c = 0; c < corner[0].size(); ++c)
             EXPECT_NEAR(corner[static_cast<std::size_t>(kind)][c], corner[0][c], 0.025 * largest) << "corner " << c;
 }
+
 
 }  // namespace

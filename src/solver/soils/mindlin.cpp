@@ -1306,8 +1306,9 @@ std::vector<std::pair<std::pair<int, int>, int>> side_counts(const int* lnods, s
     return counts;
 }
 
-// The rim quarters of a 4-node mesh and their strips (see MindlinQuarters),
-// added to q after its quarters, and the area of each node's quarters.
+// The rim quarters of a mesh and their strips (see MindlinQuarters), added
+// to q after its quarters, and the area of each node's quarters; `lnods`
+// holds the four corners of each element.
 void add_rim_strips(MindlinQuarters& q, const int* lnods, int nelem, int npoin) {
     const std::size_t nd = static_cast<std::size_t>(q.ndime), ne = static_cast<std::size_t>(nelem);
     const auto counts = side_counts(lnods, ne);
@@ -1377,7 +1378,11 @@ bool make_quarters(MindlinQuarters& q, const double* coord, const int* lnods, in
         }
     }
     number_corners_first(q);
-    if (nnode == 4) add_rim_strips(q, lnods, nelem, npoin);
+    q.quarter_corner.resize(4 * ne);
+    for (std::size_t el = 0; el < ne; ++el)
+        for (std::size_t c = 0; c < 4; ++c)
+            q.quarter_corner[4 * el + c] = lnods[el * static_cast<std::size_t>(nnode) + c];
+    add_rim_strips(q, q.quarter_corner.data(), nelem, npoin);
     q.load.assign(q.lnods.size() / 4, 0.0);
     q.settlement.assign(static_cast<std::size_t>(q.corners), 0.0);
     return true;
@@ -1387,13 +1392,18 @@ bool make_quarters(MindlinQuarters& q, const double* coord, const int* lnods, in
 // (see mindlin_quarter_soil): 1 / (1 - (sqrt(3) - 1) / 2).
 const double kRimSingular = 2.0 / (3.0 - std::sqrt(3.0));
 
+// The most of a rim quarter's load that its strips take with 8- and 9-node
+// elements (see mindlin_quarter_soil).
+constexpr double kRimShareOfQuadratic = 1.0;
+
 // Moves the part of each rim quarter's load that rises towards the free edge
 // (see mindlin_quarter_soil) onto its strips; the others' loads are 0.
 void load_rim_strips(MindlinQuarters& q) {
     if (q.rim.empty()) return;
     const std::size_t quarters = q.load.size() - kRimStrips * q.rim.size();
     std::vector<double> node_load(q.node_area.size(), 0.0);
-    for (std::size_t k = 0; k < quarters; ++k) node_load[static_cast<std::size_t>(q.source_nodes[k] - 1)] += q.load[k];
+    for (std::size_t k = 0; k < quarters; ++k)
+        node_load[static_cast<std::size_t>(q.quarter_corner[k] - 1)] += q.load[k];
     auto pressure = [&](int p) {
         const std::size_t i = static_cast<std::size_t>(p - 1);
         return q.node_area[i] > 0.0 ? node_load[i] / q.node_area[i] : 0.0;
@@ -1406,7 +1416,9 @@ void load_rim_strips(MindlinQuarters& q) {
         if (p == 0.0) continue;
         const double ratio = std::max(pressure(r.inner) / p, 0.0);
         if (!(ratio < 1.0)) continue;
-        const double singular = q.load[r.quarter] * kRimSingular * (1.0 - ratio);
+        const double singular = q.nnode > 4
+                                    ? q.load[r.quarter] * std::min(kRimSingular * (1.0 - ratio), kRimShareOfQuadratic)
+                                    : q.load[r.quarter] * kRimSingular * (1.0 - ratio);
         q.load[r.quarter] -= singular;
         for (int m = 0; m < kRimStrips; ++m)
             strip[m] = singular * (std::sqrt(strip_depth(m + 1)) - std::sqrt(strip_depth(m)));

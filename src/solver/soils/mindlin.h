@@ -156,9 +156,9 @@ inline constexpr int kRimStrips = 6;
 // mid-side node, the centre and the preceding mid-side node (for 4-node
 // elements the mid-points of the sides and the mean of the corners, points
 // of the element's own).  The mesh's nodes keep their numbers; the centres of
-// 8-node elements follow them.  With 4-node elements a rim quarter (one of
-// whose two sides at its corner lies on the slab's free edge, a side of no
-// other element) is also cut into kRimStrips strips along that side, each a
+// 8-node elements follow them.  A rim quarter (one of whose two sides at its
+// corner lies on the slab's free edge, a side of no other element) is also
+// cut into kRimStrips strips along that side, each a
 // quarter as deep as the next (the last reaching the quarter's inner side),
 // which follow the quarters as elements kRimStrips j + m of the j-th rim
 // quarter.  Made once per mesh, so that the influence cache holds it.  Its
@@ -182,7 +182,8 @@ struct MindlinQuarters {
         int corner = 0, inner = 0;
     };
     std::vector<Rim> rim;
-    std::vector<double> node_area;  // per mesh node: the area of its quarters
+    std::vector<double> node_area;    // per mesh node: the area of its quarters
+    std::vector<int> quarter_corner;  // per quarter: the mesh node at its corner
 
     void reset() { *this = MindlinQuarters{}; }
 };
@@ -197,17 +198,24 @@ struct MindlinQuarters {
 // by area where the corners of an element carry none.  The load of each
 // corner node bears on the part of the slab nearest it, so that there are as
 // many loaded areas as corner nodes whose settlement the iteration matches.
-// With 4-node elements the pressure rises towards the slab's free edge
-// where the rim node's pressure (its quarters' loads over their area)
-// exceeds that of its neighbour across the rim quarter: near a free edge a
-// stiff slab's pressure goes as K / sqrt(x) + B at the distance x from it,
-// and fitting that to the mean pressures p of the rim node over its quarter
-// (depth d) and q of its neighbour (from d to 3d) puts the share
+// The pressure rises towards the slab's free edge where the rim node's
+// pressure (its quarters' loads over their area) exceeds that of its
+// neighbour across the rim quarter: near a free edge a stiff slab's
+// pressure goes as K / sqrt(x) + B at the distance x from it, and fitting
+// that to the mean pressures p of the rim node over its quarter (depth d)
+// and q of its neighbour (from d to 3d) puts the share
 // (1 - q / p) / (1 - (sqrt(3) - 1) / 2) of the rim quarter's load on the
 // K / sqrt(x) part (q below 0 counts as 0).  That part bears on the quarter's
 // strips by the integral of 1 / sqrt(x) over each, the rest evenly on the
 // quarter; an even pressure is left even, so is every quarter's load, and
-// the pressure stays positive over the quarter.
+// the pressure stays positive over the quarter.  With 8- and 9-node
+// elements the part takes at most the quarter's whole load (B not below
+// 0): their rim node's neighbour is the next corner, and where the contact
+// zone along the edge is narrower than an element, the neighbour's low
+// pressure is that of the contact ending, not of the rise at the edge;
+// fitted as the rise it put up to half as much again as the quarter's load
+// on the edge and tilted a rigid disc loaded 4.5 m out on a radius of 5 m
+// 39 % too far (27 % with the bound).
 // bad_element: as mindlin_soil, an element of the mesh.
 void mindlin_quarter_soil(double* settlement, const double* element_load, const double* corner_pressure,
                           const double* coord, const int* lnods, double e, double nu, int nnode, int nelem, int ndime,
