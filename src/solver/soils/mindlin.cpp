@@ -1392,9 +1392,13 @@ bool make_quarters(MindlinQuarters& q, const double* coord, const int* lnods, in
 // (see mindlin_quarter_soil): 1 / (1 - (sqrt(3) - 1) / 2).
 const double kRimSingular = 2.0 / (3.0 - std::sqrt(3.0));
 
-// The most of a rim quarter's load that its strips take with 8- and 9-node
-// elements (see mindlin_quarter_soil).
-constexpr double kRimShareOfQuadratic = 1.0;
+// The share of a rim quarter's load that its strips take with 8- and 9-node
+// elements at the ratio q / p (see mindlin_quarter_soil): the fit's down to
+// the ratio at which it takes the whole load, then falling to none.
+double quadratic_rim_share(double ratio) {
+    const double whole = (std::sqrt(3.0) - 1.0) / 2.0;
+    return ratio >= whole ? kRimSingular * (1.0 - ratio) : ratio / whole;
+}
 
 // Moves the part of each rim quarter's load that rises towards the free edge
 // (see mindlin_quarter_soil) onto its strips; the others' loads are 0.
@@ -1416,9 +1420,8 @@ void load_rim_strips(MindlinQuarters& q) {
         if (p == 0.0) continue;
         const double ratio = std::max(pressure(r.inner) / p, 0.0);
         if (!(ratio < 1.0)) continue;
-        const double singular = q.nnode > 4
-                                    ? q.load[r.quarter] * std::min(kRimSingular * (1.0 - ratio), kRimShareOfQuadratic)
-                                    : q.load[r.quarter] * kRimSingular * (1.0 - ratio);
+        const double singular = q.nnode > 4 ? q.load[r.quarter] * quadratic_rim_share(ratio)
+                                            : q.load[r.quarter] * kRimSingular * (1.0 - ratio);
         q.load[r.quarter] -= singular;
         for (int m = 0; m < kRimStrips; ++m)
             strip[m] = singular * (std::sqrt(strip_depth(m + 1)) - std::sqrt(strip_depth(m)));

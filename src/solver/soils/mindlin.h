@@ -209,13 +209,14 @@ struct MindlinQuarters {
 // strips by the integral of 1 / sqrt(x) over each, the rest evenly on the
 // quarter; an even pressure is left even, so is every quarter's load, and
 // the pressure stays positive over the quarter.  With 8- and 9-node
-// elements the part takes at most the quarter's whole load (B not below
-// 0): their rim node's neighbour is the next corner, and where the contact
-// zone along the edge is narrower than an element, the neighbour's low
-// pressure is that of the contact ending, not of the rise at the edge;
-// fitted as the rise it put up to half as much again as the quarter's load
-// on the edge and tilted a rigid disc loaded 4.5 m out on a radius of 5 m
-// 39 % too far (27 % with the bound).
+// elements the rim node's neighbour is the next corner, an element's width
+// in, and a q / p below (sqrt(3) - 1) / 2 (where the fit would need B below
+// 0) says that the contact zone ends before it: its low pressure is that of
+// the contact ending, not of the rise at the edge.  There the strips' share
+// falls from the whole load to none as q / p falls to 0.  Fitted as the
+// rise, the share put up to half as much again as the quarter's load on the
+// edge and tilted a rigid disc loaded 4.2-4.5 m out on a radius of 5 m
+// 13-39 % too far.
 // bad_element: as mindlin_soil, an element of the mesh.
 void mindlin_quarter_soil(double* settlement, const double* element_load, const double* corner_pressure,
                           const double* coord, const int* lnods, double e, double nu, int nnode, int nelem, int ndime,
