@@ -1393,8 +1393,9 @@ bool make_quarters(MindlinQuarters& q, const double* coord, const int* lnods, in
 const double kRimSingular = 2.0 / (3.0 - std::sqrt(3.0));
 
 // The share of a rim quarter's load that its strips take with 8- and 9-node
-// elements at the ratio q / p (see mindlin_quarter_soil): the fit's down to
-// the ratio at which it takes the whole load, then falling to none.
+// elements at the ratio q / p (see mindlin_quarter_soil): the fit's share
+// down to the ratio at which it is the whole load, below it less in
+// proportion to the ratio.
 double quadratic_rim_share(double ratio) {
     const double whole = (std::sqrt(3.0) - 1.0) / 2.0;
     return ratio >= whole ? kRimSingular * (1.0 - ratio) : ratio / whole;
