@@ -1306,6 +1306,11 @@ std::vector<std::pair<std::pair<int, int>, int>> side_counts(const int* lnods, s
     return counts;
 }
 
+// The mesh node at the corner of quarter k (from 0).
+int quarter_corner(const MindlinQuarters& q, std::size_t k) {
+    return q.source_nodes[k / 4 * static_cast<std::size_t>(q.nnode) + k % 4];
+}
+
 // The rim quarters of a mesh and their strips (see MindlinQuarters), added
 // to q after its quarters, and the area of each node's quarters; `lnods`
 // holds the four corners of each element.
@@ -1378,11 +1383,9 @@ bool make_quarters(MindlinQuarters& q, const double* coord, const int* lnods, in
         }
     }
     number_corners_first(q);
-    q.quarter_corner.resize(4 * ne);
-    for (std::size_t el = 0; el < ne; ++el)
-        for (std::size_t c = 0; c < 4; ++c)
-            q.quarter_corner[4 * el + c] = lnods[el * static_cast<std::size_t>(nnode) + c];
-    add_rim_strips(q, q.quarter_corner.data(), nelem, npoin);
+    std::vector<int> corners(4 * ne);
+    for (std::size_t k = 0; k < corners.size(); ++k) corners[k] = quarter_corner(q, k);
+    add_rim_strips(q, corners.data(), nelem, npoin);
     q.load.assign(q.lnods.size() / 4, 0.0);
     q.settlement.assign(static_cast<std::size_t>(q.corners), 0.0);
     return true;
@@ -1408,7 +1411,7 @@ void load_rim_strips(MindlinQuarters& q) {
     const std::size_t quarters = q.load.size() - kRimStrips * q.rim.size();
     std::vector<double> node_load(q.node_area.size(), 0.0);
     for (std::size_t k = 0; k < quarters; ++k)
-        node_load[static_cast<std::size_t>(q.quarter_corner[k] - 1)] += q.load[k];
+        node_load[static_cast<std::size_t>(quarter_corner(q, k) - 1)] += q.load[k];
     auto pressure = [&](int p) {
         const std::size_t i = static_cast<std::size_t>(p - 1);
         return q.node_area[i] > 0.0 ? node_load[i] / q.node_area[i] : 0.0;

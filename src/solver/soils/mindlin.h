@@ -182,8 +182,7 @@ struct MindlinQuarters {
         int corner = 0, inner = 0;
     };
     std::vector<Rim> rim;
-    std::vector<double> node_area;    // per mesh node: the area of its quarters
-    std::vector<int> quarter_corner;  // per quarter: the mesh node at its corner
+    std::vector<double> node_area;  // per mesh node: the area of its quarters
 
     void reset() { *this = MindlinQuarters{}; }
 };
