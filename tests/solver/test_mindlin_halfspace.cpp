@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -239,6 +240,27 @@ int node_at(const SinModel& m, double y, double z) {
     for (std::size_t p = 0; p < m.nodes.size(); ++p)
         if (std::fabs(m.nodes[p][1] - y) < 1e-9 && std::fabs(m.nodes[p][2] - z) < 1e-9) return static_cast<int>(p + 1);
     return 0;
+}
+
+// The lifted share the run printed, in per cent (none: no such line).
+std::optional<double> printed_lifted_share(const Outcome& o) {
+    const std::size_t at = o.messages.find(" % of the slab's area)");
+    if (at == std::string::npos) return std::nullopt;
+    return std::atof(o.messages.c_str() + o.messages.rfind('(', at) + 1);
+}
+
+// The tilt of a slab symmetric about z = 0 and y = centre_y: the
+// least-squares slope of its nodal deflections along y.
+double tilt_along_y(const SinModel& m, const Outcome& o, double centre_y = 0.0) {
+    double w = 0, wy = 0, yy = 0;
+    for (std::size_t p = 0; p < m.nodes.size(); ++p) w += o.deflection[p];
+    w /= static_cast<double>(m.nodes.size());
+    for (std::size_t p = 0; p < m.nodes.size(); ++p) {
+        const double y = m.nodes[p][1] - centre_y;
+        wy += (o.deflection[p] - w) * y;
+        yy += y * y;
+    }
+    return wy / yy;
 }
 
 // A disc of radius a: an n x n grid of the square [-1, 1]^2 bent onto it
@@ -673,9 +695,9 @@ TEST(MindlinHalfSpace, NarrowContactZoneOfAnEightNodeSlabSettles) {
     }
     EXPECT_NEAR(-force, 1000.0, 1.0);
     EXPECT_NEAR(-moment, 4800.0, 4.8);
-    const std::size_t at = o.messages.find(" % of the slab's area)");
-    ASSERT_NE(at, std::string::npos) << o.messages;
-    EXPECT_GT(std::atof(o.messages.c_str() + o.messages.rfind('(', at) + 1), 90.0);
+    const std::optional<double> share = printed_lifted_share(o);
+    ASSERT_TRUE(share) << o.messages;
+    EXPECT_GT(*share, 90.0);
 }
 
 // ---------------------------------------------------------------------------
@@ -689,13 +711,13 @@ TEST(MindlinHalfSpace, NarrowContactZoneOfAnEightNodeSlabSettles) {
 // cells in contact hold the load P at (e, 0) in force and moment; an active
 // set drops the cells that pull and takes in those the plane presses below
 // the settled surface.
-struct TensionlessCircle {
+struct TensionlessSlab {
     double tilt = 0, lifted = 0;  // lifted: share of the slab's area
 };
 
 template <class Inside>
-TensionlessCircle tensionless_slab(Inside inside, double reach, double width, double load, double ecc, double e,
-                                   double nu, double h, double start) {
+TensionlessSlab tensionless_slab(Inside inside, double reach, double width, double load, double ecc, double e,
+                                 double nu, double h, double start) {
     struct Cell {
         double y, z, side, area;
     };
@@ -725,7 +747,7 @@ TensionlessCircle tensionless_slab(Inside inside, double reach, double width, do
     // Start from a contact zone `start` deep from the loaded side.
     std::vector<char> in(n);
     for (std::size_t i = 0; i < n; ++i) in[i] = cells[i].y > reach - start ? 1 : 0;
-    TensionlessCircle r;
+    TensionlessSlab r;
     for (int pass = 0; pass < 100; ++pass) {
         std::vector<std::size_t> at;
         for (std::size_t i = 0; i < n; ++i)
@@ -785,15 +807,15 @@ TensionlessCircle tensionless_slab(Inside inside, double reach, double width, do
     return r;
 }
 
-TensionlessCircle tensionless_circle(double a, double load, double ecc, double e, double nu, double h) {
+TensionlessSlab tensionless_circle(double a, double load, double ecc, double e, double nu, double h) {
     // From the contact zone of a plane on springs, 3 (a - e) deep.
     return tensionless_slab([a](double y, double z) { return y * y + z * z < a * a; }, a, a, load, ecc, e, nu, h,
                             3 * (a - ecc));
 }
 
 // The rectangle of 2 reach x 2 width, loaded on its long axis.
-TensionlessCircle tensionless_rectangle(double reach, double width, double load, double ecc, double e, double nu,
-                                        double h) {
+TensionlessSlab tensionless_rectangle(double reach, double width, double load, double ecc, double e, double nu,
+                                      double h) {
     // From the whole rectangle in contact: the cells that pull leave it
     // together, those pressed below the settled surface come back one a pass.
     return tensionless_slab([](double, double) { return true; }, reach, width, load, ecc, e, nu, h, 2 * reach);
@@ -811,14 +833,14 @@ TensionlessCircle tensionless_rectangle(double reach, double width, double load,
 // tilts within 20 %.
 TEST(MindlinHalfSpace, LiftedShareOfAnEccentricRigidCircleMeetsTheTensionlessHalfSpace) {
     const double a = 5.0, load = 1000.0, e = 5.0e4, nu = 0.3;
-    const TensionlessCircle rock[2] = {tensionless_circle(a, load, 1.25, e, nu, 0.5),
-                                       tensionless_circle(a, load, 1.25, e, nu, 0.25)};
+    const TensionlessSlab rock[2] = {tensionless_circle(a, load, 1.25, e, nu, 0.5),
+                                     tensionless_circle(a, load, 1.25, e, nu, 0.25)};
     const double punch = 3 * load * 1.25 * (1 - nu * nu) / (4 * e * a * a * a);
     EXPECT_NEAR(2 * rock[1].tilt - rock[0].tilt, punch, 0.01 * punch);
     EXPECT_LT(rock[0].lifted, 0.005);
     const double ecc = 3.75;
-    const TensionlessCircle coarse = tensionless_circle(a, load, ecc, e, nu, 0.25),
-                            fine = tensionless_circle(a, load, ecc, e, nu, 0.125);
+    const TensionlessSlab coarse = tensionless_circle(a, load, ecc, e, nu, 0.25),
+                          fine = tensionless_circle(a, load, ecc, e, nu, 0.125);
     const double tilt = 2 * fine.tilt - coarse.tilt, lifted = fine.lifted;
     EXPECT_NEAR(coarse.lifted, fine.lifted, 0.005);
     EXPECT_NEAR(fine.tilt, tilt, 0.03 * tilt);
@@ -830,18 +852,10 @@ TEST(MindlinHalfSpace, LiftedShareOfAnEccentricRigidCircleMeetsTheTensionlessHal
     on_half_space(m, 5000.0, 400);
     const Outcome o = analyse(m, "lifted_share");
     ASSERT_EQ(o.status, 0) << o.messages.substr(o.messages.size() > 3000 ? o.messages.size() - 3000 : 0);
-    const std::size_t at = o.messages.find(" % of the slab's area)");
-    ASSERT_NE(at, std::string::npos) << o.messages;
-    const double printed = std::atof(o.messages.c_str() + o.messages.rfind('(', at) + 1) / 100;
-    EXPECT_NEAR(printed, lifted, 0.05);
-    // The disc is symmetric about z = 0: the tilt about it from the nodes
-    // alone.
-    double wy = 0, yy = 0;
-    for (std::size_t p = 0; p < m.nodes.size(); ++p) {
-        wy += o.deflection[p] * m.nodes[p][1];
-        yy += m.nodes[p][1] * m.nodes[p][1];
-    }
-    EXPECT_NEAR(wy / yy, tilt, 0.2 * tilt);
+    const std::optional<double> share = printed_lifted_share(o);
+    ASSERT_TRUE(share) << o.messages;
+    EXPECT_NEAR(*share / 100, lifted, 0.05);
+    EXPECT_NEAR(tilt_along_y(m, o), tilt, 0.2 * tilt);
 }
 
 // The same rigid circle on 32 divisions, loaded 3.75 m and 4.5 m out (at
@@ -863,8 +877,8 @@ class LiftOffOnAFinerDisc : public ::testing::TestWithParam<FineDisc> {};
 TEST_P(LiftOffOnAFinerDisc, TiltsAsTheTensionlessHalfSpace) {
     const FineDisc c = GetParam();
     const double a = 5.0, load = 1000.0, e = 5.0e4, nu = 0.3;
-    const TensionlessCircle coarse = tensionless_circle(a, load, c.eccentricity, e, nu, 0.25),
-                            fine = tensionless_circle(a, load, c.eccentricity, e, nu, 0.125);
+    const TensionlessSlab coarse = tensionless_circle(a, load, c.eccentricity, e, nu, 0.25),
+                          fine = tensionless_circle(a, load, c.eccentricity, e, nu, 0.125);
     const double tilt = 2 * fine.tilt - coarse.tilt;
     SinModel m = disc(a, 32, 4);
     m.materials = {{kRigid[0], kRigid[1], kRigid[2]}};
@@ -876,15 +890,10 @@ TEST_P(LiftOffOnAFinerDisc, TiltsAsTheTensionlessHalfSpace) {
     on_half_space(m, 5000.0, 400);
     const Outcome o = analyse(m, "lift_off_fine");
     ASSERT_EQ(o.status, 0) << o.messages.substr(o.messages.size() > 3000 ? o.messages.size() - 3000 : 0);
-    const std::size_t at = o.messages.find(" % of the slab's area)");
-    ASSERT_NE(at, std::string::npos) << o.messages;
-    EXPECT_NEAR(std::atof(o.messages.c_str() + o.messages.rfind('(', at) + 1) / 100, fine.lifted, 0.05);
-    double wy = 0, yy = 0;
-    for (std::size_t p = 0; p < m.nodes.size(); ++p) {
-        wy += o.deflection[p] * m.nodes[p][1];
-        yy += m.nodes[p][1] * m.nodes[p][1];
-    }
-    EXPECT_NEAR(wy / yy, tilt, c.tilt_error * tilt);
+    const std::optional<double> share = printed_lifted_share(o);
+    ASSERT_TRUE(share) << o.messages;
+    EXPECT_NEAR(*share / 100, fine.lifted, 0.05);
+    EXPECT_NEAR(tilt_along_y(m, o), tilt, c.tilt_error * tilt);
 }
 
 INSTANTIATE_TEST_SUITE_P(MindlinHalfSpace, LiftOffOnAFinerDisc,
@@ -898,9 +907,9 @@ INSTANTIATE_TEST_SUITE_P(MindlinHalfSpace, LiftOffOnAFinerDisc,
 // 3.75 m and within 10 % beyond, and print the lifted share within 3 points
 // of it (the rectangle's collocation from cells of 0.125 m tilts 2.9623e-4
 // at 2.5 m, 13.2 % lifted, and 1.2025e-3 at 4.2 m, 71.3 % lifted).  Without
-// the pressure that rises towards the free edge they tilted 5-14 % too
+// the pressure that rises towards the free edge they tilted 7-14 % too
 // little here; with all of it where the disc bears on a narrow crescent,
-// 23 % too much at 4.5 m.
+// about a quarter too much at 4.5 m.
 TEST(MindlinHalfSpace, LiftingEightAndNineNodeSlabsTiltAsTheTensionlessHalfSpace) {
     struct Case {
         const char* name;
@@ -924,7 +933,7 @@ TEST(MindlinHalfSpace, LiftingEightAndNineNodeSlabsTiltAsTheTensionlessHalfSpace
         // The rectangle's cells twice as large: within 1.1 % of the tilt
         // from 0.25 and 0.125 m, which take fifty times as long.
         const double h = c.circle ? 0.125 : 0.25;
-        const TensionlessCircle coarse = reference(2 * h), fine = reference(h);
+        const TensionlessSlab coarse = reference(2 * h), fine = reference(h);
         const double tilt = 2 * fine.tilt - coarse.tilt;
         SinModel m;
         double centre_y = 0;
@@ -948,18 +957,10 @@ TEST(MindlinHalfSpace, LiftingEightAndNineNodeSlabsTiltAsTheTensionlessHalfSpace
         m.soil = {e, nu, 5000.0};
         const Outcome o = analyse(m, std::string("lift_89_") + (c.circle ? "disc" : "rect") + std::to_string(c.nnode));
         ASSERT_EQ(o.status, 0) << o.messages.substr(o.messages.size() > 3000 ? o.messages.size() - 3000 : 0);
-        const std::size_t at = o.messages.find(" % of the slab's area)");
-        ASSERT_NE(at, std::string::npos) << o.messages;
-        EXPECT_NEAR(std::atof(o.messages.c_str() + o.messages.rfind('(', at) + 1) / 100, fine.lifted, 0.03);
-        double wy = 0, yy = 0, w = 0;
-        for (std::size_t p = 0; p < m.nodes.size(); ++p) w += o.deflection[p];
-        w /= static_cast<double>(m.nodes.size());
-        for (std::size_t p = 0; p < m.nodes.size(); ++p) {
-            const double y = m.nodes[p][1] - centre_y;
-            wy += (o.deflection[p] - w) * y;
-            yy += y * y;
-        }
-        EXPECT_NEAR(wy / yy, tilt, c.tilt_error * tilt);
+        const std::optional<double> share = printed_lifted_share(o);
+        ASSERT_TRUE(share) << o.messages;
+        EXPECT_NEAR(*share / 100, fine.lifted, 0.03);
+        EXPECT_NEAR(tilt_along_y(m, o, centre_y), tilt, c.tilt_error * tilt);
     }
 }
 
@@ -1231,7 +1232,7 @@ TEST(MindlinHalfSpace, LiftOffDiscsSettleWithinTheDefaultIterationLimit) {
 // points low, the corners of an element counted lifted or not one by one).
 TEST(MindlinHalfSpace, LiftedShareIsTheSameFromAnyStart) {
     const double a = 5.0, load = 1000.0, ecc = 3.125;
-    const TensionlessCircle reference = tensionless_circle(a, load, ecc, 5.0e4, 0.3, 0.25);
+    const TensionlessSlab reference = tensionless_circle(a, load, ecc, 5.0e4, 0.3, 0.25);
     std::string shares[2];
     std::vector<double> deflection[2];
     const double starts[2] = {3000.0, 30000.0};
@@ -1364,6 +1365,5 @@ TEST(MindlinHalfSpace, MatOnColumnsNearItsEndsSettlesWithEveryElement) {
         for (std::size_t c = 0; c < corner[0].size(); ++c)
             EXPECT_NEAR(corner[static_cast<std::size_t>(kind)][c], corner[0][c], 0.025 * largest) << "corner " << c;
 }
-
 
 }  // namespace
