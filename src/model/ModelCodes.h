@@ -26,6 +26,8 @@
 //                         equal spacing, a rectangle on the grid-line tables
 //   NodeListKind   1 2    a node text as a list of numbers, as a node-set name
 
+#include <array>
+#include <cstddef>
 #include <optional>
 
 enum class ActionFlag : int { Off = 0, On = 1 };
@@ -141,6 +143,21 @@ struct Values<GridDirection> {
 template <class Code>
 constexpr bool IsCode(int number, Code code) {
     return number == CodeNumber(code);
+}
+
+// A group of radio buttons that stands for codes, its buttons in the order
+// `buttons`: the code of the button at `index` (the first button's for an
+// index outside the group), and the index of a code's button (0 for a code
+// the group does not offer).
+template <class Code, std::size_t N>
+constexpr Code ButtonCode(const std::array<Code, N>& buttons, int index) {
+    return index >= 0 && index < static_cast<int>(N) ? buttons[static_cast<std::size_t>(index)] : buttons[0];
+}
+template <class Code, std::size_t N>
+constexpr int ButtonIndex(const std::array<Code, N>& buttons, Code code) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (buttons[i] == code) return static_cast<int>(i);
+    return 0;
 }
 
 // The code of that number; none for a number that is no value of the type.
