@@ -9,8 +9,10 @@
 //                  1      held / the value acts (constraints, loads, springs)
 //   NodalKind      1..5   NODAL_CONSTRAINT, NODAL_LOAD, NODAL_STIFFNESS,
 //                         DISTRIBUTED_LOAD, DISTRIBUTED_STIFFNESS
-//   SoilKind       0      springs only (Winkler), 1 Mindlin, 2 Vlasov
-//   ElementKind    4 8 9  nodes per element: LINEAR4, QUAD8, QUAD9
+//   SoilKind       0      springs only (Winkler), 1 Mindlin, 2 Vlasov (the
+//                         solver's, solver/api/parvane.h)
+//   ElementKind    4 8 9  nodes per element: LINEAR4, QUAD8, QUAD9 (shared
+//                         with the solver, shapes/ElementKind.h)
 //   SetKind        1..3   node sets, element sets, edge sets; also what a
 //                         nodal table expands onto (1 nodes, 2 elements)
 //   EdgeKind       1 2    EDGE_LOAD, EDGE_STIFFNESS
@@ -30,6 +32,9 @@
 #include <cstddef>
 #include <optional>
 
+#include "shapes/ElementKind.h"
+#include "solver/api/parvane.h"
+
 enum class ActionFlag : int { Off = 0, On = 1 };
 
 enum class NodalKind : int {
@@ -40,9 +45,8 @@ enum class NodalKind : int {
     DistributedStiffness = 5,
 };
 
-enum class SoilKind : int { Winkler = 0, Mindlin = 1, Vlasov = 2 };
-
-enum class ElementKind : int { Linear4 = 4, Quad8 = 8, Quad9 = 9 };
+// The soil kinds are the solver input's.
+using parvane::SoilKind;
 
 enum class SetKind : int { Node = 1, Element = 2, Edge = 3 };
 

@@ -65,4 +65,14 @@ TEST(ReaderCodes, EachNamedCodeIsTheNumberTheReaderHasAlwaysGiven) {
     for (const auto& [named, number] : results) EXPECT_EQ(named, number);
 }
 
+// The kinds the solver input shares with the model keep their numbers.
+TEST(SharedCodes, SoilAndElementKindsKeepTheirNumbers) {
+    EXPECT_EQ(CodeNumber(SoilKind::Winkler), 0);
+    EXPECT_EQ(CodeNumber(SoilKind::Mindlin), 1);
+    EXPECT_EQ(CodeNumber(SoilKind::Vlasov), 2);
+    EXPECT_EQ(NodesOf(ElementKind::Linear4), 4);
+    EXPECT_EQ(NodesOf(ElementKind::Quad8), 8);
+    EXPECT_EQ(NodesOf(ElementKind::Quad9), 9);
+}
+
 }  // namespace
