@@ -52,8 +52,6 @@ void CKorbelView::Resize(int cx, int cy) {
     GLView::Resize(cx, cy);
 }
 
-void CKorbelView::InitGL() { SetupGLState(); }
-
 void CKorbelView::OnDisplayListsLost() {
     display.rebuildScene = 1;
     sceneListValid_ = false;

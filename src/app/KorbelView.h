@@ -167,7 +167,6 @@ public:
     void OnDraw(ui::Painter& painter) override;
     void RenderScene() override;
     void Resize(int cx, int cy) override;
-    void InitGL() override;
     // The record the scene is drawn from, filled from the display state.
     DisplayOptions BuildDisplayOptions() const;
     void DrawGlobalAxes();

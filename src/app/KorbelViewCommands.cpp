@@ -88,11 +88,13 @@ void CKorbelView::RegisterFileAndEditCommands() {
     // Edit.
     OnCommand(ID_EDIT_REFINE_MESH, [this] { OnRefineMeshCommand(); });
     OnUpdateUI(ID_EDIT_REFINE_MESH, [s](CmdUI& ui) { ui.Enable(s.meshEditable()); });
-    const std::pair<int, int> changes[] = {{ID_EDIT_TO_LINEAR4, 4}, {ID_EDIT_TO_QUAD8, 8}, {ID_EDIT_TO_LAGRANGE9, 9}};
+    const std::pair<int, ElementKind> changes[] = {{ID_EDIT_TO_LINEAR4, ElementKind::Linear4},
+                                                   {ID_EDIT_TO_QUAD8, ElementKind::Quad8},
+                                                   {ID_EDIT_TO_LAGRANGE9, ElementKind::Quad9}};
     for (auto [id, target] : changes) {
-        OnCommand(id, [this, target] { OnChangeElementType(target); });
+        OnCommand(id, [this, target] { OnChangeElementType(CodeNumber(target)); });
         OnUpdateUI(id, [this, s, target](CmdUI& ui) {
-            ui.Enable(s.meshEditable() && ElementTypeOf(GetModelData()) != target);
+            ui.Enable(s.meshEditable() && !IsCode(ElementTypeOf(GetModelData()), target));
         });
     }
 }
@@ -284,13 +286,15 @@ void CKorbelView::RegisterSettingCommands() {
 void CKorbelView::RegisterElementCommands() {
     const CommandState s{*this};
     // Element type and integration.
-    const std::pair<int, int> types[] = {{ID_ELEMENT_LINEAR4, 4}, {ID_ELEMENT_QUAD8, 8}, {ID_ELEMENT_LAGRANGE9, 9}};
-    for (auto [id, n] : types) {
-        OnCommand(id, [this, n] { OnElementType(n); });
-        OnUpdateUI(id, [s, n](CmdUI& ui) {
+    const std::pair<int, ElementKind> types[] = {{ID_ELEMENT_LINEAR4, ElementKind::Linear4},
+                                                 {ID_ELEMENT_QUAD8, ElementKind::Quad8},
+                                                 {ID_ELEMENT_LAGRANGE9, ElementKind::Quad9}};
+    for (auto [id, kind] : types) {
+        OnCommand(id, [this, kind] { OnElementType(CodeNumber(kind)); });
+        OnUpdateUI(id, [s, kind](CmdUI& ui) {
             const int type = ElementTypeOf(s.model());
-            ui.Enable(s.model() && !(type != 0 && type != n && s.elements() > 0));
-            ui.SetCheck(type == n);
+            ui.Enable(s.model() && !(type != 0 && !IsCode(type, kind) && s.elements() > 0));
+            ui.SetCheck(IsCode(type, kind));
         });
     }
     OnCommand(ID_INPUT_CONNECTIVITY, [this] { OnElementConnectivity(); });
@@ -312,14 +316,15 @@ void CKorbelView::RegisterElementCommands() {
                 return;
             }
             ui.SetCheck(m->GetElementTable()->GetIntegrationOrder2() == points);
+            const bool linear = IsCode(type, ElementKind::Linear4);
             if (points == 1) {
-                ui.Enable(type == 4);
+                ui.Enable(linear);
                 ui.SetText("&1 x 1 (reduced)");
             } else if (points == 2) {
-                ui.Enable(type == 4 || type == 8);
-                ui.SetText(type == 4 ? "&2 x 2 (normal)" : "&2 x 2 (reduced)");
+                ui.Enable(linear || IsCode(type, ElementKind::Quad8));
+                ui.SetText(linear ? "&2 x 2 (normal)" : "&2 x 2 (reduced)");
             } else {
-                ui.Enable(type == 8 || type == 9);
+                ui.Enable(IsCode(type, ElementKind::Quad8) || IsCode(type, ElementKind::Quad9));
                 ui.SetText("&3 x 3 (normal)");
             }
         });

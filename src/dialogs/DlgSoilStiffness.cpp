@@ -120,7 +120,7 @@ bool DlgSoilStiffness::RefuseSoilValues() {
 }
 
 void DlgSoilStiffness::ApplyEnabling() {
-    if (!ModelCode<SoilKind>(m_selector)) return;
+    if (m_selector < 0 || m_selector >= static_cast<int>(kSoilButtons.size())) return;
     for (int id : kMindlinIds)
         if (ui::Control* c = GetDlgItem(id)) c->ShowWindow(Soil() != SoilKind::Vlasov);
     for (int id : kMindlinFields)
@@ -133,7 +133,7 @@ void DlgSoilStiffness::ApplyEnabling() {
 }
 
 void DlgSoilStiffness::LoadFrom(const ModelData& model) {
-    m_selector = CodeNumber(model.GetSoilModel());
+    m_selector = ButtonIndex(kSoilButtons, model.GetSoilModel());
     m_mindlinE = m_topE = model.GetSoilValue(kSoilE);
     m_bottomE = model.GetSoilValue(kSoilBottomE);
     m_mindlinNu = m_vlasovNu = model.GetSoilValue(kSoilNu);

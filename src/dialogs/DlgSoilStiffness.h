@@ -61,9 +61,10 @@ public:
     // (the opener's store) and the dialog stays open.
     std::function<void()> onApply;
 
-    // The radio buttons in the order of the soil kinds: none, Mindlin, Vlasov.
+    // The radio buttons: none, Mindlin, Vlasov.
+    static constexpr std::array kSoilButtons{SoilKind::Winkler, SoilKind::Mindlin, SoilKind::Vlasov};
     int m_selector = 0;
-    SoilKind Soil() const { return static_cast<SoilKind>(m_selector); }
+    SoilKind Soil() const { return ButtonCode(kSoilButtons, m_selector); }
     double m_mindlinE = 1000.0, m_mindlinNu = 0.3, m_stiffness = 500.0;
     double m_topE = 1000.0, m_bottomE = 1000.0, m_vlasovNu = 0.3, m_depth = 10.0, m_gamma = 1.0;
     int m_estimate = 0;  // a flag that nothing reads

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "model/ElementPoint.h"
+#include "shapes/ElementPoint.h"
 
 // Side functions at s in [-1, 1]: 2 nodes (ends), 3 nodes (ends, then the
 // middle node).

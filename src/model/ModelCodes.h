@@ -9,8 +9,10 @@
 //                  1      held / the value acts (constraints, loads, springs)
 //   NodalKind      1..5   NODAL_CONSTRAINT, NODAL_LOAD, NODAL_STIFFNESS,
 //                         DISTRIBUTED_LOAD, DISTRIBUTED_STIFFNESS
-//   SoilKind       0      springs only (Winkler), 1 Mindlin, 2 Vlasov
-//   ElementKind    4 8 9  nodes per element: LINEAR4, QUAD8, QUAD9
+//   SoilKind       0      springs only (Winkler), 1 Mindlin, 2 Vlasov (the
+//                         solver's, solver/api/parvane.h)
+//   ElementKind    4 8 9  nodes per element: LINEAR4, QUAD8, QUAD9 (shared
+//                         with the solver, shapes/ElementKind.h)
 //   SetKind        1..3   node sets, element sets, edge sets; also what a
 //                         nodal table expands onto (1 nodes, 2 elements)
 //   EdgeKind       1 2    EDGE_LOAD, EDGE_STIFFNESS
@@ -26,7 +28,12 @@
 //                         equal spacing, a rectangle on the grid-line tables
 //   NodeListKind   1 2    a node text as a list of numbers, as a node-set name
 
+#include <array>
+#include <cstddef>
 #include <optional>
+
+#include "shapes/ElementKind.h"
+#include "solver/api/parvane.h"
 
 enum class ActionFlag : int { Off = 0, On = 1 };
 
@@ -38,9 +45,8 @@ enum class NodalKind : int {
     DistributedStiffness = 5,
 };
 
-enum class SoilKind : int { Winkler = 0, Mindlin = 1, Vlasov = 2 };
-
-enum class ElementKind : int { Linear4 = 4, Quad8 = 8, Quad9 = 9 };
+// The soil kinds are the solver input's.
+using parvane::SoilKind;
 
 enum class SetKind : int { Node = 1, Element = 2, Edge = 3 };
 
@@ -141,6 +147,21 @@ struct Values<GridDirection> {
 template <class Code>
 constexpr bool IsCode(int number, Code code) {
     return number == CodeNumber(code);
+}
+
+// A group of radio buttons that stands for codes, its buttons in the order
+// `buttons`: the code of the button at `index` (the first button's for an
+// index outside the group), and the index of a code's button (0 for a code
+// the group does not offer).
+template <class Code, std::size_t N>
+constexpr Code ButtonCode(const std::array<Code, N>& buttons, int index) {
+    return index >= 0 && index < static_cast<int>(N) ? buttons[static_cast<std::size_t>(index)] : buttons[0];
+}
+template <class Code, std::size_t N>
+constexpr int ButtonIndex(const std::array<Code, N>& buttons, Code code) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (buttons[i] == code) return static_cast<int>(i);
+    return 0;
 }
 
 // The code of that number; none for a number that is no value of the type.

@@ -35,10 +35,6 @@ using modelfile::SkipRestOfLine;
 
 namespace {
 
-// ReadModelFile's result for a block given twice or after END_DATA, or a
-// block whose data lines left nothing in the model.
-constexpr int kBlockRefused = 13;
-
 const char* const kNodalKeywords[5] = {"NODAL_CONSTRAINT_DATA", "NODAL_LOAD_DATA", "NODAL_STIFFNESS_DATA",
                                        "DISTRIBUTED_LOAD_DATA", "DISTRIBUTED_STIFFNESS_DATA"};
 // The table kind of each of those keywords, and below of the set keywords.
@@ -480,17 +476,17 @@ public:
     int Run() {
         for (;;) {
             std::string word;
-            if (!ReadWord(in_, word)) return 11;
+            if (!ReadWord(in_, word)) return modelread::kNodeSetBlockOrNoKeyword;
             if (word == "END_DATA") return AfterEnd();
             block_ = word;
             blockEnd_ = static_cast<long long>(in_.tellg());
-            if (Repeated(word)) return kBlockRefused;
+            if (Repeated(word)) return modelread::kBlockRefused;
             const int code = Dispatch(word);
-            if (code != 0) return code;
+            if (code != modelread::kRead) return code;
             blocks_.push_back({word, blockEnd_, in_ ? DataLines(word, static_cast<long long>(in_.tellg())) : 0});
             // A block that stopped short leaves the stream failed; the next
             // keyword read then fails too.
-            if (!in_) return 11;
+            if (!in_) return modelread::kNodeSetBlockOrNoKeyword;
         }
     }
 
@@ -499,7 +495,7 @@ public:
     const std::string& Block() const { return block_; }
     long long BlockEnd() const { return blockEnd_; }
 
-    // Why the reader refused a block (result kBlockRefused): the block
+    // Why the reader refused a block (result modelread::kBlockRefused): the block
     // given a second time or the block after END_DATA, with the positions
     // just after its keyword and after the keyword it collides with.
     struct BlockRefusal {
@@ -550,7 +546,7 @@ private:
         while (ReadWord(in_, word))
             if (IsBlockKeyword(word)) {
                 refusal_ = {true, word, "END_DATA", static_cast<long long>(in_.tellg()), end};
-                return kBlockRefused;
+                return modelread::kBlockRefused;
             }
         return 0;
     }
@@ -615,17 +611,20 @@ private:
         }
         if (w == "UNIT_DATA") return Unit();
         if (w == "NODE_DATA") {
-            const int code = TableBlock<NodeTable>(m_.nodeTable, 1, ReadNodeBlock, w);
-            if (code == 0) {
+            const int code = TableBlock<NodeTable>(m_.nodeTable, modelread::kNodeBlock, ReadNodeBlock, w);
+            if (code == modelread::kRead) {
                 m_.nodeCount = m_.nodeTable->GetCount();
                 m_.UpdateBoundingBox();
             }
             return code;
         }
-        if (w == "MATERIAL_DATA") return TableBlock<MaterialTable>(m_.materialTable, 2, ReadMaterialBlock, w);
+        if (w == "MATERIAL_DATA")
+            return TableBlock<MaterialTable>(m_.materialTable, modelread::kMaterialOrCutLineBlock, ReadMaterialBlock,
+                                             w);
         if (w == "ELEMENT_DATA") {
-            const int code = TableBlock<ElementTable>(m_.elementTable, 3, ReadElementBlock, w);
-            if (code == 0) {
+            const int code =
+                TableBlock<ElementTable>(m_.elementTable, modelread::kElementBlockOrSpringLine, ReadElementBlock, w);
+            if (code == modelread::kRead) {
                 m_.edgeFlags.assign(static_cast<std::size_t>(m_.elementTable->GetCount()) * 4, 0);
                 m_.BuildEdgeFlags();
             }
@@ -633,42 +632,49 @@ private:
         }
         for (int k = 0; k < 5; ++k)
             if (w == kNodalKeywords[k])
-                return TableBlock<NodalActionTable, NodalKind>(m_.nodalTables[static_cast<std::size_t>(k)], 4 + k,
-                                                               ReadNodalTableBlock, w, kNodalKinds[k]);
+                return TableBlock<NodalActionTable, NodalKind>(m_.nodalTables[static_cast<std::size_t>(k)],
+                                                               modelread::kFirstNodalBlock + k, ReadNodalTableBlock, w,
+                                                               kNodalKinds[k]);
         if (w == "CONCENTRATED_LOAD_DATA")
-            return TableBlock<ConcentratedActionTable, PointKind>(m_.concentratedLoads, 9, ReadConcentratedTableBlock,
-                                                                  w, PointKind::Load);
+            return TableBlock<ConcentratedActionTable, PointKind>(m_.concentratedLoads, modelread::kLoadBlockOrTitle,
+                                                                  ReadConcentratedTableBlock, w, PointKind::Load);
         if (w == "CONCENTRATED_STIFFNESS_DATA")
-            return TableBlock<ConcentratedActionTable, PointKind>(m_.concentratedStiffness, 10,
+            return TableBlock<ConcentratedActionTable, PointKind>(m_.concentratedStiffness,
+                                                                  modelread::kStiffnessBlockOrUnknownWord,
                                                                   ReadConcentratedTableBlock, w, PointKind::Stiffness);
         if (w == "TOTAL_CONCENTRATED_STIFFNESS_DATA")
-            return TableBlock<ConcentratedActionTable, PointKind>(m_.totalConcentratedStiffness, 10,
+            return TableBlock<ConcentratedActionTable, PointKind>(m_.totalConcentratedStiffness,
+                                                                  modelread::kStiffnessBlockOrUnknownWord,
                                                                   ReadConcentratedTableBlock, w, PointKind::Stiffness);
         if (w == "EDGE_LOAD_DATA")
-            return TableBlock<EdgeActionTable, EdgeKind>(m_.edgeLoads, 9, ReadEdgeTableBlock, w, EdgeKind::Load);
+            return TableBlock<EdgeActionTable, EdgeKind>(m_.edgeLoads, modelread::kLoadBlockOrTitle, ReadEdgeTableBlock,
+                                                         w, EdgeKind::Load);
         if (w == "EDGE_STIFFNESS_DATA")
-            return TableBlock<EdgeActionTable, EdgeKind>(m_.edgeStiffness, 10, ReadEdgeTableBlock, w,
-                                                         EdgeKind::Stiffness);
+            return TableBlock<EdgeActionTable, EdgeKind>(m_.edgeStiffness, modelread::kStiffnessBlockOrUnknownWord,
+                                                         ReadEdgeTableBlock, w, EdgeKind::Stiffness);
         for (int k = 0; k < 3; ++k)
             if (w == kSetKeywords[k])
-                return TableBlock<SetTable, SetKind>(m_.setTables[static_cast<std::size_t>(k)], k == 0 ? 11 : 12,
-                                                     ReadSetBlock, w, kSetKinds[k]);
+                return TableBlock<SetTable, SetKind>(
+                    m_.setTables[static_cast<std::size_t>(k)],
+                    k == 0 ? modelread::kNodeSetBlockOrNoKeyword : modelread::kElementOrEdgeSetBlock, ReadSetBlock, w,
+                    kSetKinds[k]);
         if (w == "TIME_STEPPING_DATA") return TimeStepping();
         if (w == "SOIL_STIFFNESS_DATA" || w == "SOIL_STIFFNESS_DATA_MINDLIN") return Mindlin();
         if (w == "SOIL_STIFFNESS_DATA_VLASOV") return Vlasov();
         if (w == "EQUIV_CONCENTRATED_LOAD_DATA") return EquivalentLoad();
-        if (w == "CUTLINE_DATA") return TableBlock<CutLineTable>(m_.cutLineTable, 2, ReadCutLineBlock, w);
+        if (w == "CUTLINE_DATA")
+            return TableBlock<CutLineTable>(m_.cutLineTable, modelread::kMaterialOrCutLineBlock, ReadCutLineBlock, w);
         if (w == "NODEPATH_DATA") return NodePaths();
         if (w == "MODEL_PROFILE_DATA") return Profile();
         if (w == "NONLINEAR_SPRING_DATA") return Springs();
         if (w == "NONLINEAR_NODAL_STIFFNESS_DATA") return Actions();
-        return 10;
+        return modelread::kStiffnessBlockOrUnknownWord;
     }
 
     int Title() {
         std::string rest;
         std::string line;
-        if (!ReadLine(in_, rest) || !ReadLine(in_, line)) return 9;
+        if (!ReadLine(in_, rest) || !ReadLine(in_, line)) return modelread::kLoadBlockOrTitle;
         m_.title = line;
         return 0;
     }
@@ -801,10 +807,10 @@ private:
                 std::string line;
                 double d = 0, f = 0;
                 const long long lineStart = static_cast<long long>(in_.tellg());
-                if (!ReadLine(in_, line)) return 3;
+                if (!ReadLine(in_, line)) return modelread::kElementBlockOrSpringLine;
                 if (!ParsePointLine(line, d, f)) {
                     modelfile::ShiftRefusedWord(lineStart);
-                    return 3;
+                    return modelread::kElementBlockOrSpringLine;
                 }
                 s->deformations.push_back(d);
                 s->forces.push_back(f);
@@ -886,7 +892,7 @@ long long LineAt(const std::string& content, long long pos) {
 std::string DescribeReadFailure(const std::string& content, int code, const KeywordReader& reader) {
     const modelfile::RefusedWord& refused = modelfile::LastRefusedWord();
     const std::string block = reader.Block().empty() ? std::string("the file head") : "block " + reader.Block();
-    if (code == kBlockRefused) {
+    if (code == modelread::kBlockRefused) {
         const KeywordReader::BlockRefusal& r = reader.Refusal();
         const std::string at = "line " + std::to_string(LineAt(content, r.at));
         const std::string earlier = "line " + std::to_string(LineAt(content, r.earlier));
@@ -918,9 +924,12 @@ std::string DescribeReadFailure(const std::string& content, int code, const Keyw
                "\"";
     }
     const std::string at = "line " + std::to_string(LineAt(content, reader.BlockEnd()));
-    if (code == 10) return at + ": \"" + reader.Block() + "\" is not a block of a model file";
-    if (code == 11 && reader.Block().empty()) return "no block and no END_DATA after the version line";
-    if (code == 11) return "the file ends in or after " + block + " (from " + at + ") without END_DATA";
+    if (code == modelread::kStiffnessBlockOrUnknownWord)
+        return at + ": \"" + reader.Block() + "\" is not a block of a model file";
+    if (code == modelread::kNodeSetBlockOrNoKeyword && reader.Block().empty())
+        return "no block and no END_DATA after the version line";
+    if (code == modelread::kNodeSetBlockOrNoKeyword)
+        return "the file ends in or after " + block + " (from " + at + ") without END_DATA";
     return block + " from " + at + " does not have the expected rows";
 }
 
@@ -973,7 +982,7 @@ ModelReadFailure ModelData::ReadModelFile(const std::string& path, bool skipVers
     Clear();
     valuesPerNode = 6;
 
-    int code = 11;
+    int code = modelread::kNodeSetBlockOrNoKeyword;
     std::string content;
     std::string readError;
     RemoveStaleTempFiles(path);
@@ -985,18 +994,18 @@ ModelReadFailure ModelData::ReadModelFile(const std::string& path, bool skipVers
         modelfile::ClearRefusedWord();
         KeywordReader reader(*this, in, content);
         code = reader.Run();
-        if (code != 0) {
+        if (code != modelread::kRead) {
             readError = DescribeReadFailure(content, code, reader);
         } else {
             readError = LostBlock(*this, content, reader);
-            if (!readError.empty()) code = kBlockRefused;
+            if (!readError.empty()) code = modelread::kBlockRefused;
         }
     } else {
         readError = "the file could not be read: " + why;
     }
 
     // Whatever the outcome, the model holds every table afterwards.
-    if (code == 0) redrawFlag = 1;
+    if (code == modelread::kRead) redrawFlag = 1;
     CreateMissingTables();
     const std::size_t flagCount = static_cast<std::size_t>(elementTable->GetCount()) * 4;
     if (edgeFlags.size() != flagCount) {
@@ -1004,7 +1013,7 @@ ModelReadFailure ModelData::ReadModelFile(const std::string& path, bool skipVers
         BuildEdgeFlags();
     }
     nodeCount = nodeTable->GetCount();
-    if (code != 0) return ModelReadFailure(Failure::Because(readError), code);
+    if (code != modelread::kRead) return ModelReadFailure(Failure::Because(readError), code);
     nodeLookup.Clear();
     elementLookup.Clear();
     RebuildNodeIndex();

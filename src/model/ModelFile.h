@@ -3,20 +3,36 @@
 // ModelData::ReadModelFile and ModelData::ReadFirstLine are declared with the
 // model; this header adds the file test and the reader's fault codes.
 //
-// ReadModelFile's codes (ModelReadFailure::Code): 0 read up to END_DATA; 1 NODE_DATA; 2 MATERIAL_DATA
-// or CUTLINE_DATA; 3 ELEMENT_DATA or a nonlinear spring point line; 4..8 the
-// five nodal blocks; 9 CONCENTRATED_LOAD_DATA, EDGE_LOAD_DATA or the title
-// lines; 10 CONCENTRATED_STIFFNESS_DATA, TOTAL_CONCENTRATED_STIFFNESS_DATA,
-// EDGE_STIFFNESS_DATA or a word that is no keyword; 11 NODESET_DATA, or no
-// keyword could be read (end of file, unreadable value, missing file);
-// 12 ELEMENTSET_DATA or EDGESET_DATA; 13 a block given twice (the soil
-// blocks count as one), a block keyword after END_DATA, or a block with data
-// lines of which nothing is kept (a save would lose it).
+// ReadModelFile's codes (ModelReadFailure::Code) are those of modelread
+// below; a number stands for every block that gives it.
 
 #include <iosfwd>
 #include <string>
 
 class ModelData;
+
+// ReadModelFile's codes: which block (or what instead of one) stopped the
+// read. A code is shared by the blocks listed with it.
+namespace modelread {
+constexpr int kRead = 0;                      // read up to END_DATA
+constexpr int kNodeBlock = 1;                 // NODE_DATA
+constexpr int kMaterialOrCutLineBlock = 2;    // MATERIAL_DATA, CUTLINE_DATA
+constexpr int kElementBlockOrSpringLine = 3;  // ELEMENT_DATA, a nonlinear spring point line
+constexpr int kFirstNodalBlock = 4;           // 4..8: the five nodal blocks in their order
+// CONCENTRATED_LOAD_DATA, EDGE_LOAD_DATA or the title lines.
+constexpr int kLoadBlockOrTitle = 9;
+// CONCENTRATED_STIFFNESS_DATA, TOTAL_CONCENTRATED_STIFFNESS_DATA,
+// EDGE_STIFFNESS_DATA, or a word that is no keyword.
+constexpr int kStiffnessBlockOrUnknownWord = 10;
+// NODESET_DATA, or no keyword could be read (end of file, unreadable value,
+// missing file).
+constexpr int kNodeSetBlockOrNoKeyword = 11;
+constexpr int kElementOrEdgeSetBlock = 12;  // ELEMENTSET_DATA, EDGESET_DATA
+// A block given twice (the soil blocks count as one), a block keyword after
+// END_DATA, or a block with data lines of which nothing is kept (a save
+// would lose it).
+constexpr int kBlockRefused = 13;
+}  // namespace modelread
 
 // 1 when the path names an existing file system entry, else 0.
 int FileExists(const std::string& path);

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "model/ModelCodes.h"
-#include "model/ElementPoint.h"
+#include "shapes/ElementPoint.h"
 #include "model/ModelData.h"
 #include "model/ModelFileText.h"
 

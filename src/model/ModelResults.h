@@ -8,8 +8,4 @@ class ModelData;
 double GetResultValue(const ModelData& model, int column, int row, int step);
 // Minus column 0: the deflection as the deformed shape draws it.
 double GetResultDispX(const ModelData& model, int row, int step);
-double GetResultColumn1(const ModelData& model, int row, int step);
-double GetResultColumn2(const ModelData& model, int row, int step);
-double GetResultColumn3(const ModelData& model, int row, int step);
 double GetResultColumn4(const ModelData& model, int row, int step);
-double GetResultColumn5(const ModelData& model, int row, int step);

@@ -183,9 +183,9 @@ void ModelData::ResetResultsState() {
 
 ResultsReadFailure ModelData::ReadResultsFile(const std::string& path) {
     ResetResultsState();
-    if (RegularFileSize(path) < 0) return Refusal(1, WhyNotReadableFile(path));
+    if (RegularFileSize(path) < 0) return Refusal(resultsread::kUnreadable, WhyNotReadableFile(path));
     std::ifstream file(path, std::ios::in | std::ios::binary);
-    if (!file) return Refusal(1, WhyNotReadableFile(path));
+    if (!file) return Refusal(resultsread::kUnreadable, WhyNotReadableFile(path));
     Words words(file);
 
     std::string word;
@@ -196,18 +196,22 @@ ResultsReadFailure ModelData::ReadResultsFile(const std::string& path) {
     resultGroupCount = 5;
     resultGroupStart = {0, 6, 12, 17, 23};
     resultGroupSize = {6, 6, 5, 6, 1};
-    if (!header) return Refusal(1, "the file does not begin with its title word and its number of result columns");
+    if (!header)
+        return Refusal(resultsread::kUnreadable,
+                       "the file does not begin with its title word and its number of result columns");
     resultCaptions.assign(std::begin(kCaptions), std::end(kCaptions));
 
     const std::vector<int> columns = LayoutColumns(fileColumns);
     if (columns.empty())
-        return Refusal(1, "the file has " + std::to_string(fileColumns) +
-                              " result columns; the program reads files of 17, 23 or 26");
+        return Refusal(resultsread::kUnreadable, "the file has " + std::to_string(fileColumns) +
+                                                     " result columns; the program reads files of 17, 23 or 26");
     for (int c = 0; c < fileColumns; ++c)
-        if (!words.Next(word)) return Refusal(1, "the file ends inside its column captions");
+        if (!words.Next(word)) return Refusal(resultsread::kUnreadable, "the file ends inside its column captions");
 
-    if (!words.Next(word)) return Refusal(2, "the file ends after its column captions: it holds no step");
-    if (!IsBlockWord(word)) return Refusal(2, "the column captions are followed by " + Quoted(word) + ", not by STEP");
+    if (!words.Next(word))
+        return Refusal(resultsread::kNoStep, "the file ends after its column captions: it holds no step");
+    if (!IsBlockWord(word))
+        return Refusal(resultsread::kNoStep, "the column captions are followed by " + Quoted(word) + ", not by STEP");
 
     const int rows = GetNodeCount();
     ResultStep* last = nullptr;
@@ -225,13 +229,15 @@ ResultsReadFailure ModelData::ReadResultsFile(const std::string& path) {
         last = step;
         std::string why;
         const StepRead read = ReadStepBlock(words, *step, word, rows, columns, why);
-        if (read == StepRead::Refused) return refuse(3, why);
+        if (read == StepRead::Refused) return refuse(resultsread::kStepDoesNotFit, why);
         resultStepIndex.emplace(step->stepNumber, step);
         const std::string after = "step " + std::to_string(step->stepNumber);
-        if (read == StepRead::Truncated) return Refusal(4, "the file ends inside " + after);
-        if (!words.Next(word)) return Refusal(4, "the file ends after " + after + ", without END_STEP_DATA");
+        if (read == StepRead::Truncated) return Refusal(resultsread::kStepsCutShort, "the file ends inside " + after);
+        if (!words.Next(word))
+            return Refusal(resultsread::kStepsCutShort, "the file ends after " + after + ", without END_STEP_DATA");
         if (!IsBlockWord(word))
-            return refuse(4, after + " is followed by " + Quoted(word) + " where STEP or END_STEP_DATA belongs");
+            return refuse(resultsread::kStepsCutShort,
+                          after + " is followed by " + Quoted(word) + " where STEP or END_STEP_DATA belongs");
     }
     resultsFlag = 1;
     return ResultsReadFailure();
@@ -297,11 +303,7 @@ double GetResultValue(const ModelData& model, int column, int row, int step) {
 }
 
 double GetResultDispX(const ModelData& model, int row, int step) { return model.GetDispX(row, step); }
-double GetResultColumn1(const ModelData& model, int row, int step) { return model.GetResultValue(1, row, step); }
-double GetResultColumn2(const ModelData& model, int row, int step) { return model.GetResultValue(2, row, step); }
-double GetResultColumn3(const ModelData& model, int row, int step) { return model.GetResultValue(3, row, step); }
 double GetResultColumn4(const ModelData& model, int row, int step) { return model.GetResultValue(4, row, step); }
-double GetResultColumn5(const ModelData& model, int row, int step) { return model.GetResultValue(5, row, step); }
 
 // ---------------------------------------------------------------------------
 // Section-cut results
@@ -312,12 +314,12 @@ ResultsReadFailure ModelData::ReadCutLineResults(const std::string& path) {
         cutPointsPerLine.clear();
         cutColumnNames.clear();
         cutRows.clear();
-        return Refusal(1, why);
+        return Refusal(resultsread::kUnreadable, why);
     };
     const long long size = RegularFileSize(path);
-    if (size < 0) return Refusal(1, WhyNotReadableFile(path));
+    if (size < 0) return Refusal(resultsread::kUnreadable, WhyNotReadableFile(path));
     std::ifstream file(path, std::ios::in | std::ios::binary);
-    if (!file) return Refusal(1, WhyNotReadableFile(path));
+    if (!file) return Refusal(resultsread::kUnreadable, WhyNotReadableFile(path));
     Words words(file);
 
     int lines = 0, points = 0, columns = 0;

@@ -111,11 +111,6 @@ GLView::GLView() {
 
 GLView::~GLView() { DestroyGLContext(); }
 
-bool GLView::PreCreateWindow(unsigned& styleBits) {
-    styleBits |= ui::style::Maximized;
-    return true;
-}
-
 int GLView::OnCreate() {
     if (ui::View::OnCreate() == -1) return -1;
     CreateGLContext();
@@ -183,8 +178,6 @@ bool GLView::CreateGLContext() {
     return true;
 }
 
-void GLView::InitGL() { SetupGLState(); }
-
 unsigned GLView::FetchGLError() { return glGetError(); }
 
 bool GLView::SetupGLState() {
@@ -245,12 +238,6 @@ void GLView::ResetProjection() {
     SetProjection();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-}
-
-void GLView::UpdateProjection() {
-    if (!MakeCurrent()) return;
-    ResetProjection();
-    ReleaseCurrent();
 }
 
 void GLView::CreateBitmapFont() {

@@ -35,9 +35,6 @@ public:
     GLView();
     ~GLView() override;
 
-    // Adds the maximised style to the view's style bits.
-    virtual bool PreCreateWindow(unsigned& styleBits);
-
     // Window messages.
     int OnCreate() override;
     void OnSize(int cx, int cy) override;
@@ -57,7 +54,6 @@ public:
 
     // Own operations, in the order derived views may override them.
     virtual bool CreateGLContext();
-    virtual void InitGL();
     // Drains pending GL errors and sets the clear values; false after more
     // than 10 pending errors (with the message shown).
     virtual bool SetupGLState();
@@ -65,7 +61,6 @@ public:
     virtual void Resize(int cx, int cy);
     virtual void SetProjection();
     virtual void ResetProjection();
-    virtual void UpdateProjection();
     virtual void CreateBitmapFont();
 
     // Commands: Save as Bitmap, Page Setup, Print, Print Preview, Print Setup.

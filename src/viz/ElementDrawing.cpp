@@ -208,12 +208,6 @@ void DrawElementsForPick(const ModelData& model, const DrawContext& context, int
     DrawSides(model, context, boundaryOnly, deformed, step, dashed, showThickness);
 }
 
-void DrawDeformedElements(const ModelData& model, const DrawContext& context, int deformed, int step, int element,
-                          int showThickness) {
-    const ElementNodes nodes(model, element, deformed, step, context.deformationFactor);
-    if (nodes.Complete()) DrawFace(model, context, nodes, showThickness, context.Names(PickKind::Element));
-}
-
 void DrawElementFace(const ModelData& model, const DrawContext& context, int deformed, int step, int element,
                      int showThickness) {
     const ElementNodes nodes(model, element, deformed, step, context.deformationFactor);

@@ -94,10 +94,6 @@ void DrawEdgeSet(const ModelData& model, const DrawContext& context, int deforme
 // named under pick kind 2, sides under pick kind 3.
 void DrawElementsForPick(const ModelData& model, const DrawContext& context, int boundaryOnly, int deformed, int step,
                          int dashed, int faces, int showThickness);
-// One element's face (2 x 2 cells of four triangles) and, with the thickness
-// view, its second surface and side walls. The element is a row position.
-void DrawDeformedElements(const ModelData& model, const DrawContext& context, int deformed, int step, int element,
-                          int showThickness);
 
 // One element side as a polyline of ten segments (dashed: segments 1, 3, 5
 // of each half).

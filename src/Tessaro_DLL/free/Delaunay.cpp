@@ -521,18 +521,6 @@ bool insertDelaunayPoint(int nodeIndex, Triangulation& tri, RefinementQueue* que
     return true;
 }
 
-int sharedSideIndex(const DelaunayTriangle& a, const DelaunayTriangle& b, int& i, int& j)
-{
-    for (int p = 0; p < 3; ++p)
-        for (int q = 0; q < 3; ++q)
-            if (a.corners[p] == b.corners[(q + 1) % 3] && a.corners[(p + 1) % 3] == b.corners[q]) {
-                i = p;
-                j = q;
-                return a.corners[(p + 1) % 3];
-            }
-    return 0;
-}
-
 bool boundaryEdgesPresent(const std::vector<BoundarySegment>& segments, const std::vector<DelaunayTriangle>& triangles)
 {
     if (segments.empty()) return true;

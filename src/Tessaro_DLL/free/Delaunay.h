@@ -111,9 +111,6 @@ bool computeCircumcircle(DelaunayTriangle& triangle, const MeshNode& n1, const M
 bool insertDelaunayPoint(int nodeIndex, Triangulation& tri, RefinementQueue* queue, int startTriangle,
                          std::ostream& log, double x, double y);
 
-// Side i of `a` and side j of `b` holding the same two corners in opposite
-// order; returns corner i + 1 of `a`, or 0 (outputs untouched) when none.
-int sharedSideIndex(const DelaunayTriangle& a, const DelaunayTriangle& b, int& i, int& j);
 
 // True when every segment is a side of some triangle.
 bool boundaryEdgesPresent(const std::vector<BoundarySegment>& segments, const std::vector<DelaunayTriangle>& triangles);

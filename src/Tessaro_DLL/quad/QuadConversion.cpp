@@ -263,11 +263,6 @@ double quadElementQuality(const RegionRecord& region, TopoElement element)
     return quadQuality(at(0), at(1), at(2), at(3));
 }
 
-bool vectorContains(int value, const std::vector<int>& values)
-{
-    return std::find(values.begin(), values.end(), value) != values.end();
-}
-
 void buildTopologyModel(RegionRecord& region, int nb, int codeOffset)
 {
     region.topoElements.clear();

@@ -36,8 +36,6 @@ double quadMergeQuality(int p, int q, int r, int s, const RegionRecord& region);
 // The same measure for an existing quadrilateral.
 double quadElementQuality(const RegionRecord& region, TopoElement element);
 
-bool vectorContains(int value, const std::vector<int>& values);
-
 // One TopoElement per triangle, one TopoNode per node.
 void buildTopologyModel(RegionRecord& region, int nb, int codeOffset);
 std::vector<BoundaryNodeAngle> buildBoundaryAngles(const RegionRecord& region,

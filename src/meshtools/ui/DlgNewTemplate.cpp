@@ -77,7 +77,7 @@ bool DlgNewTemplate::OnInitDialog() {
         GridOption option = GridOption::Equal;
         TemplateElement type = TemplateElement::Quad8;
         model_->GetMeshParameters(option, length_, width_, divisions1_, divisions2_, type);
-        shape_ = std::clamp(CodeNumber(option), 0, 2);
+        shape_ = ButtonIndex(kShapeButtons, option);
         elementType_ = CodeNumber(type);
     }
     ui::Dialog::OnInitDialog();
@@ -215,7 +215,7 @@ void DlgNewTemplate::OnOK() {
     if (elementType_ < 0 || elementType_ > 2) elementType_ = 1;
     if (!CheckValues()) return;
     if (model_)
-        model_->SetMeshParameters(static_cast<GridOption>(shape_), length_, width_, divisions1_, divisions2_,
+        model_->SetMeshParameters(ButtonCode(kShapeButtons, shape_), length_, width_, divisions1_, divisions2_,
                                   kNodesPerElement[elementType_]);
     EndDialog(ui::IDOK);
 }

@@ -5,6 +5,8 @@
 // mesh parameters; the document then generates the mesh.
 #pragma once
 
+#include <array>
+
 #include "model/ModelCodes.h"
 #include "platform/ui/Dialog.h"
 
@@ -59,6 +61,8 @@ private:
     bool Refuse(const char* message, int focusId);
 
     ModelData* model_;
+    // The shape's radio buttons: a circular slab, equal spacing, grid lines.
+    static constexpr std::array kShapeButtons{GridOption::Circle, GridOption::Equal, GridOption::GridLines};
     int shape_ = 1;
     int elementType_ = 1;
     double length_ = 1.0;

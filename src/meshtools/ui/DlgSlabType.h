@@ -5,6 +5,9 @@
 // the close box end the dialog without effect.
 #pragma once
 
+#include <array>
+
+#include "model/ModelCodes.h"
 #include "platform/ui/Dialog.h"
 
 class CDlgSlabType : public ui::Dialog {
@@ -25,8 +28,12 @@ public:
 
     // 0 conventional slab, 1 octagonal foundation, 2 circular foundation.
     int SlabType() const { return slabType_; }
+    // The template the choice stands for: none for a conventional slab.
+    TemplateKind Template() const { return ButtonCode(kSlabButtons, slabType_); }
 
 private:
+    static constexpr std::array kSlabButtons{TemplateKind::NoTemplate, TemplateKind::Octagon, TemplateKind::Circular};
+
     void OnSlabType(int type);
 
     int slabType_ = 0;

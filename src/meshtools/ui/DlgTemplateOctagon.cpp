@@ -159,7 +159,7 @@ void DlgTemplateOctagon::KeepValuesOfFailedMeshing() {
         SetField(loads_[k], PlainNumber(p.loads[k]));
     }
     angle_ = p.angle;
-    elementOption_ = CodeNumber(p.elementOption);
+    elementOption_ = ButtonIndex(kElementButtons, p.elementOption);
     integrationOption_ = p.integrationRule;
     SetField(size_, PlainNumber(p.elementSize));
     const double dimension = kind_ == TemplateKind::Octagon ? p.planDims[0] : kPi * p.planDims[2];
@@ -300,7 +300,7 @@ void DlgTemplateOctagon::OnOK() {
         const auto values = [](const Field(&f)[3]) {
             return std::array<double, 3>{f[0].value, f[1].value, f[2].value};
         };
-        model_->SetTemplateParameters({kind_, static_cast<TemplateElement>(elementOption_), integrationOption_,
+        model_->SetTemplateParameters({kind_, ButtonCode(kElementButtons, elementOption_), integrationOption_,
                                        values(dims_), angle_, values(depths_), values(loads_), size_.value});
     }
     EndDialog(ui::IDOK);

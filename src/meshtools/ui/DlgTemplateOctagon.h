@@ -10,6 +10,7 @@
 // L1, R3 or the divisions, and on Enter, which never closes the dialog.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "model/ModelCodes.h"
@@ -92,6 +93,9 @@ private:
 
     ModelData* model_;
     TemplateKind kind_;
+    // The element radio buttons: 4, 8 and 9 nodes.
+    static constexpr std::array kElementButtons{TemplateElement::Linear4, TemplateElement::Quad8,
+                                                TemplateElement::Quad9};
     int elementOption_ = 1;
     int integrationOption_ = 1;
     Field dims_[3];

@@ -11,17 +11,17 @@
 bool RunNewFromSlabType(DocHost& doc, const std::function<void(TemplateKind kind)>& newOctagonFoundation,
                         ui::Window* parent) {
     doc.UpdateAllViews();
-    int type = 0;
+    TemplateKind kind = TemplateKind::NoTemplate;
     {
         CDlgSlabType dialog(parent);
         if (dialog.DoModal() != ui::IDOK) return false;
-        type = dialog.SlabType();
+        kind = dialog.Template();
     }
     // The slab-type dialog has gone before the next one opens.
-    if (type == 0)
+    if (kind == TemplateKind::NoTemplate)
         RunNewFromTemplate(doc, parent);
     else if (newOctagonFoundation)
-        newOctagonFoundation(static_cast<TemplateKind>(type));
+        newOctagonFoundation(kind);
     doc.SetModifiedFlag(true);
     return true;
 }

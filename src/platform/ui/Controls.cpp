@@ -69,8 +69,6 @@ void Control::SetFocus() {
     if (owner_) owner_->SetFocusSilently(this);
 }
 
-bool Control::HasFocus() const { return owner_ && owner_->GetFocus() == this; }
-
 bool Control::IsTabStop() const { return HasStyle(cs::TabStop); }
 
 void Picture::SetImage(Image image) {
@@ -82,11 +80,6 @@ void Picture::SetImage(Image image) {
 void Button::SetCheck(int state) {
     if (state == check_) return;
     check_ = state;
-    StateChanged();
-}
-
-void Button::SetDefault(bool on) {
-    SetControlStyle(on ? (ControlStyle() | cs::Default) : (ControlStyle() & ~cs::Default));
     StateChanged();
 }
 
@@ -265,14 +258,6 @@ void ListView::SetAllItems(std::vector<std::vector<std::string>> rows) {
     }
     StateChanged();
 }
-
-bool ListView::SetItemData(int item, long long data) {
-    if (item < 0 || item >= GetItemCount()) return false;
-    items_[item].data = data;
-    return true;
-}
-
-long long ListView::GetItemData(int item) const { return (item >= 0 && item < GetItemCount()) ? items_[item].data : 0; }
 
 bool ListView::IsSelected(int item) const { return item >= 0 && item < GetItemCount() && items_[item].selected; }
 

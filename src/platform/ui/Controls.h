@@ -73,7 +73,6 @@ public:
 
     // Moves the focus to this control (programmatic: no notification).
     void SetFocus();
-    bool HasFocus() const;
     // Whether Tab may stop here.
     virtual bool IsTabStop() const;
 
@@ -116,7 +115,6 @@ public:
     // 0 unchecked, 1 checked (check boxes and radio buttons).
     int GetCheck() const { return check_; }
     void SetCheck(int state);
-    void SetDefault(bool on);
 
 private:
     int check_ = 0;
@@ -214,8 +212,6 @@ public:
     // selected, in one change: long lists are filled at the cost of one.
     void SetAllItems(std::vector<std::vector<std::string>> rows);
     int GetItemCount() const { return static_cast<int>(items_.size()); }
-    bool SetItemData(int item, long long data);
-    long long GetItemData(int item) const;
     bool IsSelected(int item) const;
     // Programmatic selection (no notification).
     bool SetSelected(int item, bool selected);

@@ -75,8 +75,6 @@ DialogTemplate& DialogTemplate::CustomBox(int id, Rect r, unsigned s) { return A
 
 void RegisterDialogTemplate(int id, std::function<DialogTemplate()> build) { Registry()[id] = std::move(build); }
 
-bool HasDialogTemplate(int id) { return Registry().count(id) != 0; }
-
 DialogTemplate FindDialogTemplate(int id) {
     auto it = Registry().find(id);
     if (it == Registry().end()) {

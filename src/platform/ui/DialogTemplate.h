@@ -51,7 +51,6 @@ struct DialogTemplate {
 
 // Templates by id, registered once by the code that owns each dialog.
 void RegisterDialogTemplate(int id, std::function<DialogTemplate()> build);
-bool HasDialogTemplate(int id);
 // The registered template, or an empty one with the id when none is.
 DialogTemplate FindDialogTemplate(int id);
 

@@ -165,8 +165,6 @@ void Document::UpdateAllViews(View* sender, long hint) {
         if (v != sender) v->OnUpdate(sender, hint);
 }
 
-App* Document::GetApp() const { return App::Get(); }
-
 const DocumentType* Document::Type() const {
     App* app = App::Get();
     return app ? &app->GetDocumentType() : nullptr;

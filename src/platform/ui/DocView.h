@@ -95,7 +95,6 @@ public:
     // Tells every view but the sender (OnUpdate) and invalidates it.
     void UpdateAllViews(View* sender, long hint = 0);
 
-    App* GetApp() const;
     const DocumentType* Type() const;
 
 private:

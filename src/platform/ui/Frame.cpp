@@ -181,11 +181,6 @@ std::unique_ptr<View> Frame::TakeView() {
 
 Document* Frame::GetActiveDocument() const { return view_ ? view_->GetDocument() : nullptr; }
 
-void Frame::SetAppTitle(const std::string& title) {
-    appTitle_ = title;
-    UpdateTitle();
-}
-
 void Frame::UpdateTitle() {
     std::string title = appTitle_;
     if (Document* doc = GetActiveDocument(); doc && !doc->GetTitle().empty()) title += " - " + doc->GetTitle();

@@ -131,7 +131,6 @@ public:
     Document* GetActiveDocument() const;
 
     // Title: the application's title, then " - " and the document's title.
-    void SetAppTitle(const std::string& title);
     void UpdateTitle();
 
     // Targets in routing order: view, document, frame, application.

@@ -286,8 +286,6 @@ void Headless::FireTimersOf(Window* only) {
     }
 }
 
-void Headless::FireDueTimers() { FireTimersOf(nullptr); }
-
 void Headless::Advance(int ms) {
     const std::int64_t target = now_ + std::max(ms, 0);
     for (;;) {

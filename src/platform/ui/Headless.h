@@ -99,7 +99,6 @@ public:
     // in time order; Sleep moves it without firing (timers fire when messages
     // are pumped).
     void Advance(int ms);
-    void FireDueTimers();
     bool TimerActive(const Window& w, int id) const;
 
     // Paints one window now with a recording painter and returns its lines.

@@ -263,18 +263,6 @@ void Process::Detach() {
     pid_ = -1;
 }
 
-bool StartDetached(const std::vector<std::string>& argv, const std::string& workDir, std::string* error) {
-    std::string why;
-    const int pid = Spawn(argv, workDir, true, why);
-    if (pid <= 0) {
-        if (error) *error = why;
-        return false;
-    }
-    std::lock_guard<std::mutex> lock(g_reapMutex);
-    g_detached.push_back(pid);
-    return true;
-}
-
 namespace {
 
 struct Watched {

@@ -145,8 +145,6 @@ private:
     std::string error_;
 };
 
-// Starts a program that nobody waits for. False when it cannot start.
-bool StartDetached(const std::vector<std::string>& argv, const std::string& workDir = "", std::string* error = nullptr);
 // Told that a program started to show a file ended within its first seconds
 // with a failure, having shown nothing (the desktop's opener finds no
 // program for the file, say); `why` is how it ended ("it ended with status 3").

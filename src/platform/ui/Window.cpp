@@ -156,8 +156,6 @@ void Window::KillTimer(int id) {
     if (timers_.erase(id) && created_) GetBackend().KillTimer(*this, id);
 }
 
-bool Window::HasTimer(int id) const { return timers_.count(id) != 0; }
-
 void Window::SetTextColor(std::optional<Color> c) {
     textColor_ = c;
     NotifyChange(Change::Look);

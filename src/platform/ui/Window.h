@@ -114,7 +114,6 @@ public:
     // Timers per window: OnTimer(id) every ms milliseconds until killed.
     void SetTimer(int id, int ms);
     void KillTimer(int id);
-    bool HasTimer(int id) const;
 
     // Messages.
     virtual int OnCreate() { return 0; }

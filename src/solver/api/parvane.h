@@ -34,6 +34,12 @@ using StopEntry = decltype(&ITORVE_STOP);
 inline constexpr const char* kAnalysisEntryName = "ITORVE";
 inline constexpr const char* kStopEntryName = "ITORVE_STOP";
 
+// The soil kinds of the numeric input (its soil kind number, head record 1):
+// springs only (Winkler), the elastic half-space by Mindlin's solution, the
+// Vlasov layer.  A number of no kind runs on the springs of the input alone
+// and reads no nodal stiffness records.
+enum class SoilKind : int { Winkler = 0, Mindlin = 1, Vlasov = 2 };
+
 // The mode of ITORVE that runs an analysis; any other mode does nothing and
 // returns kStatusMode.
 inline constexpr int kModeAnalysis = 2;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "model/ElementPoint.h"
+#include "shapes/ElementPoint.h"
 
 namespace parvane {
 

@@ -32,7 +32,7 @@ void jacob2(RunState& st, int ielem, double& det, int k, int& status);
 
 // Local coordinates (s, t) of the target point in the quadrilateral of the
 // n = 4, 8 or 9 points given (ndime x n, column by column), by the inversion the
-// model check shares (InvertElementMap in model/ElementPoint.h), and the shape
+// model check shares (InvertElementMap in shapes/ElementPoint.h), and the shape
 // values at them.  Returns true when the inversion settled (else s = t = 0).
 bool stress_point_shape(RunState& st, int n, double& s, double& t, double px, double py, double pz,
                         const double* points);

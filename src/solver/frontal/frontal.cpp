@@ -33,7 +33,6 @@
 #include "solver/input/restraint_codes.h"
 #include "solver/run/state.h"
 #include "solver/run/stop.h"
-#include "solver/soils/soil.h"
 
 namespace parvane {
 namespace {
@@ -1672,7 +1671,7 @@ void FrontalSolver::release() {
 }
 
 void frontal_solve(RunState& st, FrontalCall call, const double* element_loads, double* displacement_increment,
-                   double* support_forces, int& status, double refinement_tolerance) {
+                   double* support_forces, int& status, bool refine, double refinement_tolerance) {
     FrontalProblem p;
     p.npoin = st.npoin;
     p.nelem = st.nelem;
@@ -1689,8 +1688,7 @@ void frontal_solve(RunState& st, FrontalCall call, const double* element_loads, 
     p.lnods = st.lnods.data();
     if (st.element_order.size() == static_cast<std::size_t>(std::max(st.nelem, 0)))
         p.element_order = st.element_order.data();
-    // A soil whose iterations change its springs alone lets a solution refine.
-    p.refine = st.soil->refine_solutions();
+    p.refine = refine;
     p.refinement_tolerance = refinement_tolerance;
     int result = 0;
     switch (call) {

@@ -183,12 +183,12 @@ enum class FrontalCall {
 // st.fixval), connectivity and element order of the run with the element
 // right-hand sides `element_loads` give the displacement correction
 // (`displacement_increment`, 6 * npoin) and the support forces
-// (`support_forces`, 6 * npoin).  A soil iteration's solutions may be
-// refined through the stored equations, to `refinement_tolerance`
-// (FrontalProblem).  A failure sets `status` (kStatusPivot or kStatusAlloc;
+// (`support_forces`, 6 * npoin).  With `refine` (between iterations whose
+// matrices change in their springs alone) a solution may be refined through
+// the stored equations, to `refinement_tolerance` (FrontalProblem).  A failure sets `status` (kStatusPivot or kStatusAlloc;
 // a zero pivot also named by node and freedom); otherwise it is left as it
 // was.
 void frontal_solve(RunState& st, FrontalCall call, const double* element_loads, double* displacement_increment,
-                   double* support_forces, int& status, double refinement_tolerance = 0.0);
+                   double* support_forces, int& status, bool refine = false, double refinement_tolerance = 0.0);
 
 }  // namespace parvane

@@ -1,6 +1,6 @@
 #include "solver/input/locate.h"
 
-#include "model/ElementPoint.h"
+#include "shapes/ElementPoint.h"
 
 namespace parvane {
 

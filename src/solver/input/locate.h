@@ -10,7 +10,7 @@ namespace parvane {
 // elements(i) = element (0 when none), positions(1, i) = s, positions(2, i) = t
 // for a located point; component 3 and unlocated points keep their input.
 // The point is placed as the model check places it (PlacePointInElement in
-// model/ElementPoint.h), so every point the check accepts is located here.
+// shapes/ElementPoint.h), so every point the check accepts is located here.
 void locate_point_loads(RunState& st, int count, FArray<double>& positions, FArray<int>& elements);
 
 }  // namespace parvane

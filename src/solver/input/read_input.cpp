@@ -16,7 +16,6 @@
 #include "solver/soils/half_space_soil.h"
 #include "solver/soils/vlasov_soil.h"
 #include "solver/soils/winkler_soil.h"
-#include "model/ModelCodes.h"
 
 namespace parvane {
 
@@ -278,15 +277,12 @@ void check_counts_against_input(RunState& st, int& status) {
 
 void choose_soil(RunState& st, int code) {
     st.isoil = code;
-    const std::optional<SoilKind> kind = ModelCode<SoilKind>(code);
-    if (!kind)
-        st.soil = std::make_unique<UnknownKindSoil>(code > 0);
-    else if (*kind == SoilKind::Mindlin)
-        st.soil = std::make_unique<HalfSpaceSoil>();
-    else if (*kind == SoilKind::Vlasov)
-        st.soil = std::make_unique<VlasovSoil>();
-    else
-        st.soil = std::make_unique<WinklerSoil>();
+    switch (code) {
+        case static_cast<int>(SoilKind::Winkler): st.soil = std::make_unique<WinklerSoil>(); break;
+        case static_cast<int>(SoilKind::Mindlin): st.soil = std::make_unique<HalfSpaceSoil>(); break;
+        case static_cast<int>(SoilKind::Vlasov): st.soil = std::make_unique<VlasovSoil>(); break;
+        default: st.soil = std::make_unique<UnknownKindSoil>(code > 0);
+    }
 }
 
 void read_head(RunState& st, int& status) {

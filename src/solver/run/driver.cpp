@@ -186,8 +186,11 @@ FrontalCall frontal_call(const RunState& st) {
 int solve_correction(RunState& st, const StepVectors& v) {
     int status = 0;
     const auto solve_start = std::chrono::steady_clock::now();
+    // A soil whose iterations change its springs alone lets a solution refine.
+    const bool refine = st.soil->refine_solutions();
     const double tolerance = st.soil->correction_tolerance(st);
-    frontal_solve(st, frontal_call(st), v.element_residuals, st.disp_iter.data(), v.nodal_residuals, status, tolerance);
+    frontal_solve(st, frontal_call(st), v.element_residuals, st.disp_iter.data(), v.nodal_residuals, status, refine,
+                  tolerance);
     st.figures.solve_seconds += seconds_since(solve_start);
     st.figures.elimination_seconds += st.frontal.last_stats().elimination_seconds;
     const FrontalStats& stats = st.frontal.last_stats();

@@ -3,8 +3,8 @@
 // Lagrangian quadrilaterals, and the one way of placing a point in an
 // element: the model check and the solver both place a concentrated action
 // with PlacePointInElement, on the same coordinates, so that a point the
-// check accepts is a point the solver places. Header only and free of the
-// model's types, so that the solver library includes it without linking the
+// check accepts is a point the solver places. Header only, in a folder below
+// both the model and the solver library, which includes nothing of the
 // model.
 //
 // Node order: corners 1..4 counter-clockwise from (-1, -1), mid-side nodes
@@ -24,23 +24,23 @@
 #include <cmath>
 #include <limits>
 
-#include "model/ModelCodes.h"
+#include "shapes/ElementKind.h"
 
 // Nodes of the element kind: 4, 8 or (any other kind) 9.
 inline int ElementKindNodeCount(int kind) {
-    return IsCode(kind, ElementKind::Linear4) || IsCode(kind, ElementKind::Quad8) ? kind
-                                                                                  : CodeNumber(ElementKind::Quad9);
+    return kind == NodesOf(ElementKind::Linear4) || kind == NodesOf(ElementKind::Quad8) ? kind
+                                                                                        : NodesOf(ElementKind::Quad9);
 }
 
 // N1..Nk at (xi, eta).
 inline void ShapeFunctions(double xi, double eta, int kind, double* n) {
     const double a = xi, b = eta;
-    if (IsCode(kind, ElementKind::Linear4)) {
+    if (kind == NodesOf(ElementKind::Linear4)) {
         n[0] = (1 - a) * (1 - b) / 4;
         n[1] = (1 + a) * (1 - b) / 4;
         n[2] = (1 + a) * (1 + b) / 4;
         n[3] = (1 - a) * (1 + b) / 4;
-    } else if (IsCode(kind, ElementKind::Quad8)) {
+    } else if (kind == NodesOf(ElementKind::Quad8)) {
         n[0] = -(1 - a) * (1 - b) * (1 + a + b) / 4;
         n[1] = -(1 + a) * (1 - b) * (1 - a + b) / 4;
         n[2] = -(1 + a) * (1 + b) * (1 - a - b) / 4;
@@ -65,12 +65,12 @@ inline void ShapeFunctions(double xi, double eta, int kind, double* n) {
 // dNi/dxi at (xi, eta).
 inline void ShapeFunctionsDXi(double xi, double eta, int kind, double* d) {
     const double a = xi, b = eta;
-    if (IsCode(kind, ElementKind::Linear4)) {
+    if (kind == NodesOf(ElementKind::Linear4)) {
         d[0] = -(1 - b) / 4;
         d[1] = (1 - b) / 4;
         d[2] = (1 + b) / 4;
         d[3] = -(1 + b) / 4;
-    } else if (IsCode(kind, ElementKind::Quad8)) {
+    } else if (kind == NodesOf(ElementKind::Quad8)) {
         d[0] = (1 - b) * (2 * a + b) / 4;
         d[1] = (1 - b) * (2 * a - b) / 4;
         d[2] = (1 + b) * (2 * a + b) / 4;
@@ -95,12 +95,12 @@ inline void ShapeFunctionsDXi(double xi, double eta, int kind, double* d) {
 // dNi/deta at (xi, eta).
 inline void ShapeFunctionsDEta(double xi, double eta, int kind, double* d) {
     const double a = xi, b = eta;
-    if (IsCode(kind, ElementKind::Linear4)) {
+    if (kind == NodesOf(ElementKind::Linear4)) {
         d[0] = -(1 - a) / 4;
         d[1] = -(1 + a) / 4;
         d[2] = (1 + a) / 4;
         d[3] = (1 - a) / 4;
-    } else if (IsCode(kind, ElementKind::Quad8)) {
+    } else if (kind == NodesOf(ElementKind::Quad8)) {
         d[0] = (1 - a) * (a + 2 * b) / 4;
         d[1] = (1 + a) * (2 * b - a) / 4;
         d[2] = (1 + a) * (a + 2 * b) / 4;
@@ -124,7 +124,7 @@ inline void ShapeFunctionsDEta(double xi, double eta, int kind, double* d) {
 
 // The nodes of one element: the kind and its count of coordinates in x, y, z.
 struct ElementCoordinates {
-    int kind = CodeNumber(ElementKind::Linear4);
+    int kind = NodesOf(ElementKind::Linear4);
     const double* x = nullptr;
     const double* y = nullptr;
     const double* z = nullptr;
@@ -145,7 +145,7 @@ inline constexpr double kOnOutline = 1.0e-9;
 // element's size (the largest such coordinate) and the magnitude of the
 // coordinates given (the largest of them).
 struct Frame {
-    int kind = CodeNumber(ElementKind::Linear4), count = 4;
+    int kind = NodesOf(ElementKind::Linear4), count = 4;
     double x[9] = {}, y[9] = {}, z[9] = {};
     double p[3] = {};
     double size = 0, magnitude = 0;
