@@ -35,6 +35,8 @@
 //
 //   bench_analysis [--large] [--only mats|octagon|lifting|template|winkler|mindlin|vlasov|spill] [--threads N]
 //                  [--mindlin-size n] [element divisions ...]   (default 18 36 70; --large adds 182)
+//   bench_analysis --write n FILE.sin   (writes the Winkler mat of n divisions of the first table and ends:
+//                                        an input for itorve-run; 115 gives 40,136 nodes, 182 100,101)
 // --threads sets the threads of the Mindlin settlement sum (default: every
 // core); --mindlin-size the divisions of the Mindlin mat (default 70; 115
 // gives about 40,000 nodes).
@@ -43,6 +45,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -54,6 +57,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <cblas.h>
 
 #include "Tessaro_DLL/model/RunDriver.h"
 #include "meshtools/MesherBinding.h"
@@ -117,6 +122,10 @@ std::string mat_input(int n, double a, double t, double q, double k, int isoil =
     return s;
 }
 
+// The Winkler mat of n divisions of the first table (side 20 m, 0.8 m thick,
+// 50 kN/m2 on springs of 20,000 kN/m3).
+std::string winkler_mat_input(int n) { return mat_input(n, 20.0, 0.8, 50.0, 20000.0); }
+
 struct Folder {
     fs::path dir;
     explicit Folder(int n) : Folder(std::to_string(n)) {}
@@ -143,10 +152,27 @@ long peak_rss_mb() {
     return ru.ru_maxrss / 1024;
 }
 
+// This core's rate of the rank-k update the elimination does most: DSYRK of
+// k rows over n columns into the upper triangle of an n x n block at leading
+// dimension ld (best of repeated calls over half a second), in GFLOP/s.
+double dsyrk_rate(int n, int k, int ld) {
+    std::vector<double> a(static_cast<size_t>(n) * k, 1e-3), c(static_cast<size_t>(ld) * n, 1.0);
+    for (size_t i = 0; i < a.size(); ++i) a[i] = 1e-3 * static_cast<double>(i % 97);
+    double best = 1e30, spent = 0;
+    while (spent < 0.5) {
+        const auto t0 = std::chrono::steady_clock::now();
+        cblas_dsyrk(CblasColMajor, CblasUpper, CblasNoTrans, n, k, -1.0, a.data(), n, 1.0, c.data(), ld);
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        best = std::min(best, s);
+        spent += s;
+    }
+    return static_cast<double>(k) * n * (n + 1) * 1e-9 / best;
+}
+
 // One size, in the calling (child) process: prints its line.
 int run_size(int n, parvane::AnalysisEntry itorve) {
     Folder f(n);
-    const std::string text = mat_input(n, 20.0, 0.8, 50.0, 20000.0);
+    const std::string text = winkler_mat_input(n);
     std::ofstream(f.dir / "mat.sin") << text;
     const int npoin = (2 * n + 1) * (2 * n + 1) - n * n;
 
@@ -171,6 +197,13 @@ int run_size(int n, parvane::AnalysisEntry itorve) {
                 fs_.elimination_seconds,
                 fs_.elimination_seconds > 0 ? fs_.elimination_flops * 1e-9 / fs_.elimination_seconds : 0.0, rss_library,
                 fs_.spilled_bytes > 0 ? "yes" : "no", status);
+    // The front's bending freedoms are half its slots, eliminated 48 at a time.
+    const int front = front_width(listing);
+    if (front > 1 && fs_.elimination_seconds > 0) {
+        const double rate = dsyrk_rate(front / 2, 48, front + 48);
+        std::printf("%8s one-core DSYRK (n %d, k 48): %.2f GFLOP/s; the elimination runs at %.0f %% of it\n", "",
+                    front / 2, rate, 100.0 * fs_.elimination_flops * 1e-9 / fs_.elimination_seconds / rate);
+    }
     std::fflush(stdout);
     return status == 0 && st_status == 0 ? 0 : 1;
 }
@@ -470,7 +503,11 @@ int main(int argc, char** argv) {
             threads = std::atoi(argv[++i]);
         else if (a == "--mindlin-size" && i + 1 < argc)
             mindlin_size = std::atoi(argv[++i]);
-        else
+        else if (a == "--write" && i + 2 < argc) {
+            std::ofstream out(argv[i + 2]);
+            out << winkler_mat_input(std::atoi(argv[i + 1]));
+            return out ? 0 : 1;
+        } else
             sizes.push_back(std::atoi(argv[i]));
     }
     if (sizes.empty()) sizes = {18, 36, 70};

@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/fio/fio.h"
+#include "solver/frontal/equation_store.h"
 #include "solver/frontal/front.h"
 #include "solver/frontal/frontal.h"
 #include "solver/run/stop.h"
@@ -1054,6 +1056,95 @@ TEST_F(FrontalTest, TwoSolversTakingTurnsGiveWhatEachGivesAlone) {
     EXPECT_EQ(b.disp, b_alone.disp);
     EXPECT_EQ(a.support, a_alone.support);
     EXPECT_EQ(b.support, b_alone.support);
+}
+
+// One solver through calls of other meshes, element kinds and budgets, a
+// front overflow among them, gives bit for bit what a solver of its own
+// gives each: the front, the working arrays and the spill buffers it keeps
+// from call to call carry nothing of an earlier call into a later one.
+TEST_F(FrontalTest, ASolverKeepingItsArraysGivesWhatFreshSolversGive) {
+    struct Call {
+        int nx, ny, nnode;
+        std::size_t budget;
+        Coupling coupling;
+        int capacity_short;  // slots taken off the front (a front overflow)
+    };
+    const Call calls[] = {
+        {6, 5, 8, 20000, Coupling::Plate, 0},  {3, 2, 9, std::size_t(2) << 30, Coupling::All, 0},
+        {7, 6, 8, 0, Coupling::Plate, 0},      {7, 6, 4, 30000, Coupling::PlateWithDrilling, 0},
+        {6, 5, 8, 20000, Coupling::Plate, 18}, {4, 3, 8, 20000, Coupling::Classes, 0},
+        {6, 5, 8, 20000, Coupling::Plate, 0},
+    };
+    auto model = [](const Call& c, unsigned seed) {
+        Model m = grid(c.nx, c.ny, c.nnode);
+        restrain(m, 1, {1, 1, 1, 0, 2, 1}, {0.01, -0.02, 0.0, 5.0, 3.0, 0.0});
+        restrain(m, m.npoin, {1, 1, 1, 1, 1, 1}, {0.0, 0.0, 0.03, 0.0, 0.0, 0.0});
+        fill_random(m, seed, 1.0, c.coupling);
+        m.capacity -= c.capacity_short;
+        return m;
+    };
+    parvane::FrontalSolver kept;
+    unsigned seed = 71;
+    for (const Call& c : calls) {
+        SCOPED_TRACE(std::to_string(c.nx) + "x" + std::to_string(c.ny) + " " + std::to_string(c.nnode) +
+                     "-node, budget " + std::to_string(c.budget));
+        Model alone = model(c, seed), m = model(c, seed);
+        ++seed;
+        parvane::FrontalSolver fresh;
+        fresh.set_memory_budget(c.budget);
+        kept.set_memory_budget(c.budget);
+        const int status = fresh.factorize(alone.problem(), &units);
+        ASSERT_EQ(kept.factorize(m.problem(), &units), status);
+        if (c.capacity_short > 0) {
+            EXPECT_GT(status, 0);
+            continue;
+        }
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(kept.last_stats().spilled_bytes, fresh.last_stats().spilled_bytes);
+        if (c.budget < (std::size_t(1) << 20)) EXPECT_GT(kept.last_stats().spilled_bytes, 0u);
+        EXPECT_EQ(m.disp, alone.disp);
+        EXPECT_EQ(m.support, alone.support);
+    }
+}
+
+// The buffers of the blocks that go to unit 2 are taken once, at the size of
+// the largest block the factorization expects, and serve every block of it
+// and of the factorizations after it (the file closed and opened again in
+// between), as the buffer of the blocks read back does: no block is written
+// into memory not written before.  What is read back is what was written.
+TEST(FrontalSpillFile, TheBuffersServeEveryBlockOfTheRun) {
+    using parvane::frontal_detail::SpillFile;
+    solver_test::ScratchDir scratch{"spill"};
+    constexpr std::size_t kLargest = 5 * 4096 + 123;
+    constexpr int kBlocks = 12;
+    SpillFile spill;
+    spill.expect_blocks(kLargest);
+    std::set<const char*> written, read;
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE("factorization " + std::to_string(pass + 1));
+        ASSERT_TRUE(spill.open(scratch.file("fort2")));
+        std::vector<std::uint64_t> offset(kBlocks);
+        std::vector<std::size_t> bytes(kBlocks), stored(kBlocks);
+        for (int b = 0; b < kBlocks; ++b) {
+            // Growing blocks, the last of the largest size.
+            bytes[b] = 100 + (kLargest - 100) * b / (kBlocks - 1);
+            char* at = spill.buffer(bytes[b]);
+            written.insert(at);
+            for (std::size_t i = 0; i < bytes[b]; ++i) at[i] = static_cast<char>('a' + (b + i + pass) % 26);
+            ASSERT_TRUE(spill.queue(bytes[b], offset[b], stored[b]));
+        }
+        ASSERT_TRUE(spill.flush());
+        for (int b = kBlocks - 1; b >= 0; --b) {
+            const char* at = spill.read(offset[b], stored[b]);
+            ASSERT_NE(at, nullptr);
+            read.insert(at);
+            for (std::size_t i = 0; i < bytes[b]; ++i)
+                ASSERT_EQ(at[i], static_cast<char>('a' + (b + i + pass) % 26)) << "block " << b << " byte " << i;
+        }
+        spill.close();
+    }
+    EXPECT_LE(written.size(), 4u);  // the buffers that may be written at once
+    EXPECT_EQ(read.size(), 1u);
 }
 
 // A stop request ends the factorization at the next element with the stop

@@ -129,7 +129,7 @@ public:
     SpillFile() = default;
     SpillFile(const SpillFile&) = delete;
     SpillFile& operator=(const SpillFile&) = delete;
-    ~SpillFile() { close(); }
+    ~SpillFile() { release(); }
 
     bool is_open() const { return fd_ >= 0; }
     const std::string& path() const { return path_; }
@@ -144,10 +144,15 @@ public:
         return fd_ >= 0;
     }
 
+    // The largest block the factorization may ask room for: each buffer is
+    // taken at that size once and written into again for every block, so
+    // that no block touches fresh memory.
+    void expect_blocks(std::size_t bytes) { block_bytes_ = std::max(block_bytes_, padded(bytes)); }
+
     // Room for the next block of up to `bytes` (waits while every buffer is
     // being written).
     char* buffer(std::size_t bytes) {
-        const std::size_t need = padded(bytes);
+        const std::size_t need = std::max(padded(bytes), block_bytes_);
         std::unique_lock<std::mutex> lock(m_);
         cv_.wait(lock, [&] { return !free_.empty() || pool_ < kBuffers; });
         Buf b{};
@@ -158,7 +163,7 @@ public:
             ++pool_;
         }
         lock.unlock();
-        if (b.cap < need) {
+        if (b.cap < padded(bytes)) {
             std::free(b.p);
             b.p = static_cast<char*>(std::aligned_alloc(kAlign, need));
             b.cap = b.p != nullptr ? need : 0;
@@ -219,9 +224,10 @@ public:
     // Reads the block at `offset`; null on failure.
     const char* read(std::uint64_t offset, std::size_t stored) {
         if (read_.cap < stored) {
+            const std::size_t size = std::max(stored, block_bytes_);
             std::free(read_.p);
-            read_.p = static_cast<char*>(std::aligned_alloc(kAlign, stored));
-            read_.cap = read_.p != nullptr ? stored : 0;
+            read_.p = static_cast<char*>(std::aligned_alloc(kAlign, size));
+            read_.cap = read_.p != nullptr ? size : 0;
             if (read_.p == nullptr) throw std::bad_alloc();
         }
         std::size_t done = 0;
@@ -234,7 +240,8 @@ public:
         return read_.p;
     }
 
-    // Stops the writer, frees the buffers and closes the descriptor.
+    // Stops the writer and closes the descriptor.  The buffers stay for the
+    // blocks of the next factorization (release() frees them).
     void close() {
         if (thread_.joinable()) {
             {
@@ -244,19 +251,28 @@ public:
             cv_.notify_all();
             thread_.join();
         }
-        for (Job& j : jobs_) std::free(j.buf.p);
+        for (Job& j : jobs_) free_.push_back(j.buf);
         jobs_.clear();
-        for (Buf& b : free_) std::free(b.p);
-        free_.clear();
-        std::free(current_.p);
-        std::free(read_.p);
-        current_ = read_ = Buf{};
-        pool_ = writing_ = 0;
+        if (current_.p != nullptr) free_.push_back(current_);
+        current_ = Buf{};
+        pool_ = static_cast<int>(free_.size());
+        writing_ = 0;
         stop_ = inline_ = false;
         error_ = 0;
         end_ = 0;
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
+    }
+
+    // Closes the file and frees the buffers.
+    void release() {
+        close();
+        for (Buf& b : free_) std::free(b.p);
+        free_.clear();
+        std::free(read_.p);
+        read_ = Buf{};
+        pool_ = 0;
+        block_bytes_ = 0;
     }
 
 private:
@@ -324,6 +340,7 @@ private:
     bool direct_ = false;
     std::string path_;
     std::uint64_t end_ = 0;
+    std::size_t block_bytes_ = 0;  // padded size of the largest block expected (expect_blocks)
     std::thread thread_;
     std::mutex m_;
     std::condition_variable cv_;
@@ -425,16 +442,13 @@ struct EquationStore {
         units = nullptr;
         stiffness_count = 0;
         stiffness_hash[0] = stiffness_hash[1] = 0;
+        // The arrays keep their memory for the next factorization, which
+        // mostly has the same sizes (release() frees it).
         lnods_copy.clear();
-        lnods_copy.shrink_to_fit();
         order.clear();
-        order.shrink_to_fit();
         codes.clear();
-        codes.shrink_to_fit();
         dests.clear();
-        dests.shrink_to_fit();
         blocks.clear();
-        blocks.shrink_to_fit();
         chunk_at = chunk_used = 0;
         mem_bytes = spill_bytes = 0;
         spill.close();
@@ -450,6 +464,9 @@ struct EquationStore {
     // Forgets everything and frees the equation memory and the front too.
     void release() {
         clear();
+        for (auto* v : {&lnods_copy, &order, &codes, &dests}) std::vector<int>().swap(*v);
+        std::vector<Block>().swap(blocks);
+        spill.release();
         chunks.clear();
         chunks.shrink_to_fit();
         front.reset();

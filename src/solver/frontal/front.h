@@ -143,8 +143,11 @@ struct Front {
     Region regions[3];
     int width = 0;  // one past the highest occupied slot
 
-    // Room for `slots` occupied slots: sizes the regions and the arrays.
+    // Room for `slots` occupied slots: sizes the regions and the arrays, the
+    // front empty (a front kept from an earlier call keeps the arrays' memory).
     void reserve(int slots) {
+        F = nullptr;
+        width = 0;
         int base = 0;
         for (int r = 0; r < 3; ++r) {
             regions[r] = Region{base, (slots * kRegionShare[r] + 5) / 6, 0, kRegionDownward[r], {}};

@@ -98,6 +98,50 @@ struct RefinementWork {
     void release() { *this = RefinementWork{}; }
 };
 
+// One slot group of a block of waiting rows (Factorization): the rows that
+// share no column with those of another group.
+struct SlotGroup {
+    int lo = 0, n = 0;                      // front columns lo .. lo + n - 1
+    std::size_t at = 0;                     // its rows in the panel, n apart
+    std::vector<std::pair<int, int>> rows;  // (slot, pending index), by slot
+    std::vector<int> order;                 // pending indices in elimination order
+    std::vector<double> B;                  // the rows at the waiting columns, k x k, by order
+    std::vector<double> L;                  // their multipliers, k x k by columns, unit diagonal
+    int updating = 0;                       // rows that update the front
+    int live = 0;                           // occupied columns besides the waiting ones
+
+    // Empty, its arrays keeping their memory.
+    void reset(int first, int width, int occupied) {
+        lo = first;
+        n = width;
+        at = 0;
+        rows.clear();
+        order.clear();
+        updating = 0;
+        live = occupied;
+    }
+};
+
+// Working arrays of the elimination, kept from one call to the next with the
+// front (Front) and the restraint codes: each call of a run mostly has the
+// sizes of the last, and memory written once is not given back to be
+// touched fresh again (see class Factorization).
+struct FactorizationWork {
+    Front front;
+    std::vector<int> codes;       // restraint code of every variable
+    std::vector<double> bvals;    // right-hand side of every eliminated equation
+    std::vector<int> last_place;  // last appearance of every node, in element order then slot order
+    std::vector<char> in_block;
+    std::vector<double> panel;  // the waiting rows, each over its group's columns
+    std::vector<SlotGroup> groups;
+    std::vector<int> group_of;        // group of each waiting row
+    std::vector<int> place;           // its place in the group's elimination order
+    std::vector<std::size_t> row_at;  // its place in the panel
+    std::vector<double> pivot;        // its pivot, 0 where it updates nothing
+    std::vector<double> W;
+    void release() { *this = FactorizationWork{}; }
+};
+
 // 1 GiB of eliminated equations in memory: with the element matrices and the
 // front beside it a 100,000-node mat stays under 2 GB resident; the rest is
 // read back from unit 2 once, in the back-substitution.
@@ -113,6 +157,7 @@ constexpr double kRefinementShare = 0.8;
 struct FrontalState {
     frontal_detail::EquationStore store;  // the eliminated equations of the last factorization
     RefinementWork work;
+    FactorizationWork elimination;
     FrontalStats stats;         // of the last call
     FrontalStats factor_stats;  // of the last call that eliminated
     std::size_t budget = kMemoryBudget;
@@ -378,15 +423,22 @@ constexpr int kEveryPair = 7;
 // One factorization: the elements are placed and assembled one after the
 // other; the variables they leave fully summed wait in the front and are
 // eliminated in blocks, each kept in the equation store with the element
-// after which it was eliminated.
+// after which it was eliminated.  Its working arrays (FactorizationWork)
+// and the spill buffers are the run's: a block writes into memory the
+// elimination wrote before, and only the equations themselves go to
+// memory not touched before.
 class Factorization {
 public:
     Factorization(FrontalState& s, const FrontalProblem& pb, fio::Units* units, Front& fr,
                   const std::vector<int>& codes, std::vector<double>& bvals, int live_capacity)
         : s_(s), pb_(pb), units_(units), fr_(fr), codes_(codes), bvals_(bvals), live_capacity_(live_capacity),
           nnode_(std::max(pb.nnode, 0)), nevab_(6 * nnode_), can_spill_(unit_open(units, kUnitFort2)),
-          order_(s_.store.order) {
+          last_place_(s.elimination.last_place), in_block_(s.elimination.in_block), panel_(s.elimination.panel),
+          groups_(s.elimination.groups), group_of_(s.elimination.group_of), place_(s.elimination.place),
+          row_at_(s.elimination.row_at), pivot_(s.elimination.pivot), W_(s.elimination.W), order_(s_.store.order) {
         const std::size_t rows = static_cast<std::size_t>(kDelayedPivots + nevab_);
+        // No block holds more rows than the panel, nor a row more terms than the front.
+        if (can_spill_) s_.store.spill.expect_blocks(rows * row_bytes(static_cast<std::int32_t>(fr.C)));
         // The last place of every node: element place in the order, then slot.
         last_place_.assign(static_cast<std::size_t>(std::max(pb.npoin, 0)) + 1, -1);
         for (int i = 0; i < std::max(pb.nelem, 0); ++i) {
@@ -483,15 +535,16 @@ private:
         const int ks = static_cast<int>(pending_.size());
         if (ks == 0) return;
         form_groups();
-        for (Group& g : groups_) take_rows(g);
+        const auto groups = group_span();
+        for (Group& g : groups) take_rows(g);
         for (int m = 0; m < ks; ++m) factor_pivot(m);
-        for (Group& g : groups_) reduce_group(g);
+        for (Group& g : groups) reduce_group(g);
         open_block();
         // Group after group (each in its elimination order): the rows of one
         // slot region lie together, for the passes that read one region's.
-        for (Group& g : groups_)
+        for (Group& g : groups)
             for (int m : g.order) keep_row(m);
-        for (Group& g : groups_) update_front(g);
+        for (Group& g : groups) update_front(g);
         for (int s : pending_) {
             in_block_[s] = 0;
             fr_.release(s);
@@ -507,7 +560,7 @@ private:
     // they leave is given back.
     void open_block() {
         std::size_t bound = 0;
-        for (const Group& g : groups_) bound += g.rows.size() * row_bytes(g.n);
+        for (const Group& g : group_span()) bound += g.rows.size() * row_bytes(g.n);
         block_bound_ = bound;
         block_used_ = 0;
         block_narrow_bending_ = 0;
@@ -521,16 +574,17 @@ private:
         }
     }
 
-    struct Group {
-        int lo = 0, n = 0;                      // front columns lo .. lo + n - 1
-        std::size_t at = 0;                     // its rows in the panel, n apart
-        std::vector<std::pair<int, int>> rows;  // (slot, pending index), by slot
-        std::vector<int> order;                 // pending indices in elimination order
-        std::vector<double> B;                  // the rows at the waiting columns, k x k, by order
-        std::vector<double> L;                  // their multipliers, k x k by columns, unit diagonal
-        int updating = 0;                       // rows that update the front
-        int live = 0;                           // occupied columns besides the waiting ones
+    using Group = SlotGroup;
+
+    // The groups of the block being eliminated (the first groups_used_ of
+    // groups_; those beyond keep their memory for later blocks).
+    struct GroupSpan {
+        Group* first;
+        Group* last;
+        Group* begin() const { return first; }
+        Group* end() const { return last; }
     };
+    GroupSpan group_span() { return {groups_.data(), groups_.data() + groups_used_}; }
 
     // Regions that share a group: each its own while no element couples two;
     // the in-plane and drilling regions together where only they are coupled
@@ -543,24 +597,22 @@ private:
 
     void form_groups() {
         const int ks = static_cast<int>(pending_.size());
-        groups_.clear();
+        groups_used_ = 0;
         int of_region[3] = {-1, -1, -1};
         for (int m = 0; m < ks; ++m) {
             const int r = group_key(kRegionOf[(fr_.slot_var[pending_[m]] - 1) % 6]);
             if (of_region[r] < 0) {
-                of_region[r] = static_cast<int>(groups_.size());
-                Group g;
-                int hi = 0;
-                g.lo = fr_.width;
+                of_region[r] = static_cast<int>(groups_used_);
+                int lo = fr_.width, hi = 0, live = 0;
                 for (int q = 0; q < 3; ++q) {
                     const Front::Region& reg = fr_.regions[q];
                     if (group_key(q) != r || reg.top == 0) continue;
-                    g.lo = std::min(g.lo, reg.lo());
+                    lo = std::min(lo, reg.lo());
                     hi = std::max(hi, reg.lo() + reg.top);
-                    g.live += reg.occupied();
+                    live += reg.occupied();
                 }
-                g.n = hi - g.lo;
-                groups_.push_back(std::move(g));
+                if (groups_.size() == groups_used_) groups_.emplace_back();
+                groups_[groups_used_++].reset(lo, hi - lo, live);
             }
             group_of_[m] = of_region[r];
             Group& g = groups_[of_region[r]];
@@ -569,7 +621,7 @@ private:
             g.order.push_back(m);
         }
         std::size_t at = 0;
-        for (Group& g : groups_) {
+        for (Group& g : group_span()) {
             g.live -= static_cast<int>(g.rows.size());
             std::sort(g.rows.begin(), g.rows.end());
             g.at = at;
@@ -617,7 +669,7 @@ private:
         const int k = static_cast<int>(g.order.size());
         const int p = place_[m];
         if (p == 0) {
-            g.B.assign(static_cast<std::size_t>(k) * k, 0.0);
+            g.B.resize(static_cast<std::size_t>(k) * k);  // each term written below
             g.L.assign(static_cast<std::size_t>(k) * k, 0.0);
             for (int l = 0; l < k; ++l) {
                 const double* row = row_of(g.order[l]);
@@ -790,16 +842,18 @@ private:
     const bool can_spill_;
     int live_ = 0;  // slots held by variables not yet fully summed
     double flops_ = 0;
-    std::vector<int> last_place_;  // last appearance of every node, in element order then slot order
-    std::vector<int> pending_;     // fully summed slots waiting, in elimination order
-    std::vector<char> in_block_;
-    std::vector<double> panel_;  // their rows, each over its group's columns
-    std::vector<Group> groups_;
-    std::vector<int> group_of_;        // group of each waiting row
-    std::vector<int> place_;           // its place in the group's elimination order
-    std::vector<std::size_t> row_at_;  // its place in the panel
-    std::vector<double> pivot_;        // its pivot, 0 where it updates nothing
-    std::vector<double> W_;
+    std::vector<int> pending_;  // fully summed slots waiting, in elimination order
+    // The run's working arrays (FactorizationWork).
+    std::vector<int>& last_place_;
+    std::vector<char>& in_block_;
+    std::vector<double>& panel_;
+    std::vector<Group>& groups_;
+    std::size_t groups_used_ = 0;
+    std::vector<int>& group_of_;
+    std::vector<int>& place_;
+    std::vector<std::size_t>& row_at_;
+    std::vector<double>& pivot_;
+    std::vector<double>& W_;
     int coupling_ = 0;       // pairs of slot regions an element couples (pair_bit)
     char* block_ = nullptr;  // where the block's rows are written
     std::size_t block_bound_ = 0, block_used_ = 0;
@@ -1564,8 +1618,8 @@ int solve(FrontalState& s, const FrontalProblem& pb, fio::Units* units, Use use)
     const int npoin = std::max(pb.npoin, 0), nelem = std::max(pb.nelem, 0), nnode = std::max(pb.nnode, 0);
     const int C = std::max(pb.front_capacity, 0);
 
-    Front fr;
-    std::vector<int> codes;
+    Front& fr = s.elimination.front;
+    std::vector<int>& codes = s.elimination.codes;
     if (const int status = prepare_front(s, pb, units, fr, codes)) return status;
 
     Identity id{npoin,
@@ -1584,7 +1638,8 @@ int solve(FrontalState& s, const FrontalProblem& pb, fio::Units* units, Use use)
     bool reuse = false;
     if (const int status = stored_equations_serve(s, pb, units, use, id, codes, order, reuse)) return status;
 
-    std::vector<double> bvals;
+    std::vector<double>& bvals = s.elimination.bvals;
+    bvals.clear();
     try {
         if (use == Use::Decide && !reuse && solved_by_refinement(s, pb, units, id, codes, order, fr)) {
             record_store_figures(s, false);
@@ -1668,6 +1723,7 @@ void FrontalSolver::set_refinement_share(double share) {
 void FrontalSolver::release() {
     state_->store.release();
     state_->work.release();
+    state_->elimination.release();
 }
 
 void frontal_solve(RunState& st, FrontalCall call, const double* element_loads, double* displacement_increment,
