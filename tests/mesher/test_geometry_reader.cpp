@@ -295,6 +295,11 @@ TEST(GeometryReader, BrokenInputIsRefusedWithAnErrorLine) {
              g.structs.push_back(StructSpec{1, 1, 0, 0, 0, SegSpec{1, 3, 0, 1, 1, 1, 1, 9}});
          }),
          "Error: Not a valid geometry definition"},
+        {"structure element of an unknown kind", edited([](GeometrySpec& g) {
+             g.structs.push_back(StructSpec{1, 1, 0, 0, 0, SegSpec{1, 3, 0, 1, 1, 1, 1, 2}});
+             g.structs.push_back(StructSpec{4, 7, 0, 0, 0, SegSpec{1, 3, 0, 1, 2, 1, 1, 3}});
+         }),
+         "Error: structure element 2 (4): kind 7 is unknown; give 1 or 2"},
     };
     for (const Case& c : cases) {
         const fs::path dir = freshDir("broken");

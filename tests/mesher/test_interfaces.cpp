@@ -92,6 +92,23 @@ TEST(ZeroThicknessFaces, SlitClosesAndInterfaceStaysOpen) {
     }
 }
 
+// The tip of a closed slit is an input vertex: once the faces are one line
+// of nodes it is an interior node, and it stays where the input put it in
+// both modes, whatever the faces' counts.
+TEST(ZeroThicknessFaces, ClosedSlitKeepsANodeAtItsTip) {
+    for (const int scheme : {-21, -31})
+        for (const int divisions : {4, 8}) {
+            SCOPED_TRACE(std::to_string(scheme) + " with faces of " + std::to_string(divisions));
+            const GeometrySpec g = slitSquare(scheme, -8, -9, divisions);
+            const ToolRun run = runTool("tip", geometryText(g));
+            ASSERT_EQ(run.status, 0) << run.log;
+            EXPECT_EQ(inputCheckProblems(g, run.mesh), std::vector<std::string>{});
+            double nearest = 1e30;
+            for (const auto& [x, y] : run.mesh.xy) nearest = std::min(nearest, std::hypot(x - 5.0, y - 5.0));
+            EXPECT_LT(nearest, 1e-7);
+        }
+}
+
 // Faces that cannot be matched end the run: no mesh with an open wedge is
 // returned as a success. The refusal names the region, both faces and the
 // count that pairs their nodes; given to both faces, the interface meshes

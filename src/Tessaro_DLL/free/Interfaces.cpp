@@ -437,6 +437,22 @@ void renumberAfterMerge(const FaceModel& model, std::vector<BoundarySegment>& se
     segments.swap(kept);
 }
 
+// The node both faces of a closed slit end at, by place: the merge
+// renumbers the nodes but moves none.
+void keepSlitTips(RegionRecord& region)
+{
+    std::vector<int> second;
+    for (const BoundarySegment& seg : region.interfaceFaces1) {
+        appendDistinct(second, seg.start);
+        appendDistinct(second, seg.end);
+    }
+    region.slitTips.clear();
+    const int count = static_cast<int>(region.nodes.size());
+    for (const BoundarySegment& seg : region.interfaceFaces2)
+        for (const int node : {seg.start, seg.end})
+            if (node >= 1 && node <= count && contains(second, node)) region.slitTips.push_back(region.nodes[node - 1]);
+}
+
 }  // namespace
 
 void clearTopoNode(TopoNode& node) { node = TopoNode{}; }
@@ -531,6 +547,7 @@ bool connectInterfaceFaces(RegionRecord& region, std::vector<BoundarySegment>& s
     const FaceModel model{region, mode};
     std::vector<int> p9, p8;
     slitPartners(region, p9, p8);
+    keepSlitTips(region);
     joinFaceElements(model, p9);
     replaceMergedNodes(model, p9, p8);
     renumberAfterMerge(model, segments, p9, p8);

@@ -176,6 +176,17 @@ static bool checkSegmentLimits(InputReader& reader, const SideSegment& seg, cons
     return true;
 }
 
+// Only the two kinds the mesher lays are taken: an element of another kind
+// would otherwise leave no line in the mesh and no word in the log.
+static bool checkStructureKind(InputReader& reader, const StructureElementRecord& se, int number)
+{
+    if (!reader.ok() || se.kind == structure_kind::kOwnNodes || se.kind == structure_kind::kAlongSides)
+        return reader.ok();
+    reader.fail("structure element " + std::to_string(number) + " (" + std::to_string(se.id) + "): kind " +
+                std::to_string(se.kind) + " is unknown; give 1 or 2");
+    return false;
+}
+
 bool readStructureElements(InputReader& reader, ModelLists& lists)
 {
     reader.skipLine();
@@ -190,6 +201,7 @@ bool readStructureElements(InputReader& reader, ModelLists& lists)
         reader.readInt(se.value3, "structure element value");
         reader.readInt(se.value4, "structure element value");
         reader.readInt(se.value5, "structure element value");
+        if (!checkStructureKind(reader, se, e + 1)) return false;
         reader.skipLines(2);
         SideSegment seg;
         if (!readSegmentLine(reader, seg, false, false)) return false;

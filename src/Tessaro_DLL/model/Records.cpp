@@ -67,4 +67,17 @@ void freeModelLists(ModelLists& lists)
     lists.entities.clear();
 }
 
+std::vector<int> nodesStandingAt(const std::vector<MeshNode>& nodes, const std::vector<MeshNode>& places)
+{
+    std::vector<int> found;
+    if (places.empty()) return found;
+    for (std::size_t k = 0; k < nodes.size(); ++k)
+        for (const MeshNode& p : places)
+            if (nodes[k].x == p.x && nodes[k].y == p.y) {
+                found.push_back(static_cast<int>(k) + 1);
+                break;
+            }
+    return found;
+}
+
 }  // namespace tessaro

@@ -245,6 +245,9 @@ struct RegionRecord {
     std::vector<MeshNode> pendingMoves;
     std::vector<BoundarySegment> interfaceFaces1, interfaceFaces2;
     std::vector<BoundarySide> codedSides;
+    // Where the faces of a closed slit meet: once the faces are one line of
+    // nodes these are interior nodes that stay where the input put them.
+    std::vector<MeshNode> slitTips;
     std::vector<TopoElement> topoElements;
     std::vector<TopoNode> topoNodes;
 };
@@ -275,5 +278,9 @@ inline int cornerCount(int elementShape) { return elementShape == element_shape:
 
 // The two faces of a slit closed after meshing (-8, -9).
 inline bool isSlitCode(int code) { return code == side_code::kSlitFirst || code == side_code::kSlitSecond; }
+
+// The numbers (from 1) of the nodes standing exactly at one of `places`,
+// in node order: nodes copied from one list to another keep their place.
+std::vector<int> nodesStandingAt(const std::vector<MeshNode>& nodes, const std::vector<MeshNode>& places);
 
 }  // namespace tessaro

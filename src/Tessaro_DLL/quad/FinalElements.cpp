@@ -526,6 +526,7 @@ bool buildElementsFromTopology(RegionRecord& region, const std::vector<MeshNode>
     region.nodes.swap(mesh.nodes);
     std::vector<int> fixedNodes;
     collectSideNodes(region, fixedNodes, true);
+    for (const int tip : nodesStandingAt(region.nodes, region.slitTips)) fixedNodes.push_back(tip);
     for (int k : fixedNodes) region.adjacency[k - 1].name = -k;
     laplaceSmooth(region.nodes, region.elements, region.adjacency, held);
     return true;

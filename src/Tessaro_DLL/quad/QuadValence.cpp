@@ -108,6 +108,8 @@ public:
                 if (el.nb[k] <= 0) boundary_[node] = boundary_[cornerOf(el, k + 1)] = 1;
             }
         }
+        // A closed slit's tip keeps its place as the outline's nodes do.
+        for (const int tip : nodesStandingAt(region.nodes, region.slitTips)) boundary_[tip] = 1;
         for (std::size_t n = 1; n <= count; ++n)
             if (boundary_[n]) goal_[n] = std::max(1, static_cast<int>(std::lround(angle[n] / 90.0)));
         listTriangles();
