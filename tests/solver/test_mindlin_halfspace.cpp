@@ -1437,4 +1437,38 @@ TEST(MindlinHalfSpace, SlabsAtSiteCoordinatesSettleAsAtTheOrigin) {
     }
 }
 
+// One count of lifted nodes: the nodes the message counts as lifted are the
+// nodes whose printed soil pressure is 0, and every other node carries
+// pressure, for every element kind (mid-side nodes too); the message says
+// what a lifted node is.  With 8-node elements the message once counted
+// mid-side nodes whose printed pressure, interpolated from their corners'
+// springs, was not 0.
+TEST(MindlinHalfSpace, TheLiftedNodesAreThoseWithoutPressure) {
+    struct Case {
+        int nnode, n;
+        double eccentricity;
+    };
+    const Case cases[] = {{4, 16, 3.125}, {8, 8, 3.125}, {8, 8, 4.375}, {9, 8, 3.125}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nnode) + "-node disc, load at " + std::to_string(c.eccentricity));
+        SinModel m = disc(5.0, c.n, c.nnode);
+        if (c.nnode == 9) m.ngaus = m.ngaus2 = 3;
+        m.materials = {{kRigid[0], kRigid[1], kRigid[2]}};
+        m.nodal_loads.push_back({node_at(m, c.eccentricity, 0.0), {1000.0, 0, 0, 0, 0, 0}});
+        on_half_space(m, 3000.0, 200);
+        const Outcome o = analyse(m, "one_count" + std::to_string(c.nnode));
+        ASSERT_EQ(o.status, 0) << o.messages;
+        int without = 0;
+        for (double q : o.pressure) without += q == 0.0 ? 1 : 0;
+        const std::string count =
+            std::to_string(without) + " of " + std::to_string(m.nodes.size()) + " nodes lifted off the soil (";
+        const std::size_t at = o.messages.find(count);
+        ASSERT_NE(at, std::string::npos) << o.messages.substr(o.messages.find(" nodes lifted") - 20, 300);
+        const std::string line = o.messages.substr(at, o.messages.find('\n', at) - at);
+        EXPECT_NE(line.find("the slab stands above the settled soil"), std::string::npos) << line;
+        EXPECT_NE(line.find("soil pressure is 0"), std::string::npos) << line;
+        EXPECT_NE(o.listing.find(line), std::string::npos);
+    }
+}
+
 }  // namespace
