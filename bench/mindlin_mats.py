@@ -11,7 +11,10 @@ difference from it at the coarse corners: the coarse 4-node mesh is no
 reference where the pressure gathers at an edge or the slab lifts widely.
 
     bench/mindlin_mats.py BUILD_DIR WORK_DIR [-j N] [--only SUBSTRING] [--cap N]
-                          [--elements 4,8,9] [--refine F]
+                          [--elements 4,8,9] [--refine F] [--k0 K]
+
+--k0 K starts every mat's soil iteration from the initial stiffness K in
+place of its own.
 """
 
 import argparse
@@ -184,9 +187,13 @@ def main():
     ap.add_argument("--cap", type=int, default=50)
     ap.add_argument("--elements", default="4,8,9")
     ap.add_argument("--refine", type=int, default=0)
+    ap.add_argument("--k0", type=float, default=0.0)
     a = ap.parse_args()
     os.makedirs(a.work, exist_ok=True)
     mats = [m for m in MATS if a.only in m.name]
+    if a.k0 > 0:
+        for m in mats:
+            m.soil = (m.soil[0], m.soil[1], a.k0)
     kinds = [int(k) for k in a.elements.split(",")]
     f = a.refine
 

@@ -1366,4 +1366,109 @@ TEST(MindlinHalfSpace, MatOnColumnsNearItsEndsSettlesWithEveryElement) {
             EXPECT_NEAR(corner[static_cast<std::size_t>(kind)][c], corner[0][c], 0.025 * largest) << "corner " << c;
 }
 
+// A slab at site coordinates (1e3 to 1e7 m from the origin) settles as at
+// the origin: a mat on four columns that bears everywhere to a millionth of
+// its largest deflection and pressure, and a rigid disc whose eccentric
+// load lifts nearly half of it within the iteration's tolerance, with the
+// same count of lifted nodes, for every element kind.  The soil once summed
+// areas over products of absolute coordinates: at (1e7, 1e7) a mat drifted
+// by a per cent of its rotations, and a lifting disc near (3.4e6, 3.0e6)
+// was refused as having an element without area.
+TEST(MindlinHalfSpace, SlabsAtSiteCoordinatesSettleAsAtTheOrigin) {
+    struct Shift {
+        double y, z;
+    };
+    const Shift shifts[] = {{3395898.38947, 3013745.44553}, {-9999980.0, 9999980.0}};
+    struct Case {
+        int nnode;
+        bool lifting;
+    };
+    const Case cases[] = {{4, false}, {8, false}, {9, false}, {4, true}, {8, true}, {9, true}};
+    auto model = [](const Case& c) {
+        SinModel m;
+        if (c.lifting) {
+            m = disc(5.0, c.nnode == 4 ? 16 : 8, c.nnode);
+            m.materials = {{kRigid[0], kRigid[1], kRigid[2]}};
+            m.nodal_loads.push_back({node_at(m, 3.125, 0.0), {1000.0, 0, 0, 0, 0, 0}});
+        } else {
+            analysis_test::GridMesh g = analysis_test::grid_mesh(12, 8, c.nnode, 0.75, -0.75);
+            m.nnode = c.nnode;
+            m.nodes = std::move(g.nodes);
+            m.elements = std::move(g.elements);
+            m.materials = {{3.0e7, 0.2, 0.3}};
+            for (double y : {2.25, 6.75})
+                for (double z : {-1.5, -4.5}) m.nodal_loads.push_back({node_at(m, y, z), {500.0, 0, 0, 0, 0, 0}});
+        }
+        if (c.nnode == 9) m.ngaus = m.ngaus2 = 3;
+        on_half_space(m, 3000.0, 200);
+        return m;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nnode) + (c.lifting ? "-node lifting disc" : "-node mat"));
+        const SinModel origin = model(c);
+        const Outcome at_origin = analyse(origin, "site_origin");
+        ASSERT_EQ(at_origin.status, 0) << at_origin.messages;
+        const double within = c.lifting ? 1e-3 : 1e-6;
+        double largest_w = 0, largest_p = 0;
+        int lifted = 0;
+        for (std::size_t p = 0; p < origin.nodes.size(); ++p) {
+            largest_w = std::max(largest_w, std::fabs(at_origin.deflection[p]));
+            largest_p = std::max(largest_p, std::fabs(at_origin.pressure[p]));
+            lifted += at_origin.pressure[p] == 0.0 ? 1 : 0;
+        }
+        EXPECT_EQ(lifted > 0, c.lifting);
+        for (const Shift& s : shifts) {
+            SCOPED_TRACE("at " + std::to_string(s.y) + ", " + std::to_string(s.z));
+            SinModel m = origin;
+            for (auto& p : m.nodes) p[1] += s.y, p[2] += s.z;
+            const Outcome o = analyse(m, "site_shifted");
+            ASSERT_EQ(o.status, 0) << o.messages;
+            double apart_w = 0, apart_p = 0;
+            int shifted_lifted = 0;
+            for (std::size_t p = 0; p < m.nodes.size(); ++p) {
+                apart_w = std::max(apart_w, std::fabs(o.deflection[p] - at_origin.deflection[p]));
+                apart_p = std::max(apart_p, std::fabs(o.pressure[p] - at_origin.pressure[p]));
+                shifted_lifted += o.pressure[p] == 0.0 ? 1 : 0;
+            }
+            EXPECT_LE(apart_w, within * largest_w);
+            EXPECT_LE(apart_p, 10 * within * largest_p);
+            EXPECT_EQ(shifted_lifted, lifted);
+        }
+    }
+}
+
+// One count of lifted nodes: the nodes the message counts as lifted are the
+// nodes whose printed soil pressure is 0, and every other node carries
+// pressure, for every element kind (mid-side nodes too); the message says
+// what a lifted node is.  With 8-node elements the message once counted
+// mid-side nodes whose printed pressure, interpolated from their corners'
+// springs, was not 0.
+TEST(MindlinHalfSpace, TheLiftedNodesAreThoseWithoutPressure) {
+    struct Case {
+        int nnode, n;
+        double eccentricity;
+    };
+    const Case cases[] = {{4, 16, 3.125}, {8, 8, 3.125}, {8, 8, 4.375}, {9, 8, 3.125}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nnode) + "-node disc, load at " + std::to_string(c.eccentricity));
+        SinModel m = disc(5.0, c.n, c.nnode);
+        if (c.nnode == 9) m.ngaus = m.ngaus2 = 3;
+        m.materials = {{kRigid[0], kRigid[1], kRigid[2]}};
+        m.nodal_loads.push_back({node_at(m, c.eccentricity, 0.0), {1000.0, 0, 0, 0, 0, 0}});
+        on_half_space(m, 3000.0, 200);
+        const Outcome o = analyse(m, "one_count" + std::to_string(c.nnode));
+        ASSERT_EQ(o.status, 0) << o.messages;
+        int without = 0;
+        for (double q : o.pressure) without += q == 0.0 ? 1 : 0;
+        const std::string count =
+            std::to_string(without) + " of " + std::to_string(m.nodes.size()) + " nodes lifted off the soil (";
+        const std::size_t at = o.messages.find(count);
+        ASSERT_NE(at, std::string::npos) << o.messages.substr(o.messages.find(" nodes lifted") - 20, 300);
+        const std::string line = o.messages.substr(at, o.messages.find('\n', at) - at);
+        EXPECT_NE(line.find("the slab stands above the settled soil"), std::string::npos) << line;
+        EXPECT_NE(line.find("soil pressure is 0"), std::string::npos) << line;
+        EXPECT_NE(o.listing.find(line), std::string::npos);
+    }
+}
+
 }  // namespace

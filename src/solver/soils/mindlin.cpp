@@ -204,6 +204,16 @@ struct ElementShape {
     double orientation = 1;  // +1 anticlockwise in (y, z), -1 clockwise
 };
 
+// Twice the signed area of the polygon through n points (y, z), summed
+// about its first point: products of coordinates far from the origin would
+// lose the area's digits (a slab at site coordinates of 1e7 m has areas
+// below their round-off).
+double twice_area(const double* y, const double* z, int n) {
+    double twice = 0;
+    for (int v = 1; v + 1 < n; ++v) twice += (y[v] - y[0]) * (z[v + 1] - z[0]) - (z[v] - z[0]) * (y[v + 1] - y[0]);
+    return twice;
+}
+
 // The mesh and the soil as the settlement sum reads them.
 struct HalfSpace {
     const double* coord;
@@ -326,15 +336,11 @@ struct HalfSpace {
             std::copy(quadratic, quadratic + 8, order);
             s.vertices = 8;
         }
-        double twice = 0;
         for (int v = 0; v < s.vertices; ++v) {
             s.vy[v] = y(node(order[v], el));
             s.vz[v] = z(node(order[v], el));
         }
-        for (int v = 0; v < s.vertices; ++v) {
-            const int w = (v + 1) % s.vertices;
-            twice += s.vy[v] * s.vz[w] - s.vz[v] * s.vy[w];
-        }
+        const double twice = twice_area(s.vy, s.vz, s.vertices);
         s.orientation = twice < 0.0 ? -1.0 : 1.0;
         s.rectangle = rect;
         if (rect) {
@@ -1272,13 +1278,13 @@ void number_corners_first(MindlinQuarters& q) {
 // Area of quarter k (shoelace over its four nodes in (y, z)).
 double quarter_area(const MindlinQuarters& q, std::size_t k) {
     const std::size_t nd = static_cast<std::size_t>(q.ndime);
-    double twice = 0;
-    for (int v = 0; v < 4; ++v) {
-        const std::size_t a = static_cast<std::size_t>(q.lnods[4 * k + static_cast<std::size_t>(v)] - 1);
-        const std::size_t b = static_cast<std::size_t>(q.lnods[4 * k + static_cast<std::size_t>((v + 1) % 4)] - 1);
-        twice += q.coord[a * nd + 1] * q.coord[b * nd + 2] - q.coord[a * nd + 2] * q.coord[b * nd + 1];
+    double y[4], z[4];
+    for (std::size_t v = 0; v < 4; ++v) {
+        const std::size_t a = static_cast<std::size_t>(q.lnods[4 * k + v] - 1);
+        y[v] = q.coord[a * nd + 1];
+        z[v] = q.coord[a * nd + 2];
     }
-    return 0.5 * std::fabs(twice);
+    return 0.5 * std::fabs(twice_area(y, z, 4));
 }
 
 // The depth of the outer side of strip m of a rim quarter (0 at the free
@@ -1351,6 +1357,23 @@ void add_rim_strips(MindlinQuarters& q, const int* lnods, int nelem, int npoin) 
         }
 }
 
+// The coordinates of the mesh's nodes relative to the first corner of its
+// first element.  The quarters, their areas and the settlement sums are
+// made from these, so that a slab gives the same settlements wherever it
+// lies: at site coordinates (1e6 to 1e7 m) the points and areas made from
+// absolute coordinates lose the digits that tell an element's parts apart.
+// The differences are exact where the slab lies far from the origin.
+std::vector<double> slab_coordinates(const double* coord, const int* lnods, std::size_t np, std::size_t ne,
+                                     std::size_t nd) {
+    std::vector<double> local(coord, coord + np * nd);
+    if (np == 0 || ne == 0 || lnods[0] < 1 || static_cast<std::size_t>(lnods[0]) > np) return local;
+    const std::vector<double> origin(coord + static_cast<std::size_t>(lnods[0] - 1) * nd,
+                                     coord + static_cast<std::size_t>(lnods[0]) * nd);
+    for (std::size_t p = 0; p < np; ++p)
+        for (std::size_t d = 0; d < nd; ++d) local[p * nd + d] -= origin[d];
+    return local;
+}
+
 // The quarters of the elements (see MindlinQuarters), made for this mesh
 // unless they are already; true when they are made anew.
 bool make_quarters(MindlinQuarters& q, const double* coord, const int* lnods, int nnode, int nelem, int ndime,
@@ -1364,11 +1387,13 @@ bool make_quarters(MindlinQuarters& q, const double* coord, const int* lnods, in
     q.source_xyz.assign(coord, coord + np * nd);
     q.source_nodes.assign(lnods, lnods + ne * static_cast<std::size_t>(nnode));
     // The mesh's nodes, one centre per element without a centre node, then
-    // the side mid-points of 4-node elements.
+    // the side mid-points of 4-node elements, all relative to a node of the
+    // slab.
     const bool centre_node = nnode >= 9;
-    q.coord.assign(coord, coord + np * nd);
+    q.coord = slab_coordinates(coord, lnods, np, ne, nd);
     if (!centre_node) q.coord.resize((np + ne) * nd, 0.0);
-    const std::vector<int> linear = nnode == 4 ? linear_node_lists(q, coord, lnods, ne, nd) : std::vector<int>{};
+    const std::vector<double> local(q.coord.begin(), q.coord.begin() + static_cast<std::ptrdiff_t>(np * nd));
+    const std::vector<int> linear = nnode == 4 ? linear_node_lists(q, local.data(), lnods, ne, nd) : std::vector<int>{};
     q.lnods.resize(16 * ne);
     for (std::size_t el = 0; el < ne; ++el) {
         const int* nodes = nnode == 4 ? &linear[9 * el] : lnods + el * static_cast<std::size_t>(nnode);

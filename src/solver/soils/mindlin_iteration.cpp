@@ -428,23 +428,22 @@ double bearing_area(RunState& st, int el, const std::vector<double>& distance) {
     return area;
 }
 
-// The nodes off the soil: those where the distance from the edge of the
-// contact zone, interpolated as for the area in the first element that holds
-// them, is not positive.
-int lifted_nodes(RunState& st, const std::vector<double>& distance) {
+// The nodes off the soil, one flag per node: those where the distance from
+// the edge of the contact zone, interpolated as for the area in the first
+// element that holds them, is not positive.
+std::vector<char> lifted_nodes(RunState& st, const std::vector<double>& distance) {
     // The natural coordinates of the nodes of an element: corners, mid-sides,
     // centre.
     static constexpr double kXi[9] = {-1, 1, 1, -1, 0, 1, 0, -1, 0}, kEta[9] = {-1, -1, 1, 1, -1, 0, 1, 0, 0};
-    std::vector<char> seen(static_cast<std::size_t>(std::max(st.npoin, 0)), 0);
-    int lifted = 0;
+    std::vector<char> seen(static_cast<std::size_t>(std::max(st.npoin, 0)), 0), lifted(seen.size(), 0);
     for (int el = 1; el <= st.nelem; ++el) {
         double f[4];
         corner_distances(st, el, distance, f);
         for (int a = 1; a <= std::min(st.nnode, 9); ++a) {
-            char& done = seen[static_cast<std::size_t>(st.lnods(a, el) - 1)];
-            if (done != 0) continue;
-            done = 1;
-            lifted += interpolated_distance(f, kXi[a - 1], kEta[a - 1]) > 0.0 ? 0 : 1;
+            const std::size_t p = static_cast<std::size_t>(st.lnods(a, el) - 1);
+            if (seen[p] != 0) continue;
+            seen[p] = 1;
+            lifted[p] = interpolated_distance(f, kXi[a - 1], kEta[a - 1]) > 0.0 ? 0 : 1;
         }
     }
     return lifted;
@@ -460,8 +459,12 @@ struct Resultant {
 
 Resultant reaction_resultant(RunState& st, const SoilWeights& w) {
     Resultant r;
-    auto y = [&](int p) { return st.coord(2, p); };
-    auto z = [&](int p) { return st.coord(3, p); };
+    // Moments about the first node, whose products keep their digits
+    // wherever the slab lies.
+    if (st.npoin <= 0) return r;
+    const double y0 = st.coord(2, 1), z0 = st.coord(3, 1);
+    auto y = [&](int p) { return st.coord(2, p) - y0; };
+    auto z = [&](int p) { return st.coord(3, p) - z0; };
     double force = 0, fy = 0, fz = 0;
     if (!w.modulus) {
         for (int p = 1; p <= st.npoin; ++p) {
@@ -824,7 +827,8 @@ double square_settlement(double h, double cy, double cz, double y, double z, dou
         const double v = mindlin_influence(std::fabs(a), std::fabs(b), 1.0, e, nu);
         return (a > 0.0) == (b > 0.0) ? v : -v;
     };
-    const double y1 = cy - h - y, y2 = cy + h - y, z1 = cz - h - z, z2 = cz + h - z;
+    // Offsets first: at site coordinates cy - h would lose the digits of h.
+    const double y1 = (cy - y) - h, y2 = (cy - y) + h, z1 = (cz - z) - h, z2 = (cz - z) + h;
     return corner(y2, z2) - corner(y1, z2) - corner(y2, z1) + corner(y1, z1);
 }
 
@@ -955,13 +959,25 @@ void mindlin_contact_results(RunState& st) {
             st.element_soil_pressure(el) = area > 0.0 ? -st.element_soil_loads(el) / area : 0.0;
         }
     }
-    for (int p = 1; p <= st.npoin; ++p)
-        if (!(st.soil_stiffness(p) > 0.0)) st.nodal_soil_results(p) = 0.0;
-    // The slab bears up to the edge of the contact zone inside its elements,
+    // One definition of a lifted node serves the count, the share, the
+    // printed pressures and the zone the program greys: the slab stands
+    // above the settled soil there, beyond the edge of the contact zone
     // placed between the corners from the pressures of those that bear and
-    // the gaps of those that lifted.
-    const std::vector<double> distance = contact_distance(st, corner_contact(st, w, side));
-    const int lifted = lifted_nodes(st, distance);
+    // the gaps of those that lifted.  A node whose spring the iteration left
+    // at zero bears nothing, so it counts as standing at that edge.
+    std::vector<double> distance = contact_distance(st, corner_contact(st, w, side));
+    for (int p = 1; p <= st.npoin; ++p)
+        if (!(st.soil_stiffness(p) > 0.0)) {
+            double& d = distance[static_cast<std::size_t>(p - 1)];
+            d = std::min(d, 0.0);
+        }
+    const std::vector<char> off = lifted_nodes(st, distance);
+    int lifted = 0;
+    for (int p = 1; p <= st.npoin; ++p)
+        if (off[static_cast<std::size_t>(p - 1)] != 0 || !(st.soil_stiffness(p) > 0.0)) {
+            st.nodal_soil_results(p) = 0.0;
+            ++lifted;
+        }
     if (lifted == 0) return;
     double area = w.total_area;
     for (int el = 1; el <= st.nelem; ++el) area -= bearing_area(st, el, distance);
@@ -970,7 +986,8 @@ void mindlin_contact_results(RunState& st) {
     std::snprintf(share, sizeof share, "%.1f", w.total_area > 0.0 ? 100.0 * area / w.total_area : 0.0);
     report_run_error(st, " Mindlin soil: " + std::to_string(lifted) + " of " + std::to_string(st.npoin) +
                              " nodes lifted off the soil (" + share +
-                             " % of the slab's area); the soil carries no pressure there");
+                             " % of the slab's area); the soil carries no pressure there: at a lifted node the "
+                             "slab stands above the settled soil and its soil pressure is 0");
 }
 
 void mindlin_report_unsettled(RunState& st) {
