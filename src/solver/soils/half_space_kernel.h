@@ -47,13 +47,16 @@ struct ElementShape {
     double orientation = 1;  // +1 anticlockwise in (y, z), -1 clockwise
 };
 
-// Twice the signed area of the polygon through n points (y, z), summed
-// about its first point: products of coordinates far from the origin would
-// lose the area's digits (a slab at site coordinates of 1e7 m has areas
-// below their round-off).
+// Twice the signed area of the polygon through n points (y, z), with the
+// coordinates taken from the site reference of its first point (see
+// site_reference).
 inline double twice_area(const double* y, const double* z, int n) {
+    const double ry = site_reference(y[0]), rz = site_reference(z[0]);
     double twice = 0;
-    for (int v = 1; v + 1 < n; ++v) twice += (y[v] - y[0]) * (z[v + 1] - z[0]) - (z[v] - z[0]) * (y[v + 1] - y[0]);
+    for (int v = 0; v < n; ++v) {
+        const int w = (v + 1) % n;
+        twice += (y[v] - ry) * (z[w] - rz) - (z[v] - rz) * (y[w] - ry);
+    }
     return twice;
 }
 

@@ -169,18 +169,19 @@ void add_rim_strips(MindlinQuarters& q, const int* lnods, int nelem, int npoin) 
         }
 }
 
-// The coordinates of the mesh's nodes relative to the first corner of its
-// first element.  The quarters, their areas and the settlement sums are
-// made from these, so that a slab gives the same settlements wherever it
-// lies: at site coordinates (1e6 to 1e7 m) the points and areas made from
-// absolute coordinates lose the digits that tell an element's parts apart.
-// The differences are exact where the slab lies far from the origin.
+// The coordinates of the mesh's nodes taken from the site reference of the
+// first corner of its first element (see site_reference).  The quarters,
+// their areas and the settlement sums are made from these, so that a slab
+// gives the same settlements wherever it lies: at site coordinates (1e6 to
+// 1e7 m) the points and areas made from absolute coordinates lose the
+// digits that tell an element's parts apart.
 std::vector<double> slab_coordinates(const double* coord, const int* lnods, std::size_t np, std::size_t ne,
                                      std::size_t nd) {
     std::vector<double> local(coord, coord + np * nd);
     if (np == 0 || ne == 0 || lnods[0] < 1 || static_cast<std::size_t>(lnods[0]) > np) return local;
-    const std::vector<double> origin(coord + static_cast<std::size_t>(lnods[0] - 1) * nd,
-                                     coord + static_cast<std::size_t>(lnods[0]) * nd);
+    std::vector<double> origin(coord + static_cast<std::size_t>(lnods[0] - 1) * nd,
+                               coord + static_cast<std::size_t>(lnods[0]) * nd);
+    for (double& o : origin) o = site_reference(o);
     for (std::size_t p = 0; p < np; ++p)
         for (std::size_t d = 0; d < nd; ++d) local[p * nd + d] -= origin[d];
     return local;
