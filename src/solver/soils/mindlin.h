@@ -3,7 +3,8 @@
 // or the soil layer's area and edge terms (Vlasov, vlasov.h).  Here the
 // settlements of an elastic half-space under the element loads, from the
 // Mindlin point-load solution, and the update of the nodal soil stiffnesses
-// in the driver's iteration.
+// in the driver's iteration.  The problem, the method step by step and a
+// table of its constants: half_space_method.md beside this header.
 #pragma once
 
 #include <cmath>
