@@ -3,9 +3,11 @@
 // or the soil layer's area and edge terms (Vlasov, vlasov.h).  Here the
 // settlements of an elastic half-space under the element loads, from the
 // Mindlin point-load solution, and the update of the nodal soil stiffnesses
-// in the driver's iteration.
+// in the driver's iteration.  The problem, the method step by step and a
+// table of its constants: half_space_method.md beside this header.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <utility>
@@ -35,6 +37,13 @@ struct AndersonHistory {
     }
 };
 struct MindlinFarField;
+
+// The multiple of 1024 m nearest v: the half-space soil takes coordinates
+// from it, so that a slab at site coordinates (1e6 to 1e7 m) keeps the
+// digits of its areas and offsets (their products of absolute coordinates
+// lose them), while a slab within 512 m of the origin is taken as it
+// stands.  The differences from it are exact far from the origin.
+inline double site_reference(double v) { return 1024.0 * std::nearbyint(v / 1024.0); }
 
 // Surface displacement at a corner of an a x b rectangle under the uniform
 // pressure p on a half-space of modulus e and Poisson's ratio nu.

@@ -459,10 +459,10 @@ struct Resultant {
 
 Resultant reaction_resultant(RunState& st, const SoilWeights& w) {
     Resultant r;
-    // Moments about the first node, whose products keep their digits
-    // wherever the slab lies.
+    // Moments about the site reference of the first node, whose products
+    // keep their digits wherever the slab lies.
     if (st.npoin <= 0) return r;
-    const double y0 = st.coord(2, 1), z0 = st.coord(3, 1);
+    const double y0 = site_reference(st.coord(2, 1)), z0 = site_reference(st.coord(3, 1));
     auto y = [&](int p) { return st.coord(2, p) - y0; };
     auto z = [&](int p) { return st.coord(3, p) - z0; };
     double force = 0, fy = 0, fz = 0;
@@ -827,8 +827,11 @@ double square_settlement(double h, double cy, double cz, double y, double z, dou
         const double v = mindlin_influence(std::fabs(a), std::fabs(b), 1.0, e, nu);
         return (a > 0.0) == (b > 0.0) ? v : -v;
     };
-    // Offsets first: at site coordinates cy - h would lose the digits of h.
-    const double y1 = (cy - y) - h, y2 = (cy - y) + h, z1 = (cz - z) - h, z2 = (cz - z) + h;
+    // From the site reference: at site coordinates cy - h would lose the
+    // digits of h.
+    const double ry = site_reference(cy), rz = site_reference(cz);
+    cy -= ry, y -= ry, cz -= rz, z -= rz;
+    const double y1 = cy - h - y, y2 = cy + h - y, z1 = cz - h - z, z2 = cz + h - z;
     return corner(y2, z2) - corner(y1, z2) - corner(y2, z1) + corner(y1, z1);
 }
 
