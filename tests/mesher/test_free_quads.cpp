@@ -2,6 +2,7 @@
 // octagon keeps its boundary nodes and area in four- and eight-node form,
 // graded sides come back exactly, and boundaries that cannot be halved or
 // meshed end the run.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -173,4 +174,30 @@ TEST(FreeQuadrilaterals, BesideAMappedRegionTheSeamCloses) {
     options.expectedArea = 200.0;
     EXPECT_EQ(validateMesh(run.mesh, options), std::vector<std::string>{});
     EXPECT_EQ(sidesCoded(run.mesh, -1), 0);
+}
+
+// Opposite sides divided unequally made the quadrilateral step leave a
+// side all but collapsed, with ordinary corners (a single rectangle divided
+// 11/6/11/8, and a grid of six rectangles, whose worst elements had sides
+// 70 and 491 times their shortest); none is left: every element's longest
+// side stays within ten times its shortest.
+TEST(FreeQuadrilaterals, UnequalOppositeCountsLeaveNoCollapsedSide) {
+    for (const char* name : {"quad_short_edge_single_rect_11_6_11_8.i", "quad_short_edge_grid_710663.i"}) {
+        SCOPED_TRACE(name);
+        const ToolRun run = runTool("ratio", readFile(fs::path(BRENNIX_TEST_DATA) / "mesher/remedies" / name));
+        ASSERT_EQ(run.status, 0) << run.log;
+        EXPECT_EQ(validateMesh(run.mesh), std::vector<std::string>{});
+        double worst = 0.0;
+        for (const FemElement& el : run.mesh.elements) {
+            double shortest = 1e300, longest = 0.0;
+            for (std::size_t k = 0; k < 4; ++k) {
+                const auto& [ax, ay] = run.mesh.xy[el.nodes[k] - 1];
+                const auto& [bx, by] = run.mesh.xy[el.nodes[(k + 1) % 4] - 1];
+                shortest = std::min(shortest, std::hypot(bx - ax, by - ay));
+                longest = std::max(longest, std::hypot(bx - ax, by - ay));
+            }
+            worst = std::max(worst, longest / shortest);
+        }
+        EXPECT_LE(worst, 10.0);
+    }
 }

@@ -708,13 +708,9 @@ struct Boundary {
 };
 
 // Follows the remedy at the end of a refusal line, as a user would: "give
-// every side an even number", "give side N M segments" or "list them the
-// other way round". False when the line names none.
+// side N M segments" (and more such, "and side K L segments") or "list them
+// the other way round". False when the line names none.
 bool applyRemedy(const std::string& log, Boundary& b) {
-    if (log.find("give every side an even number") != std::string::npos) {
-        for (int& n : b.divisions) n += n % 2;
-        return true;
-    }
     if (log.find("list them the other way round") != std::string::npos) {
         // Side k ran from corner k to k + 1; reversed, from k + 1 to k.
         std::reverse(b.corners.begin() + 1, b.corners.end());
@@ -724,10 +720,14 @@ bool applyRemedy(const std::string& log, Boundary& b) {
     }
     const std::size_t give = log.rfind(": give side ");
     if (give == std::string::npos) return false;
-    int side = 0, count = 0;
-    if (std::sscanf(log.c_str() + give, ": give side %d %d segments", &side, &count) != 2) return false;
-    b.divisions.at(side - 1) = count;
-    return true;
+    const std::string line = log.substr(give, log.find('\n', give) - give);
+    const std::regex clause("side (\\d+) (\\d+) segments");
+    bool given = false;
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), clause); it != std::sregex_iterator(); ++it) {
+        b.divisions.at(std::stoi((*it)[1]) - 1) = std::stoi((*it)[2]);
+        given = true;
+    }
+    return given;
 }
 
 }  // namespace
@@ -795,7 +795,7 @@ TEST(MeshValidity, RefusalNamesTheFaultAndARemedyThatMeshes) {
         {"closed slit, mouth sides of 5 segments",
          {slit, {10, 10, 10, 5, 12, 12, 5}, slitCodes},
          true,
-         "side 4 has an odd number of segments (5): give every side an even number",
+         "side 4 has an odd number of segments (5): give side 4 6 segments and side 7 6 segments",
          true},
     };
     for (const Case& c : cases) {
@@ -1063,11 +1063,11 @@ bool applyEveryCount(const std::string& log, std::vector<std::vector<SideRow>>& 
 
 }  // namespace
 
-// A refusal's counts account for every rule of the mesher, the even total
-// of a quadrilateral region's boundary included: a seam divided 8 and 7 (the
-// faces made equal leave the second region an odd total), a region of an
-// odd total, a side shared in part: following the counts mechanically
-// gives a valid mesh within four rounds, and the first refusal names a count.
+// A refusal's counts account for every rule of the mesher, the even sides
+// of a quadrilateral region included: a seam divided 8 and 7 (the faces made
+// equal leave the second region an odd side), a region of an odd total, a
+// side shared in part: following the counts mechanically gives a valid mesh
+// within four rounds, and the first refusal names a count.
 TEST(MeshValidity, RemediesKeepQuadrilateralTotalsEven) {
     struct Case {
         const char* name;
@@ -1083,15 +1083,16 @@ TEST(MeshValidity, RemediesKeepQuadrilateralTotalsEven) {
           {{{1, 2, 8, -2}, {2, 3, 8, 2}, {3, 4, 8, -2}, {4, 1, 8, -2}},
            {{2, 5, 8, -2}, {5, 6, 7, -2}, {6, 3, 8, -2}, {3, 2, 7, 2}}}},
          true,
-         "give both the same division count: region 1 side 2 and region 2 side 4 8 segments, and region 2 side 1 9 "
-         "segments to keep its total even",
+         "give both the same division count: region 1 side 2 and region 2 side 4 8 segments, and region 2 side 2 8 "
+         "segments so that every side is even",
          200.0},
         {"seam 8 and 7, both totals odd with 8, quadrilaterals",
          {twoSquares,
           {{{1, 2, 8, -2}, {2, 3, 8, 2}, {3, 4, 8, -2}, {4, 1, 7, -2}},
            {{2, 5, 8, -2}, {5, 6, 7, -2}, {6, 3, 8, -2}, {3, 2, 7, 2}}}},
          true,
-         "give both the same division count: region 1 side 2 and region 2 side 4 9 segments",
+         "give both the same division count: region 1 side 2 and region 2 side 4 8 segments, and region 1 side 4 8 "
+         "segments and region 2 side 2 8 segments so that every side is even",
          200.0},
         {"seam 8 and 7, triangles",
          {twoSquares,

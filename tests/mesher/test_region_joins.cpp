@@ -188,6 +188,11 @@ std::vector<std::pair<double, double>> squaresApart(double gap) {
 }
 const std::vector<std::vector<Side>> kSquaresApart = {{{1, 2, 8, -2}, {2, 3, 8, -2}, {3, 4, 8, -2}, {4, 1, 8, -2}},
                                                       {{5, 6, 8, -2}, {6, 7, 8, -2}, {7, 8, 8, -2}, {8, 5, 8, -2}}};
+// The same with the second square's facing side (8-5) and its opposite
+// divided into 6: the facing sides' nodes do not meet.
+const std::vector<std::vector<Side>> kSquaresApartUnequal = {
+    {{1, 2, 8, -2}, {2, 3, 8, -2}, {3, 4, 8, -2}, {4, 1, 8, -2}},
+    {{5, 6, 8, -2}, {6, 7, 6, -2}, {7, 8, 8, -2}, {8, 5, 6, -2}}};
 
 // Three sectors of a star round point 1: region 3 (points 1, 9, 2) has a
 // corner of 6.4 degrees there, so that the first element sides of region
@@ -250,7 +255,7 @@ void meshAgainstInput(bool quadrilateral) {
          {},
          quadrilateral ? "Error: region 1: the closed slit's faces, side 5 and side 6, are divided into 8 and 7 "
                          "segments, which leaves the slit open; give both 8 segments, and side 4 6 segments so that "
-                         "the boundary's total stays even"
+                         "every side is even"
                        : "Error: region 1: the closed slit's faces, side 5 and side 6, are divided into 8 and 7 "
                          "segments, which leaves the slit open; give both 8 segments",
          0},
@@ -264,6 +269,16 @@ void meshAgainstInput(bool quadrilateral) {
          0},
         {"squares 1 cm apart", squaresApart(0.01), kSquaresApart, {}, "", 0},
         {"squares 1e-6 m apart", squaresApart(1e-6), kSquaresApart, {}, "", 0},
+        {"squares 3e-6 m apart, facing sides divided 8 and 6", squaresApart(3e-6), kSquaresApartUnequal, {}, "", 0},
+        {"squares 5e-9 m apart (within round-off), facing sides divided 8 and 6",
+         squaresApart(5e-9),
+         kSquaresApartUnequal,
+         {},
+         "Error: regions 1 and 2 lie 5e-09 m apart along region 1 side 2, closer than round-off (2e-08 m), and "
+         "neither declares the side shared: move them at least 2e-08 m apart to keep them two slabs, or join them: "
+         "regions 1 and 2 share the side from (10, 0) to (10, 10) but divide it into 8 and 6 segments; give both the "
+         "same division count: region 1 side 2 and region 2 side 4 8 segments",
+         0},
         {"star sectors with a corner of 6.4 degrees between two shared sides", kStarOfThree, kStarSectors, {}, "", 0},
         {"the same, the side between regions 2 and 3 not declared shared",
          kStarOfThree,

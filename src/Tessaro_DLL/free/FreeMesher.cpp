@@ -429,8 +429,8 @@ int sideDivisions(const RegionSide& side)
 // The remedy gives both the finer count and, in quadrilateral mode, keeps
 // the region's total even by one segment more on the first side that is no
 // face and has an odd count. Empty when the faces are divided alike.
-std::string slitFacesProblem(const RegionRecord& region, int firstCode, int secondCode, const char* kind,
-                             const char* fault)
+std::string slitFacesProblem(const RegionRecord& region, const std::deque<RegionRecord>& regions, int number,
+                             int firstCode, int secondCode, const char* kind, const char* fault)
 {
     for (std::size_t i = 0; i < region.sides.size(); ++i) {
         const RegionSide& first = region.sides[i];
@@ -443,38 +443,36 @@ std::string slitFacesProblem(const RegionRecord& region, int firstCode, int seco
             if (std::hypot(a.x2 - b.x1, a.y2 - b.y1) >= 1e-7) continue;
             const int na = sideDivisions(first), nb = sideDivisions(second);
             if (na == nb) break;
-            const int count = std::max(na, nb);
+            const bool quadrilateral = region.scheme == Scheme::FreeQuads;
+            int count = std::max(na, nb);
+            if (quadrilateral && count % 2 != 0) ++count;
             std::string text = "the " + std::string(kind) + " slit's faces, side " + std::to_string(i + 1) +
                                " and side " + std::to_string(j + 1) + ", are divided into " + std::to_string(na) +
                                " and " + std::to_string(nb) + " segments, " + fault + "; give both " +
                                std::to_string(count) + " segments";
-            long long total = 0;
-            for (const RegionSide& side : region.sides) total += sideDivisions(side);
-            total += 2 * count - na - nb;
-            if (region.scheme == Scheme::FreeQuads && total % 2 != 0)
-                for (std::size_t k = 0; k < region.sides.size(); ++k) {
-                    const int code = region.sides[k].neighbourCode;
-                    if (code < side_code::kUnjoined || sideDivisions(region.sides[k]) % 2 == 0) continue;
-                    text += ", and side " + std::to_string(k + 1) + " " +
-                            std::to_string(sideDivisions(region.sides[k]) + 1) +
-                            " segments so that the boundary's total stays even";
-                    break;
-                }
-            return text;
+            if (!quadrilateral) return text;
+            // Quadrilaterals need every side even round a slit's faces.
+            const int faceA = first.sideNumber, faceB = second.sideNumber;
+            std::map<int, std::map<int, int>> counts =
+                evenSideCounts(regions, number, {{faceA, count}, {faceB, count}});
+            counts[number].erase(faceA);
+            counts[number].erase(faceB);
+            const std::string more = regionCountsText(counts, number);
+            return more.empty() ? text : text + ", and " + more + " so that every side is even";
         }
     }
     return std::string();
 }
 
-std::string closedSlitProblem(const RegionRecord& region)
+std::string closedSlitProblem(const RegionRecord& region, const std::deque<RegionRecord>& regions, int number)
 {
-    return slitFacesProblem(region, side_code::kSlitFirst, side_code::kSlitSecond, "closed",
+    return slitFacesProblem(region, regions, number, side_code::kSlitFirst, side_code::kSlitSecond, "closed",
                             "which leaves the slit open");
 }
 
 }  // namespace
 
-std::string freeRegionSidesProblem(const RegionRecord& region)
+std::string freeRegionSidesProblem(const RegionRecord& region, const std::deque<RegionRecord>& regions, int number)
 {
     for (std::size_t i = 0; i < region.sides.size(); ++i) {
         const int code = region.sides[i].neighbourCode;
@@ -482,7 +480,7 @@ std::string freeRegionSidesProblem(const RegionRecord& region)
             return "side " + std::to_string(i + 1) + " is a face coded " + std::to_string(code) +
                    " without its partner face " + std::to_string(partnerFaceCode(code));
     }
-    const std::string slit = closedSlitProblem(region);
+    const std::string slit = closedSlitProblem(region, regions, number);
     if (!slit.empty()) return slit;
     long long nodes = 0;
     for (std::size_t i = 0; i < region.sides.size(); ++i) {
@@ -524,10 +522,12 @@ bool placeBeamVertices(RegionRecord& region, const FreeRegionTarget& target, boo
 
 // The faces of an open slit could not be paired node for node: where they
 // are divided differently, the count that pairs them.
-bool openSlitFacesRefused(const RegionRecord& region, int number, std::ostream& log)
+bool openSlitFacesRefused(const RegionRecord& region, const std::deque<RegionRecord>& regions, int number,
+                          std::ostream& log)
 {
-    const std::string text = slitFacesProblem(region, side_code::kInterfaceFirst, side_code::kInterfaceSecond, "open",
-                                              "though each node of the second is paired with a node of the first");
+    const std::string text =
+        slitFacesProblem(region, regions, number, side_code::kInterfaceFirst, side_code::kInterfaceSecond, "open",
+                         "though each node of the second is paired with a node of the first");
     return text.empty() ? false : failRegion(log, number, text);
 }
 
@@ -543,7 +543,8 @@ bool finishTriangleRegion(RegionRecord& region, std::vector<BoundarySegment>& se
     makeTriangleElements(region);
     fixCodedSides(region);
     sortExternalBoundary(region, false, firstStart, log);
-    if (!matchRecoveredNodes(region, false, log)) return openSlitFacesRefused(region, target.regionNumber, log);
+    if (!matchRecoveredNodes(region, false, log))
+        return openSlitFacesRefused(region, target.regions, target.regionNumber, log);
     if (!placeBeamVertices(region, target, false, log)) return false;
     sortExternalBoundary(region, false, firstStart, log);
     // The nodes are moved in the unit square, as the quadrilaterals' are:
@@ -676,7 +677,7 @@ std::string changeHint(const RegionRecord& region, const MeshNode& at)
 // empty when every side's count is even. Such a side's halved boundary cuts
 // a polygon corner, and the elements there can keep a straight corner or
 // leave no cut that closes: any other change leaves that in place.
-std::string oddSideHint(const RegionRecord& region)
+std::string oddSideHint(const RegionRecord& region, const FreeRegionTarget& target)
 {
     for (std::size_t i = 0; i < region.sides.size(); ++i) {
         const RegionSide& side = region.sides[i];
@@ -684,7 +685,7 @@ std::string oddSideHint(const RegionRecord& region)
         const int count = std::abs(side.segments.front().lim2 - side.segments.front().lim1);
         if (count % 2 == 1)
             return "; side " + std::to_string(i + 1) + " has an odd number of segments (" + std::to_string(count) +
-                   "): give every side an even number";
+                   "): give " + evenSidesRemedy(target.regions, target.regionNumber);
     }
     return std::string();
 }
@@ -692,7 +693,7 @@ std::string oddSideHint(const RegionRecord& region)
 // The first element of the finished quadrilateral region that is not
 // valid, named with its worst corner and what to change (oddSideHint
 // first); empty when all are.
-std::string invalidQuadElementProblem(const RegionRecord& region)
+std::string invalidQuadElementProblem(const RegionRecord& region, const FreeRegionTarget& target)
 {
     for (std::size_t e = 0; e < region.elements.size(); ++e) {
         const MeshElement& el = region.elements[e];
@@ -712,7 +713,7 @@ std::string invalidQuadElementProblem(const RegionRecord& region)
         char text[200];
         std::snprintf(text, sizeof text, "element %zu has a corner of %.2f degrees at (%.6g, %.6g)", e + 1, largest,
                       corners[worst]->x, corners[worst]->y);
-        const std::string odd = oddSideHint(region);
+        const std::string odd = oddSideHint(region, target);
         return text + (odd.empty() ? changeHint(region, *corners[worst]) : odd);
     }
     return std::string();
@@ -778,14 +779,16 @@ bool finishQuadRegion(RegionRecord& region, QuadBoundary& boundary, const FreeRe
     if (recut && reconnectPoorElements(region, &touched) > 0)
         improvePoorCorners(region.nodes, region.elements, region.adjacency, &touched);
     raiseWorstElements(region.nodes, region.elements, region.adjacency);
+    spreadCollapsedSides(region.nodes, region.elements, region.adjacency);
     // A thin strip whose long sides need the count to change across its
     // width is laid out anew on its own boundary where that does better.
     if (recut) layOutThinStrip(region);
     frame.mapBack(region.nodes);
-    if (!matchRecoveredNodes(region, true, log)) return openSlitFacesRefused(region, target.regionNumber, log);
+    if (!matchRecoveredNodes(region, true, log))
+        return openSlitFacesRefused(region, target.regions, target.regionNumber, log);
     if (!placeBeamVertices(region, target, true, log)) return false;
     sortExternalBoundary(region, true, firstStart, log);
-    const std::string invalid = invalidQuadElementProblem(region);
+    const std::string invalid = invalidQuadElementProblem(region, target);
     if (!invalid.empty()) return failRegion(log, target.regionNumber, invalid);
     for (MeshElement& el : region.elements) {
         el.w[10] = region.elemGroup;
@@ -1021,7 +1024,7 @@ bool meshRegion(RegionRecord& region, std::vector<MeshNode>& boundaryNodes, std:
     const MeshNode at = crowdedPlace(region, frame);
     char text[200];
     std::snprintf(text, sizeof text, "the mesh could not be finished near (%.6g, %.6g)", at.x, at.y);
-    const std::string odd = quadrilateral ? oddSideHint(region) : std::string();
+    const std::string odd = quadrilateral ? oddSideHint(region, target) : std::string();
     return failRegion(log, target.regionNumber, text + (odd.empty() ? changeHint(region, at) : odd));
 }
 
@@ -1033,7 +1036,7 @@ bool meshRegionSteps(RegionRecord& region, std::vector<MeshNode>& boundaryNodes,
     const std::string problem = sideBoundaryProblem(region, boundaryNodes, segments);
     if (!problem.empty()) return failRegion(log, target.regionNumber, problem);
     if (quadrilateral && segments.size() % 2 == 1) {
-        const std::string side = evenTotalSide(target.regions, target.regionNumber, {});
+        const std::string side = evenSidesRemedy(target.regions, target.regionNumber);
         return failRegion(log, target.regionNumber,
                           "the boundary has an odd number of segments (" + std::to_string(segments.size()) +
                               "), which quadrilateral meshing cannot halve" +

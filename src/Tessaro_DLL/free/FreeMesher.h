@@ -47,7 +47,7 @@ struct FreeRegionTarget {
 // that no partner face of the region meets (-9 starting where -8 ends, -7
 // where -6 ends), or with more boundary nodes than the limit. Empty when it
 // can be meshed.
-std::string freeRegionSidesProblem(const RegionRecord& region);
+std::string freeRegionSidesProblem(const RegionRecord& region, const std::deque<RegionRecord>& regions, int number);
 
 // Checks that the merged boundary is one closed chain without a zero-length
 // segment, without segments that cross or touch except consecutive ones at

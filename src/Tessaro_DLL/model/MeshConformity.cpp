@@ -890,7 +890,17 @@ struct RegionCorner {
     int region = 0, sideBefore = 0, sideAfter = 0;
     double angle = 0.0, outline = 0.0;
     bool graded = false;  // divisions far apart in length on its two sides
+    XY bisector{};        // unit direction halving the region's corner (a sharp one)
 };
+
+XY bisectorOf(const XY& p, const XY& a, const XY& b)
+{
+    const double la = length(p, a), lb = length(p, b);
+    if (!(la > 0.0) || !(lb > 0.0)) return {};
+    const XY sum{(a.x - p.x) / la + (b.x - p.x) / lb, (a.y - p.y) / la + (b.y - p.y) / lb};
+    const double l = std::hypot(sum.x, sum.y);
+    return l > 0.0 ? XY{sum.x / l, sum.y / l} : XY{};
+}
 
 std::vector<RegionCorner> regionCorners(const std::deque<RegionRecord>& regions)
 {
@@ -923,7 +933,8 @@ std::vector<RegionCorner> regionCorners(const std::deque<RegionRecord>& regions)
             if (angle < 0.0) angle += 360.0;
             const bool graded =
                 std::max(next.division, before.division) > kGradedRatio * std::min(next.division, before.division);
-            corners.push_back({p, number, before.side, next.side, angle, 0.0, graded});
+            corners.push_back(
+                {p, number, before.side, next.side, angle, 0.0, graded, bisectorOf(p, next.to, before.from)});
         }
     }
     // The outline's angle at each place, from the corners there.
@@ -957,14 +968,36 @@ bool sharpAngle(double degrees, bool triangle)
 // where the outline's is sharp too: a corner that a shared side splits
 // off a wider one is the input's choice of sides, not of shape), or
 // divisions far apart in length on either side of a region corner.
-std::vector<XY> sharpCorners(const std::vector<RegionCorner>& corners, bool triangle)
+std::vector<RegionCorner> sharpCorners(const std::vector<RegionCorner>& corners, bool triangle)
 {
-    std::vector<XY> sharp;
+    std::vector<RegionCorner> sharp;
     for (const RegionCorner& c : corners) {
         const bool inside = std::fabs(c.outline - 360.0) < 1e-6;
-        if (c.graded || (!inside && sharpAngle(c.outline, triangle))) sharp.push_back(c.at);
+        if (c.graded || (!inside && sharpAngle(c.outline, triangle))) sharp.push_back(c);
     }
     return sharp;
+}
+
+// Whether a thin corner at `at`, of an element whose longest side is
+// `longest`, is the input's: within three such sides of a sharp corner, or
+// inside the wedge of a sharp corner of the outline where the wedge is no
+// wider than two of them. No count of segments makes the elements there
+// wider than the wedge is.
+bool withinNarrowWedge(const RegionCorner& c, double degrees, const XY& at, double longest)
+{
+    const double distance = length(c.at, at);
+    if (distance <= 3.0 * longest) return true;
+    const double width = distance * std::sin(degrees * std::acos(-1.0) / 180.0);
+    if (!(degrees < 90.0) || width > 2.0 * longest) return false;
+    const double dx = at.x - c.at.x, dy = at.y - c.at.y;
+    const double along = dx * c.bisector.x + dy * c.bisector.y;
+    const double off = std::fabs(dx * c.bisector.y - dy * c.bisector.x);
+    return along > 0.0 && off <= width + longest;
+}
+
+bool forcedBySharpCorner(const RegionCorner& c, const XY& at, double longest)
+{
+    return c.graded ? length(c.at, at) <= 3.0 * longest : withinNarrowWedge(c, c.outline, at, longest);
 }
 
 struct SideOfRegion {
@@ -1070,7 +1103,7 @@ std::string splitCornerText(const std::vector<RegionCorner>& corners, int region
 {
     const double least = std::asin(kSliverJacobian) * 180.0 / std::acos(-1.0);
     for (const RegionCorner& c : corners) {
-        if (c.region != region || length(c.at, at) > 1e-6 * size || c.angle >= least) continue;
+        if (c.region != region || c.angle >= least || !withinNarrowWedge(c, c.angle, at, size)) continue;
         char text[400];
         std::snprintf(text, sizeof text,
                       ": sides %d and %d of the region meet there at %.2f degrees, where the outline's corner is "
@@ -1088,7 +1121,7 @@ std::string sliverProblem(const std::vector<FemNode>& nodes, const std::vector<M
                           const std::vector<int>& firstElementOfRegion, const std::deque<RegionRecord>& regions,
                           bool quadrilateral)
 {
-    std::vector<XY> sharp[2];
+    std::vector<RegionCorner> sharp[2];
     bool sharpFound[2] = {false, false};
     std::vector<RegionCorner> inputCorners;
     auto at = [&](int node) { return XY{nodes[node - 1].x, nodes[node - 1].y}; };
@@ -1123,7 +1156,7 @@ std::string sliverProblem(const std::vector<FemNode>& nodes, const std::vector<M
         if (!sharpFound[triangle]) sharp[triangle] = sharpCorners(inputCorners, triangle), sharpFound[triangle] = true;
         const XY corner = at(el.w[1 + worst]);
         bool nearSharp = false;
-        for (const XY& s : sharp[triangle]) nearSharp = nearSharp || length(s, corner) <= 3.0 * longest;
+        for (const RegionCorner& s : sharp[triangle]) nearSharp = nearSharp || forcedBySharpCorner(s, corner, longest);
         if (nearSharp) continue;
 
         const int region = static_cast<int>(

@@ -167,7 +167,7 @@ void reportClosedGaps(RunContext& ctx, int number, std::ostream& log)
 
 bool meshFreeRegion(RunContext& ctx, RegionRecord& region, int number, std::ostream& log)
 {
-    const std::string problem = freeRegionSidesProblem(region);
+    const std::string problem = freeRegionSidesProblem(region, ctx.lists.regions, number);
     if (!problem.empty()) return fail(log, "region " + std::to_string(number) + ": " + problem);
     std::vector<MeshNode> nodes;
     std::vector<BoundarySegment> segments;

@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "Tessaro_DLL/mapped/Discretize.h"
+#include "Tessaro_DLL/model/Extent.h"
 #include "Tessaro_DLL/model/GeometryReader.h"
 
 namespace tessaro {
@@ -207,20 +209,60 @@ std::string sameCountText(const Piece& p, const Piece& q, const std::deque<Regio
 {
     if (regions == nullptr) return {};
     int count = std::max(p.divisions, q.divisions);
-    const auto odd = [&](const Piece& r, int c) { return oddTotal(*regions, r.region, {{r.side, c}}); };
-    if (odd(p, count) && odd(q, count) && !odd(p, count + 1) && !odd(q, count + 1)) ++count;
+    const auto quads = [&](const Piece& r) {
+        return (*regions)[static_cast<std::size_t>(r.region - 1)].scheme == Scheme::FreeQuads;
+    };
+    if (quads(p) || quads(q)) count += count % 2;
     std::string text = ": region " + std::to_string(p.region) + " side " + std::to_string(p.side) + " and region " +
                        std::to_string(q.region) + " side " + std::to_string(q.side) + " " + std::to_string(count) +
                        " segments";
-    for (const Piece* r : {&p, &q}) {
-        const std::string more = evenTotalSide(*regions, r->region, {{r->side, count}});
-        if (!more.empty()) text += ", and region " + std::to_string(r->region) + " " + more + " to keep its total even";
-    }
-    return text;
+    // Quadrilateral regions need every side even: the other odd sides of
+    // both, with the sides that share them.
+    std::map<int, std::map<int, int>> start;
+    start[p.region][p.side] = count;
+    start[q.region][q.side] = count;
+    std::map<int, std::map<int, int>> more = evenSideCounts(*regions, std::move(start));
+    more[p.region].erase(p.side);
+    more[q.region].erase(q.side);
+    const std::string others = regionCountsText(more, 0);
+    return others.empty() ? text : text + ", and " + others + " so that every side is even";
 }
 
-// The fault of two pieces of different regions, or empty.
-std::string mismatch(const Piece& p, const Piece& q, const std::deque<RegionRecord>* regions = nullptr)
+// Sides no region declares shared (-1, -2) are joined only where their
+// nodes are one point to round-off (as the merge joins them): within this
+// share of the model's size, plus the last bits of coordinates far from the
+// origin.
+constexpr double kRoundOffShare = 1e-9;
+constexpr double kCoordinateBits = 1e-13;
+
+bool undeclared(int code) { return code == side_code::kNoNeighbour || code == side_code::kTowardsRegion; }
+
+double roundOffOf(const std::vector<PointRecord>& points)
+{
+    double magnitude = 0.0;
+    for (const PointRecord& p : points) magnitude = std::max({magnitude, std::fabs(p.x), std::fabs(p.y)});
+    return kRoundOffShare * extentOf(points) + kCoordinateBits * magnitude;
+}
+
+// How far apart two pieces lie: q's ends off p's line where both are
+// straight, else the farther of q's ends from the nearer end of p.
+double gapBetween(const Piece& p, const Piece& q)
+{
+    const double L = p.length();
+    if (p.straight && q.straight)
+        return std::max(std::fabs((p.x2 - p.x1) * (q.y1 - p.y1) - (p.y2 - p.y1) * (q.x1 - p.x1)),
+                        std::fabs((p.x2 - p.x1) * (q.y2 - p.y1) - (p.y2 - p.y1) * (q.x2 - p.x1))) /
+               L;
+    auto nearer = [&](double x, double y) {
+        return std::min(std::hypot(x - p.x1, y - p.y1), std::hypot(x - p.x2, y - p.y2));
+    };
+    return std::max(nearer(q.x1, q.y1), nearer(q.x2, q.y2));
+}
+
+// The fault of two pieces of different regions, or empty. Undeclared
+// pieces further apart than `roundOff` belong to two slabs that the merge
+// keeps apart: nothing to match.
+std::string mismatch(const Piece& p, const Piece& q, double roundOff, const std::deque<RegionRecord>* regions = nullptr)
 {
     const double L = p.length(), M = q.length();
     if (!(L > 0.0) || !(M > 0.0)) return {};
@@ -228,6 +270,7 @@ std::string mismatch(const Piece& p, const Piece& q, const std::deque<RegionReco
     auto near = [&](double x, double y, double u, double v) { return std::hypot(x - u, y - v) <= tolerance; };
     const bool same = (near(p.x1, p.y1, q.x1, q.y1) && near(p.x2, p.y2, q.x2, q.y2)) ||
                       (near(p.x1, p.y1, q.x2, q.y2) && near(p.x2, p.y2, q.x1, q.y1));
+    if (undeclared(p.code) && undeclared(q.code) && gapBetween(p, q) > roundOff) return {};
     if (same && p.divisions != q.divisions) {
         char text[320];
         std::snprintf(text, sizeof text,
@@ -271,20 +314,69 @@ std::string mismatch(const Piece& p, const Piece& q, const std::deque<RegionReco
     return apart ? partlySharedText(p, q, from, to, regions) : std::string();
 }
 
+// Two undeclared pieces apart, yet within round-off, are joined by the
+// merge as one line: the refusal says so before it says how to divide them.
+std::string roundOffGapText(const Piece& p, const Piece& q, double roundOff)
+{
+    const double gap = gapBetween(p, q);
+    if (!undeclared(p.code) || !undeclared(q.code) || !(gap > 0.0)) return {};
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "regions %d and %d lie %.3g m apart along region %d side %d, closer than round-off (%.3g m), and "
+                  "neither declares the side shared: move them at least %.3g m apart to keep them two slabs, or "
+                  "join them: ",
+                  p.region, q.region, gap, p.region, p.side, roundOff, roundOff);
+    return text;
+}
+
+std::array<double, 4> endsOf(const RegionSide& side)
+{
+    return std::array<double, 4>{side.segments.front().x1, side.segments.front().y1, side.segments.back().x2,
+                                 side.segments.back().y2};
+}
+
+// The sides of other regions between the same two places as `side` of
+// region `number`, as (region, side number).
+std::vector<std::pair<int, int>> sidesSharing(const std::deque<RegionRecord>& regions, int number,
+                                              const RegionSide& side)
+{
+    std::vector<std::pair<int, int>> found;
+    if (side.segments.empty()) return found;
+    const std::array<double, 4> e = endsOf(side);
+    const double tolerance = 1e-9 * (std::fabs(e[0]) + std::fabs(e[1]) + std::fabs(e[2]) + std::fabs(e[3]) + 1.0);
+    const auto same = [&](double x, double y, double u, double v) {
+        return std::fabs(x - u) <= tolerance && std::fabs(y - v) <= tolerance;
+    };
+    for (std::size_t r = 0; r < regions.size(); ++r) {
+        if (static_cast<int>(r) + 1 == number) continue;
+        for (const RegionSide& other : regions[r].sides) {
+            if (other.segments.empty()) continue;
+            const std::array<double, 4> f = endsOf(other);
+            if ((same(e[0], e[1], f[2], f[3]) && same(e[2], e[3], f[0], f[1])) ||
+                (same(e[0], e[1], f[0], f[1]) && same(e[2], e[3], f[2], f[3])))
+                found.emplace_back(static_cast<int>(r) + 1, other.sideNumber);
+        }
+    }
+    return found;
+}
+
 }  // namespace
 
 bool sharedSidesMatch(const std::deque<RegionRecord>& regions, const std::vector<PointRecord>& points,
                       std::ostream& log)
 {
     const std::vector<Piece> pieces = piecesOf(regions, points);
+    const double roundOff = roundOffOf(points);
     // The fault of the first pair in the order of the pieces is named.
     std::pair<int, int> first(-1, -1);
     eachNearbyPair(pieces, [&](int i, int j) {
         if (first.first >= 0 && std::make_pair(i, j) > first) return;
-        if (!mismatch(pieces[i], pieces[j]).empty()) first = {i, j};
+        if (!mismatch(pieces[i], pieces[j], roundOff).empty()) first = {i, j};
     });
     if (first.first < 0) return true;
-    log << "Error: " << mismatch(pieces[first.first], pieces[first.second], &regions) << std::endl;
+    const Piece& p = pieces[first.first];
+    const Piece& q = pieces[first.second];
+    log << "Error: " << roundOffGapText(p, q, roundOff) << mismatch(p, q, roundOff, &regions) << std::endl;
     return false;
 }
 
@@ -295,28 +387,7 @@ std::string evenTotalSide(const std::deque<RegionRecord>& regions, int number,
     const RegionRecord& region = regions[static_cast<std::size_t>(number - 1)];
     // A side on the outline: coded to join other regions' sides, but with
     // no side of another region between the same two places.
-    const auto ends = [](const RegionSide& side) {
-        return std::array<double, 4>{side.segments.front().x1, side.segments.front().y1, side.segments.back().x2,
-                                     side.segments.back().y2};
-    };
-    const auto shared = [&](const RegionSide& side) {
-        const std::array<double, 4> e = ends(side);
-        const double tolerance = 1e-9 * (std::fabs(e[0]) + std::fabs(e[1]) + std::fabs(e[2]) + std::fabs(e[3]) + 1.0);
-        const auto same = [&](double x, double y, double u, double v) {
-            return std::fabs(x - u) <= tolerance && std::fabs(y - v) <= tolerance;
-        };
-        for (std::size_t r = 0; r < regions.size(); ++r) {
-            if (static_cast<int>(r) + 1 == number) continue;
-            for (const RegionSide& other : regions[r].sides) {
-                if (other.segments.empty()) continue;
-                const std::array<double, 4> f = ends(other);
-                if ((same(e[0], e[1], f[2], f[3]) && same(e[2], e[3], f[0], f[1])) ||
-                    (same(e[0], e[1], f[0], f[1]) && same(e[2], e[3], f[2], f[3])))
-                    return true;
-            }
-        }
-        return false;
-    };
+    const auto shared = [&](const RegionSide& side) { return !sidesSharing(regions, number, side).empty(); };
     const RegionSide* best = nullptr;
     double longest = -1.0;
     for (const RegionSide& side : region.sides) {
@@ -325,12 +396,89 @@ std::string evenTotalSide(const std::deque<RegionRecord>& regions, int number,
         bool changed = false;
         for (const auto& change : changes) changed = changed || change.first == side.sideNumber;
         if (changed || shared(side)) continue;
-        const std::array<double, 4> e = ends(side);
+        const std::array<double, 4> e = endsOf(side);
         const double length = std::hypot(e[2] - e[0], e[3] - e[1]);
         if (length > longest) longest = length, best = &side;
     }
     if (best == nullptr) return {};
     return "side " + std::to_string(best->sideNumber) + " " + std::to_string(sideCount(*best) + 1) + " segments";
+}
+
+std::string sideCountsText(const std::map<int, int>& counts)
+{
+    std::string text;
+    std::size_t k = 0;
+    for (const auto& [side, count] : counts) {
+        if (k > 0) text += k + 1 == counts.size() ? " and " : ", ";
+        text += "side " + std::to_string(side) + " " + std::to_string(count) + " segments";
+        ++k;
+    }
+    return text;
+}
+
+std::map<int, std::map<int, int>> evenSideCounts(const std::deque<RegionRecord>& regions,
+                                                 std::map<int, std::map<int, int>> counts)
+{
+    std::vector<int> queue;
+    for (const auto& [region, sides] : counts) queue.push_back(region);
+    // Each pass can only turn an odd count even and hand it on; the bound
+    // stops a side that two partners would give different counts.
+    for (std::size_t step = 0; !queue.empty() && step < 16 * regions.size() + 16; ++step) {
+        const int number = queue.back();
+        queue.pop_back();
+        if (number < 1 || number > static_cast<int>(regions.size())) continue;
+        const RegionRecord& region = regions[static_cast<std::size_t>(number - 1)];
+        std::map<int, int>& own = counts[number];
+        if (region.scheme == Scheme::FreeQuads)
+            for (const RegionSide& side : region.sides) {
+                if (side.segments.empty()) continue;
+                const auto given = own.find(side.sideNumber);
+                const int count = given == own.end() ? sideCount(side) : given->second;
+                if (count % 2 != 0) own[side.sideNumber] = count + 1;
+            }
+        // A shared side keeps one count on both faces.
+        for (const RegionSide& side : region.sides) {
+            const auto given = own.find(side.sideNumber);
+            if (given == own.end() || side.neighbourCode <= 0) continue;
+            for (const auto& [other, otherSide] : sidesSharing(regions, number, side)) {
+                const auto known = counts[other].find(otherSide);
+                if (known != counts[other].end() && known->second == given->second) continue;
+                counts[other][otherSide] = given->second;
+                queue.push_back(other);
+            }
+        }
+    }
+    return counts;
+}
+
+std::map<int, std::map<int, int>> evenSideCounts(const std::deque<RegionRecord>& regions, int number,
+                                                 const std::vector<std::pair<int, int>>& changes)
+{
+    std::map<int, std::map<int, int>> counts;
+    if (number < 1 || number > static_cast<int>(regions.size())) return counts;
+    counts[number].insert(changes.begin(), changes.end());
+    return evenSideCounts(regions, std::move(counts));
+}
+
+std::string regionCountsText(const std::map<int, std::map<int, int>>& counts, int number)
+{
+    const auto own = counts.find(number);
+    std::string text = own == counts.end() ? std::string() : sideCountsText(own->second);
+    std::size_t others = 0, k = 0;
+    for (const auto& [other, sides] : counts) others += other != number && !sides.empty() ? 1 : 0;
+    for (const auto& [other, sides] : counts) {
+        if (other == number || sides.empty()) continue;
+        ++k;
+        const char* joint = text.empty() ? "" : (k == 1 ? ", and " : (k == others ? " and " : ", "));
+        text += joint + std::string("region ") + std::to_string(other) + " " + sideCountsText(sides);
+    }
+    return text;
+}
+
+std::string evenSidesRemedy(const std::deque<RegionRecord>& regions, int number,
+                            const std::vector<std::pair<int, int>>& changes)
+{
+    return regionCountsText(evenSideCounts(regions, number, changes), number);
 }
 
 }  // namespace tessaro

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <map>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -31,5 +32,28 @@ bool sharedSidesMatch(const std::deque<RegionRecord>& regions, const std::vector
 // there is no such side.
 std::string evenTotalSide(const std::deque<RegionRecord>& regions, int number,
                           const std::vector<std::pair<int, int>>& changes);
+
+// "side S N segments, side T M segments and side U K segments".
+std::string sideCountsText(const std::map<int, int>& counts);
+
+// Every side of the quadrilateral region `number` (from 1) even, after the
+// side counts `changes` (side number, count) are made: one segment more on
+// each other odd side, the same count on the sides of other regions that
+// share a side so changed, and so on through every quadrilateral region
+// reached. As "side S N segments, ..., and region R side T N
+// segments"; empty when nothing is to change.
+std::string evenSidesRemedy(const std::deque<RegionRecord>& regions, int number,
+                            const std::vector<std::pair<int, int>>& changes = {});
+
+// The counts of evenSidesRemedy by region and side, and their text (the
+// sides of region `number` first).
+std::map<int, std::map<int, int>> evenSideCounts(const std::deque<RegionRecord>& regions, int number,
+                                                 const std::vector<std::pair<int, int>>& changes);
+// The same from counts (region, side, count) made to several regions: every
+// quadrilateral region reached keeps every side even, and every side shared
+// with a side given a count takes that count.
+std::map<int, std::map<int, int>> evenSideCounts(const std::deque<RegionRecord>& regions,
+                                                 std::map<int, std::map<int, int>> counts);
+std::string regionCountsText(const std::map<int, std::map<int, int>>& counts, int number);
 
 }  // namespace tessaro

@@ -73,16 +73,38 @@ std::string metres(double v)
     return text;
 }
 
-// "side S N segments, side T M segments and side U K segments".
-std::string countsText(const std::map<int, int>& counts)
+// A corner of the region below this sine leaves no element beside it
+// wider than itself, whatever the counts of its sides.
+constexpr double kSliverSine = 0.05;
+
+// "; sides A and B of region R meet at X degrees ..." for the sharpest
+// corner of the region below the sliver limit, or empty.
+std::string tooSharpCorner(const RegionRecord& region, int number)
 {
-    std::string text;
-    std::size_t k = 0;
-    for (const auto& [side, count] : counts) {
-        if (k > 0) text += k + 1 == counts.size() ? " and " : ", ";
-        text += "side " + std::to_string(side) + " " + std::to_string(count) + " segments";
-        ++k;
+    const int n = static_cast<int>(region.sides.size());
+    double twiceArea = 0.0;
+    for (const RegionSide& side : region.sides) {
+        const Course c = courseOf(side);
+        twiceArea += c.x1 * c.y2 - c.x2 * c.y1;
     }
+    const double turn = twiceArea < 0.0 ? -1.0 : 1.0, degrees = 180.0 / std::acos(-1.0);
+    const double least = std::asin(kSliverSine) * degrees;
+    double sharpest = least;
+    int before = 0, after = 0;
+    for (int k = 0; k < n; ++k) {
+        const Course in = courseOf(region.sides[static_cast<std::size_t>((k + n - 1) % n)]);
+        const Course out = courseOf(region.sides[static_cast<std::size_t>(k)]);
+        const double ux = out.x2 - out.x1, uy = out.y2 - out.y1, vx = in.x1 - in.x2, vy = in.y1 - in.y2;
+        double angle = std::atan2(turn * (ux * vy - uy * vx), ux * vx + uy * vy) * degrees;
+        if (angle < 0.0) angle += 360.0;
+        if (angle < sharpest) sharpest = angle, before = (k + n - 1) % n + 1, after = k + 1;
+    }
+    if (before == 0) return {};
+    char text[300];
+    std::snprintf(text, sizeof text,
+                  "; sides %d and %d of region %d meet at %.2f degrees, and no element there can be wider than the "
+                  "region's corner, whatever the counts: let them meet at %.2f degrees or more",
+                  before, after, number, sharpest, least);
     return text;
 }
 
@@ -114,6 +136,8 @@ std::string thinRegionRemedy(const std::deque<RegionRecord>& regions, int number
             if (first == 0 || d < width) width = d, first = a + 1, second = b + 1;
         }
     if (first == 0) return {};
+    const std::string sharp = tooSharpCorner(region, number);
+    if (!sharp.empty()) return sharp;
 
     // New counts by region and side: each thin side whose segments are too
     // long, and the sides of other regions that share it.
@@ -165,13 +189,13 @@ std::string thinRegionRemedy(const std::deque<RegionRecord>& regions, int number
     }
 
     std::string text =
-        where + ", whose segments are up to " + metres(longest) + " m long: give " + countsText(counts[number]);
+        where + ", whose segments are up to " + metres(longest) + " m long: give " + sideCountsText(counts[number]);
     std::size_t others = counts.size() - 1, k = 0;
     for (const auto& [r, sides] : counts) {
         if (r == number) continue;
         ++k;
         text += (k == 1 ? ", and " : (k == others ? " and " : ", ")) + std::string("region ") + std::to_string(r) +
-                " " + countsText(sides);
+                " " + sideCountsText(sides);
     }
     return text;
 }

@@ -612,7 +612,64 @@ double worstSineOf(const MeshElement& el, const std::vector<MeshNode>& nodes)
     return worst;
 }
 
+// Moves a free node to where the largest side ratio of the elements round
+// it is smallest, never taking an element out of the corner limits it
+// keeps nor further from them.
+bool spreadAround(int node, std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,
+                  const NodeAdjacency& a)
+{
+    const Around<MeshElement> around = elementsAt(a, elements);
+    if (around.partial) return false;
+    auto worst = [&](double& ratio) {
+        double limit = 1e30;
+        ratio = 0.0;
+        for (int k = 0; k < around.count; ++k) {
+            const ElementCorners c = cornersOf(*around.element[k], nodes);
+            limit = std::min(limit, elementLimitScore(c.p, c.count));
+            ratio = std::max(ratio, sideRatio(c.p, c.count));
+        }
+        return limit;
+    };
+    double best = 0.0;
+    const double floor = std::min(worst(best), 1.0);
+    if (!(floor > 0.0)) return false;
+    return patternSearch(nodes[node - 1], a, nodes, 4.0, 256.0, [&]() {
+        double ratio = 0.0;
+        if (worst(ratio) < floor - 1e-12 || !(ratio < best - 1e-9)) return false;
+        best = ratio;
+        return true;
+    });
+}
+
 }  // namespace
+
+double sideRatio(const MeshNode* const* corners, int count)
+{
+    double shortest = 1e300, longest = 0.0;
+    for (int k = 0; k < count; ++k) {
+        const MeshNode& a = *corners[k];
+        const MeshNode& b = *corners[(k + 1) % count];
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        shortest = std::min(shortest, length);
+        longest = std::max(longest, length);
+    }
+    return shortest > 0.0 ? longest / shortest : 1e300;
+}
+
+void spreadCollapsedSides(std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,
+                          const std::vector<NodeAdjacency>& adjacency)
+{
+    for (int sweep = 0; sweep < 8; ++sweep) {
+        bool moved = false;
+        const std::vector<int> free = freeCornersOf(elements, adjacency, [&](const MeshElement& el) {
+            const ElementCorners c = cornersOf(el, nodes);
+            return sideRatio(c.p, c.count) > kMaxSideRatio;
+        });
+        for (int node : free)
+            if (spreadAround(node, nodes, elements, adjacency[node - 1])) moved = true;
+        if (!moved) break;
+    }
+}
 
 double cornerLimitScore(const MeshNode& previous, const MeshNode& corner, const MeshNode& next)
 {

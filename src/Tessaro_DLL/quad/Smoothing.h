@@ -141,6 +141,17 @@ void raiseWorstElements(std::vector<MeshNode>& nodes, const std::vector<MeshElem
 void raisePoorestCorners(std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,
                          const std::vector<NodeAdjacency>& adjacency, const std::vector<char>* near = nullptr);
 
+// An element's longest side over its shortest. Above kMaxSideRatio a side
+// has all but collapsed, though the corners may look ordinary.
+double sideRatio(const MeshNode* const* corners, int count);
+inline constexpr double kMaxSideRatio = 10.0;
+
+// Moves the free corners of elements whose side ratio is above
+// kMaxSideRatio to where the largest ratio round each is smallest, keeping
+// every element as far within the corner limits as it was (pattern search).
+void spreadCollapsedSides(std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,
+                          const std::vector<NodeAdjacency>& adjacency);
+
 // Area-weighted mean of the vertex means of the (four-cornered) elements
 // listed in the node's adjacency record.
 void moveToWeightedCentroid(int node, std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,

@@ -1,0 +1,379 @@
+#!/usr/bin/env python3
+"""Seeded campaign of multi-region inputs through tessaro-run, in both modes.
+
+Layouts: grids of rectangles sharing declared seams (some seam faces divided
+unequally), two slabs a gap apart with no side declared shared, a square
+with a closed or open slit, a rectangle beside two stacked ones (a
+T-junction) and a needle triangle on a rectangle. Each input is scaled by
+10^U(-3, 4), shifted and, but for slits, sometimes rotated.
+
+Every mesh is judged here, sharing no code with the mesher: elements
+convex with corners below 180 degrees, the element areas adding up to the
+input's (slits and needles aside), a node on every input vertex, and the
+largest side ratio (longest over shortest side) of each element. A ratio
+above 10 counts as forced when both ends of the element's shortest side lie
+on the outline (the input's own segments put them there), or where the
+element lies in a needle's tip no wider than two of its longest sides.
+
+A refusal is followed once where its last "Error:" line says what to give:
+"give [region R] side S N segments" (and lists of such), "give both N
+segments" (the two faces the line names) and "give every side an even
+number" (one more segment on each odd side of the named region); the
+refusal counts as followable and the next run tells whether it meshes.
+
+    mesher_regions.py COUNT SEED [TOOL]      (TOOL: build/bin/tessaro-run)
+"""
+import math
+import os
+import random
+import re
+import subprocess
+import sys
+import tempfile
+
+
+def polygon_area(pts):
+    return 0.5 * sum(pts[k][0] * pts[(k + 1) % len(pts)][1] - pts[(k + 1) % len(pts)][0] * pts[k][1]
+                     for k in range(len(pts)))
+
+
+class Geo:
+    def __init__(self):
+        self.points = []   # (x, y), entity 1
+        self.regions = []  # list of [ [p1, p2, count, code], ... ] counter-clockwise
+        self.area = None
+        self.quad = True
+        self.laidOnto = 0
+        self.sharp = []  # (point number, degrees): corners of the outline too sharp for wide elements
+
+    def point(self, x, y):
+        for k, (u, v) in enumerate(self.points):
+            if u == x and v == y:
+                return k + 1
+        self.points.append((x, y))
+        return len(self.points)
+
+    def text(self):
+        out = ["* TITLE", "campaign", "* OUTPUT FORMAT ", "1",
+               "* NUMBER OF BASIC GEOMETRIC ENTITIES TO BE DEFINED ", "1",
+               "* ENTITY #, LIB. CODE #, # OF POINTS", "1 11 %d" % len(self.points)]
+        out += ["%d %.17g %.17g" % (k + 1, x, y) for k, (x, y) in enumerate(self.points)]
+        out += ["* NO. OF GLOBAL GCOS TO BE DEFINED", "0", "* NO. OF PREDEFINED PROF.", "0",
+                "* NO. OF STRUCTUTE ELEMENTS", "0",
+                "* No. OF REGIONS, No. OF SMOOTH. CYCLES, INTERFACE FLAG,   ELEMENT SHAPE",
+                "%d 0 34 %d" % (len(self.regions), 1 if self.quad else 0)]
+        for r, sides in enumerate(self.regions):
+            out += ["*   REGION #, MAX DOF,    INI. SOL.", "%d 6 1.0 3.0 0.0 6.2857143 0.0 0.0" % (r + 1),
+                    "*   INILEVL, ITRANS , GRID VEL., PERIODICITY, ELEM._GROUP, Obj. index",
+                    "0 -10 0.0 0.0 0.0 2 %d" % (101 + r),
+                    "*   SCHEME LIB. CODE #, # OF SIDE, NSM, IMAX, JMAX",
+                    "%d %d 0 100 100" % (-31 if self.quad else -21, len(sides))]
+            for s, (p1, p2, n, code) in enumerate(sides):
+                out += ["*      SIDE #, # OF SEG., LIST OF NEIBOR, INILEV FOR EACH SEG.", "%d 1 %d 0" % (s + 1, code),
+                        "*       SEG. #, LIM(1:2), CPAR,  WN, IDGEOM(1:2), # COM. OPER.",
+                        "1 1 %d 0 1 1 %d 1 %d 0" % (1 + n, p1, p2)]
+        return "\n".join(out) + "\n"
+
+
+def transform(g, rng, rotate):
+    s = 10 ** rng.uniform(-3, 4)
+    a = rng.uniform(0, 2 * math.pi) if rotate and rng.random() < 0.4 else 0.0
+    dx, dy = rng.uniform(-5, 5) * s, rng.uniform(-5, 5) * s
+    c, n = math.cos(a), math.sin(a)
+    g.points = [(s * (c * x - n * y) + dx, s * (n * x + c * y) + dy) for x, y in g.points]
+    if g.area is not None:
+        g.area *= s * s
+    return s
+
+
+def evened(g, rng):
+    """In quadrilateral mode an outer side takes one more segment where a
+    region's total is odd (most of the time)."""
+    if not g.quad:
+        return
+    for sides in g.regions:
+        if sum(s[2] for s in sides) % 2 and rng.random() < 0.9:
+            outer = [s for s in sides if s[3] < 0]
+            if outer:
+                rng.choice(outer)[2] += 1
+
+
+def count_for(length, spacing):
+    return max(1, round(length / spacing))
+
+
+def grid(rng, g):
+    nx, ny = rng.randint(1, 4), rng.randint(1, 4)
+    xs = [0.0]
+    for _ in range(nx):
+        xs.append(xs[-1] + rng.uniform(0.5, 2.0))
+    ys = [0.0]
+    for _ in range(ny):
+        ys.append(ys[-1] + rng.uniform(0.5, 2.0))
+    h = rng.uniform(0.08, 0.4)
+    cx = [count_for(xs[i + 1] - xs[i], h) for i in range(nx)]
+    cy = [count_for(ys[j + 1] - ys[j], h) for j in range(ny)]
+    for j in range(ny):
+        for i in range(nx):
+            p = [g.point(xs[i], ys[j]), g.point(xs[i + 1], ys[j]), g.point(xs[i + 1], ys[j + 1]),
+                 g.point(xs[i], ys[j + 1])]
+            g.regions.append([[p[0], p[1], cx[i], 2 if j > 0 else -2], [p[1], p[2], cy[j], 2 if i < nx - 1 else -2],
+                              [p[2], p[3], cx[i], 2 if j < ny - 1 else -2], [p[3], p[0], cy[j], 2 if i > 0 else -2]])
+    g.area = (xs[-1]) * (ys[-1])
+    evened(g, rng)
+    if len(g.regions) > 1 and rng.random() < 0.3:
+        shared = [(r, s) for r, sides in enumerate(g.regions) for s, side in enumerate(sides) if side[3] > 0]
+        r, s = rng.choice(shared)
+        g.regions[r][s][2] = max(1, g.regions[r][s][2] + rng.choice([-2, -1, 1, 2, 3]))
+    return "grid"
+
+
+def gap(rng, g):
+    w1, w2, hgt = rng.uniform(0.5, 2), rng.uniform(0.5, 2), rng.uniform(0.5, 2)
+    d = 10 ** rng.uniform(-9, -2) * (w1 + w2)
+    off = rng.choice([0.0, rng.uniform(-0.3, 0.3) * hgt])
+    h = rng.uniform(0.08, 0.4)
+    a = [g.point(0, 0), g.point(w1, 0), g.point(w1, hgt), g.point(0, hgt)]
+    b = [g.point(w1 + d, off), g.point(w1 + d + w2, off), g.point(w1 + d + w2, off + hgt), g.point(w1 + d, off + hgt)]
+    for p, w in ((a, w1), (b, w2)):
+        g.regions.append([[p[0], p[1], count_for(w, h), -2], [p[1], p[2], count_for(hgt, h * rng.uniform(0.6, 1.6)), -2],
+                          [p[2], p[3], count_for(w, h), -2], [p[3], p[0], count_for(hgt, h * rng.uniform(0.6, 1.6)), -2]])
+    g.area = (w1 + w2) * hgt
+    evened(g, rng)
+    return "gap"
+
+
+def slit(rng, g):
+    closed = rng.random() < 0.6
+    mouth = 10 ** rng.uniform(-4, -2) * 10
+    tip = rng.uniform(3, 7)
+    n = rng.randint(3, 10)
+    pts = [(0, 0), (10, 0), (10, 10), (0, 10), (0, 5 + mouth), (tip, 5), (0, 5 - mouth)]
+    ids = [g.point(x, y) for x, y in pts]
+    faces = (n, n if rng.random() < 0.7 else max(1, n + rng.choice([-2, -1, 1, 2])))
+    codes = [-2, -2, -2, -2, -8 if closed else -6, -9 if closed else -7, -2]
+    counts = [rng.randint(4, 12) for _ in range(4)] + [faces[0], faces[1], rng.randint(2, 6)]
+    g.regions.append([[ids[k], ids[(k + 1) % 7], counts[k], codes[k]] for k in range(7)])
+    g.area = None
+    g.laidOnto = ids[6]  # the second face's mouth point lies on the first's
+    evened(g, rng)
+    return "closedslit" if closed else "openslit"
+
+
+def tjunc(rng, g):
+    w1, w2, h1, h2 = (rng.uniform(0.5, 2) for _ in range(4))
+    h = rng.uniform(0.08, 0.4)
+    a = [g.point(0, 0), g.point(w1, 0), g.point(w1, h1), g.point(w1, h1 + h2), g.point(0, h1 + h2)]
+    b = [g.point(w1, 0), g.point(w1 + w2, 0), g.point(w1 + w2, h1), g.point(w1, h1)]
+    c = [g.point(w1, h1), g.point(w1 + w2, h1), g.point(w1 + w2, h1 + h2), g.point(w1, h1 + h2)]
+    n1, n2, nw1, nw2 = count_for(h1, h), count_for(h2, h), count_for(w1, h), count_for(w2, h)
+    g.regions.append([[a[0], a[1], nw1, -2], [a[1], a[2], n1, 2], [a[2], a[3], n2, 2], [a[3], a[4], nw1, -2],
+                      [a[4], a[0], n1 + n2, -2]])
+    g.regions.append([[b[0], b[1], nw2, -2], [b[1], b[2], n1, -2], [b[2], b[3], nw2, 2], [b[3], b[0], n1, 2]])
+    g.regions.append([[c[0], c[1], nw2, 2], [c[1], c[2], n2, -2], [c[2], c[3], nw2, -2], [c[3], c[0], n2, 2]])
+    g.area = (w1 + w2) * (h1 + h2)
+    evened(g, rng)
+    return "tjunc"
+
+
+def needle(rng, g):
+    angle = 10 ** rng.uniform(math.log10(0.5), math.log10(40))
+    base = 1.0
+    height = 0.5 * base / math.tan(math.radians(angle) / 2)
+    h = rng.uniform(0.05, 0.3)
+    p = [g.point(0, -1), g.point(base, -1), g.point(base, 0), g.point(0.5 * base, height), g.point(0, 0)]
+    side = math.hypot(0.5 * base, height)
+    nb, ns, nr = count_for(base, h), min(400, count_for(side, h)), count_for(1.0, h)
+    g.regions.append([[p[0], p[1], nb, -2], [p[1], p[2], nr, -2], [p[2], p[4], nb, 2], [p[4], p[0], nr, -2]])
+    g.regions.append([[p[4], p[2], nb, 2], [p[2], p[3], ns, -2], [p[3], p[4], ns, -2]])
+    g.area = base * 1.0 + 0.5 * base * height
+    g.sharp = [(p[3], angle)]
+    evened(g, rng)
+    return "needle"
+
+
+LAYOUTS = [grid, grid, gap, slit, tjunc, needle]
+
+
+def read_fem(path):
+    with open(path) as f:
+        words = f.read().split("\n")
+    nn, ne = map(int, words[0].split()[:2])
+    xy = {}
+    for line in words[1:1 + nn]:
+        a = line.split()
+        xy[int(a[0])] = (float(a[1]), float(a[2]))
+    elements = []
+    for line in words[1 + nn:1 + nn + ne]:
+        a = list(map(int, line.split()))
+        elements.append([k for k in a[4:8] if k > 0])
+    return xy, elements
+
+
+def in_sharp_wedge(g, corners, longest):
+    """Whether an element lies where a sharp corner of the outline is no wider
+    than two of its longest sides: no count makes elements there wider."""
+    for point, degrees in g.sharp:
+        apex = g.points[point - 1]
+        for c in corners:
+            if math.dist(apex, c) * math.sin(math.radians(degrees)) <= 2 * longest:
+                return True
+    return False
+
+
+def judge(g, xy, elements):
+    """Problems of the mesh, the largest unforced side ratio and the largest ratio."""
+    problems = []
+    area = 0.0
+    edge_use = {}
+    for el in elements:
+        n = len(el)
+        for k in range(n):
+            a, b = el[k], el[(k + 1) % n]
+            edge_use[(min(a, b), max(a, b))] = edge_use.get((min(a, b), max(a, b)), 0) + 1
+    boundary = set()
+    for (a, b), uses in edge_use.items():
+        if uses == 1:
+            boundary.update((a, b))
+        if uses > 2:
+            problems.append("edge on three elements")
+    worst_free = worst = 0.0
+    for el in elements:
+        n = len(el)
+        if len(set(el)) != n:
+            problems.append("repeated node")
+            continue
+        p = [xy[k] for k in el]
+        area += polygon_area(p)
+        for k in range(n):
+            a, b, c = p[k - 1], p[k], p[(k + 1) % n]
+            cross = (b[0] - a[0]) * (c[1] - b[1]) - (b[1] - a[1]) * (c[0] - b[0])
+            if not cross > 0:
+                problems.append("corner of 180 degrees or more")
+        lengths = [math.dist(p[k], p[(k + 1) % n]) for k in range(n)]
+        ratio = max(lengths) / min(lengths) if min(lengths) > 0 else float("inf")
+        worst = max(worst, ratio)
+        k = lengths.index(min(lengths))
+        if ratio > 10 and not (el[k] in boundary and el[(k + 1) % n] in boundary) and \
+                not in_sharp_wedge(g, p, max(lengths)):
+            worst_free = max(worst_free, ratio)
+    if g.area is not None and abs(area - g.area) > 1e-6 * g.area:
+        problems.append("area %.9g instead of %.9g" % (area, g.area))
+    size = max(max(abs(x), abs(y)) for x, y in g.points) + max(
+        max(x for x, _ in g.points) - min(x for x, _ in g.points), 1e-300)
+    tol = 2e-7 * size
+    nodes = list(xy.values())
+    for k, (vx, vy) in enumerate(g.points):
+        if k + 1 == g.laidOnto:
+            continue
+        if min(math.hypot(vx - x, vy - y) for x, y in nodes) > tol:
+            problems.append("no node at input vertex (%.6g, %.6g)" % (vx, vy))
+            break
+    return sorted(set(problems)), worst_free, worst
+
+
+def run(tool, g, folder):
+    path = os.path.join(folder, "temp.i")
+    with open(path, "w") as f:
+        f.write(g.text())
+    for ext in (".fem", ".msh"):
+        if os.path.exists(path[:-2] + ext):
+            os.remove(path[:-2] + ext)
+    r = subprocess.run([tool, path], capture_output=True, text=True, timeout=600)
+    log = open(path[:-2] + ".msh").read() if os.path.exists(path[:-2] + ".msh") else ""
+    errors = [l for l in log.splitlines() if l.startswith("Error")]
+    return r.stdout.strip() == "0", errors, path[:-2] + ".fem"
+
+
+CLAUSE = re.compile(r"(?:region (\d+) )?side (\d+) (\d+) segments")
+
+
+def follow(g, line):
+    """The input with the remedy applied, or None where the line gives none."""
+    m = re.match(r"Error: region (\d+)", line)
+    named = int(m.group(1)) if m else None
+    tail = line.split("; ", 1)[1] if "; " in line else ""
+    changed = False
+    if "give every side an even number" in tail and named:
+        for side in g.regions[named - 1]:
+            if side[2] % 2:
+                side[2] += 1
+                changed = True
+        return g if changed else None
+    both = re.search(r"side (\d+) and side (\d+), .*give both (\d+) segments", line)
+    if both and named:
+        for s in (int(both.group(1)), int(both.group(2))):
+            g.regions[named - 1][s - 1][2] = int(both.group(3))
+        changed = True
+        tail = tail.split("give both", 1)[1]
+    # "region R side S and region Q side T N segments": both take N.
+    for pair in re.finditer(r"region (\d+) side (\d+) and region (\d+) side (\d+) (\d+) segments", tail):
+        for r, s in ((pair.group(1), pair.group(2)), (pair.group(3), pair.group(4))):
+            g.regions[int(r) - 1][int(s) - 1][2] = int(pair.group(5))
+        changed = True
+    tail = re.sub(r"region (\d+) side (\d+) and region (\d+) side (\d+) (\d+) segments", "", tail)
+    if " or " in tail:
+        tail = tail.split(" or ")[0]
+    # A clause without a region belongs to the last region named before it.
+    current = named
+    for c in CLAUSE.finditer(tail):
+        if c.group(1):
+            current = int(c.group(1))
+        if current is None:
+            continue
+        g.regions[current - 1][int(c.group(2)) - 1][2] = int(c.group(3))
+        changed = True
+    return g if changed else None
+
+
+def main():
+    count = int(sys.argv[1]) if len(sys.argv) > 1 else 200
+    seed = int(sys.argv[2]) if len(sys.argv) > 2 else 1
+    tool = sys.argv[3] if len(sys.argv) > 3 else "build/bin/tessaro-run"
+    tool = os.path.abspath(tool)
+    tally = {m: dict(meshed=0, broken=0, refused=0, followable=0, remedied=0, unforced=0) for m in ("Q", "Tr")}
+    worst_unforced = 0.0
+    with tempfile.TemporaryDirectory() as folder:
+        for k in range(count):
+            rng = random.Random(seed * 100003 + k)
+            g = Geo()
+            g.quad = rng.random() < 0.5
+            layout = rng.choice(LAYOUTS)(rng, g)
+            transform(g, rng, layout not in ("closedslit", "openslit"))
+            mode = "Q" if g.quad else "Tr"
+            t = tally[mode]
+            ok, errors, fem = run(tool, g, folder)
+            label = "%d %s %s" % (seed * 100003 + k, mode, layout)
+            if not ok:
+                t["refused"] += 1
+                last = errors[-1] if errors else ""
+                applied = follow(g, last) if last else None
+                if applied is None:
+                    print("%s: refused, no remedy: %s" % (label, last[:160]))
+                    continue
+                t["followable"] += 1
+                ok, errors, fem = run(tool, applied, folder)
+                if not ok:
+                    print("%s: remedy did not mesh: %s -> %s" % (label, last[:160], (errors[-1] if errors else "")[:160]))
+                    continue
+                t["remedied"] += 1
+            t["meshed"] += 1
+            xy, elements = read_fem(fem)
+            problems, unforced, _ = judge(g, xy, elements)
+            if problems:
+                t["broken"] += 1
+                print("%s: broken: %s" % (label, "; ".join(problems)))
+            if unforced > 10:
+                t["unforced"] += 1
+                worst_unforced = max(worst_unforced, unforced)
+                print("%s: side ratio %.1f" % (label, unforced))
+    for mode, t in tally.items():
+        share = 100.0 * t["remedied"] / t["followable"] if t["followable"] else 100.0
+        print("%s: meshed %d (after a remedy %d), broken %d, refused %d, followable %d, meshed after one round "
+              "%.1f %%, meshes with an unforced side ratio above 10: %d" %
+              (mode, t["meshed"], t["remedied"], t["broken"], t["refused"], t["followable"], share, t["unforced"]))
+    print("largest unforced side ratio %.1f" % worst_unforced)
+
+
+if __name__ == "__main__":
+    main()

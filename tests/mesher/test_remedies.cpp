@@ -1,0 +1,170 @@
+// Refusals and what they ask for, on multi-region inputs that were refused
+// with counts that did not lead to a mesh: a remedy applied once as worded
+// meshes, a corner the input makes too sharp for any count is told as such
+// (or meshed where it is a corner of the outline), and slabs a hair apart
+// with no side declared shared are meshed as two.
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "MeshTestSupport.h"
+
+using namespace meshtest;
+
+namespace {
+
+std::string fixture(const std::string& name) {
+    return readFile(fs::path(BRENNIX_TEST_DATA) / "mesher/remedies" / name);
+}
+
+std::string lastError(const std::string& log) {
+    std::istringstream in(log);
+    std::string line, last;
+    while (std::getline(in, line))
+        if (line.rfind("Error:", 0) == 0) last = line;
+    return last;
+}
+
+// The geometry definition with region `region` side `side` (both from 1)
+// divided into `count` segments: the segment line of a free region's side
+// holds its number, then LIM1 and LIM2.
+bool setCount(std::vector<std::string>& lines, int region, int side, int count) {
+    int r = 0, s = 0;
+    for (std::size_t k = 0; k + 1 < lines.size(); ++k) {
+        if (lines[k].rfind("*   REGION #", 0) == 0) ++r, s = 0;
+        if (lines[k].rfind("*      SIDE #", 0) == 0) ++s;
+        if (r != region || s != side || lines[k].rfind("*       SEG.", 0) != 0) continue;
+        std::istringstream in(lines[k + 1]);
+        int number = 0, lim1 = 0, lim2 = 0;
+        in >> number >> lim1 >> lim2;
+        std::string rest;
+        std::getline(in, rest);
+        lines[k + 1] = std::to_string(number) + " " + std::to_string(lim1) + " " + std::to_string(lim1 + count) + rest;
+        return true;
+    }
+    return false;
+}
+
+// The input with the counts the refusal's remedy names, as a user reads
+// them: "give both N segments" for the two faces the line names, "region R
+// side S and region Q side T N segments", and "[region R] side S N
+// segments", where a side without a region belongs to the region last
+// named (the refused one to begin with). Empty when it names none.
+std::string followed(const std::string& text, const std::string& refusal) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::smatch m;
+    int current = 0;
+    if (std::regex_search(refusal, m, std::regex("^Error: region (\\d+)"))) current = std::stoi(m[1]);
+    const std::size_t give = refusal.find("give ", refusal.find("; "));
+    if (refusal.find("; ") == std::string::npos || give == std::string::npos) return {};
+    std::string tail = refusal.substr(give);
+    bool changed = false;
+    if (std::regex_search(refusal, m, std::regex("side (\\d+) and side (\\d+), .*give both (\\d+) segments"))) {
+        changed = setCount(lines, current, std::stoi(m[1]), std::stoi(m[3])) &&
+                  setCount(lines, current, std::stoi(m[2]), std::stoi(m[3]));
+        tail = tail.substr(tail.find("give both") + 9);
+    }
+    const std::regex pair("region (\\d+) side (\\d+) and region (\\d+) side (\\d+) (\\d+) segments");
+    for (auto it = std::sregex_iterator(tail.begin(), tail.end(), pair); it != std::sregex_iterator(); ++it) {
+        changed = setCount(lines, std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[5])) &&
+                  setCount(lines, std::stoi((*it)[3]), std::stoi((*it)[4]), std::stoi((*it)[5]));
+    }
+    tail = std::regex_replace(tail, pair, "");
+    const std::regex clause("(?:region (\\d+) )?side (\\d+) (\\d+) segments");
+    for (auto it = std::sregex_iterator(tail.begin(), tail.end(), clause); it != std::sregex_iterator(); ++it) {
+        if ((*it)[1].matched) current = std::stoi((*it)[1]);
+        changed = setCount(lines, current, std::stoi((*it)[2]), std::stoi((*it)[3])) || changed;
+    }
+    if (!changed) return {};
+    std::string out;
+    for (const std::string& line : lines) out += line + "\n";
+    return out;
+}
+
+// A whole mesh by the checks that share no code with the mesher: valid
+// elements, no hanging node, no overlap.
+void expectWhole(const ToolRun& run, const std::string& name) {
+    ASSERT_EQ(run.status, 0) << name << "\n" << run.log;
+    EXPECT_EQ(validateMesh(run.mesh), std::vector<std::string>{}) << name;
+    EXPECT_EQ(conformityProblems(run.mesh), std::vector<std::string>{}) << name;
+}
+
+}  // namespace
+
+// A quadrilateral ring whose remedies changed one region's odd sides only,
+// or one seam, and passed the fault to the region next door for four
+// rounds; and a closed slit whose faces were given an odd count: each
+// refusal now names every side to change in every region that shares it,
+// and the input meshes after that one round.
+TEST(Remedies, AppliedOnceTheyMesh) {
+    for (const char* name : {"ring_q_chain_710152_c.i", "closedslit_q_neighbour_710041_c.i"}) {
+        SCOPED_TRACE(name);
+        const std::string text = fixture(name);
+        const ToolRun first = runTool("first", text);
+        ASSERT_EQ(first.status, 1) << first.log;
+        const std::string refusal = lastError(first.log);
+        const std::string remedied = followed(text, refusal);
+        ASSERT_FALSE(remedied.empty()) << refusal;
+        expectWhole(runTool("remedied", remedied), refusal);
+    }
+}
+
+// A region corner sharper than any element can be wide: where a shared
+// side splits it off a wider corner of the outline the refusal says so and
+// asks for no count; where it is a corner of the outline (a needle of
+// 0.59 degrees on a rectangle) the region is meshed with it.
+TEST(Remedies, ACornerTooSharpForAnyCountIsToldOrMeshed) {
+    struct Case {
+        const char* name;
+        const char* told;  // empty: meshed
+    };
+    const Case cases[] = {
+        {"thinring_t_710208_c.i", "sides 4 and 1 of region 1 meet at 1.38 degrees"},
+        {"nodelies_t_710167_c.i", "sides 4 and 1 of the region meet there at 2.07 degrees"},
+        {"sharp0.59deg_t_712320_c.i", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolRun run = runTool("sharp", fixture(c.name));
+        if (!*c.told) {
+            expectWhole(run, c.name);
+            continue;
+        }
+        ASSERT_EQ(run.status, 1) << run.log;
+        const std::string refusal = lastError(run.log);
+        EXPECT_NE(refusal.find(c.told), std::string::npos) << refusal;
+        EXPECT_EQ(refusal.find(" segments"), std::string::npos) << refusal;
+    }
+}
+
+// Two slabs 3e-7 and 3.5e-7 of the model's size apart, every side coded
+// -2 and the facing sides divided differently: valid elements, and no node
+// in elements of both slabs (closer than the conformity check resolves, the
+// slabs are told apart by the regions their elements carry).
+TEST(Remedies, SlabsAHairApartAreMeshedApart) {
+    for (const char* name : {"gap3e-7_refused_q_711564.i", "gap3.5e-7_refused_t_711767.i"}) {
+        SCOPED_TRACE(name);
+        const ToolRun run = runTool("gap", fixture(name));
+        ASSERT_EQ(run.status, 0) << run.log;
+        EXPECT_EQ(unexpectedLogLines(run.log), std::vector<std::string>{}) << run.log;
+        EXPECT_EQ(validateMesh(run.mesh), std::vector<std::string>{});
+        std::map<int, std::set<int>> slabsOfNode;
+        for (const FemElement& el : run.mesh.elements)
+            for (const int node : el.nodes) slabsOfNode[node].insert(el.obj);
+        std::set<int> slabs;
+        int shared = 0;
+        for (const auto& [node, objs] : slabsOfNode) {
+            slabs.insert(objs.begin(), objs.end());
+            shared += objs.size() > 1 ? 1 : 0;
+        }
+        EXPECT_EQ(slabs.size(), 2u);
+        EXPECT_EQ(shared, 0);
+    }
+}
