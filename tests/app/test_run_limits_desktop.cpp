@@ -274,7 +274,10 @@ TEST_F(RunLimitsDesktop, AKilledServerLeavesWholeLinesAndNoEmptyResultFile) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
         while (std::chrono::steady_clock::now() < end) {
             const pid_t pid = ChildRunning("brennix-solver");
-            if (pid != 0 && Text(sms).find("iter =    2") != std::string::npos) {
+            // Its second iteration, or (where the file is written in blocks)
+            // a first block of it, on the disk.
+            const std::string written = Text(sms);
+            if (pid != 0 && (written.find("iter =    2") != std::string::npos || written.size() >= 4096)) {
                 ::kill(pid, SIGKILL);
                 killed = pid;
                 return;
