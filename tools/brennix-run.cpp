@@ -22,6 +22,7 @@
 #include <string>
 
 #include "app/run/AnalysisRun.h"
+#include "app/run/SolverProcess.h"
 #include "model/ModelData.h"
 #include "model/ModelFile.h"
 
@@ -201,6 +202,9 @@ int AnalyseAndSummarise(const std::string& path, const std::string& programFolde
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Under an address-space limit the runner shares out its room as the
+    // program and its solver server do, so that a run fits both alike.
+    FitWithinAnAddressSpaceLimit();
     const char* usage =
         "usage: brennix-run MODEL.slb\n"
         "Analyses the saved model MODEL.slb as the program's Run Analysis does (the model is\n"

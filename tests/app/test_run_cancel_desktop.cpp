@@ -1,8 +1,9 @@
 // Cancel on the progress window of a real analysis, on a real X display: the
 // program analyses a fine mat with the solver library, and once the solver
 // is under way a click sent through the X server to the window's Cancel
-// button stops it. The run ends cancelled, its steps marked
-// unfinished, the model file as the run saved it and the run lock free.
+// button stops it. The run ends cancelled, the message file saying that no
+// step was finished and no empty result file left, the model file as the
+// run saved it and the run lock free.
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -217,13 +218,17 @@ void RunCancelDesktop::CancelsARealRun() {
     EXPECT_EQ(run.ownProcess, ::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY);
     EXPECT_EQ(run.solverStatus, 14);
     EXPECT_EQ(app.MainFrame()->GetStatusBar().message, "Analysis cancelled: not a finished run (see the message file)");
+    // The run's one step was not finished: no step file is left or pointed
+    // to, and no empty section-cut file either.
     EXPECT_FALSE(fs::exists(base + ".sds"));
-    EXPECT_TRUE(fs::exists(base + ".unfinished.sds"));
+    EXPECT_FALSE(fs::exists(base + ".unfinished.sds"));
+    EXPECT_FALSE(fs::exists(base + ".cut"));
     const std::string sms = Text(base + ".sms");
     EXPECT_NE(sms.find("analysis stopped on request"), std::string::npos);
-    EXPECT_NE(
-        sms.find("Analysis cancelled: not a finished run. The steps written so far are in " + base + ".unfinished.sds"),
-        std::string::npos);
+    EXPECT_NE(sms.find("Analysis cancelled: not a finished run. No step was finished, so no step results were kept."),
+              std::string::npos)
+        << sms;
+    EXPECT_EQ(sms.find("The steps written so far are in"), std::string::npos);
     EXPECT_EQ(doc.ResultsFlag(), 0);
     // The model stays as the run saved it, the lock is free.
     EXPECT_FALSE(doc.IsModified());

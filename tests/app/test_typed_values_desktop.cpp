@@ -6,9 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 // The program's headers before the X headers, which define None.
 #include "../model/test_slb_support.h"
@@ -28,6 +33,7 @@
 #include "DesktopWidgets.h"
 
 #include <FL/Fl_Group.H>
+#include <FL/Fl_Input.H>
 
 namespace {
 
@@ -39,10 +45,18 @@ using G = GridPage;
 
 class TypedValuesDesktop : public FltkDisplayTest {
 protected:
-    // The program on a copy of an example model, its main window shown.
-    void Start(const std::string& example) {
+    // The program on a copy of an example model (its text changed by `edit`
+    // where given), its main window shown.
+    void Start(const std::string& example, const std::function<void(std::string&)>& edit = {}) {
         model = dir.File(example);
         std::filesystem::copy_file(std::string(BRENNIX_TEST_DATA) + "/../../examples/" + example, model);
+        if (edit) {
+            std::ostringstream text;
+            text << std::ifstream(model).rdbuf();
+            std::string changed = text.str();
+            edit(changed);
+            std::ofstream(model) << changed;
+        }
         ui::Settings stored(dir.File("settings"));
         stored.SetString(CKorbelApp::kUserKey, CKorbelApp::kUserNameValue, "Desktop Test");
         ASSERT_TRUE(stored.Save());
@@ -295,3 +309,54 @@ TEST_F(TypedValuesDesktop, ApplyInSoilStiffnessStoresIntoTheModel) {
 }
 
 }  // namespace
+
+// Nodal loads of 16 digits (as the octagon template writes them) in the
+// narrow Force cells: each shows the value's leading digits, with its sign
+// and exponent, rounded to what fits (the cell's picture is that of one of
+// the value's roundings), never the tail of its digits; the cell keeps the
+// value as written.
+TEST_F(TypedValuesDesktop, ANumberWiderThanItsCellShowsItsLeadingDigitsRounded) {
+    const std::vector<std::string> loads = {"6.239964956472617", "-0.0001234567890123", "123456789012.5"};
+    Start("slab-point-loads.slb", [&](std::string& text) {
+        const std::string row = "*\t30,34\t 1  0  0  0  0  0 \t-40\t0\t0\t0\t0\t0\n";
+        std::string rows;
+        for (const std::string& load : loads) rows += "*\t30,34\t 1  0  0  0  0  0 \t" + load + "\t0\t0\t0\t0\t0\n";
+        text.replace(text.find(row), row.size(), rows);
+    });
+    if (HasFatalFailure()) return;
+    doc->ShowNodalActionsDialog(*view, NodalKind::Load);
+    ui::Dialog* grid = doc->SlotDialog(CKorbelDoc::NodalActionsSlot);
+    ASSERT_NE(grid, nullptr);
+    Fl_Window* win = backend.TopWindowOf(*grid);
+    ASSERT_TRUE(win && WaitFor([&] { return win->shown() && win->visible(); }) && Settle());
+    SaveShot(Screenshot(win->x(), win->y(), win->w(), win->h()), "app_nodal_loads_leading_digits.bmp");
+    for (std::size_t row = 0; row < loads.size(); ++row) {
+        auto* cell =
+            dynamic_cast<Fl_Input*>(backend.WidgetOf(*grid->GetDlgItem(G::CellId(static_cast<int>(row) + 1, 2))));
+        ASSERT_NE(cell, nullptr);
+        ASSERT_NE(Fl::focus(), cell);
+        EXPECT_EQ(std::string(cell->value()), loads[row]);
+        auto picture = [&] {
+            cell->redraw();
+            EXPECT_TRUE(Settle());
+            const Shot s = Screenshot(win->x() + cell->x(), win->y() + cell->y(), cell->w(), cell->h());
+            return s.rgb;
+        };
+        const auto shown = picture();
+        // The value rounded to 1, 2, ... significant digits, each drawn in
+        // the cell: the first whose picture is the cell's is what it shows.
+        const double value = std::strtod(loads[row].c_str(), nullptr);
+        std::string match;
+        for (int digits = 1; digits <= 16 && match.empty(); ++digits) {
+            char rounded[40];
+            std::snprintf(rounded, sizeof rounded, "%.*g", digits, value);
+            if (loads[row] == rounded) break;
+            cell->value(rounded);
+            if (picture() == shown) match = rounded;
+        }
+        cell->value(loads[row].c_str());
+        EXPECT_NE(match, "") << loads[row] << ": the cell shows no rounding of the value";
+        std::printf("%s shows as %s\n", loads[row].c_str(), match.c_str());
+    }
+    doc->SetModifiedFlag(false);
+}

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,6 +50,7 @@ struct InterruptTarget {
     char messages[4096] = "";
     char results[4096] = "";
     char unfinished[4096] = "";
+    char cut[4096] = "";
     char list[4096] = "";
 };
 InterruptTarget g_target;
@@ -71,21 +73,38 @@ void WriteText(int fd, const char* text) {
     }
 }
 
+// True when `path` names a file of 0 bytes.
+bool EmptyFile(const char* path) {
+    struct stat status {};
+    return ::stat(path, &status) == 0 && S_ISREG(status.st_mode) && status.st_size == 0;
+}
+
 // Marks the solver run that did not finish: the message file says how it
 // ended ("interrupted (SIGINT)", "cancelled") and where its steps went, and
-// the step results written so far are renamed to the unfinished name. Only
+// the step results written so far are renamed to the unfinished name; a
+// run that finished no step leaves no step file, and the message file says
+// so. A section-cut file the run opened and left empty goes too. Only
 // system calls on the stored paths, so that the signal handlers can use it.
 void MarkRunUnfinished(const char* how) {
+    const bool noStep = EmptyFile(g_target.results) || ::access(g_target.results, F_OK) != 0;
     const int fd = ::open(g_target.messages, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd >= 0) {
         WriteText(fd, "\n *** Analysis ");
         WriteText(fd, how);
-        WriteText(fd, ": not a finished run. The steps written so far are in ");
-        WriteText(fd, g_target.unfinished);
-        WriteText(fd, "\n");
+        if (noStep) {
+            WriteText(fd, ": not a finished run. No step was finished, so no step results were kept.\n");
+        } else {
+            WriteText(fd, ": not a finished run. The steps written so far are in ");
+            WriteText(fd, g_target.unfinished);
+            WriteText(fd, "\n");
+        }
         ::close(fd);
     }
-    ::rename(g_target.results, g_target.unfinished);
+    if (noStep)
+        ::unlink(g_target.results);
+    else
+        ::rename(g_target.results, g_target.unfinished);
+    if (EmptyFile(g_target.cut)) ::unlink(g_target.cut);
 }
 
 const char* InterruptText(int sig) {
@@ -146,6 +165,7 @@ public:
     RunScope(const std::string& documentPath, const std::string& sms, const std::string& sds) {
         CopyPath(g_target.messages, sms);
         CopyPath(g_target.results, sds);
+        CopyPath(g_target.cut, RunFileName(documentPath, ".cut"));
         CopyPath(g_target.unfinished, RunFileName(documentPath, ".unfinished.sds"));
     }
     ~RunScope() {
@@ -312,11 +332,11 @@ struct RunFiles {
 // back into the model; the outcome keeps what was found and read.
 void ReadResultsBack(ModelData& model, const RunFiles& files, bool solverRoute, RunOutcome& outcome) {
     model.resultsFlag = 0;
-    // A step file the run opened and left empty (refused, or halted before
-    // its first step) holds no results: it is not left beside the model.
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(files.sds, ec) && std::filesystem::file_size(files.sds, ec) == 0 && !ec)
-        DeleteIfExists(files.sds);
+    // A step or section-cut file the run opened and left empty (refused,
+    // halted or killed before its first step, or before its cuts) holds no
+    // results: it is not left beside the model.
+    for (const std::string* file : {&files.sds, &files.cut})
+        if (EmptyFile(file->c_str())) DeleteIfExists(*file);
     if (!FileExists(files.sds)) return;
     outcome.resultsFileFound = true;
     outcome.resultsRead = model.ReadResultsFile(files.sds);
@@ -358,8 +378,7 @@ std::string SoilTensionNote(const std::string& messages) {
 // an earlier model or meshing left there) is given back before the solver
 // library and its buffers are mapped: within the limit it counts as taken.
 void GiveBackFreeMemoryUnderALimit() {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) ::malloc_trim(0);
+    if (AddressSpaceLimit() != 0) ::malloc_trim(0);
 }
 
 // The progress display while the solver call runs.
@@ -393,9 +412,25 @@ bool EndSolverCall(ModelData& model, const RunFiles& files, RunHost& host, RunOu
     return completed;
 }
 
+// Under an address-space limit of `limitBytes`, the words for a run that
+// ran out of memory after it had taken `peakBytes` of it: how much it needs
+// at least ("" without a limit).
+std::string AddressSpaceNeedText(std::size_t peakBytes, std::size_t limitBytes) {
+    if (limitBytes == 0) return {};
+    const auto megabytes = [](std::size_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20); };
+    return "The analysis needs more than the address-space limit (ulimit -v) of " + megabytes(limitBytes) +
+           " MB allows: it had taken " + megabytes(peakBytes) +
+           " MB when it asked for more. A larger limit lets it run.";
+}
+
+// The largest address space of the run and the limit it ran under.
+struct RunRoom {
+    std::size_t peakBytes = 0, limitBytes = 0;
+};
+
 // What the user is told at the end of a solver call, and the message file
-// shown.
-void ReportSolverEnd(const RunFiles& files, RunHost& host, RunOutcome& outcome, bool completed) {
+// shown; `room`, what the run took of its address-space limit.
+void ReportSolverEnd(const RunFiles& files, RunHost& host, RunOutcome& outcome, bool completed, RunRoom room) {
     if (outcome.cancelled) {
         // The user ended it: the status line says so, and the message file
         // holds where the steps went.
@@ -406,7 +441,10 @@ void ReportSolverEnd(const RunFiles& files, RunHost& host, RunOutcome& outcome, 
              RunIcon::Stop);
     } else if (outcome.solverStatus > 0) {
         CopyHaltReason(files.sou, files.sms);
-        Fail(host, outcome, HaltMessageText(files.sms), RunIcon::Stop);
+        const std::string need = outcome.solverStatus == parvane::kStatusAlloc
+                                     ? AddressSpaceNeedText(room.peakBytes, room.limitBytes)
+                                     : std::string();
+        Fail(host, outcome, HaltMessageText(files.sms) + (need.empty() ? "" : "\n\n" + need), RunIcon::Stop);
     } else if (completed && !outcome.soilNote.empty()) {
         // The progress window closes by itself at once: a soil in tension
         // makes results the user must not take as they are, so a box says it.
@@ -454,7 +492,7 @@ void CallSolverProcessRoute(ModelData& model, const RunFiles& files, const std::
         outcome.solverStatus = parvane::kStatusRunFiles;
     }
     const bool completed = EndSolverCall(model, files, host, outcome, end.cancelAsked);
-    ReportSolverEnd(files, host, outcome, completed);
+    ReportSolverEnd(files, host, outcome, completed, {end.peakBytes, end.limitBytes});
 }
 
 // Loads the solver library, calls ITORVE(2) behind the progress display and
@@ -489,7 +527,7 @@ void CallSolverLibrary(ModelData& model, const RunFiles& files, const std::strin
     host.OfferCancel(false);
     const bool completed = EndSolverCall(model, files, host, outcome, cancelAsked);
     ::dlclose(handle);
-    ReportSolverEnd(files, host, outcome, completed);
+    ReportSolverEnd(files, host, outcome, completed, {AddressSpacePeak(), AddressSpaceLimit()});
 }
 
 // The solver route after the model check: save, the document's folder made

@@ -14,10 +14,15 @@ std::string WithoutLeadingBlanks(const std::string& line) {
 // A banner framed by stars ("****** Check Model ******") marks a part of
 // the run; only one that names an error is a reason. A line that begins
 // with "error" is one too (a refusal of the solver's room check, a file
-// that could not be written or closed).
+// that could not be written or closed), and so are the elimination's halts:
+// a zero pivot (a mechanism of the model), a front too narrow, an invalid
+// node number or element order.
 bool IsReason(const std::string& text) {
     if (text.find("PROGRAM halted") != std::string::npos) return true;
     if (text.rfind("error", 0) == 0 || text.rfind("Error", 0) == 0) return true;
+    if (text.rfind("zero pivot at node", 0) == 0 || text.rfind("front width exceeded", 0) == 0 ||
+        text.rfind("invalid node number", 0) == 0 || text.rfind("invalid element order", 0) == 0)
+        return true;
     if (text.find("***") == std::string::npos) return false;
     const bool banner =
         text.rfind("*****", 0) == 0 && text.size() > 5 && text.compare(text.size() - 5, 5, "*****") == 0;

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <system_error>
 #include <thread>
 
@@ -63,9 +64,14 @@ constexpr std::size_t kThreadStackUnderALimit = std::size_t{2} << 20;
 
 }  // namespace
 
-bool FitWithinAnAddressSpaceLimit() {
+std::size_t AddressSpaceLimit() {
     rlimit limit{};
-    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return false;
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
+    return static_cast<std::size_t>(limit.rlim_cur);
+}
+
+bool FitWithinAnAddressSpaceLimit() {
+    if (AddressSpaceLimit() == 0) return false;
     ::mallopt(M_ARENA_MAX, 1);
     ::mallopt(M_MMAP_THRESHOLD, 128 << 10);
     pthread_attr_t attributes;
@@ -76,6 +82,13 @@ bool FitWithinAnAddressSpaceLimit() {
         ::pthread_setattr_default_np(&attributes);
     ::pthread_attr_destroy(&attributes);
     return true;
+}
+
+std::size_t AddressSpacePeak() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmPeak:", 0) == 0) return std::strtoull(line.c_str() + 7, nullptr, 10) * 1024;
+    return 0;
 }
 
 int ServeSolverProcess(const std::string& library) {
@@ -111,7 +124,8 @@ int ServeSolverProcess(const std::string& library) {
         // No thread to be had: the call runs without the stop.
     }
     const int status = entry(parvane::kModeAnalysis);
-    WriteAll(kReportDescriptor, "status " + std::to_string(status) + "\n");
+    WriteAll(kReportDescriptor, "status " + std::to_string(status) + "\npeak " + std::to_string(AddressSpacePeak()) +
+                                    "\nlimit " + std::to_string(AddressSpaceLimit()) + "\n");
     return 0;
 }
 
@@ -177,6 +191,10 @@ SolverProcessEnd CallSolverProcess(const std::string& program, const std::string
     } else if (const std::size_t at = text.find("\nstatus "); announced && at != std::string::npos) {
         end.statusGiven = true;
         end.status = std::atoi(text.c_str() + at + 8);
+        if (const std::size_t peak = text.find("\npeak "); peak != std::string::npos)
+            end.peakBytes = std::strtoull(text.c_str() + peak + 6, nullptr, 10);
+        if (const std::size_t limit = text.find("\nlimit "); limit != std::string::npos)
+            end.limitBytes = std::strtoull(text.c_str() + limit + 7, nullptr, 10);
     }
     if (!end.statusGiven && end.loadFailure.empty() && !(end.loaded && !end.exportFound))
         end.endReason = EndInWords(waitStatus);

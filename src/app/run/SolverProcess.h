@@ -10,6 +10,7 @@
 // before any run; the process of its own opens no window and draws nothing,
 // so the run has the limit's room less the program's mapped libraries.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -24,6 +25,13 @@ class RunHost;
 // changes; true when a limit is set. For the program and the process that
 // serves its solver calls, first thing in main.
 bool FitWithinAnAddressSpaceLimit();
+
+// The largest address space this process has taken so far (VmPeak), 0
+// when the system does not say.
+std::size_t AddressSpacePeak();
+
+// The address-space limit of this process (ulimit -v), 0 when there is none.
+std::size_t AddressSpaceLimit();
 
 // The first argument that makes the program serve one solver call, the
 // library's path its second.
@@ -45,7 +53,9 @@ struct SolverProcessEnd {
     bool stopFound = false;
     bool statusGiven = false;  // ITORVE returned and its status was reported
     int status = 0;
-    std::string endReason;  // how a process that gave no status ended ("killed by signal 9 (Killed)")
+    std::size_t peakBytes = 0;   // the largest address space the process took, 0 when not told
+    std::size_t limitBytes = 0;  // its address-space limit, 0 when none or not told
+    std::string endReason;       // how a process that gave no status ended ("killed by signal 9 (Killed)")
     bool cancelAsked = false;
 };
 

@@ -337,6 +337,13 @@ int Units::flush(int unit) {
     return std::fflush(u->fp) == 0 ? kOk : write_failed(u->error);
 }
 
+int Units::flush_each_record(int unit) {
+    Unit* u = find(unit);
+    if (!u) return kErrNotOpen;
+    if (std::fflush(u->fp) != 0) return write_failed(u->error);
+    return std::setvbuf(u->fp, nullptr, _IOLBF, BUFSIZ) == 0 ? kOk : kErrIo;
+}
+
 int Units::prepare_write(Unit& u) {
     // Switch the stream to writing and cut the file after the current position;
     // a stream that goes on writing at the end needs neither.

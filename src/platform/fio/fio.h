@@ -129,6 +129,9 @@ public:
 
     // Flush the buffers of a unit (for readers of a file still being written).
     int flush(int unit);
+    // From now on each formatted record of the unit reaches the file as it
+    // ends, so that a process ended from outside leaves whole records.
+    int flush_each_record(int unit);
 
 private:
     struct Unit;

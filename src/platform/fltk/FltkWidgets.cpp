@@ -1,6 +1,7 @@
 #include "platform/fltk/FltkWidgets.h"
 #include "platform/fltk/FltkBackend.h"
 #include "platform/fltk/FltkPainter.h"
+#include "platform/ui/NumberText.h"
 
 #include <FL/fl_draw.H>
 
@@ -222,7 +223,11 @@ void RightAlignedInput::draw() {
     fl_push_clip(X, Y, W, H);
     fl_font(textfont(), textsize());
     fl_color(active_r() ? textcolor() : fl_inactive(textcolor()));
-    fl_draw(value(), X, Y, W, H, FL_ALIGN_RIGHT, nullptr, 0);
+    // A number wider than the field shows its leading digits, rounded to
+    // what fits, never the tail of its digits.
+    const std::string shown =
+        ui::NumberTextToFit(value(), [W](const std::string& text) { return fl_width(text.c_str()) <= W; });
+    fl_draw(shown.c_str(), X, Y, W, H, FL_ALIGN_RIGHT, nullptr, 0);
     fl_pop_clip();
 }
 

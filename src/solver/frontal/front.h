@@ -41,18 +41,19 @@ inline void use_one_blas_thread() {
 // False when the room is not there (under an address-space limit): that
 // elimination does its products with the loops below instead, which need no
 // buffer; the next call asks again.  The room asked for holds
-// kBlasRoomToSpare beyond the buffer: a buffer that took the last of the
-// room would end the run at its next allocation, where the loops would have
-// let it through.
+// kBlasRoomToSpare and `beside` (the equations the elimination is to keep in
+// memory) beyond the buffer: a buffer that took the last of the room would
+// end the run at its next allocation, or send its equations to the scratch
+// file, where the loops would have let it through in memory.
 constexpr std::size_t kBlasBufferBytes = (std::size_t{32} << 22) + 2 * 4096;
 constexpr std::size_t kBlasRoomToSpare = std::size_t{64} << 20;
 
-inline bool blas_buffer_taken() {
+inline bool blas_buffer_taken(std::size_t beside) {
     static std::mutex guard;
     static bool taken = false;
     std::lock_guard<std::mutex> lock(guard);
     if (taken) return true;
-    const std::size_t asked = kBlasBufferBytes + kBlasRoomToSpare;
+    const std::size_t asked = kBlasBufferBytes + kBlasRoomToSpare + beside;
     void* room = ::mmap(nullptr, asked, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (room == MAP_FAILED) return false;
     ::munmap(room, asked);

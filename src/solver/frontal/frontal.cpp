@@ -31,6 +31,7 @@
 #include "solver/frontal/equation_store.h"
 #include "solver/frontal/front.h"
 #include "solver/input/restraint_codes.h"
+#include "solver/run/address_room.h"
 #include "solver/run/state.h"
 #include "solver/run/stop.h"
 
@@ -146,6 +147,13 @@ struct FactorizationWork {
 // front beside it a 100,000-node mat stays under 2 GB resident; the rest is
 // read back from unit 2 once, in the back-substitution.
 constexpr std::size_t kMemoryBudget = std::size_t(1) << 30;
+
+// Under an address-space limit the eliminated equations stay in memory only
+// while the limit leaves this much room beside them, for what the run maps
+// after the elimination (the solution's vectors, a soil's arrays, the
+// buffer and the writer of unit 2): the BLAS's work buffer, taken where
+// there was room for it, would otherwise leave the equations too little.
+constexpr std::size_t kAddressRoomToSpare = std::size_t(128) << 20;
 
 // The steps of a refinement may cost at most this share of the elimination
 // that made the stored equations (see class Refinement).
@@ -564,7 +572,8 @@ private:
         block_bound_ = bound;
         block_used_ = 0;
         block_narrow_bending_ = 0;
-        in_memory_ = s_.store.spilled_blocks == 0 && (s_.store.mem_bytes + bound <= s_.budget || !can_spill_);
+        in_memory_ = s_.store.spilled_blocks == 0 &&
+                     ((s_.store.mem_bytes + bound <= s_.budget && address_space_leaves_room(bound)) || !can_spill_);
         if (in_memory_) {
             block_ = s_.store.reserve(bound);
         } else {
@@ -572,6 +581,13 @@ private:
                 spill_failed(units_, units_->path(kUnitFort2), errno);
             block_ = s_.store.spill.buffer(bound);
         }
+    }
+
+    // True without an address-space limit; under one, when `bytes` more
+    // leave kAddressRoomToSpare below it.
+    bool address_space_leaves_room(std::size_t bytes) const {
+        if (address_limit_ == 0) return true;
+        return process_bytes().mapped + bytes + kAddressRoomToSpare <= address_limit_;
     }
 
     using Group = SlotGroup;
@@ -840,7 +856,8 @@ private:
     const int live_capacity_;  // slots the front may hold besides the waiting ones
     const int nnode_, nevab_;
     const bool can_spill_;
-    int live_ = 0;  // slots held by variables not yet fully summed
+    const std::size_t address_limit_ = address_space_limit();  // 0: none
+    int live_ = 0;                                             // slots held by variables not yet fully summed
     double flops_ = 0;
     std::vector<int> pending_;  // fully summed slots waiting, in elimination order
     // The run's working arrays (FactorizationWork).
@@ -1540,6 +1557,14 @@ void record_store_figures(FrontalState& s, bool eliminated) {
     s.stats.spilled_bytes = s.store.spill_bytes;
 }
 
+// The eliminated equations of a problem of `ntotv` variables and a front of
+// `capacity` slots, as the elimination keeps them: each row about half the
+// capacity long (a mat of 7,401 8-node nodes keeps 72 MB against the 92 MB
+// of this estimate).
+std::size_t equation_bytes_estimate(std::size_t ntotv, int capacity) {
+    return ntotv * static_cast<std::size_t>(capacity) / 2 * sizeof(double);
+}
+
 // How a call uses the stored equations.
 enum class Use {
     Decide,     // reused when they were made of the same matrices, else a refinement or an elimination
@@ -1553,7 +1578,7 @@ enum class Use {
 int prepare_front(FrontalState& s, const FrontalProblem& pb, fio::Units* units, Front& fr, std::vector<int>& codes) {
     const std::size_t ntotv = static_cast<std::size_t>(std::max(pb.npoin, 0)) * 6;
     const int C = std::max(pb.front_capacity, 0);
-    fr.blas_products = blas_buffer_taken();
+    fr.blas_products = blas_buffer_taken(std::min(s.budget, equation_bytes_estimate(ntotv, C)));
     try {
         // Room for the variables that wait for elimination besides the front.
         fr.reserve(C > 0 ? C + kDelayedPivots : 0);

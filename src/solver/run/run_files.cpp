@@ -104,6 +104,9 @@ void start_run(RunState& st, int& status) {
         }
     }
 
+    // The message file holds each line as it is written: a run ended from
+    // outside (a killed process) leaves every line up to its end.
+    st.units.flush_each_record(kUnitMessages);
     fio::Writer(st.units, kUnitMessages).list({"****** Run Analysis ******"});
     write_date_time(st, st.start_time);
 

@@ -1,7 +1,5 @@
 #include "solver/soils/mindlin.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -15,6 +13,7 @@
 #include <immintrin.h>
 #include <unistd.h>
 
+#include "solver/run/address_room.h"
 #include "solver/run/load_vectors.h"
 #include "solver/run/run_files.h"
 #include "solver/run/shares.h"
@@ -155,25 +154,6 @@ private:
 constexpr std::size_t kRunLimit = std::size_t(2000) << 20;
 constexpr std::size_t kMargin = std::size_t(160) << 20;
 
-// The address space and the resident bytes of the process (0 when unknown).
-struct ProcessBytes {
-    std::size_t mapped = 0, resident = 0;
-};
-
-ProcessBytes process_bytes() {
-    ProcessBytes bytes;
-    std::FILE* f = std::fopen("/proc/self/statm", "r");
-    if (f == nullptr) return bytes;
-    unsigned long long size = 0, resident = 0;
-    const int n = std::fscanf(f, "%llu %llu", &size, &resident);
-    std::fclose(f);
-    if (n != 2) return bytes;
-    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    bytes.mapped = static_cast<std::size_t>(size) * page;
-    bytes.resident = static_cast<std::size_t>(resident) * page;
-    return bytes;
-}
-
 // Bytes the cache may take now: what the run leaves of 2 GB, and under an
 // address-space limit no more than the room the limit leaves (a cache that
 // took it all would end the run at its next allocation, where a run
@@ -183,10 +163,8 @@ std::size_t cache_budget(std::size_t budget) {
     const ProcessBytes bytes = process_bytes();
     const std::size_t used = bytes.resident + kMargin;
     std::size_t room = used < kRunLimit ? kRunLimit - used : 0;
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    if (const std::size_t cap = address_space_limit(); cap > 0) {
         const std::size_t mapped = bytes.mapped + kMargin;
-        const auto cap = static_cast<std::size_t>(limit.rlim_cur);
         room = std::min(room, mapped < cap ? cap - mapped : 0);
     }
     return room;
