@@ -13,6 +13,7 @@
 #include "solver/run/load_vectors.h"
 #include "solver/run/run_files.h"
 #include "solver/run/state.h"
+#include "solver/soils/half_space_element_terms.h"
 #include "solver/soils/mindlin.h"
 
 namespace parvane {
