@@ -43,29 +43,6 @@ inline double bilinear_corner(int c, double s, double t) {
     const double sc = c == 1 || c == 4 ? -1.0 : 1.0, tc = c <= 2 ? -1.0 : 1.0;
     return 0.25 * (1.0 + sc * s) * (1.0 + tc * t);
 }
-// The area that a unit of the parent square maps to in element ielem at the
-// point where sc holds the local derivatives of its nnode shape functions:
-// |det J| of the map (s, t) -> (y, z).
-double area_jacobian(const RunState& st, ShapeCommon& sc, int ielem, int nnode);
-// The half-space soil of an 8- or 9-node element: the soil modulus
-// interpolated bilinearly from its corner values (st.soil_stiffness),
-// integrated with the products of the shape functions over the element
-// (3 x 3 points) into the deflection terms; kept in st.soil_blocks.  Once
-// the soil iteration knows the side the soil bears on, a point where the
-// slab stands on the other side carries nothing: the soil cannot pull, and
-// the contact zone may end inside the element.
-void mindlin_element_spring_terms(RunState& st, int ielem, double* ke, double* rhs);
-// Its parts: st.soil_blocks sized for the mesh (kept where it is), the soil
-// terms of element ielem into `block` (nnode x nnode; reads the run alone,
-// so that elements may take them on threads of their own), and the kept
-// terms of element ielem entered into ke and rhs.
-void allocate_mindlin_element_blocks(RunState& st);
-void mindlin_element_block(const RunState& st, int ielem, double* block);
-void enter_mindlin_element_block(const RunState& st, int ielem, double* ke, double* rhs);
-// Takes the kept soil terms of element ielem off the coupling (off-diagonal)
-// deflection terms of ke.
-void remove_mindlin_element_coupling(const RunState& st, int ielem, double* ke);
-
 // Indexes the records of `nodes` (count of them) by the number each names (a
 // node, or an element), taken by magnitude; records naming none of
 // 1 .. npoin are left out.

@@ -4,6 +4,7 @@
 
 #include "solver/elements/springs.h"
 #include "solver/run/state.h"
+#include "solver/soils/half_space_element_terms.h"
 #include "solver/soils/mindlin.h"
 
 namespace parvane {

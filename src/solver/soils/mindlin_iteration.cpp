@@ -13,6 +13,7 @@
 #include "solver/run/load_vectors.h"
 #include "solver/run/run_files.h"
 #include "solver/run/state.h"
+#include "solver/soils/half_space_element_terms.h"
 #include "solver/soils/mindlin.h"
 
 namespace parvane {
@@ -990,7 +991,8 @@ void mindlin_contact_results(RunState& st) {
     report_run_error(st, " Mindlin soil: " + std::to_string(lifted) + " of " + std::to_string(st.npoin) +
                              " nodes lifted off the soil (" + share +
                              " % of the slab's area); the soil carries no pressure there: at a lifted node the "
-                             "slab stands above the settled soil and its soil pressure is 0");
+                             "slab stands above the settled soil and its soil pressure is 0 (beside the contact "
+                             "zone its soil reaction is its share of the pressure on its elements)");
 }
 
 void mindlin_report_unsettled(RunState& st) {
