@@ -300,5 +300,6 @@ TEST_F(RunLimitsDesktop, AKilledServerLeavesWholeLinesAndNoEmptyResultFile) {
         const std::string file = dir.File(std::string("mat7k") + ext);
         EXPECT_TRUE(!fs::exists(file) || fs::file_size(file) > 0) << file << " is empty";
     }
+    for (const char* scratch : {"fort2", "fort3", "fort4"}) EXPECT_FALSE(fs::exists(dir.File(scratch))) << scratch;
     EXPECT_EQ(doc->ResultsFlag(), 0);
 }

@@ -487,9 +487,13 @@ void CallSolverProcessRoute(ModelData& model, const RunFiles& files, const std::
         outcome.solverStatus = end.status;
     } else {
         // No status: the run did not end as the library ends one (a fault of
-        // the process, or it was killed). Nothing of it counts as completed.
+        // the process, or it was killed). Nothing of it counts as completed,
+        // and the scratch files it left in the folder (whose solver list this
+        // run holds) go as the library's end would take them.
         outcome.processEnd = end.endReason;
         outcome.solverStatus = parvane::kStatusRunFiles;
+        for (const char* scratch : {"fort2", "fort3", "fort4", "section_cut.tmp"})
+            DeleteIfExists(files.folder + scratch);
     }
     const bool completed = EndSolverCall(model, files, host, outcome, end.cancelAsked);
     ReportSolverEnd(files, host, outcome, completed, {end.peakBytes, end.limitBytes});
