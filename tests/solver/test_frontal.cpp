@@ -1107,29 +1107,31 @@ TEST_F(FrontalTest, ASolverKeepingItsArraysGivesWhatFreshSolversGive) {
     }
 }
 
-// The buffers of the blocks that go to unit 2 are taken once, at the size of
-// the largest block the factorization expects, and serve every block of it
-// and of the factorizations after it (the file closed and opened again in
-// between), as the buffer of the blocks read back does: no block is written
-// into memory not written before.  What is read back is what was written.
+// The buffers of the blocks that go to unit 2 serve the blocks of every
+// factorization of a run (the file closed and opened again in between): a
+// buffer too small for a block is taken anew at the size of the largest
+// block so far, so that once each buffer has met a block of the largest size
+// (in the second factorization of the same blocks at the latest) the blocks
+// land in the buffers of the earlier ones, as the blocks read back land in
+// the same buffer each time.  What is read back is what was written.
 TEST(FrontalSpillFile, TheBuffersServeEveryBlockOfTheRun) {
     using parvane::frontal_detail::SpillFile;
     solver_test::ScratchDir scratch{"spill"};
     constexpr std::size_t kLargest = 5 * 4096 + 123;
-    constexpr int kBlocks = 12;
+    constexpr int kBlocks = 16;
     SpillFile spill;
-    spill.expect_blocks(kLargest);
-    std::set<const char*> written, read;
-    for (int pass = 0; pass < 2; ++pass) {
+    std::set<const char*> earlier, later, read;
+    for (int pass = 0; pass < 3; ++pass) {
         SCOPED_TRACE("factorization " + std::to_string(pass + 1));
         ASSERT_TRUE(spill.open(scratch.file("fort2")));
         std::vector<std::uint64_t> offset(kBlocks);
         std::vector<std::size_t> bytes(kBlocks), stored(kBlocks);
         for (int b = 0; b < kBlocks; ++b) {
-            // Growing blocks, the last of the largest size.
-            bytes[b] = 100 + (kLargest - 100) * b / (kBlocks - 1);
+            // Blocks growing to the largest, then shrinking again.
+            const int up = std::min(b, kBlocks - 1 - b);
+            bytes[b] = 100 + (kLargest - 100) * up / (kBlocks / 2 - 1);
             char* at = spill.buffer(bytes[b]);
-            written.insert(at);
+            (pass < 2 ? earlier : later).insert(at);
             for (std::size_t i = 0; i < bytes[b]; ++i) at[i] = static_cast<char>('a' + (b + i + pass) % 26);
             ASSERT_TRUE(spill.queue(bytes[b], offset[b], stored[b]));
         }
@@ -1137,13 +1139,14 @@ TEST(FrontalSpillFile, TheBuffersServeEveryBlockOfTheRun) {
         for (int b = kBlocks - 1; b >= 0; --b) {
             const char* at = spill.read(offset[b], stored[b]);
             ASSERT_NE(at, nullptr);
-            read.insert(at);
+            if (pass > 0) read.insert(at);
             for (std::size_t i = 0; i < bytes[b]; ++i)
                 ASSERT_EQ(at[i], static_cast<char>('a' + (b + i + pass) % 26)) << "block " << b << " byte " << i;
         }
         spill.close();
     }
-    EXPECT_LE(written.size(), 4u);  // the buffers that may be written at once
+    for (const char* at : later) EXPECT_EQ(earlier.count(at), 1u) << "a buffer taken in the third factorization";
+    EXPECT_LE(later.size(), 4u);  // the buffers that may be written at once
     EXPECT_EQ(read.size(), 1u);
 }
 

@@ -144,15 +144,13 @@ public:
         return fd_ >= 0;
     }
 
-    // The largest block the factorization may ask room for: each buffer is
-    // taken at that size once and written into again for every block, so
-    // that no block touches fresh memory.
-    void expect_blocks(std::size_t bytes) { block_bytes_ = std::max(block_bytes_, padded(bytes)); }
-
     // Room for the next block of up to `bytes` (waits while every buffer is
-    // being written).
+    // being written).  A buffer too small for it is taken anew at the size of
+    // the largest block asked for so far, so that it seldom grows again; the
+    // buffers stay for the blocks of later factorizations.
     char* buffer(std::size_t bytes) {
-        const std::size_t need = std::max(padded(bytes), block_bytes_);
+        largest_ = std::max(largest_, padded(bytes));
+        const std::size_t need = largest_;
         std::unique_lock<std::mutex> lock(m_);
         cv_.wait(lock, [&] { return !free_.empty() || pool_ < kBuffers; });
         Buf b{};
@@ -224,10 +222,9 @@ public:
     // Reads the block at `offset`; null on failure.
     const char* read(std::uint64_t offset, std::size_t stored) {
         if (read_.cap < stored) {
-            const std::size_t size = std::max(stored, block_bytes_);
             std::free(read_.p);
-            read_.p = static_cast<char*>(std::aligned_alloc(kAlign, size));
-            read_.cap = read_.p != nullptr ? size : 0;
+            read_.p = static_cast<char*>(std::aligned_alloc(kAlign, stored));
+            read_.cap = read_.p != nullptr ? stored : 0;
             if (read_.p == nullptr) throw std::bad_alloc();
         }
         std::size_t done = 0;
@@ -272,7 +269,7 @@ public:
         std::free(read_.p);
         read_ = Buf{};
         pool_ = 0;
-        block_bytes_ = 0;
+        largest_ = 0;
     }
 
 private:
@@ -340,7 +337,7 @@ private:
     bool direct_ = false;
     std::string path_;
     std::uint64_t end_ = 0;
-    std::size_t block_bytes_ = 0;  // padded size of the largest block expected (expect_blocks)
+    std::size_t largest_ = 0;  // padded size of the largest block asked room for
     std::thread thread_;
     std::mutex m_;
     std::condition_variable cv_;

@@ -432,8 +432,8 @@ constexpr int kEveryPair = 7;
 // other; the variables they leave fully summed wait in the front and are
 // eliminated in blocks, each kept in the equation store with the element
 // after which it was eliminated.  Its working arrays (FactorizationWork)
-// and the spill buffers are the run's: a block writes into memory the
-// elimination wrote before, and only the equations themselves go to
+// and the spill buffers are the run's: a block is reduced in memory the
+// elimination wrote before, and only the equations kept in memory go to
 // memory not touched before.
 class Factorization {
 public:
@@ -445,8 +445,6 @@ public:
           groups_(s.elimination.groups), group_of_(s.elimination.group_of), place_(s.elimination.place),
           row_at_(s.elimination.row_at), pivot_(s.elimination.pivot), W_(s.elimination.W), order_(s_.store.order) {
         const std::size_t rows = static_cast<std::size_t>(kDelayedPivots + nevab_);
-        // No block holds more rows than the panel, nor a row more terms than the front.
-        if (can_spill_) s_.store.spill.expect_blocks(rows * row_bytes(static_cast<std::int32_t>(fr.C)));
         // The last place of every node: element place in the order, then slot.
         last_place_.assign(static_cast<std::size_t>(std::max(pb.npoin, 0)) + 1, -1);
         for (int i = 0; i < std::max(pb.nelem, 0); ++i) {
