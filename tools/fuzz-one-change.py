@@ -109,8 +109,10 @@ def mutate(text, rng):
                                first + " ", " " + first, "%s,%s" % (first, first) if "," not in first else first + ",",
                                hex(int(first.split(",")[0]))])
         else:
-            f[1] = rng.choice([first.lower(), first + "S", "%s,%s" % (first, first), "0" + first] +
-                              [n for n in names if n != first][:3])
+            others = [n for n in names if n != first][:3]
+            f[1] = rng.choice([first.lower(), first + "S", "%s,%s" % (first, first), "0" + first] + others)
+            if f[1] in others:
+                op = "setother"  # another existing set: the set holds what that one holds
         lines[i] = "\t".join(f)
     elif op == "setdup" and members:
         i = rng.choice(members)
