@@ -110,6 +110,8 @@ bool DlgSoilStiffness::RefuseSoilValues() {
         case kSoilE: field = vlasov ? IDC_TOP_E : IDC_MINDLIN_E; break;
         case kSoilBottomE: field = IDC_BOTTOM_E; break;
         case kSoilNu: field = vlasov ? IDC_VLASOV_NU : IDC_MINDLIN_NU; break;
+        case kSoilDepth: field = IDC_DEPTH; break;
+        case kSoilGamma: field = IDC_GAMMA; break;
         default: break;
     }
     std::string text = faults.front().text;

@@ -42,13 +42,21 @@ bool Negligible(double sum, const RingSums& sums) { return sum <= 1e-12 * (sums.
 
 }  // namespace
 
+const char* UncarriedRingMoment(const EquivalentLoadInput& in) {
+    if (in.points1 <= 0 || in.radius1 <= 0) return nullptr;
+    RingSums sums;
+    AddRingSums(in.radius1, in.points1, in.angle1, sums);
+    if (in.my != 0 && Negligible(sums.szz, sums)) return "My";
+    if (in.mz != 0 && Negligible(sums.syy, sums)) return "Mz";
+    return nullptr;
+}
+
 std::vector<EquivalentLoadPoint> ComputeEquivalentLoadPoints(const EquivalentLoadInput& in) {
     std::vector<EquivalentLoadPoint> out;
-    if (in.points1 <= 0 || in.radius1 <= 0) return out;
+    if (in.points1 <= 0 || in.radius1 <= 0 || UncarriedRingMoment(in)) return out;
 
     RingSums sums;
     AddRingSums(in.radius1, in.points1, in.angle1, sums);
-    if ((in.my != 0 && Negligible(sums.szz, sums)) || (in.mz != 0 && Negligible(sums.syy, sums))) return out;
 
     const bool ring2 = in.twoRings == 1 && in.points2 > 0 && in.radius2 > 0;
     if (ring2) AddRingSums(in.radius2, in.points2, in.angle2, sums);

@@ -25,6 +25,11 @@ struct EquivalentLoadPoint {
     int number = 0;  // number within its ring, from 1
 };
 
+// The moment ("My" or "Mz") that the points of ring 1 cannot carry because
+// they lie on one line through the centre (1 or 2 points along the other
+// axis); null when the ring carries both. Such a ring gives no points.
+const char* UncarriedRingMoment(const EquivalentLoadInput& in);
+
 // The points of the pattern, ring 1 first; empty when the input gives none
 // (no ring-1 points, a radius of 0 or less, or a moment the ring cannot
 // carry).

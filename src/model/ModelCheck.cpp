@@ -9,12 +9,16 @@
 #include <string>
 #include <fstream>
 #include <limits>
+#include <vector>
 
 #include "model/Interpolation.h"
 #include "model/ModelCodes.h"
 #include "model/ModelData.h"
+#include "model/ModelFileText.h"
 
 namespace {
+
+using modelfile::FormatReal;
 
 std::string Sci3(double v) {
     char buffer[64];
@@ -136,6 +140,18 @@ std::string ModelData::NoTimeStepText(double increment, double start, double end
 }
 
 void ModelData::CheckTimeStepping(std::ostream& out, bool& error) const {
+    // Values the solver refuses without naming them, or runs as if valid.
+    const std::string where = "Time Stepping (TIME_STEPPING_DATA): ";
+    std::vector<std::string> faults;
+    if (!(minIncrement > 0.0))
+        faults.push_back("the minimum time increment " + FormatReal(minIncrement) + " must be above 0");
+    if (iterationsPerStep < 1)
+        faults.push_back("the maximum of iterations per step " + std::to_string(iterationsPerStep) +
+                         " must be 1 or more");
+    if (!(errorTolerance > 0.0))
+        faults.push_back("the error tolerance " + FormatReal(errorTolerance) + " must be above 0");
+    for (const std::string& fault : faults) out << "    Error:\n      " << where << fault << '\n';
+    if (!faults.empty()) error = true;
     if (const std::string none = NoTimeStepText(initialIncrement, initialTime, finalTime); !none.empty()) {
         out << "    Error:\n"
             << "      " << none
@@ -194,6 +210,8 @@ void ModelData::CheckModel(const std::string& path, bool& error) {
         }
     }
 
+    // (Edge rows on "ALL" walk the side flags of the mesh.)
+    RefreshEdgeFlags();
     CheckCoordinateRange(out, error);
     CheckElementGeometry(out, error);
     CheckTimeStepping(out, error);

@@ -37,6 +37,10 @@ using ModelReadFailure = CodedFailure;
 // The first word of a model file (its version tag), or why there is none:
 // the file cannot be read, holds no word, or begins with a word longer than
 // any the model file holds.
+namespace setwalk {
+class SetLookup;
+}
+
 struct FirstWord {
     std::string word;
     Failure failed;
@@ -265,17 +269,31 @@ public:
     // element, a member row with one of MemberFault, and a set without
     // members that something names. Empty when there is none.
     std::vector<std::string> ItemFaults() const;
-    // Why a member row of set `setName` (of the kind) reaches other numbers
-    // than it says: a step not positive, a first beyond the final, a set it
-    // names that holds this one, an edge side outside 1..4; "" when none.
+    // Why a member row of a set (of the kind) reaches other numbers than it
+    // says: a step not positive, a first beyond the final, an edge side
+    // outside 1..4, a final or step after a list or a set name other than
+    // the 0 and 1 (or 0 and 0) the program writes; "" when none. (A set it
+    // names that holds this one is found by ItemFaults for all sets at
+    // once.)
     std::string MemberFault(SetKind kind, const std::string& setName, const SetMemberRow& member) const;
     // The numbers of the nodes a node target text reaches (numbers and node
     // sets, nested sets and "ALL"), ascending and each once.
     std::vector<int> TargetNodeNumbers(const std::string& text) const;
-    // Nodes that two or more Nodal Loads rows load in one component: the
-    // later row replaces the earlier. One text per group of rows
-    // ("... node 455 is loaded by rows 1 and 2; row 2 is used").
+    // The numbers of the nodes (SetKind::Node) or elements a target text
+    // reaches, ascending and each once.
+    std::vector<int> TargetNumbers(SetKind kind, const std::string& text) const;
+    // Targets that two or more rows of one table give in one component:
+    // nodes and elements of the Nodal Loads, Nodal Stiffness (without a soil
+    // model), Distributed Loads and Distributed Stiffness rows, where the
+    // later row replaces the earlier, and element sides of one freedom of
+    // the Edge Loads and Edge Stiffness rows, which are added. One text per
+    // group of rows ("... node 455 is loaded by rows 1 and 2; row 2 is
+    // used").
     std::vector<std::string> OverlappingLoads() const;
+    std::vector<std::string> RepeatedNodalRows(NodalKind kind, const char* table, const char* keyword,
+                                               const char* verb) const;
+    std::vector<std::string> RepeatedEdgeRows(EdgeKind kind, const char* table, const char* keyword,
+                                              const char* verb) const;
     // Writes a model-check warning for every one of OverlappingLoads.
     void WarnOverlappingLoads(std::ostream& out) const;
     // Writes an error for every one of ItemFaults; true when there was one.
@@ -287,8 +305,11 @@ public:
     // negative stiffness; a cut line code or soil model outside its values;
     // a concentrated action or a point of the equivalent load's rings
     // outside every element; a soil value of SoilValueFaults; a nonlinear
-    // spring profile out of order; a cut line of no length; an element
-    // naming one node twice. Empty when there is none.
+    // spring profile out of order; a ring of the equivalent load that would
+    // drop its load; a material the solver refuses; a load too large for
+    // the analysis; a slab that nothing holds across its plane; a cut line
+    // of no length; an element naming one node twice. Empty when there is
+    // none.
     std::vector<std::string> InputFaults() const;
     // Writes an error for every one of InputFaults; true when there was one.
     bool CheckInputValues(std::ostream& out) const;
@@ -357,6 +378,8 @@ public:
     // Geometry support.
     void UpdateBoundingBox();
     void BuildEdgeFlags();
+    // Builds the side flags anew when they do not match the element count.
+    void RefreshEdgeFlags();
     // Number of side flags 0 or 1: the distinct element sides of the mesh.
     int CountDistinctEdges() const;
     // Fills every nonlinear nodal action's node list (node set or node list)
@@ -415,7 +438,9 @@ public:
     // Number of rows ExpandEdgeTable will append for `table`.
     int CountEdgeExpansion(const EdgeActionTable* table) const;
     int CountEdgeSetExpansion(const std::string& name) const;
-    // Appends one row per element side named by every row of `table`.
+    // Appends one row per element side named by every row of `table`: a
+    // set gives each side it holds once, however often it lists it; a row
+    // naming a side twice, and two rows naming one side, give a row each.
     void ExpandEdgeTable(EdgeActionTable& target, const EdgeActionTable* table) const;
     void ExpandEdgeSet(EdgeActionTable& target, const std::string& name, const std::array<double, 3>& values, int side,
                        int dof) const;
@@ -599,8 +624,10 @@ public:
     // nothing.
     std::vector<std::string> MissingMembers(SetKind kind, const SetMemberRow& member) const;
     // The items of a member row that are neither a number nor the name of a
-    // set of the kind ("ALL" included), each as the fault to show.
-    std::vector<std::string> UnknownSetItems(SetKind kind, const SetMemberRow& member) const;
+    // set of the kind (`sets`: the sets of that kind; "ALL" included), each
+    // as the fault to show.
+    std::vector<std::string> UnknownSetItems(SetKind kind, const SetMemberRow& member,
+                                             const setwalk::SetLookup& sets) const;
 
     // ---- Fields ------------------------------------------------------------
     NumberIndex nodeLookup;     // node number -> row position
@@ -726,6 +753,18 @@ private:
     void AddSoilAndSpringFaults(std::vector<std::string>& faults) const;
     void AddSoilValueFaults(std::vector<std::string>& faults) const;
     void AddPatternPointFaults(std::vector<std::string>& faults) const;
+    // A ring that is used with a radius of 0 or less, a two-rings flag
+    // other than 0 and 1, and a ring 1 whose points lie on one line under a
+    // moment about the other axis: each would drop the ring's load.
+    void AddRingFaults(std::vector<std::string>& faults) const;
+    // Material rows the solver refuses: Young's modulus or thickness not
+    // above 0, Poisson's ratio outside -1 to 1.
+    void AddMaterialFaults(std::vector<std::string>& faults) const;
+    // Loads too large for the arithmetic of the analysis.
+    void AddLoadSizeFaults(std::vector<std::string>& faults) const;
+    // A slab that no soil, support or spring holds across its plane.
+    void AddHoldFaults(std::vector<std::string>& faults) const;
+    bool SlabHeldAcrossItsPlane() const;
     void AddCutLineLengthFaults(std::vector<std::string>& faults) const;
     void AddRepeatedNodeFaults(std::vector<std::string>& faults) const;
     void AssignMaterialToSetImpl(const std::string& text, int material, std::vector<std::string>& expanding);

@@ -10,6 +10,7 @@
 // followed once along each path and then ignored, so no expansion loops.
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_set>
 
 #include "model/ModelCodes.h"
@@ -119,7 +120,8 @@ struct SetApplier {
     SetKind kind;
     const std::vector<double>& values;
     const std::vector<int>& flags;
-    std::vector<std::string> path;
+    setwalk::SetLookup sets;
+    setwalk::SetNames path;
 
     int Position(int number) const {
         return kind == SetKind::Node ? model.NodeRowOfNumber(number) : model.ElementRowOfNumber(number);
@@ -132,10 +134,8 @@ struct SetApplier {
             for (int i = 0; i < rows; ++i) model.ApplyActionToRow(kind, i, values, flags);
             return;
         }
-        if (OnPath(path, name)) return;
-        const SetRow* set = FindSetRow(model.GetSetTable(kind), name);
-        if (!set) return;
-        path.push_back(name);
+        const SetRow* set = sets.Find(name);
+        if (!set || !path.insert(name).second) return;
         WalkSetMembers(
             set->members.get(), Limit(),
             [&](int n, int) {
@@ -143,7 +143,7 @@ struct SetApplier {
                 if (p >= 0) model.ApplyActionToRow(kind, p, values, flags);
             },
             [&](const std::string& nested) { Apply(nested); });
-        path.pop_back();
+        path.erase(name);
     }
 };
 
@@ -152,7 +152,7 @@ struct SetApplier {
 void ModelData::ApplyActionToSet(SetKind kind, const std::string& name, const std::vector<double>& values,
                                  const std::vector<int>& flags) {
     if (kind != SetKind::Node && kind != SetKind::Element) return;
-    SetApplier applier{*this, kind, values, flags, {}};
+    SetApplier applier{*this, kind, values, flags, setwalk::SetLookup(GetSetTable(kind)), {}};
     applier.Apply(name);
 }
 
@@ -181,14 +181,46 @@ int ModelData::ExpandNodalTable(SetKind kind, const NodalActionTable* table, boo
 
 namespace {
 
+// The emit of an edge walk that passes each element side on once: a side
+// that a set reaches twice (listed twice, in two overlapping ranges or
+// through two nested sets) is acted on once, as a node or element is.
+template <class Emit>
+auto EmitOnce(Emit emit) {
+    return [emit, seen = std::unordered_set<long long>()](int element, int side) mutable {
+        const long long key = (static_cast<long long>(element) << 32) | static_cast<std::uint32_t>(side);
+        if (seen.insert(key).second) emit(element, side);
+    };
+}
+
 // Walks the element sides an edge target names and calls emit(element
-// number, side) for each; "ALL" gives every distinct side once.
+// number, side) for each; a set gives each of its sides once, "ALL" every
+// distinct side of the mesh once.
 struct EdgeWalker {
     const ModelData& model;
-    std::vector<std::string> path;
+    setwalk::SetLookup sets{model.GetSetTable(SetKind::Edge)};
+    setwalk::SetNames path{};
 
     template <class Emit>
     void Set(const std::string& name, Emit emit) {
+        auto once = EmitOnce(emit);
+        Walk(name, once);
+    }
+
+    // Each item of a row acts on its own: a row naming one side twice
+    // gives it twice (each set in it holds a side once).
+    template <class Emit>
+    void Row(const EdgeRow* row, Emit emit) {
+        ForEachTargetItem(
+            row->target,
+            [&](int n) {
+                if (model.ElementRowOfNumber(n) >= 0) emit(n, row->side);
+            },
+            [&](const std::string& name) { Set(name, emit); });
+    }
+
+private:
+    template <class Emit>
+    void Walk(const std::string& name, Emit& emit) {
         if (name == "ALL") {
             const ElementTable* t = model.GetElementTable();
             const int rows = t ? t->GetCount() : 0;
@@ -199,27 +231,15 @@ struct EdgeWalker {
                 }
             return;
         }
-        if (OnPath(path, name)) return;
-        const SetRow* set = FindSetRow(model.GetSetTable(SetKind::Edge), name);
-        if (!set) return;
-        path.push_back(name);
+        const SetRow* set = sets.Find(name);
+        if (!set || !path.insert(name).second) return;
         WalkSetMembers(
             set->members.get(), model.elementLookup.Largest(),
             [&](int n, int side) {
                 if (model.ElementRowOfNumber(n) >= 0) emit(n, side);
             },
-            [&](const std::string& nested) { Set(nested, emit); });
-        path.pop_back();
-    }
-
-    template <class Emit>
-    void Row(const EdgeRow* row, Emit emit) {
-        ForEachTargetItem(
-            row->target,
-            [&](int n) {
-                if (model.ElementRowOfNumber(n) >= 0) emit(n, row->side);
-            },
-            [&](const std::string& name) { Set(name, emit); });
+            [&](const std::string& nested) { Walk(nested, emit); });
+        path.erase(name);
     }
 };
 
@@ -228,21 +248,21 @@ struct EdgeWalker {
 int ModelData::CountEdgeExpansion(const EdgeActionTable* table) const {
     if (!table) return 0;
     int count = 0;
-    EdgeWalker walker{*this, {}};
+    EdgeWalker walker{*this};
     for (const EdgeRow* row = table->GetHead(); row; row = row->next) walker.Row(row, [&](int, int) { ++count; });
     return count;
 }
 
 int ModelData::CountEdgeSetExpansion(const std::string& name) const {
     int count = 0;
-    EdgeWalker walker{*this, {}};
+    EdgeWalker walker{*this};
     walker.Set(name, [&](int, int) { ++count; });
     return count;
 }
 
 void ModelData::ExpandEdgeTable(EdgeActionTable& target, const EdgeActionTable* table) const {
     if (!table) return;
-    EdgeWalker walker{*this, {}};
+    EdgeWalker walker{*this};
     for (const EdgeRow* row = table->GetHead(); row; row = row->next)
         walker.Row(row, [&](int element, int side) {
             target.AddEdgeActionRow(std::to_string(element), side, row->dof, row->values);
@@ -251,7 +271,7 @@ void ModelData::ExpandEdgeTable(EdgeActionTable& target, const EdgeActionTable* 
 
 void ModelData::ExpandEdgeSet(EdgeActionTable& target, const std::string& name, const std::array<double, 3>& values,
                               int, int dof) const {
-    EdgeWalker walker{*this, {}};
+    EdgeWalker walker{*this};
     walker.Set(name,
                [&](int element, int side) { target.AddEdgeActionRow(std::to_string(element), side, dof, values); });
 }

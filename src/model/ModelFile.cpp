@@ -765,8 +765,11 @@ private:
         int count = 0;
         if (!ReadLineInt(in_, count)) return 0;
         const long long countLine = static_cast<long long>(in_.tellg()) - 1;
-        for (int i = 0; i < count && in_; ++i) {
+        int read = 0;
+        const std::string* last = nullptr;  // the name line of the entry read last
+        for (; read < count && in_; ++read) {
             NodePath* p = m_.AppendNodePath();
+            last = &p->name;
             int start = 0, end = 0, mode = 0;
             if (!ReadLine(in_, p->name) || !ReadLine(in_, p->nodeListText) || !ReadInt(in_, start) ||
                 !ReadInt(in_, end) || !ReadLineInt(in_, mode))
@@ -777,6 +780,7 @@ private:
             // The node numbers follow once the whole file is read (the node
             // block may come later): ResolveNodePaths.
         }
+        if (!CountReached(read, count, "node paths", countLine, last)) return 0;
         EndAfterCount(count, "node paths", countLine);
         return 0;
     }
@@ -793,8 +797,11 @@ private:
         // Each spring name read so far, with the start of its line: a spring
         // given twice would be found as the first wherever it is named.
         std::map<std::string, long long> seen;
-        for (int i = 0; i < count && in_; ++i) {
+        int read = 0;
+        const std::string* last = nullptr;  // the name line of the entry read last
+        for (; read < count && in_; ++read) {
             NonlinearSpring* s = m_.AppendNonlinearSpring();
+            last = &s->name;
             int n = 0;
             const long long nameStart = static_cast<long long>(in_.tellg());
             if (!ReadLine(in_, s->name)) break;
@@ -803,6 +810,12 @@ private:
                 return 0;
             }
             if (!ReadLineInt(in_, n)) break;
+            if (n < 0) {
+                RefuseOnLine(std::to_string(n),
+                             "point count " + std::to_string(n) + " of spring \"" + s->name + "\" is below 0",
+                             static_cast<long long>(in_.tellg()) - 1, -1);
+                return 0;
+            }
             for (int j = 0; j < n; ++j) {
                 std::string line;
                 double d = 0, f = 0;
@@ -816,6 +829,7 @@ private:
                 s->forces.push_back(f);
             }
         }
+        if (!CountReached(read, count, "springs", countLine, last)) return 0;
         EndAfterCount(count, "springs", countLine);
         return 0;
     }
@@ -824,8 +838,11 @@ private:
         int count = 0;
         if (!ReadLineInt(in_, count)) return 0;
         const long long countLine = static_cast<long long>(in_.tellg()) - 1;
-        for (int i = 0; i < count && in_; ++i) {
+        int read = 0;
+        const std::string* last = nullptr;  // the name line of the entry read last
+        for (; read < count && in_; ++read) {
             NonlinearAction* a = m_.AppendNonlinearAction();
+            last = &a->groupName;
             int reserved = 0, spring = 0, selector = 0;
             if (!ReadLine(in_, a->groupName) || !ReadLine(in_, a->nodeText) || !ReadInt(in_, reserved) ||
                 !ReadLineInt(in_, spring) || !ReadLine(in_, a->springName) || !ReadLineInt(in_, selector))
@@ -834,6 +851,7 @@ private:
             a->springNumber = spring;
             a->setSelector = selector > 0 ? 1 : 0;
         }
+        if (!CountReached(read, count, "groups", countLine, last)) return 0;
         EndAfterCount(count, "groups", countLine);
         return 0;
     }
@@ -843,6 +861,22 @@ private:
     bool EndWord(const std::string& word) {
         if (word == "END_" + block_) return true;
         return modelfile::RefuseWord(in_, word, "the block ends with \"" + word + "\", not END_" + block_);
+    }
+
+    // False, with the count's line refused, when the entries ran out (the
+    // file or the block's end) before the `count` entries were read whole:
+    // the count is larger than the block. `lastName` is the first line of
+    // the entry whose reading stopped.
+    // An entry that begins with the block's end word is no entry: the count
+    // ran past the block, whatever the reading of it then refused.
+    bool CountReached(int read, int count, const char* entries, long long countLine, const std::string* lastName) {
+        if (read >= count) return true;
+        if (modelfile::LastRefusedWord().end >= 0 && !(lastName && *lastName == "END_" + block_)) return true;
+        RefuseOnLine(std::to_string(count),
+                     "the count gives " + std::to_string(count) + " " + entries + ", but the block holds " +
+                         std::to_string(read) + " whole",
+                     countLine, -1);
+        return false;
     }
 
     // Reads the end line of a block that gives its count of entries first

@@ -49,6 +49,13 @@ int Corner(const ElementRow* e, int k) {
 
 }  // namespace
 
+void ModelData::RefreshEdgeFlags() {
+    const std::size_t flagCount = static_cast<std::size_t>(GetElementCount()) * 4;
+    if (edgeFlags.size() == flagCount) return;
+    edgeFlags.assign(flagCount, 0);
+    BuildEdgeFlags();
+}
+
 // Side k of an element runs from corner k to corner k + 1 (corner 4 back to
 // corner 1). A side whose reverse is found on another element is shared: the
 // first in row order gets 1, its partner 2 (other material) or 3 (same

@@ -171,11 +171,7 @@ std::string ModelData::FreeInPlaneMotion() {
     // (Edge sets such as "ALL" walk the side flags of the mesh.)
     EdgeActionTable edges;
     const EdgeActionTable* edgeSprings = GetEdgeActionTable(EdgeKind::Stiffness);
-    const std::size_t flagCount = static_cast<std::size_t>(GetElementCount()) * 4;
-    if (edgeSprings && edgeSprings->GetHead() && edgeFlags.size() != flagCount) {
-        edgeFlags.assign(flagCount, 0);
-        BuildEdgeFlags();
-    }
+    if (edgeSprings && edgeSprings->GetHead()) RefreshEdgeFlags();
     ExpandEdgeTable(edges, edgeSprings);
     for (const EdgeRow* r = edges.GetHead(); r; r = r->next) {
         if (r->dof < 2 || r->dof > 4 || (r->values[0] == 0.0 && r->values[1] == 0.0 && r->values[2] == 0.0)) continue;

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "shapes/ElementPoint.h"
 #include "model/ModelData.h"
 #include "model/ModelFileText.h"
+#include "model/MaterialTable.h"
 
 namespace {
 
@@ -36,6 +39,13 @@ const TableName kNodalTables[5] = {
     {"Distributed Stiffness", "DISTRIBUTED_STIFFNESS_DATA"},
 };
 
+// A bound the check works out, to six digits ("0.0125", "2.22507e-308").
+std::string Bound(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
 std::string RowText(const TableName& t, int row) {
     return std::string(t.table) + " (" + t.keyword + ") row " + std::to_string(row) + ": ";
 }
@@ -48,7 +58,20 @@ constexpr int kMaxSegmentDivisionCode = 4;
 constexpr int kMaxInterpolationOption = 2;
 
 // Indices of ModelData::soilValues.
-enum { kSoilE = 0, kSoilBottomE = 1, kSoilNu = 2, kSoilStiffness = 3 };
+enum { kSoilE = 0, kSoilBottomE = 1, kSoilNu = 2, kSoilStiffness = 3, kSoilDepth = 4, kSoilGamma = 5 };
+
+// A plate's Poisson's ratio lies above -1 and below 1 (the solver's rule).
+constexpr double kMinPlateNu = -1.0;
+constexpr double kMaxPlateNu = 1.0;
+
+// Loads larger than this overflow the products of the analysis (a moment
+// of -1e308 turns the iteration to NaN).
+constexpr double kMaxLoadValue = 1e100;
+
+// The Mindlin initial stiffness as a multiple of the soil's own stiffness
+// (Young's modulus over the slab's size): AddSoilValueFaults.
+constexpr double kMinStartStiffness = 1e-6;
+constexpr double kMaxStartStiffness = 100.0;
 
 // A soil's Poisson's ratio lies above -1 and below 0.5.
 constexpr double kMinSoilNu = -1.0;
@@ -196,9 +219,15 @@ std::vector<ModelData::SoilValueFault> ModelData::SoilValueFaults(SoilKind soilM
     if (!soil || *soil == SoilKind::Winkler) return faults;
     const bool mindlin = *soil == SoilKind::Mindlin;
     const std::string of = std::string(" of the ") + (mindlin ? "Mindlin" : "Vlasov") + " soil";
+    // A value above 0 but below the smallest normal number (1e-320) has lost
+    // its digits: the soil's sums divide by it or square it to 0.
     auto above0 = [&](int k, const char* what) {
-        if (!(values[static_cast<std::size_t>(k)] > 0.0))
-            faults.push_back({k, what + FormatReal(values[static_cast<std::size_t>(k)]) + of + " must be above 0"});
+        const double v = values[static_cast<std::size_t>(k)];
+        if (!(v > 0.0))
+            faults.push_back({k, what + FormatReal(v) + of + " must be above 0"});
+        else if (v < std::numeric_limits<double>::min())
+            faults.push_back({k, what + FormatReal(v) + of + " is too small: it must be at least " +
+                                     Bound(std::numeric_limits<double>::min())});
     };
     const double nu = values[kSoilNu];
     if (!(nu > kMinSoilNu && nu < kMaxSoilNu))
@@ -212,6 +241,8 @@ std::vector<ModelData::SoilValueFault> ModelData::SoilValueFaults(SoilKind soilM
     } else {
         above0(kSoilE, "Young's modulus ");
         above0(kSoilBottomE, "Young's modulus at the bottom ");
+        above0(kSoilDepth, "soil depth ");
+        above0(kSoilGamma, "initial gamma ");
     }
     return faults;
 }
@@ -219,7 +250,35 @@ std::vector<ModelData::SoilValueFault> ModelData::SoilValueFaults(SoilKind soilM
 void ModelData::AddSoilValueFaults(std::vector<std::string>& faults) const {
     const char* where = soilModel == SoilKind::Mindlin ? "Soil Stiffness (SOIL_STIFFNESS_DATA_MINDLIN): "
                                                        : "Soil Stiffness (SOIL_STIFFNESS_DATA_VLASOV): ";
-    for (const SoilValueFault& f : SoilValueFaults(soilModel, soilValues)) faults.push_back(where + f.text);
+    const std::vector<SoilValueFault> own = SoilValueFaults(soilModel, soilValues);
+    for (const SoilValueFault& f : own) faults.push_back(where + f.text);
+    if (soilModel != SoilKind::Mindlin || !own.empty()) return;
+    // The initial stiffness only starts the soil iteration, but the first
+    // solution takes it as springs beside the slab: far below or above the
+    // soil's own stiffness (E over the slab's size) the elimination sees
+    // the slab as free, or its bending as nothing, and stops at a
+    // "mechanism". Measured on slabs of 4-, 8- and 9-node elements, these
+    // bounds keep a margin of 10 and more to both failures.
+    const NodeTable* nodes = GetNodeTable();
+    if (!nodes || nodes->GetCount() == 0) return;
+    double lo[2] = {nodes->GetY(0), nodes->GetZ(0)}, hi[2] = {lo[0], lo[1]};
+    for (int i = 1; i < nodes->GetCount(); ++i) {
+        const double c[2] = {nodes->GetY(i), nodes->GetZ(i)};
+        for (int k = 0; k < 2; ++k) {
+            lo[k] = std::min(lo[k], c[k]);
+            hi[k] = std::max(hi[k], c[k]);
+        }
+    }
+    const double size = std::max(hi[0] - lo[0], hi[1] - lo[1]);
+    if (!(size > 0.0)) return;
+    const double own0 = soilValues[kSoilE] / size, k0 = soilValues[kSoilStiffness];
+    const double least = kMinStartStiffness * own0, most = kMaxStartStiffness * own0;
+    if (k0 >= least && k0 <= most) return;
+    faults.push_back(std::string(where) + "initial stiffness " + FormatReal(k0) +
+                     " of the Mindlin soil must lie between " + Bound(least) + " and " + Bound(most) + " (" +
+                     FormatReal(kMinStartStiffness) + " to " + FormatReal(kMaxStartStiffness) +
+                     " times Young's modulus " + FormatReal(soilValues[kSoilE]) + " over the slab's size " +
+                     FormatReal(size) + ")");
 }
 
 void ModelData::AddPatternPointFaults(std::vector<std::string>& faults) const {
@@ -234,6 +293,119 @@ void ModelData::AddPatternPointFaults(std::vector<std::string>& faults) const {
                          " point " + std::to_string(number) + ": coordinate " + FormatReal(patternX[k]) + ", " +
                          FormatReal(patternY[k]) + ", " + FormatReal(patternZ[k]) + " is outside of model limits");
     }
+}
+
+void ModelData::AddRingFaults(std::vector<std::string>& faults) const {
+    const EquivalentLoadInput in = GetEquivalentLoadParameters();
+    // Ring 1 is written and read whenever it has points; ring 2 when the
+    // flag asks for it and it has points.
+    if (in.points1 <= 0) return;
+    const std::string where = "Equivalent Concentrated Loads (EQUIV_CONCENTRATED_LOAD_DATA): ";
+    if (!(in.radius1 > 0.0)) faults.push_back(where + "ring 1 radius " + FormatReal(in.radius1) + " must be above 0");
+    if (in.twoRings != 0 && in.twoRings != 1)
+        faults.push_back(where + "the two-rings flag " + std::to_string(in.twoRings) + " is neither 0 nor 1");
+    else if (in.twoRings == 1 && in.points2 > 0 && !(in.radius2 > 0.0))
+        faults.push_back(where + "ring 2 radius " + FormatReal(in.radius2) + " must be above 0");
+    if (const char* moment = UncarriedRingMoment(in))
+        faults.push_back(where + "ring 1: " +
+                         (in.points1 == 1 ? std::string("the point lies on one line with the centre")
+                                          : "the " + std::to_string(in.points1) + " points lie on one line") +
+                         " and cannot carry " + moment);
+}
+
+void ModelData::AddMaterialFaults(std::vector<std::string>& faults) const {
+    int row = 0;
+    for (const MaterialRow* m = materialTable ? materialTable->GetHead() : nullptr; m; m = m->next) {
+        const std::string at = RowText({"Material Properties", "MATERIAL_DATA"}, ++row);
+        // The solver's own rules, which it gives with the material's position
+        // only.
+        if (!(m->E >= std::numeric_limits<double>::min()))
+            faults.push_back(at + "Young's modulus " + FormatReal(m->E) + " must be above 0");
+        if (!(m->nu > kMinPlateNu && m->nu < kMaxPlateNu))
+            faults.push_back(at + "Poisson's ratio " + FormatReal(m->nu) + " must lie between -1 and 1");
+        if (!(m->thickness >= std::numeric_limits<double>::min()))
+            faults.push_back(at + "thickness " + FormatReal(m->thickness) + " must be above 0");
+    }
+}
+
+void ModelData::AddLoadSizeFaults(std::vector<std::string>& faults) const {
+    const auto beyond = [](double v) { return !(std::fabs(v) <= kMaxLoadValue); };
+    const std::string range = " is beyond the range " + FormatReal(-kMaxLoadValue) + " to " + FormatReal(kMaxLoadValue);
+    for (NodalKind kind : {NodalKind::Load, NodalKind::DistributedLoad}) {
+        const NodalActionTable* t = GetNodalActionTable(kind);
+        int row = 0;
+        for (const NodalRow* r = t ? t->GetHead() : nullptr; r; r = r->next) {
+            ++row;
+            for (std::size_t j = 0; j < r->values.size() && j < r->flags.size(); ++j)
+                if (Acts(r->flags[j]) && beyond(r->values[j])) {
+                    faults.push_back(RowText(kNodalTables[CodeNumber(kind) - 1], row) + "load " +
+                                     FormatReal(r->values[j]) + " of degree of freedom " + std::to_string(j + 1) +
+                                     range);
+                    break;
+                }
+        }
+    }
+    int row = 0;
+    for (const ConcentratedRow* r = concentratedLoads ? concentratedLoads->GetHead() : nullptr; r; r = r->next) {
+        ++row;
+        for (std::size_t j = 0; j < r->values.size(); ++j)
+            if (beyond(r->values[j])) {
+                faults.push_back(RowText({"Concentrated Loads", "CONCENTRATED_LOAD_DATA"}, row) + "load " +
+                                 FormatReal(r->values[j]) + " of degree of freedom " + std::to_string(j + 1) + range);
+                break;
+            }
+    }
+    row = 0;
+    for (const EdgeRow* r = edgeLoads ? edgeLoads->GetHead() : nullptr; r; r = r->next) {
+        ++row;
+        for (double v : r->values)
+            if (beyond(v)) {
+                faults.push_back(RowText({"Edge Loads", "EDGE_LOAD_DATA"}, row) + "load " + FormatReal(v) + range);
+                break;
+            }
+    }
+    if (ring1Points <= 0) return;
+    static const char* const kPatternLoads[6] = {"Fx", "Fy", "Fz", "Mx", "My", "Mz"};
+    for (std::size_t j = 0; j < patternLoads.size(); ++j)
+        if (beyond(patternLoads[j]))
+            faults.push_back(std::string("Equivalent Concentrated Loads (EQUIV_CONCENTRATED_LOAD_DATA): ") +
+                             kPatternLoads[j] + " " + FormatReal(patternLoads[j]) + range);
+}
+
+void ModelData::AddHoldFaults(std::vector<std::string>& faults) const {
+    if (GetNodeCount() == 0 || GetElementCount() == 0 || SlabHeldAcrossItsPlane()) return;
+    faults.push_back(
+        "Nothing holds the slab across its plane: the model has no soil model and no nodal constraint, spring or "
+        "stiffness in x, so the slab can move in x as a rigid body. Please define a soil model, springs in x or "
+        "nodal constraints in x to remove this rigid body motion.");
+}
+
+bool ModelData::SlabHeldAcrossItsPlane() const {
+    if (soilModel == SoilKind::Mindlin || soilModel == SoilKind::Vlasov) return true;
+    // A row holds in x when its first component acts (a constraint by its
+    // flag, a spring by its flag and a value) on a node or element.
+    const std::pair<NodalKind, bool> nodal[3] = {
+        {NodalKind::Constraint, true}, {NodalKind::Stiffness, false}, {NodalKind::DistributedStiffness, false}};
+    for (const auto& [kind, flagAlone] : nodal) {
+        const NodalActionTable* t = GetNodalActionTable(kind);
+        for (const NodalRow* r = t ? t->GetHead() : nullptr; r; r = r->next) {
+            const bool acts =
+                !r->flags.empty() && Acts(r->flags[0]) && (flagAlone || (!r->values.empty() && r->values[0] != 0.0));
+            if (acts && !TargetNumbers(TargetOf(kind), r->target).empty()) return true;
+        }
+    }
+    for (const ConcentratedActionTable* t : {concentratedStiffness.get(), totalConcentratedStiffness.get()})
+        for (const ConcentratedRow* r = t ? t->GetHead() : nullptr; r; r = r->next)
+            if (!r->values.empty() && r->values[0] != 0.0) return true;
+    for (const EdgeRow* r = edgeStiffness ? edgeStiffness->GetHead() : nullptr; r; r = r->next) {
+        if (r->dof != 1 || (r->values[0] == 0.0 && r->values[1] == 0.0 && r->values[2] == 0.0)) continue;
+        EdgeActionTable one;
+        one.AddEdgeActionRow(r->target, r->side, r->dof, r->values);
+        if (CountEdgeExpansion(&one) > 0) return true;
+    }
+    for (const NonlinearAction* a = nonlinearActions; a; a = a->next)
+        if (!a->nodes.empty()) return true;
+    return false;
 }
 
 void ModelData::AddCutLineLengthFaults(std::vector<std::string>& faults) const {
@@ -282,6 +454,10 @@ std::vector<std::string> ModelData::InputFaults() const {
     AddSoilAndSpringFaults(faults);
     AddSoilValueFaults(faults);
     AddPatternPointFaults(faults);
+    AddRingFaults(faults);
+    AddMaterialFaults(faults);
+    AddLoadSizeFaults(faults);
+    AddHoldFaults(faults);
     AddCutLineLengthFaults(faults);
     AddRepeatedNodeFaults(faults);
     return faults;

@@ -3,7 +3,9 @@
 // names a node or element. Used by the model check, the solver input writer
 // and the grids that would leave a member naming nothing.
 
+#include <algorithm>
 #include <ostream>
+#include <unordered_map>
 
 #include "model/ModelCodes.h"
 #include "model/ModelData.h"
@@ -39,6 +41,112 @@ std::string MalformedText(SetKind setKind, const std::string& item) {
            " number: a number item is digits only";
 }
 
+// A list or a set name stands for its own members: the final and step of its
+// row are not read. The program writes 0 and 1 (or 0 and 0) there; any
+// other value would be dropped, and the set would hold less than written.
+std::string UnusedRangeFault(const SetMemberRow& member) {
+    std::string unused;
+    if (member.final != 0) unused = "final " + std::to_string(member.final);
+    if (member.increment != 0 && member.increment != 1)
+        unused += (unused.empty() ? "step " : " and step ") + std::to_string(member.increment);
+    if (unused.empty()) return {};
+    const bool both = member.final != 0 && member.increment != 0 && member.increment != 1;
+    return unused + (both ? " are" : " is") + " not used after a list or a set name: write 0 and 1 there";
+}
+
+// The sets of one table grouped by the cycles of their names: a set that a
+// member of set S names holds S, itself or through other sets, exactly when
+// both lie in one group (S names it, so it reaches S only around a cycle).
+// The groups come from one walk over all members (Tarjan's strongly
+// connected components), so the cost grows with the total size of the sets
+// however deep they nest.
+class SetCycles {
+public:
+    explicit SetCycles(const SetTable* sets) {
+        for (const SetRow* s = sets ? sets->GetHead() : nullptr; s; s = s->next) {
+            index_.emplace(s->name, static_cast<int>(rows_.size()));  // the first of a name
+            rows_.push_back(s);
+        }
+        named_.resize(rows_.size());
+        for (std::size_t i = 0; i < rows_.size(); ++i)
+            for (const SetMemberRow* m = rows_[i]->members ? rows_[i]->members->GetHead() : nullptr; m; m = m->next)
+                for (const std::string& item : setwalk::ListItems(m->first))
+                    if (const int j = Find(item); !setwalk::IsNumberItem(item) && j >= 0) named_[i].push_back(j);
+        Group();
+    }
+
+    // The set named `item` holds the set `name`, itself or through others.
+    bool Holds(const std::string& item, const std::string& name) const {
+        const int a = Find(item), b = Find(name);
+        return a >= 0 && b >= 0 && group_[static_cast<std::size_t>(a)] == group_[static_cast<std::size_t>(b)] &&
+               (a != b || NamesItself(a));
+    }
+
+private:
+    std::vector<const SetRow*> rows_;
+    std::unordered_map<std::string, int> index_;
+    std::vector<std::vector<int>> named_;
+    std::vector<int> group_;
+
+    int Find(const std::string& name) const {
+        const auto it = index_.find(name);
+        return it == index_.end() ? -1 : it->second;
+    }
+
+    // A group of one set is a cycle only when the set names itself.
+    bool NamesItself(int a) const {
+        const std::vector<int>& n = named_[static_cast<std::size_t>(a)];
+        if (std::find(n.begin(), n.end(), a) != n.end()) return true;
+        return std::count(group_.begin(), group_.end(), group_[static_cast<std::size_t>(a)]) > 1;
+    }
+
+    void Group() {
+        const std::size_t n = rows_.size();
+        group_.assign(n, -1);
+        std::vector<int> order(n, -1), low(n, 0), stack;
+        std::vector<char> onStack(n, 0);
+        std::vector<std::pair<int, std::size_t>> walk;  // set, next named set to follow
+        int counter = 0, groups = 0;
+        for (std::size_t root = 0; root < n; ++root) {
+            if (order[root] >= 0) continue;
+            walk.emplace_back(static_cast<int>(root), 0);
+            while (!walk.empty()) {
+                auto& [v, next] = walk.back();
+                const std::size_t u = static_cast<std::size_t>(v);
+                if (next == 0 && order[u] < 0) {
+                    order[u] = low[u] = counter++;
+                    stack.push_back(v);
+                    onStack[u] = 1;
+                }
+                if (next < named_[u].size()) {
+                    const std::size_t w = static_cast<std::size_t>(named_[u][next++]);
+                    if (order[w] < 0)
+                        walk.emplace_back(static_cast<int>(w), 0);
+                    else if (onStack[w])
+                        low[u] = std::min(low[u], order[w]);
+                    continue;
+                }
+                if (low[u] == order[u]) {
+                    for (;;) {
+                        const std::size_t w = static_cast<std::size_t>(stack.back());
+                        stack.pop_back();
+                        onStack[w] = 0;
+                        group_[w] = groups;
+                        if (w == u) break;
+                    }
+                    ++groups;
+                }
+                const int done = v;
+                walk.pop_back();
+                if (!walk.empty()) {
+                    const std::size_t parent = static_cast<std::size_t>(walk.back().first);
+                    low[parent] = std::min(low[parent], low[static_cast<std::size_t>(done)]);
+                }
+            }
+        }
+    }
+};
+
 }  // namespace
 
 bool ModelData::NumberExists(SetKind setKind, int number) const {
@@ -59,6 +167,8 @@ std::vector<std::string> ModelData::ItemFaults() const {
     for (SetKind code : modelcodes::Values<SetKind>::all) {
         const SetKind kind = code;
         const SetTable* sets = GetSetTable(kind);
+        const SetCycles cycles(sets);
+        const setwalk::SetLookup lookup(sets);
         int row = 0;
         for (const SetRow* s = sets ? sets->GetHead() : nullptr; s; s = s->next) {
             ++row;
@@ -72,11 +182,16 @@ std::vector<std::string> ModelData::ItemFaults() const {
                 const std::string at = where + s->name + " row " + std::to_string(member) + ": ";
                 for (const std::string& item : setwalk::ListItems(m->first))
                     if (setwalk::IsMalformedNumberItem(item)) faults.push_back(at + MalformedText(kind, item));
-                for (const std::string& fault : UnknownSetItems(kind, *m)) faults.push_back(at + fault);
+                for (const std::string& fault : UnknownSetItems(kind, *m, lookup)) faults.push_back(at + fault);
                 const std::vector<std::string> missing = MissingMembers(kind, *m);
                 if (!missing.empty()) faults.push_back(at + MissingText(kind, missing));
                 if (const std::string fault = MemberFault(kind, s->name, *m); !fault.empty())
                     faults.push_back(at + fault);
+                for (const std::string& item : setwalk::ListItems(m->first))
+                    if (!setwalk::IsNumberItem(item) && cycles.Holds(item, s->name)) {
+                        faults.push_back(at + "set " + item + " holds " + s->name + ": a set can not hold itself");
+                        break;
+                    }
             }
             // A set that something names and that holds nothing would drop
             // what acts on it.
@@ -90,14 +205,12 @@ std::vector<std::string> ModelData::ItemFaults() const {
     return faults;
 }
 
-std::string ModelData::MemberFault(SetKind kind, const std::string& setName, const SetMemberRow& member) const {
+std::string ModelData::MemberFault(SetKind kind, const std::string&, const SetMemberRow& member) const {
     const std::vector<std::string> items = setwalk::ListItems(member.first);
     if (kind == SetKind::Edge && (member.side < 1 || member.side > 4))
         return "side " + std::to_string(member.side) + " should be between 1 and 4";
-    for (const std::string& item : items)
-        if (!setwalk::IsNumberItem(item) && SetHolds(kind, item, setName))
-            return "set " + item + " holds " + setName + ": a set can not hold itself";
-    if (items.size() != 1 || !setwalk::IsNumberItem(items[0]) || setwalk::IsMalformedNumberItem(items[0])) return {};
+    if (items.size() != 1 || !setwalk::IsNumberItem(items[0])) return UnusedRangeFault(member);
+    if (setwalk::IsMalformedNumberItem(items[0])) return {};
     // One number: the range first .. final by the step; a final of 0 (no
     // number is 0) gives the number alone.
     if (member.final == 0) return {};
@@ -107,14 +220,15 @@ std::string ModelData::MemberFault(SetKind kind, const std::string& setName, con
     return {};
 }
 
-std::vector<std::string> ModelData::UnknownSetItems(SetKind kind, const SetMemberRow& member) const {
+std::vector<std::string> ModelData::UnknownSetItems(SetKind, const SetMemberRow& member,
+                                                    const setwalk::SetLookup& sets) const {
     // Every item that is no number names a set; one that names none ("032",
     // "+32", "-32", a misspelt name, the empty item of ",,") would be passed
     // over by every walk of the set, dropping what the member meant.
     std::vector<std::string> faults;
     const std::vector<std::string> items = setwalk::ListItems(member.first);
     for (const std::string& item : items) {
-        if (setwalk::IsNumberItem(item) || item == "ALL" || setwalk::FindSetRow(GetSetTable(kind), item)) continue;
+        if (setwalk::IsNumberItem(item) || item == "ALL" || sets.Find(item)) continue;
         faults.push_back(item.empty() ? "an empty item in \"" + member.first + "\"" : "no set named \"" + item + "\"");
     }
     return faults;

@@ -92,22 +92,20 @@ bool FirstVisit(std::vector<std::string>& met, const std::string& name) {
     return true;
 }
 
-// Appends the node numbers of the node set `name` ("ALL": every node).
-void CollectNodeSet(const ModelData& model, const std::string& name, int limit, std::vector<std::string>& met,
-                    std::vector<int>& out) {
+// Appends the node numbers of the node set `name` ("ALL": every node); a
+// set met before in the walk (`met`) contributes nothing.
+void CollectNodeSet(const ModelData& model, const setwalk::SetLookup& sets, const std::string& name, int limit,
+                    setwalk::SetNames& met, std::vector<int>& out) {
     const NodeTable* nodes = model.GetNodeTable();
     if (name == "ALL") {
         for (const NodeRow* r = nodes ? nodes->GetHead() : nullptr; r; r = r->next) out.push_back(r->id);
         return;
     }
-    const SetTable* sets = model.GetSetTable(SetKind::Node);
-    if (!sets || !FirstVisit(met, name)) return;
-    for (const SetRow* set = sets->GetHead(); set; set = set->next) {
-        if (set->name != name || !set->members) continue;
-        setwalk::WalkSetMembers(
-            set->members.get(), limit, [&](int n, int) { out.push_back(n); },
-            [&](const std::string& inner) { CollectNodeSet(model, inner, limit, met, out); });
-    }
+    const SetRow* set = sets.Find(name);
+    if (!set || !met.insert(name).second) return;
+    setwalk::WalkSetMembers(
+        set->members.get(), limit, [&](int n, int) { out.push_back(n); },
+        [&](const std::string& inner) { CollectNodeSet(model, sets, inner, limit, met, out); });
 }
 
 }  // namespace
@@ -298,8 +296,8 @@ std::vector<int> ModelData::SetNodeList(const std::string& text, NodeListKind ki
     if (kind == NodeListKind::Numbers) return ParseIdList(text, limit);
     std::vector<int> out;
     if (kind != NodeListKind::SetName) return out;
-    std::vector<std::string> met;
-    CollectNodeSet(*this, text, limit, met, out);
+    setwalk::SetNames met;
+    CollectNodeSet(*this, setwalk::SetLookup(GetSetTable(SetKind::Node)), text, limit, met, out);
     return out;
 }
 

@@ -1,12 +1,14 @@
-// Nodal Loads rows that load one node. The rows are applied in order, and a
-// later row replaces an earlier one in each component both of them give;
-// the loads are not added. An engineer may expect the sum, so the model
-// check names the rows that meet at a node.
+// Rows of one table that act on one target. Nodal and distributed rows are
+// applied in order, and a later row replaces an earlier one in each
+// component both of them give; they are not added. Edge rows on one side
+// and freedom are added. An engineer may expect the other rule, so the model
+// check names the rows that meet at a node, element or element side.
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <ostream>
-#include <unordered_map>
+#include <utility>
 
 #include "model/ModelCodes.h"
 #include "model/ModelData.h"
@@ -14,8 +16,8 @@
 
 namespace {
 
-// At most this many nodes of one meeting of rows are named.
-constexpr std::size_t kNodesShown = 10;
+// At most this many targets of one meeting of rows are named.
+constexpr std::size_t kTargetsShown = 10;
 
 // The components (bit j for component j) that a row's flags give.
 unsigned ComponentMask(const NodalRow& row) {
@@ -33,41 +35,16 @@ std::string RowList(const std::vector<int>& rows) {
     return text;
 }
 
-}  // namespace
+// Per target the rows (1-based) that act on it, with their components.
+template <class Key>
+using RowsAt = std::map<Key, std::vector<std::pair<int, unsigned>>>;
 
-std::vector<int> ModelData::TargetNodeNumbers(const std::string& text) const {
-    std::vector<int> numbers;
-    setwalk::ForEachTargetItem(
-        text,
-        [&](int n) {
-            if (NodeRowOfNumber(n) >= 0) numbers.push_back(n);
-        },
-        [&](const std::string& name) {
-            for (int n : SetNodeList(name, NodeListKind::SetName))
-                if (NodeRowOfNumber(n) >= 0) numbers.push_back(n);
-        });
-    std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    return numbers;
-}
-
-std::vector<std::string> ModelData::OverlappingLoads() const {
-    const NodalActionTable* loads = GetNodalActionTable(NodalKind::Load);
-    if (!loads) return {};
-    // Per node the rows (1-based) that load it, with their components.
-    std::unordered_map<int, std::vector<std::pair<int, unsigned>>> rowsAt;
-    int row = 0;
-    for (const NodalRow* r = loads->GetHead(); r; r = r->next) {
-        ++row;
-        const unsigned mask = ComponentMask(*r);
-        if (mask == 0) continue;
-        for (int n : TargetNodeNumbers(r->target)) rowsAt[n].emplace_back(row, mask);
-    }
-    // The rows of a node that give a component a later row gives again,
-    // with that later row; nodes met by the same rows are named together.
-    std::map<std::vector<int>, std::vector<int>> nodesOf;
-    for (const auto& [node, rows] : rowsAt) {
-        if (rows.size() < 2) continue;
+// The rows of a target that give a component a later row gives again, with
+// that later row; targets met by the same rows are grouped.
+template <class Key>
+std::map<std::vector<int>, std::vector<Key>> Meetings(const RowsAt<Key>& rowsAt) {
+    std::map<std::vector<int>, std::vector<Key>> targetsOf;
+    for (const auto& [target, rows] : rowsAt) {
         std::vector<int> meeting;
         for (std::size_t i = 0; i < rows.size(); ++i)
             for (std::size_t k = i + 1; k < rows.size(); ++k)
@@ -78,19 +55,143 @@ std::vector<std::string> ModelData::OverlappingLoads() const {
         if (meeting.empty()) continue;
         std::sort(meeting.begin(), meeting.end());
         meeting.erase(std::unique(meeting.begin(), meeting.end()), meeting.end());
-        nodesOf[meeting].push_back(node);
+        targetsOf[meeting].push_back(target);
+    }
+    return targetsOf;
+}
+
+// "node 3", "nodes 2, 3, ... (12 in all)".
+std::string TargetList(const char* noun, const std::vector<std::string>& names) {
+    std::string text = std::string(noun) + (names.size() == 1 ? " " : "s ");
+    for (std::size_t i = 0; i < names.size() && i < kTargetsShown; ++i) text += (i ? ", " : "") + names[i];
+    if (names.size() > kTargetsShown) text += ", ... (" + std::to_string(names.size()) + " in all)";
+    return text;
+}
+
+struct RepeatTable {
+    NodalKind kind;
+    const char* table;
+    const char* keyword;
+    const char* verb;
+};
+
+const RepeatTable kNodalRepeats[4] = {
+    {NodalKind::Load, "Nodal Loads", "NODAL_LOAD_DATA", "loaded"},
+    {NodalKind::Stiffness, "Nodal Stiffness", "NODAL_STIFFNESS_DATA", "sprung"},
+    {NodalKind::DistributedLoad, "Distributed Loads", "DISTRIBUTED_LOAD_DATA", "loaded"},
+    {NodalKind::DistributedStiffness, "Distributed Stiffness", "DISTRIBUTED_STIFFNESS_DATA", "sprung"},
+};
+
+struct EdgeRepeatTable {
+    EdgeKind kind;
+    const char* table;
+    const char* keyword;
+    const char* verb;
+};
+
+const EdgeRepeatTable kEdgeRepeats[2] = {
+    {EdgeKind::Load, "Edge Loads", "EDGE_LOAD_DATA", "loaded"},
+    {EdgeKind::Stiffness, "Edge Stiffness", "EDGE_STIFFNESS_DATA", "sprung"},
+};
+
+}  // namespace
+
+std::vector<int> ModelData::TargetNumbers(SetKind kind, const std::string& text) const {
+    std::vector<int> numbers;
+    const setwalk::SetLookup sets(GetSetTable(kind));
+    setwalk::SetNames met;
+    const auto addSet = [&](const std::string& name, const auto& self) -> void {
+        if (name == "ALL") {
+            if (kind == SetKind::Node)
+                for (const NodeRow* r = nodeTable ? nodeTable->GetHead() : nullptr; r; r = r->next)
+                    numbers.push_back(r->id);
+            else
+                for (const ElementRow* r = elementTable ? elementTable->GetHead() : nullptr; r; r = r->next)
+                    numbers.push_back(r->id);
+            return;
+        }
+        const SetRow* set = sets.Find(name);
+        if (!set || !met.insert(name).second) return;
+        setwalk::WalkSetMembers(
+            set->members.get(), NumberLimit(kind), [&](int n, int) { numbers.push_back(n); },
+            [&](const std::string& inner) { self(inner, self); });
+    };
+    setwalk::ForEachTargetItem(
+        text, [&](int n) { numbers.push_back(n); }, [&](const std::string& name) { addSet(name, addSet); });
+    numbers.erase(std::remove_if(numbers.begin(), numbers.end(), [&](int n) { return !NumberExists(kind, n); }),
+                  numbers.end());
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
+}
+
+std::vector<int> ModelData::TargetNodeNumbers(const std::string& text) const {
+    return TargetNumbers(SetKind::Node, text);
+}
+
+std::vector<std::string> ModelData::RepeatedNodalRows(NodalKind kind, const char* table, const char* keyword,
+                                                      const char* verb) const {
+    const NodalActionTable* rowsTable = GetNodalActionTable(kind);
+    if (!rowsTable) return {};
+    const SetKind target = TargetOf(kind);
+    RowsAt<int> rowsAt;
+    int row = 0;
+    for (const NodalRow* r = rowsTable->GetHead(); r; r = r->next) {
+        ++row;
+        const unsigned mask = ComponentMask(*r);
+        if (mask == 0) continue;
+        for (int n : TargetNumbers(target, r->target)) rowsAt[n].emplace_back(row, mask);
     }
     std::vector<std::string> warnings;
-    for (auto& [rows, nodes] : nodesOf) {
-        std::sort(nodes.begin(), nodes.end());
-        std::string text = std::string("Nodal Loads (NODAL_LOAD_DATA): ") + (nodes.size() == 1 ? "node " : "nodes ");
-        for (std::size_t i = 0; i < nodes.size() && i < kNodesShown; ++i)
-            text += (i ? ", " : "") + std::to_string(nodes[i]);
-        if (nodes.size() > kNodesShown) text += ", ... (" + std::to_string(nodes.size()) + " in all)";
-        text += std::string(nodes.size() == 1 ? " is" : " are") + " loaded by rows " + RowList(rows) + "; row " +
-                std::to_string(rows.back()) + " is used";
-        warnings.push_back(text);
+    for (const auto& [rows, targets] : Meetings(rowsAt)) {
+        std::vector<std::string> names;
+        for (int n : targets) names.push_back(std::to_string(n));
+        warnings.push_back(std::string(table) + " (" + keyword +
+                           "): " + TargetList(target == SetKind::Node ? "node" : "element", names) +
+                           (names.size() == 1 ? " is " : " are ") + verb + " by rows " + RowList(rows) + "; row " +
+                           std::to_string(rows.back()) + " is used");
     }
+    return warnings;
+}
+
+std::vector<std::string> ModelData::RepeatedEdgeRows(EdgeKind kind, const char* table, const char* keyword,
+                                                     const char* verb) const {
+    const EdgeActionTable* rowsTable = GetEdgeActionTable(kind);
+    if (!rowsTable) return {};
+    // Per element side the rows that act on it, one component per freedom.
+    RowsAt<std::pair<int, int>> rowsAt;
+    int row = 0;
+    for (const EdgeRow* r = rowsTable->GetHead(); r; r = r->next) {
+        ++row;
+        if (r->dof < 1 || r->dof > 6) continue;
+        EdgeActionTable one, sides;
+        one.AddEdgeActionRow(r->target, r->side, r->dof, r->values);
+        ExpandEdgeTable(sides, &one);
+        for (const EdgeRow* s = sides.GetHead(); s; s = s->next)
+            rowsAt[{std::atoi(s->target.c_str()), s->side}].emplace_back(row, 1u << (r->dof - 1));
+    }
+    std::vector<std::string> warnings;
+    for (const auto& [rows, targets] : Meetings(rowsAt)) {
+        std::vector<std::string> names;
+        for (const auto& [element, side] : targets)
+            names.push_back(std::to_string(element) + " side " + std::to_string(side));
+        warnings.push_back(std::string(table) + " (" + keyword + "): " + TargetList("element", names) +
+                           (names.size() == 1 ? " is " : " are ") + verb + " by rows " + RowList(rows) +
+                           "; the rows are added");
+    }
+    return warnings;
+}
+
+std::vector<std::string> ModelData::OverlappingLoads() const {
+    std::vector<std::string> warnings;
+    for (const RepeatTable& t : kNodalRepeats) {
+        // Under a soil model the nodal springs are not used (a warning of
+        // its own says so).
+        if (t.kind == NodalKind::Stiffness && soilModel != SoilKind::Winkler) continue;
+        for (std::string& w : RepeatedNodalRows(t.kind, t.table, t.keyword, t.verb)) warnings.push_back(std::move(w));
+    }
+    for (const EdgeRepeatTable& t : kEdgeRepeats)
+        for (std::string& w : RepeatedEdgeRows(t.kind, t.table, t.keyword, t.verb)) warnings.push_back(std::move(w));
     return warnings;
 }
 

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "model/SetTable.h"
@@ -59,6 +61,27 @@ inline const SetRow* FindSetRow(const SetTable* table, const std::string& name) 
         if (r->name == name) return r;
     return nullptr;
 }
+
+// The sets of a table by name (the first set of a name), for walks that
+// look names up again and again: one look-up costs the same however many
+// sets the table holds, so a walk through sets nested thousands deep grows
+// with the total size of the sets.
+class SetLookup {
+public:
+    explicit SetLookup(const SetTable* table) {
+        for (const SetRow* r = table ? table->GetHead() : nullptr; r; r = r->next) byName_.emplace(r->name, r);
+    }
+    const SetRow* Find(const std::string& name) const {
+        const auto it = byName_.find(name);
+        return it == byName_.end() ? nullptr : it->second;
+    }
+
+private:
+    std::unordered_map<std::string, const SetRow*> byName_;
+};
+
+// The names of the sets a walk is inside of (or has met), each once.
+using SetNames = std::unordered_set<std::string>;
 
 // Visits first .. last by step. A step of 0 or less, or a last below the
 // first, gives the first number alone. Numbers of a range above `limit` (the

@@ -166,6 +166,38 @@ TEST(Expansion, EdgeRowsCountAsTheyExpand) {
         EXPECT_EQ(got, c.edges) << c.target;
     }
 
+    // A set holds a side once however it lists it (a row twice, ranges
+    // that overlap, a list, two nested sets), as node and element sets hold
+    // a number once; a row naming the set twice still gives it twice.
+    const std::string nested = "*\tA\n*\t1\t0\t1\t1\nEND_A\n*\tB\n*\t1\t0\t1\t1\nEND_B\n";
+    const Case sets[] = {
+        {"*\t1\t2\t1\t1\n*\t1\t2\t1\t1\n", 3, {{1, 1}, {2, 1}}},
+        {"*\t1\t3\t1\t1\n*\t2\t3\t1\t1\n", 3, {{1, 1}, {2, 1}, {3, 1}}},
+        {"*\t1,1,2\t0\t1\t1\n", 3, {{1, 1}, {2, 1}}},
+        {"*\tA\t0\t1\t1\n*\tB\t0\t1\t1\n", 3, {{1, 1}}},
+        {"*\t1\t0\t1\t1\n*\t1\t0\t1\t2\n", 3, {{1, 1}, {1, 2}}},
+    };
+    for (const Case& c : sets) {
+        ModelData m;
+        ASSERT_EQ(ReadModelText(m, GridModel(4, "EDGESET_DATA\n*\tALL\nEND_ALL\n" + nested + "*\tS\n" + c.target +
+                                                    "END_S\nEND_EDGESET_DATA\n"))
+                      .Why(),
+                  "");
+        for (const auto& [target, times] : {std::pair<const char*, std::size_t>{"S", 1}, {"S,S", 2}}) {
+            EdgeActionTable source(EdgeKind::Load);
+            source.AddEdgeActionRow(target, c.side, 1, std::array<double, 3>{1, 2, 3});
+            EdgeActionTable out;
+            m.ExpandEdgeTable(out, &source);
+            std::vector<std::pair<int, int>> got;
+            for (const EdgeRow* r = out.GetHead(); r; r = r->next) got.push_back({std::stoi(r->target), r->side});
+            std::vector<std::pair<int, int>> expected;
+            for (std::size_t k = 0; k < times; ++k) expected.insert(expected.end(), c.edges.begin(), c.edges.end());
+            EXPECT_EQ(got, expected) << c.target << " as " << target;
+            EXPECT_EQ(m.CountEdgeExpansion(&source), static_cast<int>(expected.size())) << c.target;
+        }
+        EXPECT_EQ(m.CountEdgeSetExpansion("S"), static_cast<int>(c.edges.size())) << c.target;
+    }
+
     // "ALL": every distinct side of a 2 x 2 mesh once.
     ModelData m;
     ASSERT_EQ(ReadModelText(m, GridModel(2, "")).Code(), 0);

@@ -254,6 +254,15 @@ TEST(HandEditedFile, ReaderRefusesBlocksWhoseCountLeavesEntriesOut) {
         {With("END_DATA\n", count(group, "0")),
          "line 55 of block NONLINEAR_NODAL_STIFFNESS_DATA: the count gives 0 groups, but the block goes on after them "
          "with \"G\""},
+        // Counts far beyond the entries, named as such (not as a missing
+        // END_DATA, or as the count of the springs).
+        {With("END_DATA\n", count(group, "2147483647")),
+         "line 55 of block NONLINEAR_NODAL_STIFFNESS_DATA: the count gives 2147483647 groups, but the block holds 1 "
+         "whole"},
+        {With("NONLINEAR_SPRING_DATA\n", count(path, "3")),
+         "line 47 of block NODEPATH_DATA: the count gives 3 node paths, but the block holds 1 whole"},
+        {With("Pile\n3\n", "Pile\n-1\n"),
+         "line 49 of block NONLINEAR_SPRING_DATA: point count -1 of spring \"Pile\" is below 0"},
     };
     for (const Case& c : cases) {
         Scratch dir;
@@ -567,4 +576,205 @@ TEST(HandEditedFile, RingsCutsSoilsAndElementsTakenAsWrittenPass) {
         ASSERT_EQ(ReadModelText(m, text).Why(), "") << text;
         EXPECT_EQ(CheckErrors(m), "") << text;
     }
+}
+
+namespace {
+
+// An equivalent load at (1, -0.5) on a ring of `ring1` ("points<TAB>radius
+// <TAB>angle"), with ring 2 and the two-rings flag of `ring2` and the six
+// loads of `loads`.
+std::string RingOf(const char* ring1, const char* ring2, const char* loads) {
+    return With("NODE_DATA\n", std::string("EQUIV_CONCENTRATED_LOAD_DATA\n") + ring1 + "\t" + ring2 + "\n" + loads +
+                                   "\t1\t-0.5\nEND_EQUIV_CONCENTRATED_LOAD_DATA\nNODE_DATA\n");
+}
+
+const std::string kRing = "Equivalent Concentrated Loads (EQUIV_CONCENTRATED_LOAD_DATA): ";
+const std::string kTime = "Time Stepping (TIME_STEPPING_DATA): ";
+const std::string kMaterial = "Material Properties (MATERIAL_DATA) row 1: ";
+
+// kBase with a time stepping block of these six values.
+std::string Stepping(const char* values) {
+    return With("NODE_DATA\n", std::string("TIME_STEPPING_DATA\n") + values + "\nEND_TIME_STEPPING_DATA\nNODE_DATA\n");
+}
+
+// kBase less its supports and springs across the plane (the x constraint
+// and the distributed springs), with `holds` added before the node block.
+std::string Unheld(const std::string& holds) {
+    return Edited(Edited(With("*\t1,4\t 1  1  1", "*\t1,4\t 0  1  1"), "\t10000\t", "\t0\t"), "NODE_DATA\n",
+                  holds + "NODE_DATA\n");
+}
+
+}  // namespace
+
+// Values a run took in another sense than written, or that only the solver
+// refused (without the row, or for another reason): a ring that drops its
+// load, a final after a list or a set, materials, soil and time stepping
+// values the solver cannot take, loads that overflow the analysis, a slab
+// that nothing holds across its plane. Each is refused naming its block,
+// row and value.
+TEST(HandEditedFile, ModelCheckRefusesValuesTheRunWouldMisread) {
+    struct Case {
+        std::string text;
+        std::string error;  // the error line of the message file
+    };
+    const std::string member = "Node set L row 1: ";
+    const Case cases[] = {
+        // Rings that would lose their load (the axial force too).
+        {RingOf("2\t0.4\t0", "0\t0\t0\t0", "90\t0\t0\t0\t25\t0\t0"),
+         kRing + "ring 1: the 2 points lie on one line and cannot carry My"},
+        {RingOf("2\t0.4\t90", "0\t0\t0\t0", "0\t0\t0\t0\t0\t25\t0"),
+         kRing + "ring 1: the 2 points lie on one line and cannot carry Mz"},
+        {RingOf("1\t0.4\t0", "0\t0\t0\t0", "100\t0\t0\t0\t5\t0\t0"),
+         kRing + "ring 1: the point lies on one line with the centre and cannot carry My"},
+        {RingOf("6\t0\t0", "0\t0\t0\t0", "90\t0\t0\t0\t0\t0\t0"), kRing + "ring 1 radius 0 must be above 0"},
+        {RingOf("6\t-1\t0", "0\t0\t0\t0", "90\t0\t0\t0\t0\t0\t0"), kRing + "ring 1 radius -1 must be above 0"},
+        {RingOf("6\t0.4\t0", "6\t-0.3\t0\t1", "90\t0\t0\t0\t0\t0\t0"), kRing + "ring 2 radius -0.3 must be above 0"},
+        {RingOf("6\t0.4\t0", "6\t0\t0\t1", "90\t0\t0\t0\t0\t0\t0"), kRing + "ring 2 radius 0 must be above 0"},
+        {RingOf("6\t0.4\t0", "6\t0.3\t0\t2", "90\t0\t0\t0\t0\t0\t0"),
+         kRing + "the two-rings flag 2 is neither 0 nor 1"},
+        {RingOf("6\t0.4\t0", "6\t0.3\t0\t-1", "90\t0\t0\t0\t0\t0\t0"),
+         kRing + "the two-rings flag -1 is neither 0 nor 1"},
+        // A final or step after a list or a set name was dropped.
+        {With("*\t2\t3\t1\n", "*\t2,3\t5\t1\n"),
+         member + "final 5 is not used after a list or a set name: write 0 and 1 there"},
+        {With("*\t2\t3\t1\n", "*\t2,3\t0\t2\n"),
+         member + "step 2 is not used after a list or a set name: write 0 and 1 there"},
+        {With("*\t2\t3\t1\n", "*\tALL\t150\t-1\n"),
+         member + "final 150 and step -1 are not used after a list or a set name: write 0 and 1 there"},
+        // Plate values only the solver refused, by the material's position.
+        {With("\t0.2\t0.5\n", "\t2\t0.5\n"), kMaterial + "Poisson's ratio 2 must lie between -1 and 1"},
+        {With("\t0.2\t0.5\n", "\t-1\t0.5\n"), kMaterial + "Poisson's ratio -1 must lie between -1 and 1"},
+        {With("\t0.2\t0.5\n", "\t0.2\t-0.45\n"), kMaterial + "thickness -0.45 must be above 0"},
+        {With("\t3e+07\t2e+08", "\t0\t2e+08"), kMaterial + "Young's modulus 0 must be above 0"},
+        // Soil values only the solver refused, or that pass "above 0".
+        {With("NODE_DATA\n", Edited(kVlasov, "\t6\t", "\t0\t") + "NODE_DATA\n"),
+         "Soil Stiffness (SOIL_STIFFNESS_DATA_VLASOV): soil depth 0 of the Vlasov soil must be above 0"},
+        {With("NODE_DATA\n", Edited(kVlasov, "\t1.5\n", "\t-1\n") + "NODE_DATA\n"),
+         "Soil Stiffness (SOIL_STIFFNESS_DATA_VLASOV): initial gamma -1 of the Vlasov soil must be above 0"},
+        {With("NODE_DATA\n", Edited(kVlasov, "20000\t", "1e-320\t") + "NODE_DATA\n"),
+         "Soil Stiffness (SOIL_STIFFNESS_DATA_VLASOV): Young's modulus 9.99989e-321 of the Vlasov soil is too small: "
+         "it must be at least 2.22507e-308"},
+        {With("NODE_DATA\n", Edited(kMindlin, "\t800", "\t1e-300") + "NODE_DATA\n"),
+         "Soil Stiffness (SOIL_STIFFNESS_DATA_MINDLIN): initial stiffness 1e-300 of the Mindlin soil must lie between "
+         "0.0125 and 1.25e+06 (1e-06 to 100 times Young's modulus 25000 over the slab's size 2)"},
+        {With("NODE_DATA\n", Edited(kMindlin, "\t800", "\t1e300") + "NODE_DATA\n"),
+         "Soil Stiffness (SOIL_STIFFNESS_DATA_MINDLIN): initial stiffness 1e+300 of the Mindlin soil must lie between "
+         "0.0125 and 1.25e+06 (1e-06 to 100 times Young's modulus 25000 over the slab's size 2)"},
+        // Time stepping values the solver refused without a line, or ran
+        // as if valid.
+        {Stepping("1\t0\t1\t0\t50\t0.0001"), kTime + "the minimum time increment 0 must be above 0"},
+        {Stepping("1\t0\t1\t-0.5\t50\t0.0001"), kTime + "the minimum time increment -0.5 must be above 0"},
+        {Stepping("1\t0\t1\t1\t-1\t0.0001"), kTime + "the maximum of iterations per step -1 must be 1 or more"},
+        {Stepping("1\t0\t1\t1\t0\t0.0001"), kTime + "the maximum of iterations per step 0 must be 1 or more"},
+        {Stepping("1\t0\t1\t1\t50\t0"), kTime + "the error tolerance 0 must be above 0"},
+        {Stepping("1\t0\t1\t1\t50\t-1"), kTime + "the error tolerance -1 must be above 0"},
+        // Loads whose size overflows the analysis (NaN, then "required
+        // increment less than minimun").
+        {With("\t-10\t0\t0\t0\t0\t0\n", "\t-10\t0\t0\t0\t-1e308\t0\n"),
+         "Concentrated Loads (CONCENTRATED_LOAD_DATA) row 1: load -1e+308 of degree of freedom 5 is beyond the range "
+         "-1e+100 to 1e+100"},
+        {With("*\tL\t 1  0  0  0  0  0 \t-40", "*\tL\t 1  0  0  0  0  0 \t-1e200"),
+         "Nodal Loads (NODAL_LOAD_DATA) row 1: load -1e+200 of degree of freedom 1 is beyond the range -1e+100 to "
+         "1e+100"},
+        {RingOf("6\t0.4\t0", "0\t0\t0\t0", "90\t0\t0\t0\t-1e308\t0\t0"),
+         kRing + "My -1e+308 is beyond the range -1e+100 to 1e+100"},
+        // A slab that nothing holds across its plane: the solver found a
+        // mechanism, or ran out of memory.
+        {Unheld(""),
+         "Nothing holds the slab across its plane: the model has no soil model and no nodal constraint, spring or "
+         "stiffness in x, so the slab can move in x as a rigid body. Please define a soil model, springs in x or "
+         "nodal constraints in x to remove this rigid body motion."},
+        {Unheld("NODAL_STIFFNESS_DATA\n*\t3\t 0  0  0  1  1  0 \t0\t0\t0\t50\t50\t0\nEND_NODAL_STIFFNESS_DATA\n"),
+         "Nothing holds the slab across its plane: the model has no soil model and no nodal constraint, spring or "
+         "stiffness in x, so the slab can move in x as a rigid body. Please define a soil model, springs in x or "
+         "nodal constraints in x to remove this rigid body motion."},
+    };
+    for (const Case& c : cases) {
+        ModelData m;
+        ASSERT_EQ(ReadModelText(m, c.text).Why(), "") << c.error;
+        const std::string errors = CheckErrors(m);
+        EXPECT_NE(errors.find("    Error:\n      " + c.error + "\n"), std::string::npos) << c.error << "\n" << errors;
+    }
+}
+
+// Their neighbours that the run takes as written pass: rings that carry
+// their moments, one ring beside an unused second ring, a list or a set
+// name with the 0 and 1 (or 0 and 0) the program writes, values at the
+// edges of their ranges, and slabs held by a soil, a spring or a support.
+TEST(HandEditedFile, ValuesTakenAsWrittenPass) {
+    const std::string cases[] = {
+        RingOf("2\t0.4\t0", "0\t0\t0\t0", "90\t0\t0\t0\t0\t25\t0"),  // points along y carry Mz
+        RingOf("4\t0.4\t0", "0\t0\t0\t0", "90\t0\t0\t0\t25\t25\t0"),
+        RingOf("6\t0.4\t0", "6\t-1\t0\t0", "90\t0\t0\t0\t0\t0\t0"),  // ring 2 unused
+        RingOf("6\t0.4\t0", "0\t0\t0\t1", "90\t0\t0\t0\t0\t0\t0"),   // two rings, the second without points
+        RingOf("6\t0.4\t0", "0\t0\t0\t0", "1e100\t0\t0\t0\t0\t0\t0"),
+        With("*\t2\t3\t1\n", "*\t2,3\t0\t1\n"),
+        With("*\t2\t3\t1\n", "*\t2,3\t0\t0\n"),
+        With("*\t2\t3\t1\n", "*\t3\t0\t7\n"),  // one number: the step of a number alone is not used
+        With("\t0.2\t0.5\n", "\t0.5\t0.5\n"),
+        With("\t0.2\t0.5\n", "\t-0.99\t0.5\n"),
+        Stepping("1\t0\t1\t1\t1\t1e-12"),
+        Unheld(kMindlin),
+        Unheld("NODAL_STIFFNESS_DATA\n*\t3\t 1  0  0  0  0  0 \t50\t0\t0\t0\t0\t0\nEND_NODAL_STIFFNESS_DATA\n"),
+        Edited(Unheld(""), "END_NODAL_CONSTRAINT_DATA\n",
+               "*\t6\t 1  0  0  0  0  0 \t0\t0\t0\t0\t0\t0\nEND_NODAL_CONSTRAINT_DATA\n"),
+        Unheld("EDGE_STIFFNESS_DATA\n*\t1\t1\t1\t5\t5\t5\nEND_EDGE_STIFFNESS_DATA\n"),
+    };
+    for (const std::string& text : cases) {
+        ModelData m;
+        ASSERT_EQ(ReadModelText(m, text).Why(), "") << text;
+        EXPECT_EQ(CheckErrors(m), "") << text;
+    }
+}
+
+// Rows of one table that act on one target in one component: the later
+// replaces the earlier (nodal and distributed rows) or the two are added
+// (edge rows). Each is named in a warning with both rows, as Nodal Loads
+// rows are; rows on other components or targets meet without a word.
+TEST(HandEditedFile, ModelCheckWarnsOfRowsGivenTwiceForOneTarget) {
+    const auto warnings = [](const std::string& text) {
+        ModelData m;
+        EXPECT_EQ(ReadModelText(m, text).Why(), "");
+        m.ResolveNonlinearActions();
+        Scratch dir;
+        bool error = false;
+        m.CheckModel(dir.File("m.sms"), error);
+        EXPECT_FALSE(error) << ReadAll(dir.File("m.sms"));
+        std::vector<std::string> found;
+        const std::string sms = ReadAll(dir.File("m.sms"));
+        for (std::size_t at = sms.find("Warning:\n"); at != std::string::npos; at = sms.find("Warning:\n", at + 1)) {
+            const std::size_t start = sms.find_first_not_of(' ', at + 9);
+            found.push_back(sms.substr(start, sms.find('\n', start) - start));
+        }
+        return found;
+    };
+    const std::string load = "*\tALL\t 1  0  0  0  0  0 \t-50\t0\t0\t0\t0\t0\n";
+    const std::string spring = "*\tALL\t 1  0  0  0  0  0 \t10000\t0\t0\t0\t0\t0\n";
+    const auto block = [](const char* keyword, const std::string& rows) {
+        return With("NODE_DATA\n", std::string(keyword) + "\n" + rows + "END_" + keyword + "\nNODE_DATA\n");
+    };
+    const std::string nodalSpring = "*\tL\t 1  0  0  0  0  0 \t400\t0\t0\t0\t0\t0\n";
+    const std::string edge = "*\t1\t1\t1\t-5\t-5\t-5\n";
+    struct Case {
+        std::string text;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {With(load, load + "*\t2\t 1  0  0  0  0  0 \t-20\t0\t0\t0\t0\t0\n"),
+         {"Distributed Loads (DISTRIBUTED_LOAD_DATA): element 2 is loaded by rows 1 and 2; row 2 is used"}},
+        {With(spring, spring + spring),
+         {"Distributed Stiffness (DISTRIBUTED_STIFFNESS_DATA): elements 1, 2 are sprung by rows 1 and 2; row 2 is "
+          "used"}},
+        {block("NODAL_STIFFNESS_DATA", nodalSpring + "*\t3\t 1  0  0  0  0  0 \t1\t0\t0\t0\t0\t0\n"),
+         {"Nodal Stiffness (NODAL_STIFFNESS_DATA): node 3 is sprung by rows 1 and 2; row 2 is used"}},
+        {block("EDGE_LOAD_DATA", edge + edge),
+         {"Edge Loads (EDGE_LOAD_DATA): element 1 side 1 is loaded by rows 1 and 2; the rows are added"}},
+        {block("EDGE_STIFFNESS_DATA", "*\tALL\t1\t1\t5\t5\t5\n*\t2\t2\t1\t5\t5\t5\n"),
+         {"Edge Stiffness (EDGE_STIFFNESS_DATA): element 2 side 2 is sprung by rows 1 and 2; the rows are added"}},
+        // Other components, other sides or freedoms, other nodes.
+        {With(load, load + "*\t2\t 0  0  0  1  0  0 \t0\t0\t0\t7\t0\t0\n"), {}},
+        {block("EDGE_LOAD_DATA", edge + "*\t1\t1\t2\t-5\t-5\t-5\n*\t1\t2\t1\t-5\t-5\t-5\n"), {}},
+        {block("NODAL_STIFFNESS_DATA", nodalSpring + "*\t4\t 1  0  0  0  0  0 \t1\t0\t0\t0\t0\t0\n"), {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(warnings(c.text), c.warnings) << c.text;
 }

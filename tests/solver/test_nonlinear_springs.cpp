@@ -118,6 +118,10 @@ TEST(NonlinearSprings, EnterOnceInTheFirstElementWithTangentAndForce) {
 TEST(NonlinearSprings, DisplacementOutsideTheProfileEndsTheElementLoop) {
     RunState st;
     const int centre = nonlinear_mesh(st, 1);
+    // The message names the node by its own number (here 100 more than its
+    // position), as the solver's other node messages do.
+    ASSERT_GE(static_cast<int>(st.node_ids.size()), centre);
+    for (int p = 1; p <= static_cast<int>(st.node_ids.size()); ++p) st.node_ids(p) = 100 + p;
     st.nonlinear_nodes(1) = centre;
     st.nonlinear_profile_index(1, 1) = 1;
     st.disp_vectors((centre - 1) * 6 + 1, 1) = 3.0001;
@@ -131,7 +135,8 @@ TEST(NonlinearSprings, DisplacementOutsideTheProfileEndsTheElementLoop) {
     EXPECT_EQ(lines[0], "      ");
     EXPECT_EQ(lines[1],
               " Error: Can not find spring force from given nonlinear profile for plate displacement =  0.30001E+01 at "
-              "node    5");
+              "node  " +
+                  std::to_string(100 + centre));
     EXPECT_EQ(lines[2], "       ");
     EXPECT_EQ(lines[3], " ********** Error found during calculation. Analysis is terminated. **********");
     EXPECT_EQ(lines[4], "              ");

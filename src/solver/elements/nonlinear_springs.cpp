@@ -1,6 +1,8 @@
 #include "solver/elements/nonlinear_springs.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "solver/elements/springs.h"
 #include "solver/run/state.h"
@@ -40,13 +42,16 @@ void nonlinear_spring_force(RunState& st, int ielem, double* ke, double* rhs, in
             double tangent = 0.0, force = 0.0;
             if (evaluate_profile(st, m, d, tangent, force) != 0) {
                 flag = -1;
+                // The node by its own number, as the other node messages.
+                const int id = n <= static_cast<int>(st.node_ids.size()) ? st.node_ids(n) : n;
+                const int width = std::max(5, static_cast<int>(std::to_string(id).size()) + 1);
                 fio::Writer(st.units, kUnitMessages).list({"     "});
                 fio::Writer(st.units, kUnitMessages)
                     .x(1)
                     .lit("Error: Can not find spring force from given nonlinear profile for plate displacement = ")
                     .e(d, 12, 5)
                     .lit(" at node")
-                    .i(n, 5);
+                    .i(id, width);
                 return false;
             }
             const int p = (a - 1) * 6 + j;
