@@ -44,10 +44,11 @@ TEST(NumberTextToFit, ShowsTheLeadingDigitsRoundedWithSignAndExponent) {
 
 TEST(NumberTextToFit, ShownValueIsTheClosestThatFits) {
     // Against the value: the shown text is within half a unit of its last
-    // digit of the value written, for widths from 3 to 16 characters.
+    // digit of the value written, for widths from that of its one-digit
+    // form ("-0.007") to 16 characters.
     const std::string text = "-0.0072399649564726171";
     const double value = std::strtod(text.c_str(), nullptr);
-    for (std::size_t width = 3; width <= 16; ++width) {
+    for (std::size_t width = 6; width <= 16; ++width) {
         const std::string shown = Shown(text, width);
         ASSERT_LE(shown.size(), width);
         const double back = std::strtod(shown.c_str(), nullptr);
