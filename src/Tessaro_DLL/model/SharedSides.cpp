@@ -416,6 +416,33 @@ std::string sideCountsText(const std::map<int, int>& counts)
     return text;
 }
 
+namespace {
+
+// The two faces of a slit or an interface (the second starting where the
+// first ends) take one count, the larger of the two.
+void keepFacesAlike(const RegionRecord& region, std::map<int, int>& own)
+{
+    const auto countOf = [&](const RegionSide& side) {
+        const auto given = own.find(side.sideNumber);
+        return given == own.end() ? sideCount(side) : given->second;
+    };
+    for (const RegionSide& first : region.sides) {
+        const int code = first.neighbourCode;
+        if ((code != side_code::kSlitFirst && code != side_code::kInterfaceFirst) || first.segments.empty()) continue;
+        const int partner = code == side_code::kSlitFirst ? side_code::kSlitSecond : side_code::kInterfaceSecond;
+        for (const RegionSide& second : region.sides) {
+            if (second.neighbourCode != partner || second.segments.empty()) continue;
+            const SideSegment &a = first.segments.back(), &b = second.segments.front();
+            if (std::hypot(a.x2 - b.x1, a.y2 - b.y1) >= 1e-7) continue;
+            const int count = std::max(countOf(first), countOf(second));
+            if (countOf(first) != count) own[first.sideNumber] = count;
+            if (countOf(second) != count) own[second.sideNumber] = count;
+        }
+    }
+}
+
+}  // namespace
+
 std::map<int, std::map<int, int>> evenSideCounts(const std::deque<RegionRecord>& regions,
                                                  std::map<int, std::map<int, int>> counts)
 {
@@ -436,6 +463,7 @@ std::map<int, std::map<int, int>> evenSideCounts(const std::deque<RegionRecord>&
                 const int count = given == own.end() ? sideCount(side) : given->second;
                 if (count % 2 != 0) own[side.sideNumber] = count + 1;
             }
+        keepFacesAlike(region, own);
         // A shared side keeps one count on both faces.
         for (const RegionSide& side : region.sides) {
             const auto given = own.find(side.sideNumber);

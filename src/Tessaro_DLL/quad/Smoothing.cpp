@@ -612,31 +612,45 @@ double worstSineOf(const MeshElement& el, const std::vector<MeshNode>& nodes)
     return worst;
 }
 
+// A spread corner may fall to this scaled Jacobian (a corner between 30
+// and 150 degrees), never lower than it was.
+constexpr double kSpreadJacobian = 0.5;
+
+// The smallest corner scaled Jacobian and the worst corner limit score of
+// the elements round a node, and their largest side ratio.
+struct SpreadState {
+    double jacobian = 1e30, limit = 1e30, ratio = 0.0;
+};
+
 // Moves a free node to where the largest side ratio of the elements round
-// it is smallest, never taking an element out of the corner limits it
-// keeps nor further from them.
+// it is smallest, never lowering the smallest corner scaled Jacobian round
+// it below kSpreadJacobian or where it stood, nor taking an element out of
+// the corner limits it keeps or further from them.
 bool spreadAround(int node, std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,
                   const NodeAdjacency& a)
 {
     const Around<MeshElement> around = elementsAt(a, elements);
     if (around.partial) return false;
-    auto worst = [&](double& ratio) {
-        double limit = 1e30;
-        ratio = 0.0;
+    auto state = [&]() {
+        SpreadState s;
         for (int k = 0; k < around.count; ++k) {
             const ElementCorners c = cornersOf(*around.element[k], nodes);
-            limit = std::min(limit, elementLimitScore(c.p, c.count));
-            ratio = std::max(ratio, sideRatio(c.p, c.count));
+            s.jacobian = std::min(s.jacobian, worstCornerJacobian(c.p, c.count));
+            s.limit = std::min(s.limit, elementLimitScore(c.p, c.count));
+            s.ratio = std::max(s.ratio, sideRatio(c.p, c.count));
         }
-        return limit;
+        return s;
     };
-    double best = 0.0;
-    const double floor = std::min(worst(best), 1.0);
-    if (!(floor > 0.0)) return false;
+    const SpreadState start = state();
+    const double jacobianFloor = std::min(start.jacobian, kSpreadJacobian);
+    const double limitFloor = std::min(start.limit, 1.0);
+    if (!(jacobianFloor > 0.0) || !(limitFloor > 0.0)) return false;
+    double best = start.ratio;
     return patternSearch(nodes[node - 1], a, nodes, 4.0, 256.0, [&]() {
-        double ratio = 0.0;
-        if (worst(ratio) < floor - 1e-12 || !(ratio < best - 1e-9)) return false;
-        best = ratio;
+        const SpreadState now = state();
+        if (now.jacobian < jacobianFloor - 1e-12 || now.limit < limitFloor - 1e-12 || !(now.ratio < best - 1e-9))
+            return false;
+        best = now.ratio;
         return true;
     });
 }

@@ -147,8 +147,9 @@ double sideRatio(const MeshNode* const* corners, int count);
 inline constexpr double kMaxSideRatio = 10.0;
 
 // Moves the free corners of elements whose side ratio is above
-// kMaxSideRatio to where the largest ratio round each is smallest, keeping
-// every element as far within the corner limits as it was (pattern search).
+// kMaxSideRatio to where the largest ratio round each is smallest, the
+// smallest corner scaled Jacobian round it falling no lower than 0.5, or
+// than it was (pattern search).
 void spreadCollapsedSides(std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,
                           const std::vector<NodeAdjacency>& adjacency);
 
