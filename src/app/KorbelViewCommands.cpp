@@ -751,12 +751,13 @@ void CKorbelView::ShowSetSelection() {
     if (CKorbelDoc* doc = GetDocument()) doc->ShowSetSelection(*this);
 }
 
-void CKorbelView::ShowCutLines(bool show) {
-    display.displayFlags[kShowCutLines] = show ? 1 : 0;
+void CKorbelView::ShowCutLines(std::shared_ptr<const CutLineTable> lines) {
+    display.displayFlags[kShowCutLines] = lines ? 1 : 0;
+    display.drawnCutLines = std::move(lines);
     display.rebuildScene = 1;
 }
 
-void CKorbelView::StoreCutLines() {
-    if (ModelData* model = GetModelData()) model->ResetCutLines();
+void CKorbelView::StoreCutLines(const CutLineTable& lines) {
+    if (ModelData* model = GetModelData()) model->ReplaceCutLines(lines);
     Invalidate(false);
 }

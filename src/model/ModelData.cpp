@@ -47,7 +47,6 @@ void ModelData::Clear() {
     perElementTable.reset();
     for (auto& t : setTables) t.reset();
     cutLineTable.reset();
-    drawnCutLines.reset();
 
     cutColumnNames.clear();
     cutRows.clear();
@@ -272,12 +271,6 @@ int ModelData::GetElementMaterial(int i) const {
 
 // ---------------------------------------------------------------------------
 // Tables at model level
-
-void ModelData::CopyCutLines() {
-    drawnCutLines = std::make_unique<CutLineTable>();
-    if (cutLineTable) drawnCutLines->CopyCutLineTable(*cutLineTable);
-    drawnCutLines->SetModel(this);
-}
 
 void ModelData::RebuildNodeIndex() {
     nodeLookup.Clear();

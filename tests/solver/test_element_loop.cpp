@@ -6,6 +6,7 @@
 #include <cmath>
 #include <ostream>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "solver/elements/element_loop.h"
@@ -15,6 +16,7 @@
 #include "solver/elements/plate_bmatrix.h"
 #include "solver/elements/rigidity.h"
 #include "solver/input/read_input.h"
+#include "solver/soils/soil.h"
 #include "solver/soils/vlasov.h"
 #include "test_element_fixture.h"
 
@@ -356,6 +358,71 @@ TEST(ElementLoop, SoilAreaTermsEnterTheFirstMatrixOnly) {
         EXPECT_GT(st.estiff(1, 1, 1), plain.estiff(1, 1, 1));
         for (int r = 2; r <= 6; ++r)  // membrane, rotations and drilling untouched
             EXPECT_EQ(st.estiff(r, r, 1), plain.estiff(r, r, 1)) << r;
+    }
+}
+
+namespace {
+
+// A soil of its own, written as one class and chosen by the test alone: a
+// layer of given k and 2t (a Pasternak layer) that integrates its area terms
+// through the soil's interface, with no word of it in the element loop.
+class GivenLayer : public parvane::Soil {
+public:
+    GivenLayer(double k, double t2) : k_(k), t2_(t2) {}
+    parvane::NodalStiffnesses nodal_stiffnesses() const override { return parvane::NodalStiffnesses::None; }
+    parvane::ElementPass element_pass(RunState&) const override { return {true, 0.0}; }
+    void add_area_terms(RunState& st, double dv, int columns, parvane::AreaTerms& terms) const override {
+        parvane::interpolation_matrices(st);
+        const parvane::ElementUtilBlock& u = st.element_loop->util;
+        parvane::add_upper(terms.deflection, 27, u.r0, u.r0, 3, columns, k_ * dv);
+        parvane::add_upper(terms.slopes, 27, u.ry, u.ry, 3, columns, t2_ * dv);
+        parvane::add_upper(terms.slopes, 27, u.rz, u.rz, 3, columns, t2_ * dv);
+    }
+
+private:
+    double k_, t2_;
+};
+
+}  // namespace
+
+// The layer's energy of a linear deflection w = w0 + s X + r Y over one
+// element of lx by ly, read from the element matrix (less the plain plate's),
+// equals the closed form k int w^2 dA + 2t (s^2 + r^2) A.
+TEST(ElementLoop, ASoilOfItsOwnAddsItsLayerTermsThroughTheSoilAlone) {
+    const double k = 350.0, t2 = 42.0, w0 = 0.01, s = 0.004, r = -0.003;
+    for (int nnode : {4, 8, 9}) {
+        GridSpec g;
+        g.nx = g.ny = 1;
+        g.nnode = nnode;
+        g.lx = 2.0;
+        g.ly = 3.0;
+        RunState st, plain;
+        const Grid grid = build_grid(st, g, [&](RunState& rs) { rs.soil = std::make_unique<GivenLayer>(k, t2); });
+        build_grid(plain, g);
+        ScratchUnit3 unit3(st, "given"), unit3p(plain, "givenp");
+        int status = 0;
+        parvane::form_element_matrices(st, status);
+        ASSERT_EQ(status, 0);
+        parvane::form_element_matrices(plain, status);
+        ASSERT_EQ(status, 0);
+
+        // Global freedom 1 of a node is -w (local_to_global_dofs).
+        const int nevab = 6 * nnode;
+        std::vector<double> u(static_cast<std::size_t>(nevab), 0.0);
+        for (int a = 1; a <= nnode; ++a) {
+            const auto p = static_cast<std::size_t>(st.lnods(a, 1) - 1);
+            u[static_cast<std::size_t>(6 * (a - 1))] = -(w0 + s * grid.x[p] + r * grid.y[p]);
+        }
+        double energy = 0.0;
+        for (int i = 1; i <= nevab; ++i)
+            for (int j = 1; j <= nevab; ++j)
+                energy += u[static_cast<std::size_t>(i - 1)] * (st.estiff(i, j, 1) - plain.estiff(i, j, 1)) *
+                          u[static_cast<std::size_t>(j - 1)];
+        const double lx = g.lx, ly = g.ly, area = lx * ly;
+        const double w2 = area * (w0 * w0 + w0 * s * lx + w0 * r * ly + s * s * lx * lx / 3.0 + r * r * ly * ly / 3.0 +
+                                  s * r * lx * ly / 2.0);
+        const double expected = k * w2 + t2 * (s * s + r * r) * area;
+        EXPECT_NEAR(energy, expected, 1e-10 * expected) << nnode;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "solver/elements/element_utils.h"
 #include "solver/elements/plate_bmatrix.h"
 #include "solver/elements/rigidity.h"
+#include "solver/soils/soil.h"
 
 namespace parvane {
 
@@ -24,8 +25,7 @@ struct LoopBuffers {
     double bending[27 * 27];
     double shear[27 * 27];
     double membrane[18 * 18];
-    double vlasov1[27 * 27];
-    double vlasov2[27 * 27];
+    AreaTerms area;  // the soil layer's (ElementPass::layer)
     double k1[kElementLd * kElementLd];
     double k2[kElementLd * kElementLd];
     double work[kElementLd * kElementLd];

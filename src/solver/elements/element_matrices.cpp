@@ -30,18 +30,6 @@ void clear(double (&a)[N]) {
     std::memset(a, 0, sizeof a);
 }
 
-// a(lda) += b^T s * w over the upper triangle of the ncol x ncol block, b and
-// s being rows x ncol.
-void add_upper(double* a, int lda, const double* b, const double* s, int rows, int ncol, double w) {
-    for (int j = 0; j < ncol; ++j) {
-        for (int i = 0; i <= j; ++i) {
-            double sum = 0.0;
-            for (int r = 0; r < rows; ++r) sum += b[i * rows + r] * s[j * rows + r];
-            a[j * lda + i] += sum * w;
-        }
-    }
-}
-
 // A strain matrix routine with its stress partner, their buffers (rows x ncol
 // used) at the current point.
 struct PointPair {
@@ -196,12 +184,12 @@ namespace {
 struct ElementKind {
     int nnode, nevab;
     bool quad4;
-    bool layer;  // the soil's layer terms (Vlasov) enter the plate matrices
+    bool layer;  // the soil's area terms enter the plate matrices
     int pcol;    // plate columns (with the 4-node side parameters)
     int mcol;    // membrane columns (with drilling)
-    int vcol;    // soil columns (deflection and its derivatives per node)
+    int vcol;    // soil columns (deflection and its slopes per node)
     PointPair bending, membrane, shear;
-    double edge_constant;  // c = sqrt(k 2t) of the Vlasov edge springs
+    double edge_constant;  // c of the soil's edge springs
 };
 
 // The element being formed, filled step by step.
@@ -260,8 +248,7 @@ void start_element(RunState& st, LoopBuffers& b, ElementState& el) {
     clear(b.bending);
     clear(b.shear);
     clear(b.membrane);
-    clear(b.vlasov1);
-    clear(b.vlasov2);
+    b.area.clear();
     clear(b.item_bending);
     clear(b.item_shear);
     clear(b.item_membrane);
@@ -314,13 +301,7 @@ bool integrate_second_rule(RunState& st, const ElementKind& kind, LoopBuffers& b
         const double dv = p.dv();
         kind.shear.strain(st);
         kind.shear.accumulate(st, b.shear, dv, b.item_shear, p.k);
-        if (kind.layer) {
-            interpolation_matrices(st);
-            const ElementUtilBlock& u = st.element_loop->util;
-            add_upper(b.vlasov1, 27, u.r0, u.r0, 3, kind.vcol, st.vlasov_k * dv);
-            add_upper(b.vlasov2, 27, u.ry, u.ry, 3, kind.vcol, st.vlasov_2t * dv);
-            add_upper(b.vlasov2, 27, u.rz, u.rz, 3, kind.vcol, st.vlasov_2t * dv);
-        }
+        if (kind.layer) st.soil->add_area_terms(st, dv, kind.vcol, b.area);
     });
 }
 
@@ -331,7 +312,7 @@ void complete_matrices(RunState& st, const ElementKind& kind, LoopBuffers& b, El
     const double g_mod = young * 0.5 / (1.0 + nu);
     el.kd = el.thick != 0.0 ? el.polar * g_mod / el.thick : 0.0;
 
-    int n27 = 27, n18 = 18, np = kind.pcol, nm = kind.mcol, nv = kind.vcol;
+    int n27 = 27, n18 = 18, np = kind.pcol, nm = kind.mcol;
     symmetrize(b.bending, n27, np);
     symmetrize(b.shear, n27, np);
     symmetrize(b.membrane, n18, nm);
@@ -342,10 +323,7 @@ void complete_matrices(RunState& st, const ElementKind& kind, LoopBuffers& b, El
         }
         condense_internal_dofs(st, b.bending);
     }
-    if (kind.layer) {
-        symmetrize(b.vlasov1, n27, nv);
-        symmetrize(b.vlasov2, n27, nv);
-    }
+    if (kind.layer) b.area.complete(kind.vcol);
 }
 
 // 11-12. K1 (plate and soil) and K2 (plate alone) in the element frame, then
@@ -368,8 +346,7 @@ void assemble_element(const ElementKind& kind, LoopBuffers& b, const ElementStat
                     // The soil layer acts on the deflection alone: its energy
                     // k w^2 + 2t |grad w|^2 has no rotation terms.
                     if (kind.layer && i == 1 && j == 1)
-                        b.k1[(6 * (c - 1) + 2 + j - 1) * kLd + 6 * (a - 1) + 2 + i - 1] +=
-                            b.vlasov1[(pc - 1) * 27 + pr - 1] + b.vlasov2[(pc - 1) * 27 + pr - 1];
+                        b.k1[(6 * (c - 1) + 2 + j - 1) * kLd + 6 * (a - 1) + 2 + i - 1] += b.area.at(pr, pc);
                 }
             if (kind.quad4) {
                 // Membrane columns u, v of the four nodes, then their drilling rotations.

@@ -49,10 +49,10 @@ inline RecordItems record_items(int ngaus, int ngaus2) {
 // message file; a record that cannot be written to unit kUnitFort3 gives a
 // line on the listing and kStatusRunFiles.
 // After the pass the nodal-spring and nonlinear node lists are unmarked.
-// Under the Vlasov soil (VlasovSoil) the area terms k N^T N and
-// 2t (Ny^T Ny + Nz^T Nz), with st.vlasov_k and st.vlasov_2t, enter set A's
-// matrix on the deflection freedoms; vlasov_parameters runs before the
-// elements and vlasov_edge_terms (with c = sqrt(k 2t)) among the springs.
+// A soil with a layer (ElementPass::layer) integrates its area terms at the
+// points of the second rule (Soil::add_area_terms); they enter set A's
+// matrix on the deflection freedoms, and its edge terms (Soil::edge_terms,
+// with the pass's edge constant) enter among the springs.
 void form_element_matrices(RunState& st, int& status);
 
 // Loads the node coordinates of element e into the shape block: the global

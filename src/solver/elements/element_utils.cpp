@@ -68,6 +68,16 @@ void interpolation_matrices_of(int nnode, const PointShape& p, double* r0, doubl
     }
 }
 
+void add_upper(double* a, int lda, const double* b, const double* s, int rows, int ncol, double w) {
+    for (int j = 0; j < ncol; ++j) {
+        for (int i = 0; i <= j; ++i) {
+            double sum = 0.0;
+            for (int r = 0; r < rows; ++r) sum += b[i * rows + r] * s[j * rows + r];
+            a[j * lda + i] += sum * w;
+        }
+    }
+}
+
 void symmetrize(double* a, int& lda, int& n) {
     for (int j = 2; j <= n; ++j)
         for (int i = 1; i < j; ++i) at(a, lda, j, i) = at(a, lda, i, j);

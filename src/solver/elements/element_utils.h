@@ -65,6 +65,10 @@ struct RunState;
 void interpolation_matrices(RunState& st);
 void interpolation_matrices_of(int nnode, const PointShape& p, double* r0, double* ry, double* rz);
 
+// a(lda) += b^T s * w over the upper triangle of the ncol x ncol block, b and
+// s being rows x ncol.
+void add_upper(double* a, int lda, const double* b, const double* s, int rows, int ncol, double w);
+
 // Copies the upper triangle of the n x n matrix a (leading size lda) onto its
 // lower triangle.
 void symmetrize(double* a, int& lda, int& n);

@@ -2,11 +2,24 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
+#include "solver/elements/element_utils.h"
 #include "solver/run/run_files.h"
 #include "solver/run/state.h"
 
 namespace parvane {
+
+void AreaTerms::clear() {
+    std::memset(deflection, 0, sizeof deflection);
+    std::memset(slopes, 0, sizeof slopes);
+}
+
+void AreaTerms::complete(int columns) {
+    int lda = 27;
+    symmetrize(deflection, lda, columns);
+    symmetrize(slopes, lda, columns);
+}
 
 void report_soil_tension(RunState& st) {
     int nodes = 0;

@@ -31,12 +31,28 @@ enum class NodalStiffnesses {
 
 // What an element loop needs of the soil before its elements.
 struct ElementPass {
-    // The soil adds a layer's area terms to the plate matrices (k N^T N on
-    // the deflection, 2t grad N^T grad N on its slopes, from st.vlasov_k and
-    // st.vlasov_2t): they change from one loop to the next, so the plate
-    // matrices are formed anew in every loop.
+    // The soil adds a layer's area terms to the plate matrices
+    // (Soil::add_area_terms): they change from one loop to the next, so the
+    // plate matrices are formed anew in every loop.
     bool layer = false;
     double edge_constant = 0.0;  // c of the layer's edge springs
+};
+
+// A soil layer's terms over the area of the element being formed, in the
+// element's soil columns (the deflection and its two slopes per node, 3
+// columns a node, leading size 27): the part on the deflection and the part
+// on its slopes, each integrated over the upper triangle and completed
+// after the element's last point.  Only the deflections' entries enter the
+// plate matrices.
+struct AreaTerms {
+    double deflection[27 * 27];
+    double slopes[27 * 27];
+
+    void clear();
+    // The upper triangles copied onto the lower ones over `columns`.
+    void complete(int columns);
+    // The term of soil columns pr and pc (from 1).
+    double at(int pr, int pc) const { return deflection[(pc - 1) * 27 + pr - 1] + slopes[(pc - 1) * 27 + pr - 1]; }
 };
 
 class Soil {
@@ -83,6 +99,10 @@ public:
 
     // --- element loop ----------------------------------------------------
     virtual ElementPass element_pass(RunState&) const { return {}; }
+    // With ElementPass::layer: the layer's area terms at a point of the
+    // element's second rule (the run's shape block at the point, weight dv)
+    // added into `terms` over the element's `columns` soil columns.
+    virtual void add_area_terms(RunState&, double, int, AreaTerms&) const {}
     // The soil's edge springs on element e (among the springs, before the
     // edge springs of the input) into ke (leading size 54) and rhs.
     virtual void edge_terms(RunState&, int, double, double*, double*) const {}

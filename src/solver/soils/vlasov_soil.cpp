@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "solver/elements/element_loop.h"
+#include "solver/elements/element_utils.h"
 #include "solver/run/state.h"
 #include "solver/soils/vlasov.h"
 
@@ -42,6 +44,14 @@ void VlasovSoil::step_results(RunState& st) const { report_soil_tension(st); }
 ElementPass VlasovSoil::element_pass(RunState& st) const {
     vlasov_parameters(st);
     return {true, std::sqrt(std::fabs(st.vlasov_k * st.vlasov_2t))};
+}
+
+void VlasovSoil::add_area_terms(RunState& st, double dv, int columns, AreaTerms& terms) const {
+    interpolation_matrices(st);
+    const ElementUtilBlock& u = st.element_loop->util;
+    add_upper(terms.deflection, 27, u.r0, u.r0, 3, columns, st.vlasov_k * dv);
+    add_upper(terms.slopes, 27, u.ry, u.ry, 3, columns, st.vlasov_2t * dv);
+    add_upper(terms.slopes, 27, u.rz, u.rz, 3, columns, st.vlasov_2t * dv);
 }
 
 void VlasovSoil::edge_terms(RunState& st, int e, double c, double* ke, double* rhs) const {

@@ -24,6 +24,9 @@ public:
     void step_results(RunState& st) const override;
 
     ElementPass element_pass(RunState& st) const override;
+    // k N^T N on the deflection and 2t (Ny^T Ny + Nz^T Nz) on its slopes,
+    // from the k and 2t of the run's gamma.
+    void add_area_terms(RunState& st, double dv, int columns, AreaTerms& terms) const override;
     void edge_terms(RunState& st, int e, double c, double* ke, double* rhs) const override;
 };
 
