@@ -778,14 +778,14 @@ TEST(Runner, FileSizeLimitEndsTheRunNamingTheFileThatCouldNotGrow) {
 }
 
 // Under an address-space limit that leaves the run too little room (the
-// example needs some 80 MB, without the maths library's work buffer of 128
+// example needs some 56 MB, without the maths library's work buffer of 128
 // MB, for which it has no room), the run ends within the test's time with
 // the memory status. Not in the sanitizer builds: their start reserves terabytes of
 // address space, more than any limit that would show the fault (the solver
 // tests show it there, with a limit relative to what the process holds).
 TEST(Runner, AddressSpaceLimitEndsTheRunWithTheMemoryStatus) {
     if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's reservations rule out an address-space limit";
-    for (const rlim_t megabytes : {48, 56, 64}) {
+    for (const rlim_t megabytes : {44, 48, 52}) {
         Scratch dir;
         CopyExample(dir, "winkler-mat.slb");
         const RunResult run = RunPrepared(Runner(), dir.Path(), "winkler-mat.slb", [megabytes] {
