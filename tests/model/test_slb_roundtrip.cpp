@@ -94,8 +94,8 @@ TEST(SlbRead, FullFixtureFillsEveryField) {
     EXPECT_FALSE(m.IsChanged()) << "reading a file is no edit";
 
     EXPECT_EQ(m.nodeCount, 9);
-    EXPECT_EQ(m.Bounds().maxY, 3);
-    EXPECT_EQ(m.Bounds().minZ, 0);
+    EXPECT_EQ(m.maxY, 3);
+    EXPECT_EQ(m.minZ, 0);
     EXPECT_EQ(m.NodeRowOfNumber(5), 4);
     EXPECT_EQ(m.elementTable->GetNodesPerElement(), 4);
     EXPECT_EQ(m.elementTable->GetIntegrationOrder1(), 2);
