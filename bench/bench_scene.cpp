@@ -72,6 +72,7 @@ void BuildMat(ModelData& model, int n, double a) {
     model.nodeCount = count;
     model.RebuildNodeIndex();
     model.BuildEdgeFlags();
+    model.UpdateBoundingBox();
     model.redrawFlag = 1;
 }
 

@@ -63,8 +63,6 @@ struct ViewDisplayState {
     // loads, edge stiffness, cut lines.
     std::array<int, 13> displayFlags{};
     int highlightedCutLine = 0;  // drawn cut line (1-based) in the highlight style; 0 none
-    // The section-cut dialog's working lines while it shows them.
-    std::shared_ptr<const CutLineTable> drawnCutLines;
     // The set shown by the set definition dialog (none when no set) and its
     // text.
     std::optional<SetKind> setKind;
@@ -292,8 +290,8 @@ public:
 
     // ViewHost
     void SetPickTarget(PickKind kind) override { mouse.acceptedPickKind = kind; }
-    void StoreCutLines(const CutLineTable& lines) override;
-    void ShowCutLines(std::shared_ptr<const CutLineTable> lines) override;
+    void StoreCutLines() override;
+    void ShowCutLines(bool show) override;
     int HighlightedCutLine() const override { return display.highlightedCutLine; }
     void SetHighlightedCutLine(int line) override { display.highlightedCutLine = line; }
     void OnNodalActionsClosed() override;

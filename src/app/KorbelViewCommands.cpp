@@ -751,13 +751,12 @@ void CKorbelView::ShowSetSelection() {
     if (CKorbelDoc* doc = GetDocument()) doc->ShowSetSelection(*this);
 }
 
-void CKorbelView::ShowCutLines(std::shared_ptr<const CutLineTable> lines) {
-    display.displayFlags[kShowCutLines] = lines ? 1 : 0;
-    display.drawnCutLines = std::move(lines);
+void CKorbelView::ShowCutLines(bool show) {
+    display.displayFlags[kShowCutLines] = show ? 1 : 0;
     display.rebuildScene = 1;
 }
 
-void CKorbelView::StoreCutLines(const CutLineTable& lines) {
-    if (ModelData* model = GetModelData()) model->ReplaceCutLines(lines);
+void CKorbelView::StoreCutLines() {
+    if (ModelData* model = GetModelData()) model->ResetCutLines();
     Invalidate(false);
 }

@@ -47,6 +47,7 @@ void ModelData::Clear() {
     perElementTable.reset();
     for (auto& t : setTables) t.reset();
     cutLineTable.reset();
+    drawnCutLines.reset();
 
     cutColumnNames.clear();
     cutRows.clear();
@@ -271,6 +272,12 @@ int ModelData::GetElementMaterial(int i) const {
 
 // ---------------------------------------------------------------------------
 // Tables at model level
+
+void ModelData::CopyCutLines() {
+    drawnCutLines = std::make_unique<CutLineTable>();
+    if (cutLineTable) drawnCutLines->CopyCutLineTable(*cutLineTable);
+    drawnCutLines->SetModel(this);
+}
 
 void ModelData::RebuildNodeIndex() {
     nodeLookup.Clear();

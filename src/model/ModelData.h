@@ -2,7 +2,7 @@
 // The in-memory model of the open document: every input table, the three
 // named lists, the equivalent concentrated load pattern, template and mesh
 // parameters, time stepping and soil values, results read back from the
-// solver, and the flag that tells the drawing a model has been read or made.
+// solver, and the values the drawing keeps with the model.
 //
 // A plain record: fields are public so that the model file, solver input,
 // check, result and drawing code can work on them directly. The model owns
@@ -109,7 +109,9 @@ public:
     NodeTable* GetNodeTable() const { return nodeTable.get(); }
     ElementTable* GetElementTable() const { return elementTable.get(); }
     MaterialTable* GetMaterialTable() const { return materialTable.get(); }
-    // The model's cut lines: CUTLINE_DATA, what the solver cuts along.
+    // The drawn copy of the cut lines (see CopyCutLines).
+    CutLineTable* GetCutLineTable() const { return drawnCutLines.get(); }
+    // CUTLINE_DATA itself.
     CutLineTable* GetCutLineDataTable() const { return cutLineTable.get(); }
     // Row count of the node table (0 without one).
     int GetNodeCount() const;
@@ -141,6 +143,8 @@ public:
     int GetElementMaterial(int i) const;
 
     // ---- Tables at model level -------------------------------------------
+    // Replaces the drawn cut-line copy by a full copy of CUTLINE_DATA.
+    void CopyCutLines();
     // Rebuilds the node-number and element-number maps: entry n - 1 holds the
     // row position of node (element) n, -1 when no row has that number.
     void RebuildNodeIndex();
@@ -371,16 +375,7 @@ public:
     // is an error on `out`.
     void CheckTimeStepping(std::ostream& out, bool& error) const;
     // Geometry support.
-    // The box of the nodes (the first nodeCount rows of the node table), as
-    // they stand; all zero without nodes.
-    struct Box {
-        double minX = 0.0, maxX = 0.0, minY = 0.0, maxY = 0.0, minZ = 0.0, maxZ = 0.0;
-        double ExtentY() const { return maxY - minY; }
-        double ExtentZ() const { return maxZ - minZ; }
-        double CentreY() const { return (maxY + minY) / 2.0; }
-        double CentreZ() const { return (maxZ + minZ) / 2.0; }
-    };
-    Box Bounds() const;
+    void UpdateBoundingBox();
     void BuildEdgeFlags();
     // Builds the side flags anew when they do not match the element count.
     void RefreshEdgeFlags();
@@ -470,9 +465,8 @@ public:
     int ElementOfNode(int node) const;
     // The total concentrated stiffness, which stands for both point kinds.
     ConcentratedActionTable* GetTotalConcentratedTable() const { return totalConcentratedStiffness.get(); }
-    // CUTLINE_DATA becomes a copy of `lines` (the section-cut dialog's
-    // working lines on its OK).
-    void ReplaceCutLines(const CutLineTable& lines);
+    // CUTLINE_DATA becomes a copy of the drawn cut lines.
+    void ResetCutLines();
     // ---- Shape functions and result interpolation (Interpolation.cpp) -------
     // Nodes per element of ELEMENT_DATA (4, 8 or 9) and nodes per side.
     int GetNodesPerElement() const;
@@ -521,11 +515,11 @@ public:
     void ElementPointOnSide(double& x, double& y, double& z, int deformed, int step, int element, int side, double s,
                             int thickness, double c, double factor) const;
 
-    // ---- Geometry for the drawing and the dialogs (ModelView.cpp) ------------
-    double GetMaxY() const { return Bounds().maxY; }
-    double GetMinY() const { return Bounds().minY; }
-    double GetMaxZ() const { return Bounds().maxZ; }
-    double GetMinZ() const { return Bounds().minZ; }
+    // ---- Geometry and view support (ModelView.cpp) ---------------------------
+    double GetMaxY() const { return maxY; }
+    double GetMinY() const { return minY; }
+    double GetMaxZ() const { return maxZ; }
+    double GetMinZ() const { return minZ; }
     // Number of the first node within 1e-10 of (y, z); -1 when none.
     int NodeAtPoint(double y, double z) const;
     // Node coordinates plus, with the deformed flag > 0, the displacements at
@@ -693,6 +687,7 @@ public:
     std::unique_ptr<MaterialTable> materialTable;
     std::unique_ptr<ElementTable> elementTable;
     std::unique_ptr<CutLineTable> cutLineTable;         // CUTLINE_DATA
+    std::unique_ptr<CutLineTable> drawnCutLines;        // drawing copy
     std::unique_ptr<NodalActionTable> perNodeTable;     // one row per node
     std::unique_ptr<NodalActionTable> perElementTable;  // one row per element
     // NODAL_CONSTRAINT, NODAL_LOAD, NODAL_STIFFNESS, DISTRIBUTED_LOAD,
@@ -714,6 +709,9 @@ public:
     NonlinearSpring* nonlinearSprings = nullptr;
     NodePath* nodePaths = nullptr;
 
+    // Bounding box and view.
+    double maxX = 0.0, minX = 0.0, maxY = 0.0, minY = 0.0, maxZ = 0.0, minZ = 0.0;
+    double maxExtent = 0.0, extentY = 0.0, extentZ = 0.0, centreY = 0.0, centreZ = 0.0;
     int redrawFlag = 0;
 
     std::vector<int> edgeFlags;  // four side flags per element

@@ -386,9 +386,9 @@ int ModelData::ElementOfNode(int node) const {
     return 0;
 }
 
-void ModelData::ReplaceCutLines(const CutLineTable& lines) {
+void ModelData::ResetCutLines() {
     auto fresh = std::make_unique<CutLineTable>();
-    fresh->CopyCutLineTable(lines);
+    if (drawnCutLines) fresh->CopyCutLineTable(*drawnCutLines);
     fresh->SetModel(this);
     cutLineTable = std::move(fresh);
 }

@@ -612,7 +612,10 @@ private:
         if (w == "UNIT_DATA") return Unit();
         if (w == "NODE_DATA") {
             const int code = TableBlock<NodeTable>(m_.nodeTable, modelread::kNodeBlock, ReadNodeBlock, w);
-            if (code == modelread::kRead) m_.nodeCount = m_.nodeTable->GetCount();
+            if (code == modelread::kRead) {
+                m_.nodeCount = m_.nodeTable->GetCount();
+                m_.UpdateBoundingBox();
+            }
             return code;
         }
         if (w == "MATERIAL_DATA")

@@ -1,4 +1,4 @@
-// The box of the nodes and the side flags of the elements.
+// Bounding box of the nodes and the side flags of the elements.
 
 #include <algorithm>
 #include <cstdint>
@@ -7,25 +7,34 @@
 
 #include "model/ModelData.h"
 
-ModelData::Box ModelData::Bounds() const {
-    Box box;
+void ModelData::UpdateBoundingBox() {
     const NodeTable* t = nodeTable.get();
     const int rows = t ? std::min(nodeCount, t->GetCount()) : 0;
-    if (rows <= 0) return box;
+    if (rows <= 0) {
+        maxX = minX = maxY = minY = maxZ = minZ = 0.0;
+        maxExtent = extentY = extentZ = centreY = centreZ = 0.0;
+        return;
+    }
     const NodeRow* first = t->GetRow(0);
-    box.maxX = box.minX = first->x;
-    box.maxY = box.minY = first->y;
-    box.maxZ = box.minZ = first->z;
+    maxX = minX = first->x;
+    maxY = minY = first->y;
+    maxZ = minZ = first->z;
     for (int i = 1; i < rows; ++i) {
         const NodeRow* r = t->GetRow(i);
-        box.maxX = std::max(box.maxX, r->x);
-        box.minX = std::min(box.minX, r->x);
-        box.maxY = std::max(box.maxY, r->y);
-        box.minY = std::min(box.minY, r->y);
-        box.maxZ = std::max(box.maxZ, r->z);
-        box.minZ = std::min(box.minZ, r->z);
+        maxX = std::max(maxX, r->x);
+        minX = std::min(minX, r->x);
+        maxY = std::max(maxY, r->y);
+        minY = std::min(minY, r->y);
+        maxZ = std::max(maxZ, r->z);
+        minZ = std::min(minZ, r->z);
     }
-    return box;
+    extentY = maxY - minY;
+    extentZ = maxZ - minZ;
+    centreY = (maxY + minY) / 2.0;
+    centreZ = (maxZ + minZ) / 2.0;
+    maxExtent = maxX - minX;
+    if (extentY > maxExtent) maxExtent = extentY;
+    if (extentZ > maxExtent) maxExtent = extentZ;
 }
 
 namespace {

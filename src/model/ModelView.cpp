@@ -1,6 +1,6 @@
-// Geometry the drawing and the dialogs take from the model: the node at a
-// point and node positions (displaced by a step's results), node-path
-// abscissas and values, set member lists by name, grid-line sums and the
+// Geometry the drawing takes from the model: node lookup and positions,
+// node-path abscissas and values, grid-line sums, the view window and
+// viewport tests, the contour range and colour ramp, face normals and the
 // nodal shape of an edge load.
 
 #include <algorithm>

@@ -116,6 +116,7 @@ void ModelData::ReplaceNodeTable(const NodeTable& copy) {
         SetChanged();
     if (nodeTable.get() != before) nodeCount = nodeTable->GetCount();
     RebuildNodeIndex();
+    UpdateBoundingBox();
 }
 
 void ModelData::ReplaceSetTable(const SetTable& copy) {

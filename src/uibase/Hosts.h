@@ -7,13 +7,11 @@
 // under the heading of the object that provides it.
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "model/ModelCodes.h"
 #include "model/ModelParameters.h"
 
-class CutLineTable;
 class ModelData;
 namespace ui {
 class Dialog;
@@ -151,11 +149,11 @@ public:
     virtual LabelColors GetLabelColors() const { return {}; }
     virtual void SetLabelColors(const LabelColors& c) { (void)c; }
 
-    // The section-cut dialog's OK: its working cut lines become the model's.
-    virtual void StoreCutLines(const CutLineTable& lines) { (void)lines; }
-    // Shows the section-cut dialog's working cut lines in the scene while it
-    // is open (the view keeps them while it shows them); null hides them.
-    virtual void ShowCutLines(std::shared_ptr<const CutLineTable> lines) { (void)lines; }
+    // The section-cut dialog's OK: the working cut lines become the stored ones.
+    virtual void StoreCutLines() {}
+    // Shows the model's working cut lines in the scene (while the section-cut
+    // dialog is open) or hides them.
+    virtual void ShowCutLines(bool show) { (void)show; }
     // The drawn cut line (1-based) drawn in the highlight style; 0 none.
     virtual int HighlightedCutLine() const { return 0; }
     virtual void SetHighlightedCutLine(int line) { (void)line; }

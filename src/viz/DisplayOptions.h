@@ -8,8 +8,6 @@
 
 #include "model/ModelCodes.h"
 
-class CutLineTable;
-
 struct DisplayOptions {
     int boundaryOnly = 0;    // 1: only sides that no other element shares
     int showDeformed = 0;    // non-zero: the displaced shape of the step
@@ -37,9 +35,6 @@ struct DisplayOptions {
     int showEdgeLoads = 0;
     int showEdgeStiffness = 0;
     int showCutLines = 0;
-    // The cut lines shown: the section-cut dialog's working lines, which the
-    // view holds while it shows them (null: none).
-    const CutLineTable* cutLines = nullptr;
     // The drawn cut line (1-based) in the highlight style; 0 none.
     int highlightedCutLine = 0;
     int meshOverContours = 0;  // 1: the mesh again over the contours

@@ -98,7 +98,6 @@ TEST(EdgeFlags, MissingOrShortFlagArray) {
     EXPECT_EQ(m.edgeFlags, (std::vector<int>{0, 0, 0, 0}));
 }
 
-// The box stands as the nodes stand: read when asked, never kept.
 TEST(BoundingBox, ExtentsFromTheCountedNodes) {
     ModelData m;
     m.nodeTable = std::make_unique<NodeTable>();
@@ -109,31 +108,28 @@ TEST(BoundingBox, ExtentsFromTheCountedNodes) {
     m.nodeTable->CountRows();
     m.nodeTable->RebuildIndex();
     m.nodeCount = 3;
-    ModelData::Box box = m.Bounds();
-    EXPECT_EQ(box.maxX, 0.25);
-    EXPECT_EQ(box.minX, -0.5);
-    EXPECT_EQ(box.maxY, 6);
-    EXPECT_EQ(box.minY, -4);
-    EXPECT_EQ(box.maxZ, 3);
-    EXPECT_EQ(box.minZ, -1);
-    EXPECT_EQ(box.ExtentY(), 10);
-    EXPECT_EQ(box.ExtentZ(), 4);
-    EXPECT_EQ(box.CentreY(), 1);
-    EXPECT_EQ(box.CentreZ(), 1);
-
-    // A node moved after the nodes were read moves the box with it.
-    m.nodeTable->GetRow(1)->y = 8;
-    EXPECT_EQ(m.Bounds().maxY, 8);
-    EXPECT_EQ(m.GetMaxY(), 8);
+    m.UpdateBoundingBox();
+    EXPECT_EQ(m.maxX, 0.25);
+    EXPECT_EQ(m.minX, -0.5);
+    EXPECT_EQ(m.maxY, 6);
+    EXPECT_EQ(m.minY, -4);
+    EXPECT_EQ(m.maxZ, 3);
+    EXPECT_EQ(m.minZ, -1);
+    EXPECT_EQ(m.extentY, 10);
+    EXPECT_EQ(m.extentZ, 4);
+    EXPECT_EQ(m.centreY, 1);
+    EXPECT_EQ(m.centreZ, 1);
+    EXPECT_EQ(m.maxExtent, 10);
 
     // A node count larger than the table reads only the rows that exist.
     m.nodeCount = 10;
-    EXPECT_EQ(m.Bounds().maxY, 100);
+    m.UpdateBoundingBox();
+    EXPECT_EQ(m.maxY, 100);
 
     m.nodeCount = 0;
-    box = m.Bounds();
-    EXPECT_EQ(box.maxY, 0);
-    EXPECT_EQ(box.ExtentY(), 0);
+    m.UpdateBoundingBox();
+    EXPECT_EQ(m.maxY, 0);
+    EXPECT_EQ(m.maxExtent, 0);
 }
 
 }  // namespace

@@ -62,6 +62,7 @@ TEST(ModelDefaults, ResetCreatesEveryTableEmptyWithAllSets) {
     ASSERT_NE(m.GetElementTable(), nullptr);
     ASSERT_NE(m.GetMaterialTable(), nullptr);
     ASSERT_NE(m.GetCutLineDataTable(), nullptr);
+    EXPECT_EQ(m.GetCutLineTable(), nullptr) << "the drawn copy is made by CopyCutLines";
     EXPECT_EQ(m.GetNodeCount(), 0);
     EXPECT_EQ(m.GetElementTable()->GetNodesPerElement(), 8);
     EXPECT_EQ(m.GetNodeTable()->GetModel(), &m);
@@ -417,29 +418,28 @@ TEST(ModelTables, NumberMapsOfAnEmptyModel) {
     EXPECT_EQ(m.ElementRowOfNumber(1), -1);
 }
 
-// The model's cut lines become a copy of other lines (the section-cut
-// dialog's working ones), owned by the model; the lines given stay apart.
-TEST(ModelTables, ReplaceCutLinesTakesACopyOfTheLinesGiven) {
+TEST(ModelTables, CopyCutLinesReplacesTheDrawnCopy) {
     ModelData m;
     m.Reset();
-    CutLineTable lines;
-    lines.AddCutLineRow(0, 0, 1, 0);
-    lines.AddCutLineRow(1, 1, 2, 2);
-    lines.CountCutLineRows();
-    lines.RebuildCutLineIndex();
-    lines.SetInterpolationOption(2);
-    m.ReplaceCutLines(lines);
     CutLineTable* stored = m.GetCutLineDataTable();
-    ASSERT_NE(stored, nullptr);
-    EXPECT_NE(stored, &lines);
-    ASSERT_EQ(stored->GetCount(), 2);
-    EXPECT_EQ(stored->GetEndY(0), 1.0);
-    EXPECT_EQ(stored->GetEndZ(1), 2.0);
-    EXPECT_EQ(stored->GetInterpolationOption(), 2);
-    EXPECT_EQ(stored->GetModel(), &m);
+    stored->AddCutLineRow(0, 0, 1, 0);
+    stored->CountCutLineRows();
+    stored->RebuildCutLineIndex();
+    stored->SetInterpolationOption(2);
+    m.CopyCutLines();
+    CutLineTable* drawn = m.GetCutLineTable();
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_NE(drawn, stored);
+    ASSERT_EQ(drawn->GetCount(), 1);
+    EXPECT_EQ(drawn->GetEndY(0), 1.0);
+    EXPECT_EQ(drawn->GetInterpolationOption(), 2);
+    EXPECT_EQ(drawn->GetModel(), &m);
 
-    lines.RemoveCutLineRow(0);
-    EXPECT_EQ(m.GetCutLineDataTable()->GetCount(), 2);
+    stored->AddCutLineRow(1, 1, 2, 2);
+    stored->CountCutLineRows();
+    stored->RebuildCutLineIndex();
+    m.CopyCutLines();
+    EXPECT_EQ(m.GetCutLineTable()->GetCount(), 2);
 }
 
 TEST(ModelTables, WorkingTablesFollowTheElementCount) {

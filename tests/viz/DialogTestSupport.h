@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,22 +40,18 @@ public:
     }
     void RebuildScene() override { ++rebuilds; }
     void RepaintView() override { ++repaints; }
-    void ShowCutLines(std::shared_ptr<const CutLineTable> lines) override {
-        cutLinesShown = lines != nullptr;
-        shownCutLines = std::move(lines);
-    }
+    void ShowCutLines(bool show) override { cutLinesShown = show; }
     int HighlightedCutLine() const override { return highlightedCutLine; }
     void SetHighlightedCutLine(int line) override { highlightedCutLine = line; }
-    void StoreCutLines(const CutLineTable& lines) override {
+    void StoreCutLines() override {
         ++stores;
-        if (model_) model_->ReplaceCutLines(lines);
+        if (model_) model_->ResetCutLines();
     }
     std::vector<std::pair<int, std::string>> highlights;
     int rebuilds = 0;
     int repaints = 0;
     int stores = 0;
     bool cutLinesShown = false;
-    std::shared_ptr<const CutLineTable> shownCutLines;
     int highlightedCutLine = 0;
 
 private:

@@ -29,7 +29,7 @@ protected:
         plottest::ReadMesh(model);
     }
     CutLineTable& Stored() { return *model.GetCutLineDataTable(); }
-    const CutLineTable& Working() { return *dlg->WorkingLines(); }
+    CutLineTable& Working() { return *model.GetCutLineTable(); }
     // The stored table holds `count` lines: the two default ones, then lines
     // across the box at z = 0.5, 0.6, ...
     void StoreLines(int count) {
@@ -193,27 +193,6 @@ TEST_F(SectionCutTest, AddEditAndDelEnableApply) {
     EXPECT_EQ(Working().GetCount(), 3);
     EXPECT_TRUE(applyEnabled());
     EXPECT_TRUE(Messages().empty());
-}
-
-// The view draws the dialog's own working lines while it is open, and the
-// model keeps its lines until OK: Cancel leaves them, OK stores a copy, and
-// the view lets go of the lines once the dialog no longer shows them.
-TEST_F(SectionCutTest, TheViewDrawsTheDialogsLinesAndTheModelGetsThemOnOkOnly) {
-    StoreLines(3);
-    for (const bool ok : {false, true}) {
-        D& d = Open();
-        ASSERT_TRUE(view.cutLinesShown);
-        EXPECT_EQ(view.shownCutLines.get(), d.WorkingLines());
-        EXPECT_NE(d.WorkingLines(), &Stored());
-        ASSERT_TRUE(d.UserClick(D::IDC_ADD_CUT_LINE));
-        EXPECT_EQ(view.shownCutLines->GetCount(), 4);
-        EXPECT_EQ(Stored().GetCount(), 3);
-        ASSERT_TRUE(d.UserClick(ok ? ui::IDOK : ui::IDCANCEL));
-        EXPECT_FALSE(view.cutLinesShown);
-        EXPECT_EQ(view.shownCutLines, nullptr);
-        EXPECT_EQ(Stored().GetCount(), ok ? 4 : 3) << ok;
-        EXPECT_EQ(Stored().GetModel(), &model);
-    }
 }
 
 TEST_F(SectionCutTest, DefaultLinesCannotBeDeleted) {

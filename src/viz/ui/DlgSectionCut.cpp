@@ -23,8 +23,9 @@ struct Line {
 
 Line LineAt(const CutLineTable& t, int i) { return {t.GetStartY(i), t.GetStartZ(i), t.GetEndY(i), t.GetEndZ(i)}; }
 
-// True when the working table holds other lines or options than the model's.
-bool DiffersFromStored(const CutLineTable* working, const ModelData& model) {
+// True when the working table holds other lines or options than the stored one.
+bool DiffersFromStored(const ModelData& model) {
+    const CutLineTable* working = model.GetCutLineTable();
     const CutLineTable* stored = model.GetCutLineDataTable();
     if (!working || !stored) return working != stored;
     if (working->GetCount() != stored->GetCount() ||
@@ -36,14 +37,6 @@ bool DiffersFromStored(const CutLineTable* working, const ModelData& model) {
         if (a.sy != b.sy || a.sz != b.sz || a.ey != b.ey || a.ez != b.ez) return true;
     }
     return false;
-}
-
-// The dialog's working copy of the model's cut lines.
-std::shared_ptr<CutLineTable> WorkingCopy(ModelData& model) {
-    auto copy = std::make_shared<CutLineTable>();
-    if (const CutLineTable* stored = model.GetCutLineDataTable()) copy->CopyCutLineTable(*stored);
-    copy->SetModel(&model);
-    return copy;
 }
 
 }  // namespace
@@ -68,8 +61,8 @@ CDlgSectionCut::CDlgSectionCut(ui::Window* parent) : TDialog(IDD, parent) {
 }
 
 std::unique_ptr<CDlgSectionCut> CDlgSectionCut::Open(DocHost* doc, ViewHost* view, ui::Window* parent) {
+    if (ModelData* model = doc ? doc->GetModelData() : nullptr) model->CopyCutLines();
     auto dlg = std::make_unique<CDlgSectionCut>(parent);
-    if (ModelData* model = doc ? doc->GetModelData() : nullptr) dlg->m_working = WorkingCopy(*model);
     dlg->m_pDoc = doc;
     dlg->m_pView = view;
     if (!ShowModelessBelowTemplate(*dlg)) return nullptr;
@@ -114,7 +107,10 @@ void CDlgSectionCut::DoDataExchange(ui::DataExchange& dx) {
 
 ModelData* CDlgSectionCut::Model() const { return m_pDoc ? m_pDoc->GetModelData() : nullptr; }
 
-CutLineTable* CDlgSectionCut::Table() const { return m_working.get(); }
+CutLineTable* CDlgSectionCut::Table() const {
+    ModelData* model = Model();
+    return model ? model->GetCutLineTable() : nullptr;
+}
 
 int CDlgSectionCut::VisibleRows() const { return std::min(kRowsPerPage, m_cutLineCount); }
 
@@ -198,7 +194,7 @@ bool CDlgSectionCut::OnInitDialog() {
     m_committedOption = m_option;
     m_committedDivision = m_division;
     m_applied = WorkingState();
-    if (m_pView) m_pView->ShowCutLines(m_working);
+    if (m_pView) m_pView->ShowCutLines(true);
     UpdateData(false);
     Refresh();
     EnableApply(false);
@@ -313,7 +309,7 @@ void CDlgSectionCut::OnAddCutLine() {
         m_cutLineCount = table->GetCount();
     }
     m_rowCount = m_cutLineCount;
-    if (m_pView) m_pView->ShowCutLines(m_working);
+    if (m_pView) m_pView->ShowCutLines(true);
     Refresh();
     UpdateApply();
     RepaintView();
@@ -341,7 +337,7 @@ void CDlgSectionCut::DeleteCutLine() {
         m_rowCount = m_cutLineCount;
         ClampScroll();
     }
-    if (m_pView) m_pView->ShowCutLines(m_working);
+    if (m_pView) m_pView->ShowCutLines(true);
     Refresh();
     UpdateApply();
     RepaintView();
@@ -485,11 +481,11 @@ void CDlgSectionCut::OnBnClickedOk() {
     Validate();
     if (CheckCutLine()) return;
     ModelData* model = Model();
-    const bool changed = model && DiffersFromStored(Table(), *model);
+    const bool changed = model && DiffersFromStored(*model);
     if (m_pView) {
-        m_pView->ShowCutLines(nullptr);
+        m_pView->ShowCutLines(false);
         m_pView->RebuildScene();
-        if (m_working) m_pView->StoreCutLines(*m_working);
+        m_pView->StoreCutLines();
         m_pView->RepaintView();
     }
     if (changed && m_pDoc) m_pDoc->SetModifiedFlag(true);
@@ -498,7 +494,7 @@ void CDlgSectionCut::OnBnClickedOk() {
 
 void CDlgSectionCut::OnBnClickedCancel() {
     if (m_pView) {
-        m_pView->ShowCutLines(nullptr);
+        m_pView->ShowCutLines(false);
         m_pView->RepaintView();
     }
     TDialog::OnCancel();

@@ -1,6 +1,6 @@
-// The modeless "Section Cut" grid: a page of eight rows of start and end
-// coordinates over the dialog's working copy of the model's cut lines, with
-// the interpolation option and the segment division of the cut results.
+// The modeless "Section Cut" grid: the model's cut lines, a page of eight
+// rows of start and end coordinates over the model's working cut-line table,
+// with the interpolation option and the segment division of the cut results.
 //
 // The working table is drawn in the view while the dialog is open; the
 // focused row's line is drawn highlighted. Every change of the current cell
@@ -50,8 +50,8 @@ public:
 
     explicit CDlgSectionCut(ui::Window* parent = nullptr);
 
-    // What the document's Section Cut command does: the model's cut lines
-    // are copied into the dialog's working table, a new dialog is created modeless,
+    // What the document's Section Cut command does: the stored cut lines
+    // are copied into the working table, a new dialog is created modeless,
     // moved 50 pixels down from its template position and shown. Null when
     // the window could not be made.
     static std::unique_ptr<CDlgSectionCut> Open(DocHost* doc, ViewHost* view, ui::Window* parent = nullptr);
@@ -78,9 +78,6 @@ public:
     void OnIntegrationPoint();
     void OnNode();
     void OnSelChangeDivision();
-
-    // The lines being edited (null without a model).
-    const CutLineTable* WorkingLines() const { return Table(); }
 
     // Shows or hides page row r; the rows of default lines are read-only.
     void ShowRow(int row, bool show);
@@ -123,9 +120,6 @@ private:
     bool m_defaultLines = false;  // lines 1 and 2 are a template's
 
     ModelData* Model() const;
-    // The working lines: the dialog's copy of the model's, edited here and
-    // drawn by the view while the dialog shows them.
-    std::shared_ptr<CutLineTable> m_working;
     CutLineTable* Table() const;
     int VisibleRows() const;
     // Page row r shows line first + r (1-based).
