@@ -307,8 +307,9 @@ public:
     // outside every element; a soil value of SoilValueFaults; a nonlinear
     // spring profile out of order; a ring of the equivalent load that would
     // drop its load; a material the solver refuses; a load too large for
-    // the analysis; a cut line of no length; an element naming one node
-    // twice. Empty when there is none.
+    // the analysis; a slab that nothing holds across its plane; a cut line
+    // of no length; an element naming one node twice. Empty when there is
+    // none.
     std::vector<std::string> InputFaults() const;
     // Writes an error for every one of InputFaults; true when there was one.
     bool CheckInputValues(std::ostream& out) const;
@@ -761,6 +762,9 @@ private:
     void AddMaterialFaults(std::vector<std::string>& faults) const;
     // Loads too large for the arithmetic of the analysis.
     void AddLoadSizeFaults(std::vector<std::string>& faults) const;
+    // A slab that no soil, support or spring holds across its plane.
+    void AddHoldFaults(std::vector<std::string>& faults) const;
+    bool SlabHeldAcrossItsPlane() const;
     void AddCutLineLengthFaults(std::vector<std::string>& faults) const;
     void AddRepeatedNodeFaults(std::vector<std::string>& faults) const;
     void AssignMaterialToSetImpl(const std::string& text, int material, std::vector<std::string>& expanding);

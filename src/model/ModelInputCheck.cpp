@@ -372,6 +372,42 @@ void ModelData::AddLoadSizeFaults(std::vector<std::string>& faults) const {
                              kPatternLoads[j] + " " + FormatReal(patternLoads[j]) + range);
 }
 
+void ModelData::AddHoldFaults(std::vector<std::string>& faults) const {
+    if (GetNodeCount() == 0 || GetElementCount() == 0 || SlabHeldAcrossItsPlane()) return;
+    faults.push_back(
+        "Nothing holds the slab across its plane: the model has no soil model and no nodal constraint, spring or "
+        "stiffness in x, so the slab can move in x as a rigid body. Please define a soil model, springs in x or "
+        "nodal constraints in x to remove this rigid body motion.");
+}
+
+bool ModelData::SlabHeldAcrossItsPlane() const {
+    if (soilModel == SoilKind::Mindlin || soilModel == SoilKind::Vlasov) return true;
+    // A row holds in x when its first component acts (a constraint by its
+    // flag, a spring by its flag and a value) on a node or element.
+    const std::pair<NodalKind, bool> nodal[3] = {
+        {NodalKind::Constraint, true}, {NodalKind::Stiffness, false}, {NodalKind::DistributedStiffness, false}};
+    for (const auto& [kind, flagAlone] : nodal) {
+        const NodalActionTable* t = GetNodalActionTable(kind);
+        for (const NodalRow* r = t ? t->GetHead() : nullptr; r; r = r->next) {
+            const bool acts =
+                !r->flags.empty() && Acts(r->flags[0]) && (flagAlone || (!r->values.empty() && r->values[0] != 0.0));
+            if (acts && !TargetNumbers(TargetOf(kind), r->target).empty()) return true;
+        }
+    }
+    for (const ConcentratedActionTable* t : {concentratedStiffness.get(), totalConcentratedStiffness.get()})
+        for (const ConcentratedRow* r = t ? t->GetHead() : nullptr; r; r = r->next)
+            if (!r->values.empty() && r->values[0] != 0.0) return true;
+    for (const EdgeRow* r = edgeStiffness ? edgeStiffness->GetHead() : nullptr; r; r = r->next) {
+        if (r->dof != 1 || (r->values[0] == 0.0 && r->values[1] == 0.0 && r->values[2] == 0.0)) continue;
+        EdgeActionTable one;
+        one.AddEdgeActionRow(r->target, r->side, r->dof, r->values);
+        if (CountEdgeExpansion(&one) > 0) return true;
+    }
+    for (const NonlinearAction* a = nonlinearActions; a; a = a->next)
+        if (!a->nodes.empty()) return true;
+    return false;
+}
+
 void ModelData::AddCutLineLengthFaults(std::vector<std::string>& faults) const {
     int row = 0;
     for (const CutLineRow* r = cutLineTable ? cutLineTable->GetHead() : nullptr; r; r = r->next) {
@@ -421,6 +457,7 @@ std::vector<std::string> ModelData::InputFaults() const {
     AddRingFaults(faults);
     AddMaterialFaults(faults);
     AddLoadSizeFaults(faults);
+    AddHoldFaults(faults);
     AddCutLineLengthFaults(faults);
     AddRepeatedNodeFaults(faults);
     return faults;

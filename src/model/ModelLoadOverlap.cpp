@@ -68,28 +68,23 @@ std::string TargetList(const char* noun, const std::vector<std::string>& names) 
     return text;
 }
 
+// A table whose rows given twice for one target draw a warning.
+template <typename Kind>
 struct RepeatTable {
-    NodalKind kind;
+    Kind kind;
     const char* table;
     const char* keyword;
     const char* verb;
 };
 
-const RepeatTable kNodalRepeats[4] = {
+const RepeatTable<NodalKind> kNodalRepeats[4] = {
     {NodalKind::Load, "Nodal Loads", "NODAL_LOAD_DATA", "loaded"},
     {NodalKind::Stiffness, "Nodal Stiffness", "NODAL_STIFFNESS_DATA", "sprung"},
     {NodalKind::DistributedLoad, "Distributed Loads", "DISTRIBUTED_LOAD_DATA", "loaded"},
     {NodalKind::DistributedStiffness, "Distributed Stiffness", "DISTRIBUTED_STIFFNESS_DATA", "sprung"},
 };
 
-struct EdgeRepeatTable {
-    EdgeKind kind;
-    const char* table;
-    const char* keyword;
-    const char* verb;
-};
-
-const EdgeRepeatTable kEdgeRepeats[2] = {
+const RepeatTable<EdgeKind> kEdgeRepeats[2] = {
     {EdgeKind::Load, "Edge Loads", "EDGE_LOAD_DATA", "loaded"},
     {EdgeKind::Stiffness, "Edge Stiffness", "EDGE_STIFFNESS_DATA", "sprung"},
 };
@@ -184,13 +179,13 @@ std::vector<std::string> ModelData::RepeatedEdgeRows(EdgeKind kind, const char* 
 
 std::vector<std::string> ModelData::OverlappingLoads() const {
     std::vector<std::string> warnings;
-    for (const RepeatTable& t : kNodalRepeats) {
+    for (const RepeatTable<NodalKind>& t : kNodalRepeats) {
         // Under a soil model the nodal springs are not used (a warning of
         // its own says so).
         if (t.kind == NodalKind::Stiffness && soilModel != SoilKind::Winkler) continue;
         for (std::string& w : RepeatedNodalRows(t.kind, t.table, t.keyword, t.verb)) warnings.push_back(std::move(w));
     }
-    for (const EdgeRepeatTable& t : kEdgeRepeats)
+    for (const RepeatTable<EdgeKind>& t : kEdgeRepeats)
         for (std::string& w : RepeatedEdgeRows(t.kind, t.table, t.keyword, t.verb)) warnings.push_back(std::move(w));
     return warnings;
 }

@@ -102,12 +102,14 @@ extern "C" __attribute__((visibility("default"))) void BrennixTestSolverStop() {
 
 namespace {
 
-// OnePlate with its corners counter-clockwise in the plate's frame (y, -z),
-// as the model check before a run wants them.
+// OnePlate with its corners counter-clockwise in the plate's frame (y, -z)
+// and on springs across its plane, as the model check before a run wants.
 std::string RunPlate() {
     std::string text = OnePlate();
-    const std::string element = "*\t1\t1\t1\t2\t3\t4\n";
-    text.replace(text.find(element), element.size(), "*\t1\t1\t4\t3\t2\t1\n");
+    const std::string element = "*\t1\t1\t1\t2\t3\t4\nEND_ELEMENT_DATA\n";
+    text.replace(text.find(element), element.size(),
+                 "*\t1\t1\t4\t3\t2\t1\nEND_ELEMENT_DATA\nDISTRIBUTED_STIFFNESS_DATA\n"
+                 "*\t1\t 1  0  0  0  0  0 \t10000\t0\t0\t0\t0\t0\nEND_DISTRIBUTED_STIFFNESS_DATA\n");
     return text;
 }
 

@@ -98,6 +98,24 @@ std::string CheckErrors(ModelData& m) {
     return error ? text : std::string();
 }
 
+// The warnings of the model check of a model that passes it, one line each.
+std::vector<std::string> CheckWarnings(const std::string& text) {
+    ModelData m;
+    EXPECT_EQ(ReadModelText(m, text).Why(), "");
+    m.ResolveNonlinearActions();
+    Scratch dir;
+    bool error = false;
+    m.CheckModel(dir.File("m.sms"), error);
+    const std::string sms = ReadAll(dir.File("m.sms"));
+    EXPECT_FALSE(error) << sms;
+    std::vector<std::string> found;
+    for (std::size_t at = sms.find("Warning:\n"); at != std::string::npos; at = sms.find("Warning:\n", at + 1)) {
+        const std::size_t start = sms.find_first_not_of(' ', at + 9);
+        found.push_back(sms.substr(start, sms.find('\n', start) - start));
+    }
+    return found;
+}
+
 }  // namespace
 
 // The unchanged model reads and passes the check, also behind a byte-order
@@ -415,22 +433,6 @@ TEST(HandEditedFile, ModelCheckRefusesSetItemsThatNameNothing) {
 // in a warning that names the nodes and the rows; rows that give other
 // components of a node meet without a word.
 TEST(HandEditedFile, ModelCheckWarnsOfNodalLoadsRowsThatReplaceEachOther) {
-    auto warnings = [](const std::string& text) {
-        ModelData m;
-        EXPECT_EQ(ReadModelText(m, text).Why(), "");
-        m.ResolveNonlinearActions();
-        Scratch dir;
-        bool error = false;
-        m.CheckModel(dir.File("m.sms"), error);
-        EXPECT_FALSE(error);
-        std::vector<std::string> found;
-        const std::string sms = ReadAll(dir.File("m.sms"));
-        for (std::size_t at = sms.find("Warning:\n"); at != std::string::npos; at = sms.find("Warning:\n", at + 1)) {
-            const std::size_t start = sms.find_first_not_of(' ', at + 9);
-            found.push_back(sms.substr(start, sms.find('\n', start) - start));
-        }
-        return found;
-    };
     const std::string row1 = "*\tL\t 1  0  0  0  0  0 \t-40\t0\t0\t0\t0\t0\n";
     struct Case {
         std::string rows;
@@ -448,7 +450,7 @@ TEST(HandEditedFile, ModelCheckWarnsOfNodalLoadsRowsThatReplaceEachOther) {
         {row1 + "*\t2,3\t 0  0  0  1  0  0 \t0\t0\t0\t3\t0\t0\n", {}},
         {row1 + "*\t4\t 1  0  0  0  0  0 \t-5\t0\t0\t0\t0\t0\n", {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(warnings(With(row1, c.rows)), c.warnings) << c.rows;
+    for (const Case& c : cases) EXPECT_EQ(CheckWarnings(With(row1, c.rows)), c.warnings) << c.rows;
 }
 
 // Members the walk takes as written pass: a single number with final 0 (the
@@ -597,13 +599,21 @@ std::string Stepping(const char* values) {
     return With("NODE_DATA\n", std::string("TIME_STEPPING_DATA\n") + values + "\nEND_TIME_STEPPING_DATA\nNODE_DATA\n");
 }
 
+// kBase less its supports and springs across the plane (the x constraint
+// and the distributed springs), with `holds` added before the node block.
+std::string Unheld(const std::string& holds) {
+    return Edited(Edited(With("*\t1,4\t 1  1  1", "*\t1,4\t 0  1  1"), "\t10000\t", "\t0\t"), "NODE_DATA\n",
+                  holds + "NODE_DATA\n");
+}
+
 }  // namespace
 
 // Values a run took in another sense than written, or that only the solver
 // refused (without the row, or for another reason): a ring that drops its
 // load, a final after a list or a set, materials, soil and time stepping
-// values the solver cannot take, loads that overflow the analysis. Each is
-// refused naming its block, row and value.
+// values the solver cannot take, loads that overflow the analysis, a slab
+// that nothing holds across its plane. Each is refused naming its block,
+// row and value.
 TEST(HandEditedFile, ModelCheckRefusesValuesTheRunWouldMisread) {
     struct Case {
         std::string text;
@@ -670,6 +680,16 @@ TEST(HandEditedFile, ModelCheckRefusesValuesTheRunWouldMisread) {
          "1e+100"},
         {RingOf("6\t0.4\t0", "0\t0\t0\t0", "90\t0\t0\t0\t-1e308\t0\t0"),
          kRing + "My -1e+308 is beyond the range -1e+100 to 1e+100"},
+        // A slab that nothing holds across its plane: the solver found a
+        // mechanism, or ran out of memory.
+        {Unheld(""),
+         "Nothing holds the slab across its plane: the model has no soil model and no nodal constraint, spring or "
+         "stiffness in x, so the slab can move in x as a rigid body. Please define a soil model, springs in x or "
+         "nodal constraints in x to remove this rigid body motion."},
+        {Unheld("NODAL_STIFFNESS_DATA\n*\t3\t 0  0  0  1  1  0 \t0\t0\t0\t50\t50\t0\nEND_NODAL_STIFFNESS_DATA\n"),
+         "Nothing holds the slab across its plane: the model has no soil model and no nodal constraint, spring or "
+         "stiffness in x, so the slab can move in x as a rigid body. Please define a soil model, springs in x or "
+         "nodal constraints in x to remove this rigid body motion."},
     };
     for (const Case& c : cases) {
         ModelData m;
@@ -681,8 +701,8 @@ TEST(HandEditedFile, ModelCheckRefusesValuesTheRunWouldMisread) {
 
 // Their neighbours that the run takes as written pass: rings that carry
 // their moments, one ring beside an unused second ring, a list or a set
-// name with the 0 and 1 (or 0 and 0) the program writes, and values at the
-// edges of their ranges.
+// name with the 0 and 1 (or 0 and 0) the program writes, values at the
+// edges of their ranges, and slabs held by a soil, a spring or a support.
 TEST(HandEditedFile, ValuesTakenAsWrittenPass) {
     const std::string cases[] = {
         RingOf("2\t0.4\t0", "0\t0\t0\t0", "90\t0\t0\t0\t0\t25\t0"),  // points along y carry Mz
@@ -696,6 +716,11 @@ TEST(HandEditedFile, ValuesTakenAsWrittenPass) {
         With("\t0.2\t0.5\n", "\t0.5\t0.5\n"),
         With("\t0.2\t0.5\n", "\t-0.99\t0.5\n"),
         Stepping("1\t0\t1\t1\t1\t1e-12"),
+        Unheld(kMindlin),
+        Unheld("NODAL_STIFFNESS_DATA\n*\t3\t 1  0  0  0  0  0 \t50\t0\t0\t0\t0\t0\nEND_NODAL_STIFFNESS_DATA\n"),
+        Edited(Unheld(""), "END_NODAL_CONSTRAINT_DATA\n",
+               "*\t6\t 1  0  0  0  0  0 \t0\t0\t0\t0\t0\t0\nEND_NODAL_CONSTRAINT_DATA\n"),
+        Unheld("EDGE_STIFFNESS_DATA\n*\t1\t1\t1\t5\t5\t5\nEND_EDGE_STIFFNESS_DATA\n"),
     };
     for (const std::string& text : cases) {
         ModelData m;
@@ -709,22 +734,6 @@ TEST(HandEditedFile, ValuesTakenAsWrittenPass) {
 // (edge rows). Each is named in a warning with both rows, as Nodal Loads
 // rows are; rows on other components or targets meet without a word.
 TEST(HandEditedFile, ModelCheckWarnsOfRowsGivenTwiceForOneTarget) {
-    const auto warnings = [](const std::string& text) {
-        ModelData m;
-        EXPECT_EQ(ReadModelText(m, text).Why(), "");
-        m.ResolveNonlinearActions();
-        Scratch dir;
-        bool error = false;
-        m.CheckModel(dir.File("m.sms"), error);
-        EXPECT_FALSE(error) << ReadAll(dir.File("m.sms"));
-        std::vector<std::string> found;
-        const std::string sms = ReadAll(dir.File("m.sms"));
-        for (std::size_t at = sms.find("Warning:\n"); at != std::string::npos; at = sms.find("Warning:\n", at + 1)) {
-            const std::size_t start = sms.find_first_not_of(' ', at + 9);
-            found.push_back(sms.substr(start, sms.find('\n', start) - start));
-        }
-        return found;
-    };
     const std::string load = "*\tALL\t 1  0  0  0  0  0 \t-50\t0\t0\t0\t0\t0\n";
     const std::string spring = "*\tALL\t 1  0  0  0  0  0 \t10000\t0\t0\t0\t0\t0\n";
     const auto block = [](const char* keyword, const std::string& rows) {
@@ -753,5 +762,5 @@ TEST(HandEditedFile, ModelCheckWarnsOfRowsGivenTwiceForOneTarget) {
         {block("EDGE_LOAD_DATA", edge + "*\t1\t1\t2\t-5\t-5\t-5\n*\t1\t2\t1\t-5\t-5\t-5\n"), {}},
         {block("NODAL_STIFFNESS_DATA", nodalSpring + "*\t4\t 1  0  0  0  0  0 \t1\t0\t0\t0\t0\t0\n"), {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(warnings(c.text), c.warnings) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(CheckWarnings(c.text), c.warnings) << c.text;
 }

@@ -18,6 +18,18 @@ using bridgetest::ReadAll;
 using bridgetest::ReadModelText;
 using bridgetest::Scratch;
 
+namespace {
+
+// Springs across the plane of the slab (in x) on element 1, or on every
+// node, so that the small slabs below are held and the check speaks only of
+// what each case is about.
+const std::string kSprungAcross =
+    "DISTRIBUTED_STIFFNESS_DATA\n*\t1\t 1  0  0  0  0  0 \t10000\t0\t0\t0\t0\t0\nEND_DISTRIBUTED_STIFFNESS_DATA\n";
+const std::string kSprungAcrossAtNodes =
+    "NODAL_STIFFNESS_DATA\n*\tALL\t 1  0  0  0  0  0 \t10000\t0\t0\t0\t0\t0\nEND_NODAL_STIFFNESS_DATA\n";
+
+}  // namespace
+
 TEST(ModelCheck, FixturesGiveTheExactBlockAndErrorFlag) {
     struct Case {
         const char* model;
@@ -144,7 +156,8 @@ TEST(ModelCheck, InPlaneLoadsWithoutInPlaneSupportAreErrors) {
                                 "V4.1\nNODE_DATA\n*\t1\t0\t0\t0\n*\t2\t0\t1\t0\n*\t3\t0\t1\t-1\n*\t4\t0\t0\t-1\n"
                                 "END_NODE_DATA\nMATERIAL_DATA\n*\tALL\t0\t3e+07\t2e+08\t0.2\t0.5\nEND_MATERIAL_DATA\n"
                                 "ELEMENT_DATA\n\tLINEAR4\tNORMAL_INTEGRATION\n*\t1\t1\t1\t2\t3\t4\n"
-                                "END_ELEMENT_DATA\nEND_DATA\n")
+                                "END_ELEMENT_DATA\n" +
+                                    kSprungAcross + "END_DATA\n")
                       .Code(),
                   0);
         for (const Setup& s : c.setup) s(m);
@@ -177,7 +190,9 @@ std::string OneElementModel(const std::vector<std::array<double, 3>>& nodes, con
     s << "END_NODE_DATA\nMATERIAL_DATA\n*\tALL\t0\t3e+07\t2e+08\t0.2\t0.5\nEND_MATERIAL_DATA\nELEMENT_DATA\n\t" << type
       << "\tNORMAL_INTEGRATION\n*\t1\t1";
     for (int n : corners) s << '\t' << n;
-    s << "\nEND_ELEMENT_DATA\nTIME_STEPPING_DATA\n" << stepping << "\nEND_TIME_STEPPING_DATA\nEND_DATA\n";
+    s << "\nEND_ELEMENT_DATA\n"
+      << kSprungAcross << "TIME_STEPPING_DATA\n"
+      << stepping << "\nEND_TIME_STEPPING_DATA\nEND_DATA\n";
     return s.str();
 }
 
@@ -257,7 +272,7 @@ std::string TargetModel(const std::string& blocks) {
     return "V4.1\nNODE_DATA\n*\t1\t0\t0\t0\n*\t2\t0\t1\t0\n*\t3\t0\t1\t-1\n*\t4\t0\t0\t-1\nEND_NODE_DATA\n"
            "MATERIAL_DATA\n*\tALL\t0\t3e+07\t2e+08\t0.2\t0.5\nEND_MATERIAL_DATA\n"
            "ELEMENT_DATA\n\tLINEAR4\tNORMAL_INTEGRATION\n*\t1\t1\t1\t2\t3\t4\nEND_ELEMENT_DATA\n" +
-           blocks +
+           kSprungAcrossAtNodes + blocks +
            "NODESET_DATA\n*\tALL\nEND_ALL\n*\tEDGE\n*\t1,2\t0\t1\nEND_EDGE\nEND_NODESET_DATA\n"
            "ELEMENTSET_DATA\n*\tALL\nEND_ALL\n*\tHALF\n*\t1\t0\t1\nEND_HALF\n*\tOUTER\n*\tHALF\t0\t1\nEND_OUTER\n"
            "END_ELEMENTSET_DATA\n"

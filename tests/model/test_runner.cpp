@@ -280,7 +280,9 @@ TEST(Runner, SeparateAnalysisProgramRoute) {
     WriteAll(dir.File("m.slb"),
              "V4.1\nHALVOR_FC\nNODE_DATA\n*\t1\t0\t0\t0\n*\t2\t0\t1\t0\n*\t3\t0\t1\t1\n*\t4\t0\t0\t1\nEND_NODE_DATA\n"
              "MATERIAL_DATA\n*\tALL\t0\t3e+07\t2e+08\t0.2\t0.5\nEND_MATERIAL_DATA\n"
-             "ELEMENT_DATA\n\tLINEAR4\tNORMAL_INTEGRATION\n*\t1\t1\t4\t3\t2\t1\nEND_ELEMENT_DATA\nEND_DATA\n");
+             "ELEMENT_DATA\n\tLINEAR4\tNORMAL_INTEGRATION\n*\t1\t1\t4\t3\t2\t1\nEND_ELEMENT_DATA\n"
+             "DISTRIBUTED_STIFFNESS_DATA\n*\t1\t 1  0  0  0  0  0 \t10000\t0\t0\t0\t0\t0\n"
+             "END_DISTRIBUTED_STIFFNESS_DATA\nEND_DATA\n");
     const std::string before = ReadAll(dir.File("m.slb"));
 
     const RunResult run = RunProgram(dir.File("bin/brennix-run"), dir.Path(), "m.slb");
