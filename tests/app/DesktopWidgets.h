@@ -1,12 +1,17 @@
 // Widgets of the program's windows found by their labels and clicked
-// through the X server, for the desktop tests. Include after
+// through the X server, the boxes of a run answered, and files read, for
+// the desktop tests. Include after
 // "../fltk/XInput.h" (whose X headers come after the program's).
 #pragma once
 
+#include <FL/Fl.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Window.H>
 
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace desktoptest {
 
@@ -56,6 +61,53 @@ inline std::string BoxText(Fl_Group* box) {
         }
     }
     return text;
+}
+
+// The whole text of a file ("" when it cannot be read).
+inline std::string Text(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The shown modal window of this title, or null.
+inline Fl_Window* ModalTitled(const std::string& title) {
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+        if (w->label() && title == w->label() && w->visible() && w->modal()) return w;
+    return nullptr;
+}
+
+// Message boxes of a run, in their own loop: each is photographed (as
+// `shotPrefix` + its number + ".bmp"), its text kept, and answered with
+// Enter through the X server.
+struct BoxAnswerer {
+    std::vector<std::string> texts;
+    std::string shotPrefix;
+    static void Tick(void* data) {
+        auto* a = static_cast<BoxAnswerer*>(data);
+        if (Fl_Window* box = ModalTitled("Brennix"); box && Settle(5.0)) {
+            a->texts.push_back(BoxText(box));
+            SaveShot(Screenshot(box->x(), box->y(), box->w(), box->h()),
+                     a->shotPrefix + std::to_string(a->texts.size()) + ".bmp");
+            SendKey(box, XK_Return);
+            Fl::repeat_timeout(0.5, Tick, data);
+            return;
+        }
+        Fl::repeat_timeout(0.05, Tick, data);
+    }
+    explicit BoxAnswerer(std::string prefix) : shotPrefix(std::move(prefix)) { Fl::add_timeout(0.05, Tick, this); }
+    ~BoxAnswerer() { Fl::remove_timeout(Tick, this); }
+};
+
+// Runs the analysis of `view` (any view with OnRunAnalysis) with its boxes
+// answered by a BoxAnswerer of `shotPrefix`: the texts of the boxes it
+// showed, in order.
+template <class View>
+std::vector<std::string> RunAnswering(View& view, const std::string& shotPrefix) {
+    BoxAnswerer boxes(shotPrefix);
+    view.OnRunAnalysis();
+    return boxes.texts;
 }
 
 }  // namespace desktoptest

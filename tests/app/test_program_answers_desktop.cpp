@@ -64,18 +64,14 @@ namespace {
 
 using desktoptest::ClickCentre;
 using desktoptest::BoxText;
+using desktoptest::BoxAnswerer;
 using desktoptest::ClickWidget;
+using desktoptest::ModalTitled;
+using desktoptest::RunAnswering;
 
 namespace fs = std::filesystem;
 using namespace korbel;
 
-
-// The shown modal window of this title, or null.
-Fl_Window* ModalTitled(const std::string& title) {
-    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
-        if (w->label() && title == w->label() && w->visible() && w->modal()) return w;
-    return nullptr;
-}
 
 class AnswersDesktop : public FltkDisplayTest {
 protected:
@@ -185,27 +181,6 @@ protected:
     Fl_Window* frame = nullptr;
 };
 
-// Message boxes of a run, in their own loop: each is photographed, its text
-// kept, and answered with Enter through the X server.
-struct BoxAnswerer {
-    std::vector<std::string> texts;
-    std::string shotPrefix;
-    static void Tick(void* data) {
-        auto* a = static_cast<BoxAnswerer*>(data);
-        if (Fl_Window* box = ModalTitled("Brennix"); box && Settle(5.0)) {
-            a->texts.push_back(BoxText(box));
-            SaveShot(Screenshot(box->x(), box->y(), box->w(), box->h()),
-                     a->shotPrefix + std::to_string(a->texts.size()) + ".bmp");
-            SendKey(box, XK_Return);
-            Fl::repeat_timeout(0.5, Tick, data);
-            return;
-        }
-        Fl::repeat_timeout(0.05, Tick, data);
-    }
-    explicit BoxAnswerer(std::string prefix) : shotPrefix(std::move(prefix)) { Fl::add_timeout(0.05, Tick, this); }
-    ~BoxAnswerer() { Fl::remove_timeout(Tick, this); }
-};
-
 // The program's file window of this title, in its own loop: a timer
 // photographs it, reads its text and closes it with a click on Close.
 struct TextWindowCloser {
@@ -245,10 +220,9 @@ TEST_F(AnswersDesktop, ARefusedRunSaysWhyAndAFailedEditorShowsTheMessageFile) {
     ui::SetTextEditorCommand(editor);
 
     {
-        BoxAnswerer boxes(shots + "app_refused_run_box");
-        view->OnRunAnalysis();
-        ASSERT_EQ(boxes.texts.size(), 1u);
-        const std::string& box = boxes.texts[0];
+        const std::vector<std::string> boxes = RunAnswering(*view, shots + "app_refused_run_box");
+        ASSERT_EQ(boxes.size(), 1u);
+        const std::string& box = boxes[0];
         EXPECT_EQ(box.rfind("Analysis terminated with errors. Please see message file for details\n\n", 0), 0u) << box;
         EXPECT_NE(box.find("*** Mindlin soil: the resultant of the vertical loads"), std::string::npos) << box;
         EXPECT_NE(box.find("the slab overturns"), std::string::npos) << box;
@@ -407,10 +381,7 @@ TEST_F(AnswersDesktop, AReRunsLegendSpansTheNewResults) {
     stepping.finalTime *= 2.0;
     m.SetTimeSteppingParameters(stepping);
     doc->SetModifiedFlag(true);
-    {
-        BoxAnswerer boxes(shots + "app_rerun_box");  // "delete the results?": Yes
-        view->OnRunAnalysis();
-    }
+    RunAnswering(*view, shots + "app_rerun_box");  // "delete the results?": Yes
     ASSERT_TRUE(m.HasResults());
     const auto after = range();
     EXPECT_NE(after, before);

@@ -28,17 +28,12 @@
 #include "platform/ui/Settings.h"
 // Then the X input helpers.
 #include "../fltk/XInput.h"
+#include "DesktopWidgets.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Text(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using desktoptest::Text;
 
 // A square mat of n x n 4-node elements on Winkler springs under a uniform
 // load: the example's mat with a finer mesh.

@@ -2,7 +2,8 @@
 // the boxes answered with Enter through the X server and photographed: under
 // an address-space limit the program runs what brennix-run runs under the
 // same limit, with its results, and tells the same reason where the model
-// fails; beyond the limit the box says how much the run had taken. A server
+// fails; beyond the limit the box says how much the run had taken and how
+// much it needs. A server
 // killed during a run leaves a message file of whole lines and no empty
 // result file.
 
@@ -36,13 +37,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Text(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using desktoptest::RunAnswering;
+using desktoptest::Text;
 
 // A mat of 60 x 40 8-node elements of 1 m (7,401 nodes) on the half-space
 // soil (E 1000, nu 0.3) under a uniform load of 50, held in its plane; bare:
@@ -71,34 +67,6 @@ std::vector<std::string> StepRows(const std::string& path) {
         if (line.size() > 5 && line.rfind("STEP", 0) != 0 && line.find("E+") != std::string::npos) rows.push_back(line);
     return rows;
 }
-
-// The shown modal window of this title, or null.
-Fl_Window* ModalTitled(const std::string& title) {
-    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
-        if (w->label() && title == w->label() && w->visible() && w->modal()) return w;
-    return nullptr;
-}
-
-// Message boxes of a run, in their own loop: each is photographed, its text
-// kept, and answered with Enter through the X server.
-struct BoxAnswerer {
-    std::vector<std::string> texts;
-    std::string shotPrefix;
-    static void Tick(void* data) {
-        auto* a = static_cast<BoxAnswerer*>(data);
-        if (Fl_Window* box = ModalTitled("Brennix"); box && Settle(5.0)) {
-            a->texts.push_back(desktoptest::BoxText(box));
-            SaveShot(Screenshot(box->x(), box->y(), box->w(), box->h()),
-                     a->shotPrefix + std::to_string(a->texts.size()) + ".bmp");
-            SendKey(box, XK_Return);
-            Fl::repeat_timeout(0.5, Tick, data);
-            return;
-        }
-        Fl::repeat_timeout(0.05, Tick, data);
-    }
-    explicit BoxAnswerer(std::string prefix) : shotPrefix(std::move(prefix)) { Fl::add_timeout(0.05, Tick, this); }
-    ~BoxAnswerer() { Fl::remove_timeout(Tick, this); }
-};
 
 // The sanitizer's shadow memory rules out an address-space limit.
 #if defined(__SANITIZE_ADDRESS__)
@@ -210,11 +178,7 @@ TEST_F(RunLimitsDesktop, UnderALimitTheProgramRunsWhatTheRunnerRunsWithItsResult
     Open(model, SeventyFourHundredNodeMat(false));
     if (HasFatalFailure()) return;
     ASSERT_EQ(doc->GetModelData()->GetNodeCount(), 7401);
-    {
-        BoxAnswerer boxes(shots + "app_run_limit_300MB_box");
-        view->OnRunAnalysis();
-        EXPECT_EQ(boxes.texts, std::vector<std::string>{});
-    }
+    EXPECT_EQ(RunAnswering(*view, shots + "app_run_limit_300MB_box"), std::vector<std::string>{});
     SaveShot(Screenshot(0, 0, DisplayWidth(fl_display, fl_screen), DisplayHeight(fl_display, fl_screen)),
              shots + "app_run_limit_300MB.bmp");
     EXPECT_TRUE(doc->LastRunOutcome().ownProcess);
@@ -231,34 +195,67 @@ TEST_F(RunLimitsDesktop, UnderALimitTheProgramRunsWhatTheRunnerRunsWithItsResult
     const std::string bare = dir.File("bare7k.slb");
     Open(bare, SeventyFourHundredNodeMat(true));
     if (HasFatalFailure()) return;
-    BoxAnswerer boxes(shots + "app_run_limit_300MB_mechanism_box");
-    view->OnRunAnalysis();
-    ASSERT_EQ(boxes.texts.size(), 1u);
-    EXPECT_NE(boxes.texts[0].find("the model has a mechanism"), std::string::npos) << boxes.texts[0];
-    EXPECT_EQ(boxes.texts[0].find("memory"), std::string::npos) << boxes.texts[0];
+    const std::vector<std::string> boxes = RunAnswering(*view, shots + "app_run_limit_300MB_mechanism_box");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("the model has a mechanism"), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes[0].find("memory"), std::string::npos) << boxes[0];
     const std::string runnerSms = Text(RunnerUnder(300, bare, ".sms"));
     EXPECT_NE(runnerSms.find("the model has a mechanism"), std::string::npos) << runnerSms;
 }
 
-// Beyond what the limit allows the box says how much the run had taken when
-// it needed more, and that a larger limit lets it run.
-TEST_F(RunLimitsDesktop, ARunBeyondTheLimitSaysHowMuchItNeeds) {
+// At 125 MB, within a few MB of the least the mat needs, the server completes
+// the run with the results brennix-run gives under the same limit: the
+// passes shared among threads start no more threads than the room holds.
+TEST_F(RunLimitsDesktop, JustAboveWhatTheRunNeedsTheProgramCompletesItAsTheRunnerDoes) {
     ServeUnder(125);
+    const std::string model = dir.File("mat7k.slb");
+    Open(model, SeventyFourHundredNodeMat(false));
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(RunAnswering(*view, shots + "app_run_limit_125MB_box"), std::vector<std::string>{});
+    SaveShot(Screenshot(0, 0, DisplayWidth(fl_display, fl_screen), DisplayHeight(fl_display, fl_screen)),
+             shots + "app_run_limit_125MB.bmp");
+    EXPECT_EQ(doc->LastRunOutcome().solverStatus, 0);
+    EXPECT_EQ(StatusLine(), "Analysis completed");
+    const std::vector<std::string> program = StepRows(dir.File("mat7k.sds"));
+    ASSERT_EQ(program.size(), 7401u);
+    EXPECT_TRUE(program == StepRows(RunnerUnder(125, model, ".sds")))
+        << "the program's results differ from the runner's";
+}
+
+// Beyond what the limit allows the box says how much the run had taken when
+// it needed more and how much it needs in all; under that much the run
+// completes.
+TEST_F(RunLimitsDesktop, ARunBeyondTheLimitSaysHowMuchItNeeds) {
+    ServeUnder(100);
     Open(dir.File("mat7k.slb"), SeventyFourHundredNodeMat(false));
     if (HasFatalFailure()) return;
-    BoxAnswerer boxes(shots + "app_run_limit_125MB_box");
-    view->OnRunAnalysis();
-    ASSERT_EQ(boxes.texts.size(), 1u);
-    const std::string& box = boxes.texts[0];
+    const std::vector<std::string> boxes = RunAnswering(*view, shots + "app_run_limit_100MB_box");
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string& box = boxes[0];
     EXPECT_NE(box.find("rror in allocating memory"), std::string::npos) << box;
     const std::string says =
-        "The analysis needs more than the address-space limit (ulimit -v) of 125 MB allows: it had "
+        "The analysis needs more than the address-space limit (ulimit -v) of 100 MB allows: it had "
         "taken ";
     ASSERT_NE(box.find(says), std::string::npos) << box;
     const int taken = std::atoi(box.c_str() + box.find(says) + says.size());
     EXPECT_GT(taken, 60) << box;
-    EXPECT_LE(taken, 125) << box;
-    EXPECT_NE(box.find("A larger limit lets it run."), std::string::npos) << box;
+    EXPECT_LE(taken, 100) << box;
+    const std::string needs = "MB when it asked for more, and needs some ";
+    ASSERT_NE(box.find(needs), std::string::npos) << box;
+    const int need = std::atoi(box.c_str() + box.find(needs) + needs.size());
+    EXPECT_NE(box.find("MB in all (estimated from the model). A limit of " + std::to_string(need) +
+                       " MB or more lets it run."),
+              std::string::npos)
+        << box;
+    // More than the limit it failed under, and not far above what it takes.
+    EXPECT_GT(need, 100) << box;
+    EXPECT_LE(need, 160) << box;
+
+    // Under the limit the box names, the same run completes.
+    ServeUnder(need);
+    EXPECT_EQ(RunAnswering(*view, shots + "app_run_limit_named_box"), std::vector<std::string>{});
+    EXPECT_EQ(doc->LastRunOutcome().solverStatus, 0);
+    EXPECT_EQ(StatusLine(), "Analysis completed");
 }
 
 // A server killed while it iterates: the box says so, the message file holds
@@ -285,13 +282,11 @@ TEST_F(RunLimitsDesktop, AKilledServerLeavesWholeLinesAndNoEmptyResultFile) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });
-    BoxAnswerer boxes(shots + "app_killed_server_box");
-    view->OnRunAnalysis();
+    const std::vector<std::string> boxes = RunAnswering(*view, shots + "app_killed_server_box");
     killer.join();
     ASSERT_NE(killed.load(), 0) << "the server never reached its second iteration";
-    ASSERT_EQ(boxes.texts.size(), 1u);
-    EXPECT_NE(boxes.texts[0].find("The analysis ended without a status (killed by signal 9"), std::string::npos)
-        << boxes.texts[0];
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("The analysis ended without a status (killed by signal 9"), std::string::npos) << boxes[0];
     const std::string messages = Text(sms);
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back(), '\n') << messages.substr(messages.size() > 200 ? messages.size() - 200 : 0);

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/run/RunLock.h"
+#include "app/run/RunRoom.h"
 #include "app/run/RunMessages.h"
 #include "app/run/SolverProcess.h"
 #include "model/LibraryLoad.h"
@@ -412,21 +413,27 @@ bool EndSolverCall(ModelData& model, const RunFiles& files, RunHost& host, RunOu
     return completed;
 }
 
-// Under an address-space limit of `limitBytes`, the words for a run that
-// ran out of memory after it had taken `peakBytes` of it: how much it needs
-// at least ("" without a limit).
-std::string AddressSpaceNeedText(std::size_t peakBytes, std::size_t limitBytes) {
-    if (limitBytes == 0) return {};
-    const auto megabytes = [](std::size_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20); };
-    return "The analysis needs more than the address-space limit (ulimit -v) of " + megabytes(limitBytes) +
-           " MB allows: it had taken " + megabytes(peakBytes) +
-           " MB when it asked for more. A larger limit lets it run.";
-}
-
-// The largest address space of the run and the limit it ran under.
+// The largest address space of the run, the limit it ran under and what
+// the run is estimated to need in all (EstimatedRunBytes).
 struct RunRoom {
-    std::size_t peakBytes = 0, limitBytes = 0;
+    std::size_t peakBytes = 0, limitBytes = 0, needBytes = 0;
 };
+
+// Under an address-space limit, the words for a run that ran out of memory
+// after it had taken `room.peakBytes` of it: how much it needs ("" without
+// a limit).
+std::string AddressSpaceNeedText(const RunRoom& room) {
+    if (room.limitBytes == 0) return {};
+    const auto megabytes = [](std::size_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20); };
+    const std::string taken = "The analysis needs more than the address-space limit (ulimit -v) of " +
+                              megabytes(room.limitBytes) + " MB allows: it had taken " + megabytes(room.peakBytes) +
+                              " MB when it asked for more";
+    // An estimate within the limit says nothing the run did not.
+    if (room.needBytes <= room.limitBytes) return taken + ". A larger limit lets it run.";
+    return taken + ", and needs some " + megabytes(room.needBytes) +
+           " MB in all (estimated from the model). A limit of " + megabytes(room.needBytes) +
+           " MB or more lets it run.";
+}
 
 // What the user is told at the end of a solver call, and the message file
 // shown; `room`, what the run took of its address-space limit.
@@ -441,9 +448,8 @@ void ReportSolverEnd(const RunFiles& files, RunHost& host, RunOutcome& outcome, 
              RunIcon::Stop);
     } else if (outcome.solverStatus > 0) {
         CopyHaltReason(files.sou, files.sms);
-        const std::string need = outcome.solverStatus == parvane::kStatusAlloc
-                                     ? AddressSpaceNeedText(room.peakBytes, room.limitBytes)
-                                     : std::string();
+        const std::string need =
+            outcome.solverStatus == parvane::kStatusAlloc ? AddressSpaceNeedText(room) : std::string();
         Fail(host, outcome, HaltMessageText(files.sms) + (need.empty() ? "" : "\n\n" + need), RunIcon::Stop);
     } else if (completed && !outcome.soilNote.empty()) {
         // The progress window closes by itself at once: a soil in tension
@@ -496,7 +502,8 @@ void CallSolverProcessRoute(ModelData& model, const RunFiles& files, const std::
             DeleteIfExists(files.folder + scratch);
     }
     const bool completed = EndSolverCall(model, files, host, outcome, end.cancelAsked);
-    ReportSolverEnd(files, host, outcome, completed, {end.peakBytes, end.limitBytes});
+    ReportSolverEnd(files, host, outcome, completed,
+                    {end.peakBytes, end.limitBytes, EstimatedRunBytes(model, files.sou, end.startBytes)});
 }
 
 // Loads the solver library, calls ITORVE(2) behind the progress display and
@@ -527,11 +534,13 @@ void CallSolverLibrary(ModelData& model, const RunFiles& files, const std::strin
     ShowSolverStarted(host);
     bool cancelAsked = false;
     host.OfferCancel(stop != nullptr);
+    const std::size_t start = AddressSpaceSize();
     outcome.solverStatus = CallSolver(entry, stop, host, cancelAsked);
     host.OfferCancel(false);
     const bool completed = EndSolverCall(model, files, host, outcome, cancelAsked);
     ::dlclose(handle);
-    ReportSolverEnd(files, host, outcome, completed, {AddressSpacePeak(), AddressSpaceLimit()});
+    ReportSolverEnd(files, host, outcome, completed,
+                    {AddressSpacePeak(), AddressSpaceLimit(), EstimatedRunBytes(model, files.sou, start)});
 }
 
 // The solver route after the model check: save, the document's folder made

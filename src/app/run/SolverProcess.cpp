@@ -84,12 +84,21 @@ bool FitWithinAnAddressSpaceLimit() {
     return true;
 }
 
-std::size_t AddressSpacePeak() {
+namespace {
+
+// The bytes of a "Vm" line of this process's status (`key` with its colon).
+std::size_t StatusBytes(const std::string& key) {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmPeak:", 0) == 0) return std::strtoull(line.c_str() + 7, nullptr, 10) * 1024;
+        if (line.rfind(key, 0) == 0) return std::strtoull(line.c_str() + key.size(), nullptr, 10) * 1024;
     return 0;
 }
+
+}  // namespace
+
+std::size_t AddressSpacePeak() { return StatusBytes("VmPeak:"); }
+
+std::size_t AddressSpaceSize() { return StatusBytes("VmSize:"); }
 
 int ServeSolverProcess(const std::string& library) {
     std::string failure;
@@ -123,9 +132,11 @@ int ServeSolverProcess(const std::string& library) {
     } catch (const std::system_error&) {
         // No thread to be had: the call runs without the stop.
     }
+    const std::size_t start = AddressSpaceSize();
     const int status = entry(parvane::kModeAnalysis);
     WriteAll(kReportDescriptor, "status " + std::to_string(status) + "\npeak " + std::to_string(AddressSpacePeak()) +
-                                    "\nlimit " + std::to_string(AddressSpaceLimit()) + "\n");
+                                    "\nlimit " + std::to_string(AddressSpaceLimit()) + "\nstart " +
+                                    std::to_string(start) + "\n");
     return 0;
 }
 
@@ -195,6 +206,8 @@ SolverProcessEnd CallSolverProcess(const std::string& program, const std::string
             end.peakBytes = std::strtoull(text.c_str() + peak + 6, nullptr, 10);
         if (const std::size_t limit = text.find("\nlimit "); limit != std::string::npos)
             end.limitBytes = std::strtoull(text.c_str() + limit + 7, nullptr, 10);
+        if (const std::size_t start = text.find("\nstart "); start != std::string::npos)
+            end.startBytes = std::strtoull(text.c_str() + start + 7, nullptr, 10);
     }
     if (!end.statusGiven && end.loadFailure.empty() && !(end.loaded && !end.exportFound))
         end.endReason = EndInWords(waitStatus);

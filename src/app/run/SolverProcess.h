@@ -30,6 +30,10 @@ bool FitWithinAnAddressSpaceLimit();
 // when the system does not say.
 std::size_t AddressSpacePeak();
 
+// The address space this process has mapped now (VmSize), 0 when the
+// system does not say.
+std::size_t AddressSpaceSize();
+
 // The address-space limit of this process (ulimit -v), 0 when there is none.
 std::size_t AddressSpaceLimit();
 
@@ -55,6 +59,7 @@ struct SolverProcessEnd {
     int status = 0;
     std::size_t peakBytes = 0;   // the largest address space the process took, 0 when not told
     std::size_t limitBytes = 0;  // its address-space limit, 0 when none or not told
+    std::size_t startBytes = 0;  // what it had mapped when the call began, 0 when not told
     std::string endReason;       // how a process that gave no status ended ("killed by signal 9 (Killed)")
     bool cancelAsked = false;
 };

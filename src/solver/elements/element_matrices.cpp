@@ -13,6 +13,7 @@
 #include "solver/elements/nonlinear_springs.h"
 #include "solver/elements/plate_bmatrix.h"
 #include "solver/run/run_files.h"
+#include "solver/run/address_room.h"
 #include "solver/run/shares.h"
 #include "solver/elements/rigidity.h"
 #include "solver/elements/springs.h"
@@ -441,7 +442,7 @@ constexpr int kElementsPerThread = 256;
 // old soil terms taken off) are kept for the springs, and its new soil terms
 // made.
 void reduce_by_kept_matrices(RunState& st, const ElementKind& kind) {
-    const int threads = std::min(usable_cores(), std::max(1, st.nelem / kElementsPerThread));
+    const int threads = threads_within_room(std::min(usable_cores(), std::max(1, st.nelem / kElementsPerThread)));
     const bool couplings = st.soil->couples_nodes(st);
     const std::size_t nn = static_cast<std::size_t>(kind.nnode) * static_cast<std::size_t>(kind.nnode);
     std::vector<double>& kept = st.element_loop->deflection_couplings;

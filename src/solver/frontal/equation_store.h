@@ -458,6 +458,13 @@ struct EquationStore {
         bending_rows_only = false;
     }
 
+    // Forgets the equations and frees their memory (the front stays).
+    void free_equations() {
+        clear();
+        chunks.clear();
+        chunks.shrink_to_fit();
+    }
+
     // Forgets everything and frees the equation memory and the front too.
     void release() {
         clear();
@@ -500,6 +507,24 @@ struct EquationStore {
         mem_bytes -= n;
     }
 
+    // The least size of the next chunk: 2 MB first, doubling up to 32 MB, so
+    // that a small model touches little.
+    std::size_t next_chunk_bytes() const { return std::size_t(1) << (21 + std::min<std::size_t>(chunks.size(), 4)); }
+
+    // The address space reserve(n) would map afresh: 0 where the chunks
+    // there are hold the n bytes, else the new chunk with its alignment.
+    std::size_t fresh_bytes(std::size_t n) const {
+        n = (n + 7) & ~std::size_t(7);
+        std::size_t at = chunk_at, used = chunk_used;
+        while (at < chunks.size() && used + n > chunks[at].size) {
+            ++at;
+            used = 0;
+        }
+        if (at < chunks.size()) return 0;
+        const std::size_t size = std::max(n, next_chunk_bytes());
+        return (size + Chunk::kHuge - 1) / Chunk::kHuge * Chunk::kHuge + Chunk::kHuge;
+    }
+
     // Room for `n` bytes in memory (8-byte aligned): the rest of the current
     // chunk, the next kept chunk that holds it, or a new one.
     char* reserve(std::size_t n) {
@@ -509,10 +534,7 @@ struct EquationStore {
             chunk_used = 0;
         }
         if (chunk_at == chunks.size()) {
-            // 2 MB first, doubling up to 32 MB: a small model touches little.
-            const std::size_t grow = std::size_t(1) << (21 + std::min<std::size_t>(chunks.size(), 4));
-            const std::size_t size = std::max<std::size_t>(n, grow);
-            chunks.emplace_back(size);
+            chunks.emplace_back(std::max(n, next_chunk_bytes()));
             chunk_used = 0;
         }
         char* p = chunks[chunk_at].data + chunk_used;

@@ -571,7 +571,9 @@ private:
         block_used_ = 0;
         block_narrow_bending_ = 0;
         in_memory_ = s_.store.spilled_blocks == 0 &&
-                     ((s_.store.mem_bytes + bound <= s_.budget && address_space_leaves_room(bound)) || !can_spill_);
+                     ((s_.store.mem_bytes + bound <= s_.budget &&
+                       address_space_leaves_room(std::max(bound, s_.store.fresh_bytes(bound)))) ||
+                      !can_spill_);
         if (in_memory_) {
             block_ = s_.store.reserve(bound);
         } else {
@@ -1430,7 +1432,10 @@ private:
             store.clear();
             return false;
         } catch (const std::bad_alloc&) {
-            store.clear();
+            // No room for the narrowed rows: the memory of the equations
+            // goes too, for the elimination that follows to take afresh
+            // within what is left.
+            store.free_equations();
             return false;
         }
         if (spilled) {

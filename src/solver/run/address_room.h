@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 
@@ -35,6 +36,24 @@ inline std::size_t address_space_limit() {
     rlimit limit{};
     if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
     return static_cast<std::size_t>(limit.rlim_cur);
+}
+
+// What a thread of a shared pass (an element pass, a settlement sum) takes
+// of the address space beside the run's arrays: its stack, which the C
+// library keeps mapped for the next thread once it ends, and its work
+// arrays.
+constexpr std::size_t kRoomPerThread = std::size_t{16} << 20;
+
+// `threads`, or under an address-space limit no more than the room the
+// limit leaves holds at kRoomPerThread each (at least 1): threads that took
+// the last of the room would end the run at its next allocation, where
+// fewer threads finish it with the same results.
+inline int threads_within_room(int threads) {
+    const std::size_t limit = address_space_limit();
+    if (limit == 0 || threads <= 1) return threads;
+    const std::size_t mapped = process_bytes().mapped;
+    const std::size_t room = mapped < limit ? limit - mapped : 0;
+    return static_cast<int>(std::clamp<std::size_t>(room / kRoomPerThread, 1, static_cast<std::size_t>(threads)));
 }
 
 }  // namespace parvane

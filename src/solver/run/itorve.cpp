@@ -1,5 +1,6 @@
 // The exported entries of the solver library (solver/api/parvane.h): the
 // analysis and the request to stop it.
+#include <cstdio>
 #include <memory>
 
 #include "solver/api/parvane.h"
@@ -15,6 +16,8 @@ extern "C" __attribute__((visibility("default"))) int ITORVE(int mode) {
     try {
         st = std::make_unique<parvane::RunState>();
     } catch (...) {
+        // No state, so no file is open: the standard error says why.
+        std::fputs("error in allocating memory\n", stderr);
         return parvane::kStatusAlloc;
     }
     return parvane::run_guarded(*st, parvane::run_analysis);

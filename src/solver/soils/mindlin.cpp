@@ -178,7 +178,7 @@ int half_space::thread_count(int threads, double work, double share, int npoin) 
     int n = threads;
     if (n <= 0) {
         n = usable_cores();
-        n = static_cast<int>(std::min<double>(n, std::max(1.0, work / share)));
+        n = threads_within_room(static_cast<int>(std::min<double>(n, std::max(1.0, work / share))));
     }
     return std::max(1, std::min(n, npoin));
 }
