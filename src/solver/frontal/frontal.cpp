@@ -781,7 +781,7 @@ private:
     // True when the k rows of length n are zero throughout: rows of freedoms
     // that their element matrices couple with nothing (the in-plane and
     // drilling freedoms of a bending plate held by springs alone).  Their
-    // product would subtract zeros from a large part of the front.
+    // product would subtract zeros from much of the front.
     static bool zero_rows(const double* U, int k, std::size_t n) {
         return std::all_of(U, U + static_cast<std::size_t>(k) * n, [](double x) { return x == 0.0; });
     }
