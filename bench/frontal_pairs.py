@@ -5,11 +5,12 @@ The Winkler mats of bench_analysis (115 divisions: 40,136 nodes, the
 eliminated equations in memory; 182 divisions: 100,101 nodes, the equations
 partly on the scratch unit), written by `bench_analysis --write`, each run
 by itorve-run of build A and of build B in turn, pinned to one core.  Per
-size: user, system and CPU seconds and peak memory of each build (min /
-median / max over the pairs), the ratios A/B taken pair by pair, the
-1-minute load at the start and the end, and whether every run's step
-results (.sds) and listing (.sou, less its printed execution time) are
-byte-identical to the first run of B.
+size: user, system and CPU seconds, peak memory and page faults (first
+touches of fresh pages; more where the kernel had no huge page to give)
+of each build (min / median / max over the pairs), the ratios A/B taken
+pair by pair, the 1-minute load at the start and the end, and whether
+every run's step results (.sds) and listing (.sou, less its printed
+execution time) are byte-identical to the first run of B.
 
     bench/frontal_pairs.py A_BIN B_BIN [--pairs N] [--core C] [--work DIR] [DIVISIONS ...]
 
@@ -43,7 +44,7 @@ def digest(path, skip=None):
 
 
 def run(binary, folder, core):
-    """One run of itorve-run in `folder`: (user s, system s, peak MiB, results digest)."""
+    """One run of itorve-run in `folder`: (user s, system s, peak MiB, results digest, page faults)."""
     for ext in (".sou", ".sds", ".sms", ".cut"):
         path = os.path.join(folder, "mat" + ext)
         if os.path.exists(path):
@@ -55,7 +56,7 @@ def run(binary, folder, core):
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit(f"{cmd[-2]} failed in {folder}")
     results = digest(os.path.join(folder, "mat.sds")) + digest(os.path.join(folder, "mat.sou"), b"Execution time")
-    return usage.ru_utime, usage.ru_stime, usage.ru_maxrss / 1024.0, results
+    return usage.ru_utime, usage.ru_stime, usage.ru_maxrss / 1024.0, results, usage.ru_minflt + usage.ru_majflt
 
 
 def spread(values):
@@ -90,6 +91,7 @@ def pairs(a_bin, b_bin, n, core, work, divisions):
         print(f"{side} system s{'':12} {spread([r[1] for r in rows])}")
         print(f"{side} CPU s{'':15} {spread([r[0] + r[1] for r in rows])}")
         print(f"{side} peak MiB{'':12} {spread([r[2] for r in rows])}")
+        print(f"{side} page faults{'':9} {spread([r[4] for r in rows])}")
     a, b = figures["A"], figures["B"]
     print(f"A/B user{'':14} {spread([x[0] / y[0] for x, y in zip(a, b)])}")
     print(f"A/B CPU{'':15} {spread([(x[0] + x[1]) / (y[0] + y[1]) for x, y in zip(a, b)])}")

@@ -111,9 +111,10 @@ Model grid(int nx, int ny, int nnode) {
 // Coupling of the freedoms: all; by classes (components 1/4, 2/5, 3/6);
 // as in a flat plate (bending 1/5/6, in-plane 2/3, drilling 4 apart); as in
 // a flat plate of membranes with drilling rotations (bending apart, in-plane
-// and drilling together); or as in a flat plate up to the middle element and
-// all after it.
-enum class Coupling { All, Classes, Plate, PlateWithDrilling, PlateThenAll };
+// and drilling together); as in a bending plate whose in-plane and drilling
+// freedoms only springs hold (each coupled with nothing but itself); or as in
+// a flat plate up to the middle element and all after it.
+enum class Coupling { All, Classes, Plate, PlateWithDrilling, BendingOnSprings, PlateThenAll };
 
 bool apart(Coupling c, int i, int j, int e, int nelem) {
     static constexpr int kPlateClass[6] = {0, 1, 1, 2, 0, 0};
@@ -122,6 +123,7 @@ bool apart(Coupling c, int i, int j, int e, int nelem) {
         case Coupling::Classes: return i % 3 != j % 3;
         case Coupling::Plate: return kPlateClass[i % 6] != kPlateClass[j % 6];
         case Coupling::PlateWithDrilling: return (kPlateClass[i % 6] == 0) != (kPlateClass[j % 6] == 0);
+        case Coupling::BendingOnSprings: return i != j && (kPlateClass[i % 6] != 0 || kPlateClass[j % 6] != 0);
         case Coupling::PlateThenAll: return e < nelem / 2 && kPlateClass[i % 6] != kPlateClass[j % 6];
     }
     return false;
@@ -298,6 +300,9 @@ TEST_F(FrontalTest, AgreesWithDenseSolution) {
          Coupling::PlateWithDrilling},
         {"flat plate, membrane with drilling, quad8", 5, 4, 8, true, 1.0, std::size_t(2) << 30,
          Coupling::PlateWithDrilling},
+        {"bending plate, the other freedoms on springs", 6, 5, 8, true, 1.0, std::size_t(2) << 30,
+         Coupling::BendingOnSprings},
+        {"bending plate on springs, equations on the scratch unit", 6, 5, 4, false, 1.0, 0, Coupling::BendingOnSprings},
         {"flat plate, coupled from the middle on", 6, 5, 9, true, 1.0, std::size_t(2) << 30, Coupling::PlateThenAll},
         {"equations on the scratch unit", 3, 3, 9, true, 1.0, 0, Coupling::Classes},
         {"half in memory", 4, 4, 4, true, 1.0, 40000, Coupling::All},

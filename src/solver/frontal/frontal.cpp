@@ -780,8 +780,17 @@ private:
         ++s_.store.equations;
     }
 
+    // True when the k rows of length n are zero throughout: rows of freedoms
+    // that their element matrices couple with nothing (the in-plane and
+    // drilling freedoms of a bending plate held by springs alone).  Their
+    // product would subtract zeros from much of the front.
+    static bool zero_rows(const double* U, int k, std::size_t n) {
+        return std::all_of(U, U + static_cast<std::size_t>(k) * n, [](double x) { return x == 0.0; });
+    }
+
     // Update of the group's part of the front by its reduced rows: the
     // waiting columns cleared, each row against itself over its pivot.
+    // A group whose rows are all zero there changes nothing and is skipped.
     void update_front(const Group& g) {
         if (g.updating == 0) return;
         const int k = static_cast<int>(g.rows.size());
@@ -792,7 +801,10 @@ private:
             for (const auto& [s, m] : g.rows) u[s - g.lo] = 0.0;
         }
         double* F = fr_.F + static_cast<std::size_t>(g.lo) * fr_.C + g.lo;
+        // The count of operations decides later whether a refinement pays
+        // (kRefinementShare): it stays that of the product, done or not.
         flops_ += 2.0 * g.updating * (static_cast<double>(g.live) * (g.live + 1) / 2);
+        if (zero_rows(U, k, n)) return;
         bool positive = true;
         for (int r = 0; r < k; ++r) positive = positive && pivot_[g.order[r]] >= 0.0;
         if (positive) {
