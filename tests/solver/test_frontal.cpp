@@ -1139,8 +1139,11 @@ TEST(FrontalSpillFile, TheBuffersServeEveryBlockOfTheRun) {
             (pass < 2 ? earlier : later).insert(at);
             for (std::size_t i = 0; i < bytes[b]; ++i) at[i] = static_cast<char>('a' + (b + i + pass) % 26);
             ASSERT_TRUE(spill.queue(bytes[b], offset[b], stored[b]));
+            // Each block written before the next is asked room for: how
+            // many buffers the writer holds at once is then the same in
+            // every factorization, whatever the machine's load.
+            ASSERT_TRUE(spill.flush());
         }
-        ASSERT_TRUE(spill.flush());
         for (int b = kBlocks - 1; b >= 0; --b) {
             const char* at = spill.read(offset[b], stored[b]);
             ASSERT_NE(at, nullptr);
