@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,57 @@ TEST(Mindlin, ANodeStandingInsideTheSettledSoilIsNotSettled) {
     EXPECT_GT(st.settlements(edge), 0.0);
     EXPECT_LT(st.settlements(edge), 0.01);
     EXPECT_GT(st.soil_stiffness(edge), 0.5 * spring);
+}
+
+// The node numbers a line of `text` lists after `head`, to its end.
+std::vector<int> listed_nodes(const std::string& text, const std::string& head) {
+    std::vector<int> nodes;
+    const std::size_t at = text.find(head);
+    if (at == std::string::npos) return nodes;
+    const std::size_t end = text.find('\n', at);
+    std::istringstream line(text.substr(at + head.size(), end - at - head.size()));
+    for (int p; line >> p;) nodes.push_back(p);
+    return nodes;
+}
+
+// The report of an iteration that does not settle names the nodes to look
+// at, not the whole slab: a 6 x 6 slab held tilted so that every spring
+// changes and the three rows beyond the tilt's axis (21 nodes) leave the
+// soil gets the count of those 21 and eight node numbers of the slab in
+// each list.
+TEST(Mindlin, TheReportOfAnUnsettledIterationNamesEightNodesOfEachKind) {
+    solver_test::ScratchDir dir("unsettled");
+    RunState st;
+    parvane::choose_soil(st, 1);
+    cut_test::make_grid(st, 6, 6, 1.0);
+    st.esoil = 1.0e4;
+    st.psoil = 0.3;
+    st.toler = 1e-6;
+    st.iter = 2;
+    st.maxiter = 2;
+    for (int p = 1; p <= st.npoin; ++p) {
+        st.soil_stiffness(p) = 500.0;
+        st.nodal_stiffness_nodes(p) = p;
+        st.disp_vectors((p - 1) * 6 + 1, 1) = 0.01 - 0.0025 * st.coord(2, p);
+    }
+    ASSERT_EQ(st.units.open(parvane::kUnitMessages, dir.file("out.sms"), fio::OpenStatus::Unknown), fio::kOk);
+    bool converged = true;
+    int status = 0;
+    parvane::mindlin_update(st, converged, status);
+    ASSERT_EQ(status, 0);
+    ASSERT_FALSE(converged);
+    parvane::mindlin_report_unsettled(st);
+    st.units.close(parvane::kUnitMessages);
+    const std::string text = solver_test::read_text(dir.file("out.sms"));
+    for (const char* head : {"nodes whose stiffness changed most:", "21 nodes still going in and out of contact:"}) {
+        SCOPED_TRACE(head);
+        const std::vector<int> nodes = listed_nodes(text, head);
+        EXPECT_EQ(nodes.size(), 8u) << text;
+        for (int p : nodes) {
+            EXPECT_GE(p, 1);
+            EXPECT_LE(p, st.npoin);
+        }
+    }
 }
 
 TEST(Mindlin, SoilValuesWithoutFiniteSettlementsAreRefused) {
