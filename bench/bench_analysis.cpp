@@ -68,7 +68,7 @@
 #include "solver/api/parvane.h"
 #include "solver/run/driver.h"
 #include "solver/frontal/frontal.h"
-#include "solver/soils/mindlin.h"
+#include "solver/soils/half_space.h"
 #include "solver/run/state.h"
 
 namespace fs = std::filesystem;
@@ -440,11 +440,11 @@ int run_case(const char* name, const Folder& f, int threads) {
     fs::current_path(f.dir);
     const auto t0 = std::chrono::steady_clock::now();
     auto st = std::make_unique<parvane::RunState>();
-    st->mindlin->sums.threads = threads;
+    st->half_space->sums.threads = threads;
     int status = 0;
     parvane::run_analysis(*st, status);
     const parvane::FrontalStats fs_ = st->frontal.factorization_stats();
-    const parvane::MindlinTimes m = st->mindlin->sums.times;
+    const parvane::HalfSpaceTimes m = st->half_space->sums.times;
     const parvane::RunFigures r = st->figures;
     st.reset();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

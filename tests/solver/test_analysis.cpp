@@ -20,7 +20,7 @@
 
 #include "solver/run/driver.h"
 #include "solver/frontal/frontal.h"
-#include "solver/soils/mindlin.h"
+#include "solver/soils/half_space.h"
 #include "solver/run/state.h"
 #include "solver/run/step_plan.h"
 #include "solver/run/stop.h"
@@ -41,7 +41,7 @@ int run(RunFolder& f, double refinement_share = -1.0, parvane::ConvergedStepHook
     st->frontal.set_refinement_share(refinement_share);
     st->converged_step_hook = hook;
     st->converged_step_data = data;
-    st->mindlin->accelerate = accelerate;
+    st->half_space->accelerate = accelerate;
     int status = 0;
     parvane::run_analysis(*st, status);
     if (figures != nullptr) *figures = st->figures;
@@ -537,10 +537,10 @@ TEST(Analysis, SoilModelsRunThroughTheIteration) {
             std::vector<int> lnods;
             for (const auto& e : m.elements) lnods.insert(lnods.end(), e.begin(), e.end());
             int bad = 0;
-            parvane::MindlinQuarters quarters;
-            parvane::mindlin_quarter_soil(settlement.data(), element_load.data(), pressure.data(), coord.data(),
-                                          lnods.data(), c.soil[0], c.soil[1], m.nnode,
-                                          static_cast<int>(m.elements.size()), 3, static_cast<int>(n), bad, quarters);
+            parvane::HalfSpaceQuarters quarters;
+            parvane::half_space_quarter_soil(
+                settlement.data(), element_load.data(), pressure.data(), coord.data(), lnods.data(), c.soil[0],
+                c.soil[1], m.nnode, static_cast<int>(m.elements.size()), 3, static_cast<int>(n), bad, quarters);
             ASSERT_EQ(bad, 0);
             double wmax = 0;
             double pmax = 0;
@@ -910,7 +910,7 @@ namespace {
 
 // A stiff 8 x 8 plate on Mindlin soil: the accelerated soil iteration
 // reaches the settlement of the plain one in fewer iterations.
-struct MindlinRun {
+struct HalfSpaceRun {
     int status = 0;
     int iterations = 0;
     double mean = 0;
@@ -922,7 +922,7 @@ struct MindlinRun {
 // A square plate of n x n 4-node elements under a uniform load on the
 // Mindlin soil, free to deflect only across its plane (or, not `held`, free
 // in its plane too, where nothing holds it).
-SinModel mindlin_square(double side, int n, int maxiter, bool held = true) {
+SinModel half_space_square(double side, int n, int maxiter, bool held = true) {
     SinModel m = square_plate(side, n, 4);
     m.isoil = 1;
     m.soil = {30000.0, 0.3, 2000.0};
@@ -937,12 +937,12 @@ SinModel mindlin_square(double side, int n, int maxiter, bool held = true) {
     return m;
 }
 
-MindlinRun mindlin_plate(bool accelerate, int maxiter, double refinement_share = -1.0, bool held = true) {
+HalfSpaceRun half_space_plate(bool accelerate, int maxiter, double refinement_share = -1.0, bool held = true) {
     // (accelerate false gives the plain scheme whose answer the test pins)
     RunFolder f(std::string("mindlinfast") + (accelerate ? "1" : "0") + (held ? "" : "free"));
-    f.write_input(mindlin_square(8.0, 8, maxiter, held));
+    f.write_input(half_space_square(8.0, 8, maxiter, held));
     Seen seen;
-    MindlinRun r;
+    HalfSpaceRun r;
     parvane::RunFigures figures;
     r.status = run_seen(f, seen, refinement_share, &figures, accelerate);
     const std::string sms = f.text("model.sms");
@@ -960,9 +960,9 @@ MindlinRun mindlin_plate(bool accelerate, int maxiter, double refinement_share =
 // 1e-4), where its mean deflection settles at 2.062468e-3 m (the rigid
 // punch under the same load: 2.106e-3 m); the accelerated one converges
 // within 50 to the same deflection.
-TEST(Analysis, TheMindlinSoilIterationIsAccelerated) {
+TEST(Analysis, TheHalfSpaceSoilIterationIsAccelerated) {
     const double plain_mean = 2.062468e-3;
-    const MindlinRun fast = mindlin_plate(true, 50);
+    const HalfSpaceRun fast = half_space_plate(true, 50);
     ASSERT_EQ(fast.status, 0);
     EXPECT_LE(fast.iterations, 50);
     EXPECT_NEAR(fast.mean, plain_mean, 1e-3 * plain_mean);
@@ -982,8 +982,8 @@ TEST(Analysis, TheMindlinSoilIterationIsAccelerated) {
 TEST(Analysis, SoilIterationsSolvedThroughStoredEquationsGiveTheEliminatedAnswer) {
     for (bool heldInPlane : {true, false}) {
         SCOPED_TRACE(heldInPlane ? "held in its plane" : "free in its plane");
-        const MindlinRun eliminated = mindlin_plate(true, 50, 0.0, heldInPlane);
-        const MindlinRun refined = mindlin_plate(true, 50, 1e9, heldInPlane);
+        const HalfSpaceRun eliminated = half_space_plate(true, 50, 0.0, heldInPlane);
+        const HalfSpaceRun refined = half_space_plate(true, 50, 1e9, heldInPlane);
         ASSERT_EQ(eliminated.status, 0);
         ASSERT_EQ(refined.status, 0);
         EXPECT_EQ(eliminated.refined, 0);
@@ -1140,7 +1140,7 @@ std::vector<std::string> run_alone(const std::string& name, const SinModel& mode
 // elements and the same soil, so that influences kept from the other plate
 // would pass for this one's.
 TEST(Analysis, AnalysesInOneProcessGiveTheResultsOfTheirOwnRuns) {
-    SinModel a = mindlin_square(8.0, 6, 400), b = mindlin_square(5.0, 6, 400);
+    SinModel a = half_space_square(8.0, 6, 400), b = half_space_square(5.0, 6, 400);
     a.toler = b.toler = 1e-3;  // the plain iteration is slow
     const std::vector<std::string> a_alone = run_alone("alonea", a, true);
     const std::vector<std::string> b_alone = run_alone("aloneb", b, false);

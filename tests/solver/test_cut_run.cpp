@@ -57,7 +57,7 @@ cut_test::SlabInput mat() {
     return in;
 }
 
-TEST(SoilRuns, MatOnMindlinSoilConverges) {
+TEST(SoilRuns, MatOnHalfSpaceSoilConverges) {
     auto in = mat();
     in.isoil = 1;
     in.soil = {2.0e4, 0.3, 5.0e3};

@@ -1,7 +1,7 @@
 #include "solver/run/state.h"
 
 #include "solver/elements/element_loop.h"
-#include "solver/soils/mindlin.h"
+#include "solver/soils/half_space.h"
 #include "solver/soils/soil.h"
 #include "solver/soils/winkler_soil.h"
 
@@ -37,7 +37,7 @@ void ElementMatrices::allocate(long long nevab, long long nelem) {
 
 RunState::RunState()
     : element_loop(std::make_unique<ElementLoop>()), soil(std::make_unique<WinklerSoil>()),
-      mindlin(std::make_unique<MindlinSoil>()) {}
+      half_space(std::make_unique<HalfSpaceState>()) {}
 RunState::~RunState() = default;
 
 void RunState::reset() {
@@ -45,7 +45,7 @@ void RunState::reset() {
     frontal.release();
     element_loop = std::make_unique<ElementLoop>();
     soil = std::make_unique<WinklerSoil>();
-    mindlin->reset();
+    half_space->reset();
     static_cast<RunData&>(*this) = RunData{};
     figures = RunFigures{};
 }

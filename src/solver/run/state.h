@@ -40,7 +40,7 @@ struct RecordIndex {
     std::vector<int> start, list;
 };
 
-struct MindlinSoil;
+struct HalfSpaceState;
 class Soil;
 
 // ---------------------------------------------------------------------------
@@ -450,8 +450,8 @@ struct RunState : RunData {
     // The soil of the run (soils/soil.h), chosen from the soil kind of the
     // input (choose_soil); springs only until then.
     std::unique_ptr<const Soil> soil;
-    // The Mindlin soil's settings, kept influences and figures (soils/mindlin.h).
-    std::unique_ptr<MindlinSoil> mindlin;
+    // The Mindlin soil's settings, kept influences and figures (soils/half_space.h).
+    std::unique_ptr<HalfSpaceState> half_space;
     // The figures of the driver's last run, and the call after each converged
     // step with its data (none unless set); the figures start anew with every
     // run, the call stays set.

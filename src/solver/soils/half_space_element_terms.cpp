@@ -7,7 +7,7 @@
 #include "solver/elements/interpolation.h"
 #include "solver/elements/springs.h"
 #include "solver/run/state.h"
-#include "solver/soils/mindlin.h"
+#include "solver/soils/half_space.h"
 
 namespace parvane {
 
@@ -23,14 +23,14 @@ double area_jacobian(const RunState& st, ShapeCommon& sc, int ielem, int nnode) 
     return std::fabs(ys * zt - yt * zs);
 }
 
-void mindlin_element_block(const RunState& st, int ielem, double* block) {
+void half_space_element_block(const RunState& st, int ielem, double* block) {
     const int n = st.nnode;
     const std::size_t nn = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
     std::fill(block, block + nn, 0.0);
     double pos[3], wt[3];
     gauss_rule(3, pos, wt);
     ShapeCommon sc;
-    const double side = st.mindlin ? st.mindlin->bearing : 0.0;  // the side the soil bears on (0: not yet known)
+    const double side = st.half_space ? st.half_space->bearing : 0.0;  // the side the soil bears on (0: not yet known)
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
             shape_functions(sc, pos[i], pos[j], n);
@@ -54,13 +54,13 @@ void mindlin_element_block(const RunState& st, int ielem, double* block) {
         }
 }
 
-void allocate_mindlin_element_blocks(RunState& st) {
+void allocate_half_space_element_blocks(RunState& st) {
     const std::size_t nn = static_cast<std::size_t>(st.nnode) * static_cast<std::size_t>(st.nnode);
     if (st.soil_blocks.dim1() != nn || st.soil_blocks.dim2() != static_cast<std::size_t>(st.nelem))
         st.soil_blocks.allocate(nn, st.nelem);
 }
 
-void enter_mindlin_element_block(const RunState& st, int ielem, double* ke, double* rhs) {
+void enter_half_space_element_block(const RunState& st, int ielem, double* ke, double* rhs) {
     const int n = st.nnode;
     const double* block = &st.soil_blocks(1, ielem);
     for (int a = 1; a <= n; ++a) {
@@ -75,13 +75,13 @@ void enter_mindlin_element_block(const RunState& st, int ielem, double* ke, doub
     }
 }
 
-void mindlin_element_spring_terms(RunState& st, int ielem, double* ke, double* rhs) {
-    allocate_mindlin_element_blocks(st);
-    mindlin_element_block(st, ielem, &st.soil_blocks(1, ielem));
-    enter_mindlin_element_block(st, ielem, ke, rhs);
+void half_space_element_spring_terms(RunState& st, int ielem, double* ke, double* rhs) {
+    allocate_half_space_element_blocks(st);
+    half_space_element_block(st, ielem, &st.soil_blocks(1, ielem));
+    enter_half_space_element_block(st, ielem, ke, rhs);
 }
 
-void remove_mindlin_element_coupling(const RunState& st, int ielem, double* ke) {
+void remove_half_space_element_coupling(const RunState& st, int ielem, double* ke) {
     const int n = st.nnode;
     const std::size_t nn = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
     if (st.soil_blocks.dim1() != nn || st.soil_blocks.dim2() != static_cast<std::size_t>(st.nelem)) return;

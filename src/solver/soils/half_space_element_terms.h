@@ -18,16 +18,16 @@ double area_jacobian(const RunState& st, ShapeCommon& sc, int ielem, int nnode);
 // the soil iteration knows the side the soil bears on, a point where the
 // slab stands on the other side carries nothing: the soil cannot pull, and
 // the contact zone may end inside the element.
-void mindlin_element_spring_terms(RunState& st, int ielem, double* ke, double* rhs);
+void half_space_element_spring_terms(RunState& st, int ielem, double* ke, double* rhs);
 // Its parts: st.soil_blocks sized for the mesh (kept where it is), the soil
 // terms of element ielem into `block` (nnode x nnode; reads the run alone,
 // so that elements may take them on threads of their own), and the kept
 // terms of element ielem entered into ke and rhs.
-void allocate_mindlin_element_blocks(RunState& st);
-void mindlin_element_block(const RunState& st, int ielem, double* block);
-void enter_mindlin_element_block(const RunState& st, int ielem, double* ke, double* rhs);
+void allocate_half_space_element_blocks(RunState& st);
+void half_space_element_block(const RunState& st, int ielem, double* block);
+void enter_half_space_element_block(const RunState& st, int ielem, double* ke, double* rhs);
 // Takes the kept soil terms of element ielem off the coupling (off-diagonal)
 // deflection terms of ke.
-void remove_mindlin_element_coupling(const RunState& st, int ielem, double* ke);
+void remove_half_space_element_coupling(const RunState& st, int ielem, double* ke);
 
 }  // namespace parvane

@@ -82,7 +82,7 @@ struct Cluster {
 
 }  // namespace
 
-struct MindlinFarField {
+struct HalfSpaceFarField {
     std::vector<int> order;           // element indices (0-based), cluster by cluster
     std::vector<Cluster> clusters;    // 0 the root; children after their parent
     std::vector<int> leaf_of;         // per element its leaf
@@ -114,7 +114,7 @@ namespace {
 
 // Splits the elements order[first .. last) of cluster c in halves along the
 // longer side of their centres' span, down to leaves.
-void split_cluster(MindlinFarField& f, int c, const std::vector<double>& cy, const std::vector<double>& cz) {
+void split_cluster(HalfSpaceFarField& f, int c, const std::vector<double>& cy, const std::vector<double>& cz) {
     const int first = f.clusters[static_cast<std::size_t>(c)].first,
               last = f.clusters[static_cast<std::size_t>(c)].last;
     if (last - first <= kLeafElements) return;
@@ -158,7 +158,7 @@ double local(double y, double centre, double half) { return half > 0.0 ? (y - ce
 
 // The tree over the elements: clusters, their boxes (from the leaves up)
 // and their Chebyshev points.
-void build_tree(MindlinFarField& f, const std::vector<ElementShape>& shapes) {
+void build_tree(HalfSpaceFarField& f, const std::vector<ElementShape>& shapes) {
     const std::size_t ne = shapes.size();
     std::vector<double> cy(ne), cz(ne), ya(ne), yb(ne), za(ne), zb(ne);
     for (std::size_t el = 0; el < ne; ++el) {
@@ -207,7 +207,7 @@ void build_tree(MindlinFarField& f, const std::vector<ElementShape>& shapes) {
 // The leaves' elements in increasing order, and the subtrees the threads
 // of a sum share: from the root, the subtree of most elements splits into
 // its children until there are kBlocks of them or only leaves are left.
-void make_blocks(MindlinFarField& f) {
+void make_blocks(HalfSpaceFarField& f) {
     f.leaf_order = f.order;
     const std::size_t nc = f.clusters.size();
     std::vector<int> end(nc);  // past the last cluster of each subtree
@@ -243,7 +243,7 @@ void make_blocks(MindlinFarField& f) {
 // over a rectangle by Gauss points along each side, over a polygon by its
 // fan of triangles from the first vertex, each a square collapsed onto the
 // triangle (signed areas: exact for any simple outline).
-void element_moments(const MindlinFarField& f, const ElementShape& s, int c, double* m) {
+void element_moments(const HalfSpaceFarField& f, const ElementShape& s, int c, double* m) {
     static const Chebyshev ch;
     static const Gauss g;
     const Cluster& k = f.clusters[static_cast<std::size_t>(c)];
@@ -281,7 +281,7 @@ void element_moments(const MindlinFarField& f, const ElementShape& s, int c, dou
 
 // The clusters node (y, z) sees from afar and the elements near it, from
 // the root down.
-void node_lists(const MindlinFarField& f, double y, double z, std::vector<int>& far, std::vector<int>& near) {
+void node_lists(const HalfSpaceFarField& f, double y, double z, std::vector<int>& far, std::vector<int>& near) {
     int stack[128];
     int top = 0;
     stack[top++] = 0;
@@ -303,9 +303,9 @@ void node_lists(const MindlinFarField& f, double y, double z, std::vector<int>& 
 
 // The far field of this mesh and soil: the tree, the elements' moments and
 // every node's lists and near influences (the nodes shared among threads).
-std::shared_ptr<MindlinFarField> make_far_field(const HalfSpace& h, const std::vector<ElementShape>& shapes, int npoin,
-                                                int threads) {
-    auto f = std::make_shared<MindlinFarField>();
+std::shared_ptr<HalfSpaceFarField> make_far_field(const HalfSpace& h, const std::vector<ElementShape>& shapes,
+                                                  int npoin, int threads) {
+    auto f = std::make_shared<HalfSpaceFarField>();
     f->kernel = h.k.c * (h.k.a + h.k.b) / h.e;
     build_tree(*f, shapes);
     make_blocks(*f);
@@ -352,7 +352,7 @@ std::shared_ptr<MindlinFarField> make_far_field(const HalfSpace& h, const std::v
 
 // The point loads of leaf c from its elements' moments, the elements in
 // increasing order.
-void leaf_point_loads(MindlinFarField& f, std::size_t c, const std::vector<double>& pressure) {
+void leaf_point_loads(HalfSpaceFarField& f, std::size_t c, const std::vector<double>& pressure) {
     double* q = &f.point_loads[c * kTerms];
     std::fill(q, q + kTerms, 0.0);
     const Cluster& k = f.clusters[c];
@@ -366,7 +366,7 @@ void leaf_point_loads(MindlinFarField& f, std::size_t c, const std::vector<doubl
 // The point loads of parent c from its children's: their points' loads
 // spread onto the parent's points by its Lagrange polynomials, exact for
 // the polynomials of the children's degree.
-void parent_point_loads(MindlinFarField& f, std::size_t c) {
+void parent_point_loads(HalfSpaceFarField& f, std::size_t c) {
     const Cluster& k = f.clusters[c];
     double* q = &f.point_loads[c * kTerms];
     std::fill(q, q + kTerms, 0.0);
@@ -389,7 +389,7 @@ void parent_point_loads(MindlinFarField& f, std::size_t c) {
 // f.blocks on the threads, its clusters from the last back (children
 // before their parent), then the clusters above them.  Each cluster's loads
 // add up in the same order whichever thread makes them.
-void gather_point_loads(MindlinFarField& f, const std::vector<double>& pressure, int threads) {
+void gather_point_loads(HalfSpaceFarField& f, const std::vector<double>& pressure, int threads) {
     share_items(static_cast<int>(f.blocks.size()), threads, [&](int from, int to) {
         for (int b = from - 1; b < to; ++b) {
             const auto [first, end] = f.blocks[static_cast<std::size_t>(b)];
@@ -507,7 +507,7 @@ FarTerms far_terms_of_width(int width) {
 
 // The settlement of node i: its near influences and the point loads of the
 // clusters it sees from afar.
-double far_field_settlement(const MindlinFarField& f, const HalfSpace& h, int i, const std::vector<double>& pressure,
+double far_field_settlement(const HalfSpaceFarField& f, const HalfSpace& h, int i, const std::vector<double>& pressure,
                             FarTerms far_terms) {
     const std::size_t p = static_cast<std::size_t>(i - 1);
     double lanes[kPoints];
@@ -525,10 +525,10 @@ double far_field_settlement(const MindlinFarField& f, const HalfSpace& h, int i,
 }  // namespace
 
 void half_space::far_field_sums(double* settlement, const HalfSpace& h, const double* element_load, double nu,
-                                int nelem, int npoin, int& bad_element, MindlinSums& sums) {
+                                int nelem, int npoin, int& bad_element, HalfSpaceSums& sums) {
     const std::size_t ne = static_cast<std::size_t>(std::max(nelem, 0));
     const int threads = std::max(0, sums.threads);
-    MindlinCache& c = sums.cache;
+    HalfSpaceCache& c = sums.cache;
     if (!c.matches(npoin, nelem, h.coord, h.lnods, h.e, nu) || !c.far) {
         std::vector<ElementShape> shapes(ne);
         std::vector<double> pressure(ne);
@@ -540,7 +540,7 @@ void half_space::far_field_sums(double* settlement, const HalfSpace& h, const do
         c.far->shapes = std::move(shapes);
         c.npoin = npoin, c.nelem = nelem, c.coord = h.coord, c.lnods = h.lnods, c.e = h.e, c.nu = nu;
     }
-    MindlinFarField& f = *c.far;
+    HalfSpaceFarField& f = *c.far;
     f.pressure.resize(ne);
     for (std::size_t el = 0; el < ne; ++el) f.pressure[el] = element_pressure(f.shapes[el], element_load[el]);
     const FarTerms far_terms = far_terms_of_width(sums.far_term_width);

@@ -2,7 +2,7 @@
 // on the elements of a mesh: the point solution integrated over a rectangle
 // from one of its corners, the loaded shape of an element, and the mesh and
 // the soil as the settlement sums read them.  Shared by the direct sums
-// (mindlin.cpp), the far field of large sums (half_space_far_field.cpp) and
+// (half_space_sums.cpp), the far field of large sums (half_space_far_field.cpp) and
 // the quarters the iteration loads (half_space_quarters.cpp).
 #pragma once
 
@@ -12,7 +12,7 @@
 #include <numbers>
 #include <vector>
 
-#include "solver/soils/mindlin.h"
+#include "solver/soils/half_space.h"
 
 namespace parvane::half_space {
 
@@ -233,6 +233,6 @@ int thread_count(int threads, double work, double share, int npoin);
 // cluster tree), made first, with the elements' shapes, where the cache
 // does not hold this mesh and soil.
 void far_field_sums(double* settlement, const HalfSpace& h, const double* element_load, double nu, int nelem, int npoin,
-                    int& bad_element, MindlinSums& sums);
+                    int& bad_element, HalfSpaceSums& sums);
 
 }  // namespace parvane::half_space

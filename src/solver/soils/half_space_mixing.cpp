@@ -1,11 +1,11 @@
 // Anderson mixing of the half-space soil iteration (anderson_step in
-// mindlin.h): the iterates of the iteration combined into the step that
+// half_space.h): the iterates of the iteration combined into the step that
 // their residuals predict to leave none.
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "solver/soils/mindlin.h"
+#include "solver/soils/half_space.h"
 
 namespace parvane {
 

@@ -1,5 +1,5 @@
 // The quarters of the elements that the half-space soil iteration loads
-// (see MindlinQuarters and mindlin_quarter_soil in mindlin.h), with the
+// (see HalfSpaceQuarters and half_space_quarter_soil in half_space.h), with the
 // strips of the rim quarters along the slab's free edge.
 #include <algorithm>
 #include <cmath>
@@ -15,7 +15,7 @@ using namespace half_space;
 namespace {
 
 // Whether `q` was made from this mesh, as it stands now.
-bool quarters_match(const MindlinQuarters& q, const double* coord, const int* lnods, int nnode, int nelem, int ndime,
+bool quarters_match(const HalfSpaceQuarters& q, const double* coord, const int* lnods, int nnode, int nelem, int ndime,
                     int npoin) {
     const std::size_t coord_count = static_cast<std::size_t>(npoin) * static_cast<std::size_t>(ndime);
     const std::size_t node_count = static_cast<std::size_t>(nelem) * static_cast<std::size_t>(nnode);
@@ -28,7 +28,7 @@ bool quarters_match(const MindlinQuarters& q, const double* coord, const int* ln
 // mid-points of the sides, added to q.coord as points of the element's own,
 // then the centre slot unused), so that their quarters are made as those of
 // 8-node elements.
-std::vector<int> linear_node_lists(MindlinQuarters& q, const double* coord, const int* lnods, std::size_t ne,
+std::vector<int> linear_node_lists(HalfSpaceQuarters& q, const double* coord, const int* lnods, std::size_t ne,
                                    std::size_t nd) {
     const std::size_t base = q.coord.size() / nd;
     q.coord.resize((base + 4 * ne) * nd, 0.0);
@@ -51,7 +51,7 @@ std::vector<int> linear_node_lists(MindlinQuarters& q, const double* coord, cons
 // The centre of an element's map from its eight nodes (the mid-side nodes'
 // mean less the corners' quarter), on the line of two opposite mid-side
 // nodes where they share a coordinate, written at node `centre` of q.coord.
-void place_centre(MindlinQuarters& q, const int* nodes, int centre, std::size_t nd) {
+void place_centre(HalfSpaceQuarters& q, const int* nodes, int centre, std::size_t nd) {
     double* c = &q.coord[static_cast<std::size_t>(centre - 1) * nd];
     for (std::size_t d = 0; d < nd; ++d) {
         auto at = [&](int a) { return q.coord[static_cast<std::size_t>(nodes[a - 1] - 1) * nd + d]; };
@@ -66,7 +66,7 @@ void place_centre(MindlinQuarters& q, const int* nodes, int centre, std::size_t 
 // The quarters' nodes renumbered corners first (the nodes at a corner of a
 // quarter's first vertex, in the order of q.coord), then the others; the
 // corners' numbers in the mesh go to q.mesh_node.
-void number_corners_first(MindlinQuarters& q) {
+void number_corners_first(HalfSpaceQuarters& q) {
     const std::size_t nd = static_cast<std::size_t>(q.ndime), total = q.coord.size() / nd;
     std::vector<int> number(total, 0);
     for (std::size_t k = 0; k < q.lnods.size(); k += 4) number[static_cast<std::size_t>(q.lnods[k] - 1)] = -1;
@@ -88,7 +88,7 @@ void number_corners_first(MindlinQuarters& q) {
 }
 
 // Area of quarter k (shoelace over its four nodes in (y, z)).
-double quarter_area(const MindlinQuarters& q, std::size_t k) {
+double quarter_area(const HalfSpaceQuarters& q, std::size_t k) {
     const std::size_t nd = static_cast<std::size_t>(q.ndime);
     double y[4], z[4];
     for (std::size_t v = 0; v < 4; ++v) {
@@ -125,14 +125,14 @@ std::vector<std::pair<std::pair<int, int>, int>> side_counts(const int* lnods, s
 }
 
 // The mesh node at the corner of quarter k (from 0).
-int quarter_corner(const MindlinQuarters& q, std::size_t k) {
+int quarter_corner(const HalfSpaceQuarters& q, std::size_t k) {
     return q.source_nodes[k / 4 * static_cast<std::size_t>(q.nnode) + k % 4];
 }
 
-// The rim quarters of a mesh and their strips (see MindlinQuarters), added
+// The rim quarters of a mesh and their strips (see HalfSpaceQuarters), added
 // to q after its quarters, and the area of each node's quarters; `lnods`
 // holds the four corners of each element.
-void add_rim_strips(MindlinQuarters& q, const int* lnods, int nelem, int npoin) {
+void add_rim_strips(HalfSpaceQuarters& q, const int* lnods, int nelem, int npoin) {
     const std::size_t nd = static_cast<std::size_t>(q.ndime), ne = static_cast<std::size_t>(nelem);
     const auto counts = side_counts(lnods, ne);
     auto free_edge = [&](int a, int b) {
@@ -187,9 +187,9 @@ std::vector<double> slab_coordinates(const double* coord, const int* lnods, std:
     return local;
 }
 
-// The quarters of the elements (see MindlinQuarters), made for this mesh
+// The quarters of the elements (see HalfSpaceQuarters), made for this mesh
 // unless they are already; true when they are made anew.
-bool make_quarters(MindlinQuarters& q, const double* coord, const int* lnods, int nnode, int nelem, int ndime,
+bool make_quarters(HalfSpaceQuarters& q, const double* coord, const int* lnods, int nnode, int nelem, int ndime,
                    int npoin) {
     if (quarters_match(q, coord, lnods, nnode, nelem, ndime, npoin)) return false;
     q.reset();
@@ -230,11 +230,11 @@ bool make_quarters(MindlinQuarters& q, const double* coord, const int* lnods, in
 }
 
 // The singular part's share of a rim quarter's load per unit of 1 - q / p
-// (see mindlin_quarter_soil): 1 / (1 - (sqrt(3) - 1) / 2).
+// (see half_space_quarter_soil): 1 / (1 - (sqrt(3) - 1) / 2).
 const double kRimSingular = 2.0 / (3.0 - std::sqrt(3.0));
 
 // The share of a rim quarter's load that its strips take with 8- and 9-node
-// elements at the ratio q / p (see mindlin_quarter_soil): the fit's share
+// elements at the ratio q / p (see half_space_quarter_soil): the fit's share
 // down to the ratio at which it is the whole load, below it less in
 // proportion to the ratio.
 double quadratic_rim_share(double ratio) {
@@ -243,8 +243,8 @@ double quadratic_rim_share(double ratio) {
 }
 
 // Moves the part of each rim quarter's load that rises towards the free edge
-// (see mindlin_quarter_soil) onto its strips; the others' loads are 0.
-void load_rim_strips(MindlinQuarters& q) {
+// (see half_space_quarter_soil) onto its strips; the others' loads are 0.
+void load_rim_strips(HalfSpaceQuarters& q) {
     if (q.rim.empty()) return;
     const std::size_t quarters = q.load.size() - kRimStrips * q.rim.size();
     std::vector<double> node_load(q.node_area.size(), 0.0);
@@ -255,7 +255,7 @@ void load_rim_strips(MindlinQuarters& q) {
         return q.node_area[i] > 0.0 ? node_load[i] / q.node_area[i] : 0.0;
     };
     for (std::size_t j = 0; j < q.rim.size(); ++j) {
-        const MindlinQuarters::Rim& r = q.rim[j];
+        const HalfSpaceQuarters::Rim& r = q.rim[j];
         double* strip = &q.load[quarters + kRimStrips * j];
         std::fill(strip, strip + kRimStrips, 0.0);
         const double p = pressure(r.corner);
@@ -272,9 +272,9 @@ void load_rim_strips(MindlinQuarters& q) {
 
 }  // namespace
 
-void mindlin_quarter_soil(double* settlement, const double* element_load, const double* corner_pressure,
-                          const double* coord, const int* lnods, double e, double nu, int nnode, int nelem, int ndime,
-                          int npoin, int& bad_element, MindlinQuarters& quarters, MindlinSums* sums) {
+void half_space_quarter_soil(double* settlement, const double* element_load, const double* corner_pressure,
+                             const double* coord, const int* lnods, double e, double nu, int nnode, int nelem,
+                             int ndime, int npoin, int& bad_element, HalfSpaceQuarters& quarters, HalfSpaceSums* sums) {
     bad_element = 0;
     if (npoin <= 0) return;
     // A mesh changed in place gives new quarters, whose influences are not

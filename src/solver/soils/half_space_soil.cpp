@@ -5,7 +5,7 @@
 #include "solver/elements/springs.h"
 #include "solver/run/state.h"
 #include "solver/soils/half_space_element_terms.h"
-#include "solver/soils/mindlin.h"
+#include "solver/soils/half_space.h"
 
 namespace parvane {
 
@@ -23,53 +23,53 @@ void HalfSpaceSoil::echo(RunState& st) const {
         .e(st.ksoil0, 11, 4);
 }
 
-int HalfSpaceSoil::input_errors(RunState& st) const { return mindlin_input_errors(st); }
+int HalfSpaceSoil::input_errors(RunState& st) const { return half_space_input_errors(st); }
 
 void HalfSpaceSoil::start(RunState& st) const {
     start_soil_stiffness(st);
-    mindlin_start(st);
+    half_space_start(st);
 }
 
 double HalfSpaceSoil::correction_tolerance(const RunState& st) const {
-    return mindlin_correction_tolerance(*st.mindlin);
+    return half_space_correction_tolerance(*st.half_space);
 }
 
-void HalfSpaceSoil::update(RunState& st, bool& settled, int& status) const { mindlin_update(st, settled, status); }
+void HalfSpaceSoil::update(RunState& st, bool& settled, int& status) const { half_space_update(st, settled, status); }
 
-void HalfSpaceSoil::step_results(RunState& st) const { mindlin_contact_results(st); }
+void HalfSpaceSoil::step_results(RunState& st) const { half_space_contact_results(st); }
 
 void HalfSpaceSoil::accept(RunState& st) const {
     std::copy(st.soil_stiffness.vec().begin(), st.soil_stiffness.vec().end(), st.soil_stiffness_restart.vec().begin());
 }
 
-void HalfSpaceSoil::report_unsettled(RunState& st) const { mindlin_report_unsettled(st); }
+void HalfSpaceSoil::report_unsettled(RunState& st) const { half_space_report_unsettled(st); }
 
 void HalfSpaceSoil::restore(RunState& st) const {
     std::copy(st.soil_stiffness_restart.vec().begin(), st.soil_stiffness_restart.vec().end(),
               st.soil_stiffness.vec().begin());
-    mindlin_store_springs(st);
+    half_space_store_springs(st);
 }
 
 void HalfSpaceSoil::element_terms(RunState& st, int e, double* ke, double* rhs, bool made) const {
     if (!couples_nodes(st)) return;
     if (made)
-        enter_mindlin_element_block(st, e, ke, rhs);
+        enter_half_space_element_block(st, e, ke, rhs);
     else
-        mindlin_element_spring_terms(st, e, ke, rhs);
+        half_space_element_spring_terms(st, e, ke, rhs);
 }
 
 bool HalfSpaceSoil::couples_nodes(const RunState& st) const { return st.nnode > 4; }
 
 void HalfSpaceSoil::take_off_element_terms(const RunState& st, int e, double* ke) const {
-    if (couples_nodes(st)) remove_mindlin_element_coupling(st, e, ke);
+    if (couples_nodes(st)) remove_half_space_element_coupling(st, e, ke);
 }
 
 void HalfSpaceSoil::prepare_element_terms(RunState& st) const {
-    if (couples_nodes(st)) allocate_mindlin_element_blocks(st);
+    if (couples_nodes(st)) allocate_half_space_element_blocks(st);
 }
 
 void HalfSpaceSoil::make_element_terms(RunState& st, int e) const {
-    if (couples_nodes(st)) mindlin_element_block(st, e, &st.soil_blocks(1, e));
+    if (couples_nodes(st)) half_space_element_block(st, e, &st.soil_blocks(1, e));
 }
 
 }  // namespace parvane

@@ -5,14 +5,14 @@
 
 namespace parvane {
 
-// Soil kind 1 (mindlin.h): an elastic half-space whose nodal springs the
+// Soil kind 1 (half_space.h): an elastic half-space whose nodal springs the
 // soil iteration takes from Mindlin's solution after every plate solution,
 // with its own convergence test.  Its values come from head record 3; every
 // node starts at the initial stiffness, which stands in the nodal stiffness
 // records.  Between iterations only its springs change, so a solution is
 // refined through the stored equations of the last one.  Under 8- and
 // 9-node elements its terms couple the deflections of an element's nodes.
-// The state it works on is st.mindlin's (MindlinSoil).
+// The state it works on is st.half_space's (HalfSpaceState).
 class HalfSpaceSoil : public Soil {
 public:
     bool has_values() const override { return true; }

@@ -10,7 +10,7 @@
 //   HalfSpaceSoil  the elastic half-space by Mindlin's solution (half_space_soil.h)
 //   VlasovSoil     the Vlasov layer (vlasov_soil.h)
 // A soil keeps nothing of its own: its values and state are the run's
-// (RunData's soil values and arrays, RunState::mindlin), so that a soil
+// (RunData's soil values and arrays, RunState::half_space), so that a soil
 // costs a pointer and the run state stays where the routines find it.
 #pragma once
 

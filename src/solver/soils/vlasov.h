@@ -1,4 +1,4 @@
-// Stage "soils" (see mindlin.h), the Vlasov layer.
+// Stage "soils" (see half_space.h), the Vlasov layer.
 //
 // Vlasov soil (soil kind 2): a layer of depth H whose modulus varies from
 // E_t at the top to E_b at the bottom, acting on the slab's x deflection as

@@ -1,4 +1,4 @@
-#include "solver/soils/mindlin.h"
+#include "solver/soils/half_space.h"
 
 #include <algorithm>
 #include <chrono>
@@ -212,8 +212,8 @@ __attribute__((target_clones("avx2", "default"))) double row_settlement(const do
 // A cache that does not hold this mesh and soil is made over for it: room
 // for the rows of as many nodes as the budget allows.  True when this call
 // is to fill those rows.
-bool prepare_cache(MindlinCache& cache, std::size_t budget, int npoin, int nelem, const double* coord, const int* lnods,
-                   double e, double nu) {
+bool prepare_cache(HalfSpaceCache& cache, std::size_t budget, int npoin, int nelem, const double* coord,
+                   const int* lnods, double e, double nu) {
     if (cache.matches(npoin, nelem, coord, lnods, e, nu)) return false;
     cache.reset();
     bool fill = false;
@@ -241,7 +241,7 @@ bool prepare_cache(MindlinCache& cache, std::size_t budget, int npoin, int nelem
 }  // namespace
 
 void mindlin_soil(double* settlement, const double* element_load, const double* coord, const int* lnods, double e,
-                  double nu, int nnode, int nelem, int ndime, int npoin, int& bad_element, MindlinSums* sums) {
+                  double nu, int nnode, int nelem, int ndime, int npoin, int& bad_element, HalfSpaceSums* sums) {
     bad_element = 0;
     if (npoin <= 0) return;
     const auto t0 = std::chrono::steady_clock::now();
@@ -263,7 +263,7 @@ void mindlin_soil(double* settlement, const double* element_load, const double* 
 
     // The influences of the first `rows` nodes are kept, once per mesh and
     // soil, as far as the budget goes.
-    MindlinCache* cache = sums != nullptr ? &sums->cache : nullptr;
+    HalfSpaceCache* cache = sums != nullptr ? &sums->cache : nullptr;
     const bool fill = cache != nullptr && prepare_cache(*cache, sums->cache_budget, npoin, nelem, coord, lnods, e, nu);
     const int rows = cache != nullptr ? cache->rows : 0;
     const double* kept = cache != nullptr ? cache->influence.get() : nullptr;
@@ -300,7 +300,7 @@ void mindlin_soil(double* settlement, const double* element_load, const double* 
     sums->times.cached_rows = rows;
 }
 
-int mindlin_input_errors(RunState& st) {
+int half_space_input_errors(RunState& st) {
     int errors = 0;
     auto error = [&](const std::string& text) {
         report_run_error(st, "*** error in soil values: " + text);

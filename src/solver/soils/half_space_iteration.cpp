@@ -14,7 +14,7 @@
 #include "solver/run/run_files.h"
 #include "solver/run/state.h"
 #include "solver/soils/half_space_element_terms.h"
-#include "solver/soils/mindlin.h"
+#include "solver/soils/half_space.h"
 
 namespace parvane {
 
@@ -78,7 +78,7 @@ constexpr double kSweepSwing = 0.4;
 constexpr double kSweepJump = 8.0;
 
 // The accuracy of a plate solution against the last relative change of the
-// values (mindlin_correction_tolerance), and its bounds: eight digits at the
+// values (half_space_correction_tolerance), and its bounds: eight digits at the
 // tightest, and at the loosest a correction still right to three, whose
 // residual the refinement's check can still tell from a run gone wrong.
 constexpr double kCorrectionOverChange = 1e-2;
@@ -90,7 +90,7 @@ constexpr double kLoosestCorrection = 1e-3;
 // among its elements.  With 8- and 9-node elements the iteration runs on the
 // soil modulus (pressure per deflection) at the corner nodes: inside each
 // element it is interpolated bilinearly from the corners into the element's
-// soil terms (mindlin_element_spring_terms), so that the soil has as many
+// soil terms (half_space_element_spring_terms), so that the soil has as many
 // values as the half-space has element loads; an element's load on the
 // half-space is its corner pressures (modulus times deflection) weighted by
 // the integrals of the bilinear corner functions over the element.
@@ -174,7 +174,7 @@ double deflection(const RunState& st, int p) {
 // positive deflections, -1 with negative ones: the sign of the total soil
 // reaction of the first update of the increment.
 double bearing(RunState& st) {
-    double& side = st.mindlin->bearing;
+    double& side = st.half_space->bearing;
     if (side == 0) {
         double total = 0;
         for (int p = 1; p <= st.npoin; ++p) total += deflection(st, p) * st.soil_stiffness(p);
@@ -528,10 +528,10 @@ bool resultant_beyond_slab(RunState& st, const SoilWeights& w) {
 
 }  // namespace
 
-void mindlin_start(RunState& st) {
-    st.mindlin->last = MindlinLastUpdate{};
-    st.mindlin->bearing = 0;
-    st.mindlin->history.clear();
+void half_space_start(RunState& st) {
+    st.half_space->last = HalfSpaceLastUpdate{};
+    st.half_space->bearing = 0;
+    st.half_space->history.clear();
     if (st.nnode <= 4) return;
     // The initial stiffness of every node spread evenly over the slab.
     const SoilWeights w = soil_weights(st);
@@ -543,7 +543,7 @@ void mindlin_start(RunState& st) {
     store_springs(st, w);
 }
 
-void mindlin_store_springs(RunState& st) { store_springs(st, soil_weights(st)); }
+void half_space_store_springs(RunState& st) { store_springs(st, soil_weights(st)); }
 
 namespace {
 
@@ -587,9 +587,9 @@ bool half_space_settlements(RunState& st, const SoilWeights& w, const std::vecto
     // corner nodes: with 4-node elements each node's share bears on its own
     // quarter of each of its elements, so that there are as many loaded areas
     // as nodes whose settlement the iteration matches.
-    mindlin_quarter_soil(st.settlements.data(), st.element_soil_loads.data(), nodal_loads.data(), st.coord.data(),
-                         st.lnods.data(), st.esoil, st.psoil, st.nnode, st.nelem, st.ndime, npoin, bad,
-                         st.mindlin->quarters, &st.mindlin->sums);
+    half_space_quarter_soil(st.settlements.data(), st.element_soil_loads.data(), nodal_loads.data(), st.coord.data(),
+                            st.lnods.data(), st.esoil, st.psoil, st.nnode, st.nelem, st.ndime, npoin, bad,
+                            st.half_space->quarters, &st.half_space->sums);
     if (bad == 0) return true;
     const int id = static_cast<std::size_t>(bad) <= st.element_ids.size() ? st.element_ids(bad) : bad;
     report_run_error(st, "Mindlin soil: element " + std::to_string(id) + " has no area; no soil pressure");
@@ -632,12 +632,12 @@ double updated_value(RunState& st, const SoilWeights& w, double force, int p, do
 // New values into soil_stiffness_new: reaction over settlement where the
 // slab presses on the soil; none where it lifts (it moves up); a lifted node
 // that presses into the settled surface again comes back with the value of
-// its neighbours in contact.  Records what the update saw in st.mindlin->last
+// its neighbours in contact.  Records what the update saw in st.half_space->last
 // and tells whether the iteration settled.
 bool new_values(RunState& st, const SoilWeights& w, const std::vector<double>& force, double side, double mean) {
     const int npoin = st.npoin;
-    MindlinLastUpdate& last = st.mindlin->last;
-    last = MindlinLastUpdate{};
+    HalfSpaceLastUpdate& last = st.half_space->last;
+    last = HalfSpaceLastUpdate{};
     for (int p = 1; p <= npoin; ++p)
         if (counts(w, p)) last.largest = std::max(last.largest, std::fabs(deflection(st, p)));
     const double within = st.toler * last.largest;
@@ -689,7 +689,7 @@ bool new_values(RunState& st, const SoilWeights& w, const std::vector<double>& f
 // or when the values would change from logarithmic mixing to linear (with
 // 8- and 9-node elements every corner bore before).
 bool drop_faded_nodes(RunState& st, const SoilWeights& w, const std::vector<int>& in, double mean, int counted) {
-    MindlinSoil& soil = *st.mindlin;
+    HalfSpaceState& soil = *st.half_space;
     const std::vector<int>& before = soil.history_nodes;
     if (soil.history.iterates.empty() || soil.history.iterates.front().size() != before.size()) return false;
     if (w.modulus && before.size() == static_cast<std::size_t>(counted)) return false;
@@ -723,16 +723,17 @@ void next_values(RunState& st, const SoilWeights& w, double mean) {
     // step. A contact zone that changed starts the history afresh from this
     // iterate, so that the mixing resumes at the next update, unless only
     // nodes whose values had faded left it.
-    if (!st.mindlin->last.switched.empty() && !drop_faded_nodes(st, w, in, mean, counted)) st.mindlin->history.clear();
-    st.mindlin->history_nodes = in;
+    if (!st.half_space->last.switched.empty() && !drop_faded_nodes(st, w, in, mean, counted))
+        st.half_space->history.clear();
+    st.half_space->history_nodes = in;
     bool mixable = !in.empty();
     for (std::size_t k = 0; k < in.size(); ++k) {
         x[k] = st.soil_stiffness(in[k]);
         fresh[k] = st.soil_stiffness_new(in[k]);
         mixable = mixable && x[k] > 0.0 && fresh[k] > 0.0 && std::isfinite(x[k]) && std::isfinite(fresh[k]);
     }
-    if (!mixable || !st.mindlin->accelerate) {
-        st.mindlin->history.clear();
+    if (!mixable || !st.half_space->accelerate) {
+        st.half_space->history.clear();
         for (int p = 1; p <= npoin; ++p)
             if (counts(w, p)) st.soil_stiffness(p) = st.soil_stiffness_new(p);
         return;
@@ -740,7 +741,7 @@ void next_values(RunState& st, const SoilWeights& w, double mean) {
     // The soil modulus of 8- and 9-node elements is mixed in its logarithm
     // while the whole slab bears (every value settles on a positive one
     // there); at the edge of a contact zone it goes to zero.
-    anderson_step(st.mindlin->history, x, fresh, next, w.modulus && in.size() == static_cast<std::size_t>(counted));
+    anderson_step(st.half_space->history, x, fresh, next, w.modulus && in.size() == static_cast<std::size_t>(counted));
     for (int p = 1; p <= npoin; ++p)
         if (counts(w, p)) st.soil_stiffness(p) = 0.0;
     for (std::size_t k = 0; k < in.size(); ++k) st.soil_stiffness(in[k]) = next[k];
@@ -805,8 +806,8 @@ void soil_sweeps(RunState& st, const SoilWeights& w, double side, int& status) {
 // plate solutions.  Starting or stopping them changes the update, so the
 // history of the mixing starts afresh.
 bool sweeping(RunState& st, const SoilWeights& w, bool converged, double largest_before, double change_before) {
-    MindlinSoil& soil = *st.mindlin;
-    const MindlinLastUpdate& last = soil.last;
+    HalfSpaceState& soil = *st.half_space;
+    const HalfSpaceLastUpdate& last = soil.last;
     const bool steady = !w.modulus || change_before <= kClosingChange;
     if (soil.swept && steady && last.switched.empty() &&
         std::fabs(last.largest - largest_before) > kSweepSwing * largest_before)
@@ -874,9 +875,9 @@ bool solve_dense(std::vector<double>& a, std::vector<double>& b) {
 // solution.  The values of the mixture are corrected, so the fixed point
 // stays that of the update.
 void close_gaps(RunState& st, const SoilWeights& w, double side) {
-    if (!w.modulus || !st.mindlin->last.switched.empty() || st.iter < 2) return;
-    if (!(st.mindlin->last.change <= kClosingChange)) return;
-    const double within = st.toler * st.mindlin->last.largest;
+    if (!w.modulus || !st.half_space->last.switched.empty() || st.iter < 2) return;
+    if (!(st.half_space->last.change <= kClosingChange)) return;
+    const double within = st.toler * st.half_space->last.largest;
     std::vector<int> off;
     std::vector<double> gap;
     for (int p = 1; p <= st.npoin; ++p) {
@@ -909,22 +910,22 @@ void close_gaps(RunState& st, const SoilWeights& w, double side) {
 
 }  // namespace
 
-double mindlin_correction_tolerance(const MindlinSoil& soil) {
+double half_space_correction_tolerance(const HalfSpaceState& soil) {
     const double change = soil.last.change;
     if (!(change > 0.0) || !std::isfinite(change)) return kTightestCorrection;
     return std::clamp(kCorrectionOverChange * change, kTightestCorrection, kLoosestCorrection);
 }
 
-void mindlin_update(RunState& st, bool& converged, int& status) {
+void half_space_update(RunState& st, bool& converged, int& status) {
     const SoilWeights w = soil_weights(st);
     // A new or retried increment starts from the springs of the last
     // converged step: the iterates of another increment, built on another
     // contact zone, have nothing to say about it.
     if (st.iter == 1) {
-        st.mindlin->history.clear();
-        st.mindlin->bearing = 0;
-        st.mindlin->sweeps = true;
-        st.mindlin->swept = false;
+        st.half_space->history.clear();
+        st.half_space->bearing = 0;
+        st.half_space->sweeps = true;
+        st.half_space->swept = false;
     }
     std::vector<double> force(static_cast<std::size_t>(std::max(st.npoin, 0)), 0.0);
     const double side = bearing(st);
@@ -935,7 +936,7 @@ void mindlin_update(RunState& st, bool& converged, int& status) {
         return;
     }
     if (!half_space_settlements(st, w, force, status)) return;
-    const double largest_before = st.mindlin->last.largest, change_before = st.mindlin->last.change;
+    const double largest_before = st.half_space->last.largest, change_before = st.half_space->last.change;
     converged = new_values(st, w, force, side, mean);
     if (sweeping(st, w, converged, largest_before, change_before)) {
         soil_sweeps(st, w, side, status);
@@ -947,9 +948,9 @@ void mindlin_update(RunState& st, bool& converged, int& status) {
     store_springs(st, w);
 }
 
-void mindlin_contact_results(RunState& st) {
+void half_space_contact_results(RunState& st) {
     const SoilWeights w = soil_weights(st);
-    const double side = st.mindlin->bearing < 0.0 ? -1.0 : 1.0;
+    const double side = st.half_space->bearing < 0.0 ? -1.0 : 1.0;
     if (w.modulus) {
         // The pressures of the soil itself (compression negative, as the
         // nodal reactions give them): at each node its modulus times its
@@ -995,8 +996,8 @@ void mindlin_contact_results(RunState& st) {
                              "zone its soil reaction is its share of the pressure on its elements)");
 }
 
-void mindlin_report_unsettled(RunState& st) {
-    const MindlinLastUpdate& last = st.mindlin->last;
+void half_space_report_unsettled(RunState& st) {
+    const HalfSpaceLastUpdate& last = st.half_space->last;
     const std::string iterations = std::to_string(st.iter) + " iterations";
     char figures[160];
     if (last.settled) {

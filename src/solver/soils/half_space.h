@@ -36,7 +36,7 @@ struct AndersonHistory {
             }
     }
 };
-struct MindlinFarField;
+struct HalfSpaceFarField;
 
 // The multiple of 1024 m nearest v: the half-space soil takes coordinates
 // from it, so that a slab at site coordinates (1e6 to 1e7 m) keeps the
@@ -53,7 +53,7 @@ double mindlin_influence(double a, double b, double p, double e, double nu);
 // first `rows` nodes (rows x nelem, row by row): it depends on the mesh and
 // the soil alone, so an analysis computes it once and then only sums it
 // against the element pressures.
-struct MindlinCache {
+struct HalfSpaceCache {
     int npoin = 0, nelem = 0, rows = 0;
     const double* coord = nullptr;
     const int* lnods = nullptr;
@@ -61,7 +61,7 @@ struct MindlinCache {
     std::unique_ptr<double[]> influence;
     // Large sums: the cluster tree of the far field and the near influences
     // (see mindlin_soil), in place of the rows above.
-    std::shared_ptr<MindlinFarField> far;
+    std::shared_ptr<HalfSpaceFarField> far;
 
     bool matches(int np, int ne, const double* c, const int* l, double modulus, double ratio) const {
         return npoin == np && nelem == ne && coord == c && lnods == l && e == modulus && nu == ratio &&
@@ -77,7 +77,7 @@ struct MindlinCache {
 };
 
 // Figures of the settlement sums of the Mindlin updates (for the benchmark).
-struct MindlinTimes {
+struct HalfSpaceTimes {
     int updates = 0;
     double settlement_seconds = 0;
     int cached_rows = 0;  // nodes whose influences the last update found kept
@@ -97,7 +97,7 @@ inline constexpr double kDirectPairs = 4.0e6;
 
 // The settlement sums of one analysis: how they run (set by the caller
 // before the run), the influences they keep and their figures.
-struct MindlinSums {
+struct HalfSpaceSums {
     // Bytes the influence cache may take; a budget too small for one node's
     // row leaves every settlement computed afresh in each update.
     std::size_t cache_budget = kAutomaticCacheBudget;
@@ -109,8 +109,8 @@ struct MindlinSums {
     // 0 as many as the processor takes (8 or 4), 4, or 1 (one term at a
     // time, by division and square root); for comparing them.
     int far_term_width = 0;
-    MindlinCache cache;
-    MindlinTimes times;
+    HalfSpaceCache cache;
+    HalfSpaceTimes times;
 };
 
 // Settlement of every node (npoin values) under the loads of the nelem
@@ -155,7 +155,8 @@ struct MindlinSums {
 // once per mesh and soil.  Each node's sum runs in an order fixed by the
 // tree, so threads do not change the results.
 void mindlin_soil(double* settlement, const double* element_load, const double* coord, const int* lnods, double e,
-                  double nu, int nnode, int nelem, int ndime, int npoin, int& bad_element, MindlinSums* sums = nullptr);
+                  double nu, int nnode, int nelem, int ndime, int npoin, int& bad_element,
+                  HalfSpaceSums* sums = nullptr);
 
 // Strips of a rim quarter, from the free edge inwards.
 inline constexpr int kRimStrips = 6;
@@ -174,7 +175,7 @@ inline constexpr int kRimStrips = 6;
 // nodes are numbered corners first (the nodes at a corner of an element, in
 // the mesh's order), then the others: the settlement is summed at the first
 // `corners` nodes only.
-struct MindlinQuarters {
+struct HalfSpaceQuarters {
     int nnode = 0, ndime = 0;
     int corners = 0;
     std::vector<double> source_xyz;  // the mesh's coordinates and element
@@ -193,7 +194,7 @@ struct MindlinQuarters {
     std::vector<Rim> rim;
     std::vector<double> node_area;  // per mesh node: the area of its quarters
 
-    void reset() { *this = MindlinQuarters{}; }
+    void reset() { *this = HalfSpaceQuarters{}; }
 };
 
 // Settlement of the corner nodes of a mesh (npoin values; the mid-side and
@@ -226,13 +227,14 @@ struct MindlinQuarters {
 // edge and tilted a rigid disc loaded 4.2-4.5 m out on a radius of 5 m
 // 13-39 % too far.
 // bad_element: as mindlin_soil, an element of the mesh.
-void mindlin_quarter_soil(double* settlement, const double* element_load, const double* corner_pressure,
-                          const double* coord, const int* lnods, double e, double nu, int nnode, int nelem, int ndime,
-                          int npoin, int& bad_element, MindlinQuarters& quarters, MindlinSums* sums = nullptr);
+void half_space_quarter_soil(double* settlement, const double* element_load, const double* corner_pressure,
+                             const double* coord, const int* lnods, double e, double nu, int nnode, int nelem,
+                             int ndime, int npoin, int& bad_element, HalfSpaceQuarters& quarters,
+                             HalfSpaceSums* sums = nullptr);
 
 // What the last update of the soil iteration saw, for the report of an
 // iteration that does not settle.
-struct MindlinLastUpdate {
+struct HalfSpaceLastUpdate {
     double change = 0;                          // |new - current| / |new|
     std::vector<std::pair<double, int>> worst;  // (relative change, node), largest first
     std::vector<int> switched;                  // nodes that went in or out of contact
@@ -251,13 +253,13 @@ struct MindlinLastUpdate {
 // The Mindlin soil of one analysis, held by its RunState: the settings its
 // caller gives before the run (kept by RunState::reset()), the settlement
 // sums and what the last update saw.
-struct MindlinSoil {
+struct HalfSpaceState {
     // Anderson acceleration of the soil iteration (false: the plain
     // fixed-point step, for comparisons).
     bool accelerate = true;
-    MindlinSums sums;
-    MindlinQuarters quarters;
-    MindlinLastUpdate last;
+    HalfSpaceSums sums;
+    HalfSpaceQuarters quarters;
+    HalfSpaceLastUpdate last;
     // Earlier iterates of the increment (none at its first update) and the
     // nodes of their values.
     AndersonHistory history;
@@ -273,8 +275,8 @@ struct MindlinSoil {
     void reset() {
         sums.cache.reset();
         quarters.reset();
-        sums.times = MindlinTimes{};
-        last = MindlinLastUpdate{};
+        sums.times = HalfSpaceTimes{};
+        last = HalfSpaceLastUpdate{};
         history.clear();
         history_nodes.clear();
         bearing = 0;
@@ -289,12 +291,12 @@ struct MindlinSoil {
 // function over its elements, so that a slab that passes a uniform load
 // straight down deflects as the soil settles at every node.
 //
-// mindlin_start: the initial values (with 8- and 9-node elements the initial
+// half_space_start: the initial values (with 8- and 9-node elements the initial
 // stiffness of every node spread evenly over the slab's area) and their
-// springs.  mindlin_store_springs: the springs of the current values into the
+// springs.  half_space_store_springs: the springs of the current values into the
 // x-stiffness of the nodal stiffness records.
-void mindlin_start(RunState& st);
-void mindlin_store_springs(RunState& st);
+void half_space_start(RunState& st);
+void half_space_store_springs(RunState& st);
 
 // One soil update: nodal soil reactions from the total deflection
 // (disp_vectors + disp_step) and the current values, element loads,
@@ -334,7 +336,7 @@ void mindlin_store_springs(RunState& st);
 // it on a soil that cannot pull: lines on the listing and the message file
 // give the resultant's distance from the centre of the slab against the slab's
 // extent that way, and what to change, and the status is kStatusIncrement.
-void mindlin_update(RunState& st, bool& converged, int& status);
+void half_space_update(RunState& st, bool& converged, int& status);
 
 // How closely the plate solution of the next soil iteration needs to solve
 // for its correction (FrontalProblem::refinement_tolerance): the residual of
@@ -343,7 +345,7 @@ void mindlin_update(RunState& st, bool& converged, int& status);
 // springs still change by a share c, an error of c / 100 of the correction
 // costs the iteration nothing.  Between 1e-3 and 1e-8; 1e-8 where no
 // update has measured a change yet.
-double mindlin_correction_tolerance(const MindlinSoil& soil);
+double half_space_correction_tolerance(const HalfSpaceState& soil);
 
 // After a converged step: nodes out of contact get soil pressure 0; when any
 // node stands off the soil, a line on the listing and the message file gives
@@ -361,13 +363,13 @@ double mindlin_correction_tolerance(const MindlinSoil& soil);
 // elements' true shape, where the distance from that edge, interpolated
 // bilinearly from the corners, puts the slab off the soil, and a node
 // counts where that distance at it does.
-void mindlin_contact_results(RunState& st);
+void half_space_contact_results(RunState& st);
 
 // After an increment whose soil iteration did not settle: lines on the
 // listing and the message file with the last change against the tolerance,
 // the nodes whose stiffness changed most, those still going in and out of
 // contact, and what to change.
-void mindlin_report_unsettled(RunState& st);
+void half_space_report_unsettled(RunState& st);
 
 // One accelerated step of the iteration x <- G(x): `fresh` is G(x); `next`
 // receives the Anderson mixture of x, G(x) and the iterates kept in `h`
@@ -385,6 +387,6 @@ void anderson_step(AndersonHistory& h, const std::vector<double>& x, const std::
 // Soil values that give the half-space no finite settlement (Young's modulus
 // not above 0, Poisson's ratio of 1 or more, or of -1 or less): one line each
 // on the message file and the listing.  Returns their number.
-int mindlin_input_errors(RunState& st);
+int half_space_input_errors(RunState& st);
 
 }  // namespace parvane

@@ -6,11 +6,12 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "solver/input/read_input.h"
-#include "solver/soils/mindlin.h"
+#include "solver/soils/half_space.h"
 #include "solver/soils/soil.h"
 #include "solver/run/state.h"
 #include "test_cut_mesh.h"
@@ -34,7 +35,7 @@ std::vector<double> settle(const RunState& st, const std::vector<double>& loads,
     return s;
 }
 
-TEST(Mindlin, SquareElementCornerSettlement) {
+TEST(HalfSpace, SquareElementCornerSettlement) {
     struct Case {
         double side, load, e, nu;
     } cases[] = {{1.0, 100.0, 2.0e4, 0.3}, {2.5, 40.0, 1.0e5, 0.0}, {0.4, -7.0, 3.0e3, 0.45}};
@@ -52,7 +53,7 @@ TEST(Mindlin, SquareElementCornerSettlement) {
     }
 }
 
-TEST(Mindlin, SettlementsScaleWithLoadAndInverselyWithModulus) {
+TEST(HalfSpace, SettlementsScaleWithLoadAndInverselyWithModulus) {
     RunState st;
     cut_test::make_grid(st, 3, 2, 0.5);
     const std::vector<double> loads = {10, 20, 5, 0, 40, 15};
@@ -69,7 +70,7 @@ TEST(Mindlin, SettlementsScaleWithLoadAndInverselyWithModulus) {
     }
 }
 
-TEST(Mindlin, NodesBesideAnElementTakeTheRectangleDifferences) {
+TEST(HalfSpace, NodesBesideAnElementTakeTheRectangleDifferences) {
     // Element [0, 1] x [0, 1] loaded; the other elements carry nothing.
     RunState st;
     cut_test::make_grid(st, 3, 3, 1.0);
@@ -91,7 +92,7 @@ TEST(Mindlin, NodesBesideAnElementTakeTheRectangleDifferences) {
     EXPECT_NEAR(node(1, 1), I(1, 1), 1e-14);
 }
 
-TEST(Mindlin, EmptyCountsAndDegenerateElements) {
+TEST(HalfSpace, EmptyCountsAndDegenerateElements) {
     RunState st;
     cut_test::make_grid(st, 2, 1, 1.0);
     std::vector<double> s(6, -1.0);
@@ -109,7 +110,7 @@ TEST(Mindlin, EmptyCountsAndDegenerateElements) {
     EXPECT_EQ(bad, 2);
 }
 
-TEST(Mindlin, UpdateTurnsSettlementsIntoStiffnessesAndKeepsUnsettledNodes) {
+TEST(HalfSpace, UpdateTurnsSettlementsIntoStiffnessesAndKeepsUnsettledNodes) {
     solver_test::ScratchDir dir("mindlin");
     RunState st;
     parvane::choose_soil(st, 1);
@@ -127,7 +128,7 @@ TEST(Mindlin, UpdateTurnsSettlementsIntoStiffnessesAndKeepsUnsettledNodes) {
     for (int p = 1; p <= st.npoin; ++p) st.disp_step((p - 1) * 6 + 1) = p == 5 ? 0.0 : 0.004;
     bool converged = true;
     int status = 0;
-    parvane::mindlin_update(st, converged, status);
+    parvane::half_space_update(st, converged, status);
     ASSERT_EQ(status, 0);
     EXPECT_FALSE(converged);
     // Element loads: reactions shared by the elements of each node.
@@ -143,7 +144,7 @@ TEST(Mindlin, UpdateTurnsSettlementsIntoStiffnessesAndKeepsUnsettledNodes) {
     st.disp_vectors.fill(0.0);
     st.disp_step.fill(0.0);
     for (int p = 1; p <= st.npoin; ++p) st.soil_stiffness(p) = 500.0;
-    parvane::mindlin_update(st, converged, status);
+    parvane::half_space_update(st, converged, status);
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(converged);
     for (int p = 1; p <= st.npoin; ++p) EXPECT_EQ(st.soil_stiffness(p), 500.0);
@@ -153,7 +154,7 @@ TEST(Mindlin, UpdateTurnsSettlementsIntoStiffnessesAndKeepsUnsettledNodes) {
     st.element_ids(3) = 703;
     st.coord(3, st.lnods(3, 3)) = st.coord(3, st.lnods(1, 3));
     st.coord(3, st.lnods(4, 3)) = st.coord(3, st.lnods(1, 3));
-    parvane::mindlin_update(st, converged, status);
+    parvane::half_space_update(st, converged, status);
     EXPECT_EQ(status, parvane::kStatusSoilGeometry);
     st.units.close(parvane::kUnitMessages);
     EXPECT_NE(solver_test::read_text(dir.file("out.sms")).find("element 703"), std::string::npos);
@@ -165,7 +166,7 @@ TEST(Mindlin, UpdateTurnsSettlementsIntoStiffnessesAndKeepsUnsettledNodes) {
 // nothing; a norm of the changes over all nodes barely sees it.  The update
 // does not call that settled, names the node, and gives it back a spring of
 // its neighbours' size.
-TEST(Mindlin, ANodeStandingInsideTheSettledSoilIsNotSettled) {
+TEST(HalfSpace, ANodeStandingInsideTheSettledSoilIsNotSettled) {
     RunState st;
     parvane::choose_soil(st, 1);
     cut_test::make_grid(st, 4, 4, 1.0);
@@ -173,7 +174,7 @@ TEST(Mindlin, ANodeStandingInsideTheSettledSoilIsNotSettled) {
     st.psoil = 0.3;
     st.toler = 0.1;
     st.iter = 2;
-    st.mindlin->accelerate = false;
+    st.half_space->accelerate = false;
     for (int p = 1; p <= st.npoin; ++p) {
         st.soil_stiffness(p) = 500.0;
         st.nodal_stiffness_nodes(p) = p;
@@ -181,7 +182,7 @@ TEST(Mindlin, ANodeStandingInsideTheSettledSoilIsNotSettled) {
     }
     bool converged = false;
     int status = 0;
-    for (int k = 0; k < 200 && !converged; ++k) parvane::mindlin_update(st, converged, status);
+    for (int k = 0; k < 200 && !converged; ++k) parvane::half_space_update(st, converged, status);
     ASSERT_TRUE(converged);
     ASSERT_EQ(status, 0);
     const int edge = 3;  // the middle of an edge
@@ -189,7 +190,7 @@ TEST(Mindlin, ANodeStandingInsideTheSettledSoilIsNotSettled) {
     st.soil_stiffness(edge) = 1e-4 * spring;
     std::vector<double> before(static_cast<std::size_t>(st.npoin));
     for (int p = 1; p <= st.npoin; ++p) before[static_cast<std::size_t>(p - 1)] = st.soil_stiffness(p);
-    parvane::mindlin_update(st, converged, status);
+    parvane::half_space_update(st, converged, status);
     EXPECT_EQ(status, 0);
     EXPECT_FALSE(converged);
     // The other nodes' springs change by less than the tolerance in norm.
@@ -201,13 +202,64 @@ TEST(Mindlin, ANodeStandingInsideTheSettledSoilIsNotSettled) {
         size += st.soil_stiffness(p) * st.soil_stiffness(p);
     }
     EXPECT_LT(std::sqrt(change / size), st.toler);
-    EXPECT_EQ(st.mindlin->last.mismatch_node, edge);
+    EXPECT_EQ(st.half_space->last.mismatch_node, edge);
     EXPECT_GT(st.settlements(edge), 0.0);
     EXPECT_LT(st.settlements(edge), 0.01);
     EXPECT_GT(st.soil_stiffness(edge), 0.5 * spring);
 }
 
-TEST(Mindlin, SoilValuesWithoutFiniteSettlementsAreRefused) {
+// The node numbers a line of `text` lists after `head`, to its end.
+std::vector<int> listed_nodes(const std::string& text, const std::string& head) {
+    std::vector<int> nodes;
+    const std::size_t at = text.find(head);
+    if (at == std::string::npos) return nodes;
+    const std::size_t end = text.find('\n', at);
+    std::istringstream line(text.substr(at + head.size(), end - at - head.size()));
+    for (int p; line >> p;) nodes.push_back(p);
+    return nodes;
+}
+
+// The report of an iteration that does not settle names the nodes to look
+// at, not the whole slab: a 6 x 6 slab held tilted so that every spring
+// changes and the three rows beyond the tilt's axis (21 nodes) leave the
+// soil gets the count of those 21 and eight node numbers of the slab in
+// each list.
+TEST(HalfSpace, TheReportOfAnUnsettledIterationNamesEightNodesOfEachKind) {
+    solver_test::ScratchDir dir("unsettled");
+    RunState st;
+    parvane::choose_soil(st, 1);
+    cut_test::make_grid(st, 6, 6, 1.0);
+    st.esoil = 1.0e4;
+    st.psoil = 0.3;
+    st.toler = 1e-6;
+    st.iter = 2;
+    st.maxiter = 2;
+    for (int p = 1; p <= st.npoin; ++p) {
+        st.soil_stiffness(p) = 500.0;
+        st.nodal_stiffness_nodes(p) = p;
+        st.disp_vectors((p - 1) * 6 + 1, 1) = 0.01 - 0.0025 * st.coord(2, p);
+    }
+    ASSERT_EQ(st.units.open(parvane::kUnitMessages, dir.file("out.sms"), fio::OpenStatus::Unknown), fio::kOk);
+    bool converged = true;
+    int status = 0;
+    parvane::half_space_update(st, converged, status);
+    ASSERT_EQ(status, 0);
+    ASSERT_FALSE(converged);
+    parvane::half_space_report_unsettled(st);
+    st.units.close(parvane::kUnitMessages);
+    const std::string text = solver_test::read_text(dir.file("out.sms"));
+    for (const char* head : {"nodes whose stiffness changed most:", "21 nodes still going in and out of contact:"}) {
+        SCOPED_TRACE(head);
+        const std::vector<int> nodes = listed_nodes(text, head);
+        EXPECT_EQ(nodes.size(), 8u) << text;
+        for (int p : nodes) {
+            EXPECT_GE(p, 1);
+            EXPECT_LE(p, st.npoin);
+        }
+    }
+}
+
+TEST(HalfSpace, SoilValuesWithoutFiniteSettlementsAreRefused) {
     struct Case {
         double e, nu;
         int errors;
@@ -228,7 +280,7 @@ TEST(Mindlin, SoilValuesWithoutFiniteSettlementsAreRefused) {
 
 namespace {
 
-TEST(Mindlin, InputChecksRefuseTheSoilValues) {
+TEST(HalfSpace, InputChecksRefuseTheSoilValues) {
     struct Case {
         std::vector<double> soil;  // E, nu, initial stiffness
         int status;
@@ -256,7 +308,7 @@ TEST(Mindlin, InputChecksRefuseTheSoilValues) {
 // The multiplicative update k <- k / (S k) of a symmetric positive influence
 // matrix S has the fixed point S k = 1; plain it crawls along its slowest
 // mode, mixed it settles in a few iterations at the same point.
-TEST(MindlinAcceleration, MixedStepsReachTheFixedPointOfThePlainUpdate) {
+TEST(HalfSpaceAcceleration, MixedStepsReachTheFixedPointOfThePlainUpdate) {
     const int n = 12;
     std::vector<double> S(n * n);
     for (int i = 0; i < n; ++i)
@@ -303,7 +355,7 @@ namespace {
 // The influences kept in the cache give the settlements of the uncached sum
 // exactly, whatever the number of threads; a budget too small for the cache
 // leaves every settlement computed afresh; the cache is made once.
-TEST(Mindlin, CachedInfluencesGiveTheUncachedSettlements) {
+TEST(HalfSpace, CachedInfluencesGiveTheUncachedSettlements) {
     RunState st;
     cut_test::make_grid(st, 7, 5, 0.4);
     std::vector<double> loads(static_cast<std::size_t>(st.nelem));
@@ -325,7 +377,7 @@ TEST(Mindlin, CachedInfluencesGiveTheUncachedSettlements) {
                           {"no budget", 0, 1, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        parvane::MindlinSums sums;
+        parvane::HalfSpaceSums sums;
         sums.cache_budget = c.budget;
         sums.threads = c.threads;
         for (int pass = 0; pass < 2; ++pass) {
@@ -464,7 +516,7 @@ double largest_magnitude(const std::vector<double>& v) {
 // meshes with too many lines for a table take them element by element.
 // Every way gives the settlement of each element's true shape within
 // rounding, cached or not.
-TEST(Mindlin, SettlementsOfTheTrueElementShapesOnEveryMesh) {
+TEST(HalfSpace, SettlementsOfTheTrueElementShapesOnEveryMesh) {
     struct Case {
         const char* name;
         SoilMesh mesh;
@@ -490,7 +542,7 @@ TEST(Mindlin, SettlementsOfTheTrueElementShapesOnEveryMesh) {
         for (std::size_t el = 0; el < loads.size(); ++el) loads[el] = 2.0 + static_cast<double>((el * 5) % 7);
         const std::vector<double> rule = exact_rule(m, loads, e, nu);
         for (const std::size_t budget : {std::size_t(1) << 30, std::size_t(0)}) {
-            parvane::MindlinSums sums;
+            parvane::HalfSpaceSums sums;
             sums.cache_budget = budget;
             sums.threads = 1;
             std::vector<double> s(static_cast<std::size_t>(m.npoin()), -1.0);
@@ -511,7 +563,7 @@ TEST(Mindlin, SettlementsOfTheTrueElementShapesOnEveryMesh) {
 // quadrilaterals, loads of both signs; the same bits on any thread count;
 // and no row of influences per node kept, only those of the elements near it
 // (a bounded number per node).
-TEST(Mindlin, FarFieldFromAClusterTreeAgreesWithTheExactSum) {
+TEST(HalfSpace, FarFieldFromAClusterTreeAgreesWithTheExactSum) {
     auto graded = [](int n, double first, double growth) {
         std::vector<double> v;
         double w = first;
@@ -539,7 +591,7 @@ TEST(Mindlin, FarFieldFromAClusterTreeAgreesWithTheExactSum) {
         const double largest = largest_magnitude(rule);
         std::vector<double> first;
         for (const int threads : {1, 3}) {
-            parvane::MindlinSums sums;
+            parvane::HalfSpaceSums sums;
             sums.threads = threads;
             sums.direct_pairs = 0;
             std::vector<double> s(static_cast<std::size_t>(m.npoin()), -1.0);
@@ -568,7 +620,7 @@ TEST(Mindlin, FarFieldFromAClusterTreeAgreesWithTheExactSum) {
 // on any thread count: on a mesh of some 70 leaves (the threads share
 // subtrees of several levels), each update after the first against a fresh
 // sum of the same loads on one thread, to the bit, and against the exact sum.
-TEST(Mindlin, KeptFarFieldSumsNewLoadsAsAFreshOneOnAnyThreadCount) {
+TEST(HalfSpace, KeptFarFieldSumsNewLoadsAsAFreshOneOnAnyThreadCount) {
     std::vector<double> widths, heights;
     for (int k = 0; k < 44; ++k) widths.push_back(0.25 * std::pow(1.02, k));
     for (int k = 0; k < 40; ++k) heights.push_back(0.3 * std::pow(0.99, k));
@@ -580,7 +632,7 @@ TEST(Mindlin, KeptFarFieldSumsNewLoadsAsAFreshOneOnAnyThreadCount) {
             loads[el] = 1.0 + static_cast<double>((el * (3 + update)) % 11) - (el % (7 + update) == 0 ? 8.0 : 0.0);
         return loads;
     };
-    auto sum = [&](parvane::MindlinSums& sums, const std::vector<double>& loads) {
+    auto sum = [&](parvane::HalfSpaceSums& sums, const std::vector<double>& loads) {
         std::vector<double> s(static_cast<std::size_t>(m.npoin()), -1.0);
         int bad = 0;
         parvane::mindlin_soil(s.data(), loads.data(), m.coord.data(), m.lnods.data(), e, nu, m.nnode, m.nelem(), 3,
@@ -589,7 +641,7 @@ TEST(Mindlin, KeptFarFieldSumsNewLoadsAsAFreshOneOnAnyThreadCount) {
         return s;
     };
     auto fresh = [&](const std::vector<double>& loads) {
-        parvane::MindlinSums sums;
+        parvane::HalfSpaceSums sums;
         sums.threads = 1;
         sums.direct_pairs = 0;
         return sum(sums, loads);
@@ -600,7 +652,7 @@ TEST(Mindlin, KeptFarFieldSumsNewLoadsAsAFreshOneOnAnyThreadCount) {
     const std::vector<double> second = fresh(loads_of(1)), third = fresh(last_loads);
     for (const int threads : {1, 2, 3, 8}) {
         SCOPED_TRACE("threads " + std::to_string(threads));
-        parvane::MindlinSums sums;
+        parvane::HalfSpaceSums sums;
         sums.threads = threads;
         sums.direct_pairs = 0;
         sum(sums, loads_of(0));
@@ -617,7 +669,7 @@ TEST(Mindlin, KeptFarFieldSumsNewLoadsAsAFreshOneOnAnyThreadCount) {
 // takes, their reciprocal distances refined from the processor's estimate:
 // every width agrees with the exact sum as the term by term division does,
 // and with it within rounding.
-TEST(Mindlin, FarTermsOfEveryWidthAgreeWithTheExactSum) {
+TEST(HalfSpace, FarTermsOfEveryWidthAgreeWithTheExactSum) {
     SoilMesh m = rectangles(std::vector<double>(34, 0.45), std::vector<double>(28, 0.55), 4);
     distort(m, 0.05, {1.7, 0.3, 0.9, 1.3});
     const double e = 2.5e4, nu = 0.25;
@@ -629,7 +681,7 @@ TEST(Mindlin, FarTermsOfEveryWidthAgreeWithTheExactSum) {
     std::vector<double> division;
     for (const int width : {1, 4, 8, 0}) {
         SCOPED_TRACE("width " + std::to_string(width));
-        parvane::MindlinSums sums;
+        parvane::HalfSpaceSums sums;
         sums.threads = 2;
         sums.direct_pairs = 0;
         sums.far_term_width = width;

@@ -19,7 +19,7 @@
 
 #include "solver/run/driver.h"
 #include "solver/run/state.h"
-#include "solver/soils/mindlin.h"
+#include "solver/soils/half_space.h"
 #include "test_analysis_model.h"
 
 namespace {
@@ -131,7 +131,7 @@ double polygon_area(const std::vector<Point>& p) {
 // A rotated square, a general quadrilateral and an axis-parallel rectangle
 // probed inside its span (beside a side's middle, at its centre, at a
 // mid-side node): the settlement of the element's true shape.
-TEST(MindlinHalfSpace, ElementsOfAnyShapeSettleAsTheHalfSpaceUnderThem) {
+TEST(HalfSpaceAnalysis, ElementsOfAnyShapeSettleAsTheHalfSpaceUnderThem) {
     const double e = 5.0e4, nu = 0.3, load = 1000.0;
     const double c = std::cos(0.5), s = std::sin(0.5);
     auto turned = [&](double y, double z) { return Point{1.0 + c * y - s * z, 2.0 + s * y + c * z}; };
@@ -209,7 +209,7 @@ Outcome analyse(const SinModel& m, const std::string& name, bool accelerate = tr
     f.enter();
     auto st = std::make_unique<parvane::RunState>();
     if (budget > 0) st->frontal.set_memory_budget(budget);
-    st->mindlin->accelerate = accelerate;
+    st->half_space->accelerate = accelerate;
     st->converged_step_hook = keep;
     st->converged_step_data = &o;
     o.status = 0;
@@ -290,7 +290,7 @@ const double kRigid[3] = {3.0e10, 0.2, 2.0};
 // settle as 4-node plates on the same node spacing: without the pressure
 // that rises towards the free edge their square stood 3 % below the 4-node
 // one of 8 x 8 elements, and their circle 2-7 % below the punch.
-TEST(MindlinHalfSpace, RigidPlatesSettleAsTheRigidPunch) {
+TEST(HalfSpaceAnalysis, RigidPlatesSettleAsTheRigidPunch) {
     const double e = 5.0e4, nu = 0.3, load = 1000.0;
     struct Case {
         const char* name;
@@ -342,7 +342,7 @@ TEST(MindlinHalfSpace, RigidPlatesSettleAsTheRigidPunch) {
 // Steinbrenner's settlement at the centre, a corner and the middle of a
 // long edge, and along the long middle line no alternation between corner
 // and mid-side nodes.
-TEST(MindlinHalfSpace, FlexibleRectangleFollowsSteinbrenner) {
+TEST(HalfSpaceAnalysis, FlexibleRectangleFollowsSteinbrenner) {
     const double e = 5.0e4, nu = 0.3, q = 10.0;
     const double centre = 4 * steinbrenner(10, 5, q, e, nu), corner = steinbrenner(20, 10, q, e, nu),
                  edge = 2 * steinbrenner(10, 10, q, e, nu);
@@ -385,7 +385,7 @@ TEST(MindlinHalfSpace, FlexibleRectangleFollowsSteinbrenner) {
 // half-space would pull): the far side lifts and the soil carries no tension
 // there; the soil forces balance the load and its moment; the listing and the
 // message file say how many nodes lifted.
-TEST(MindlinHalfSpace, EccentricLoadLiftsTheFarSideWithoutTension) {
+TEST(HalfSpaceAnalysis, EccentricLoadLiftsTheFarSideWithoutTension) {
     const double load = 1000.0, ecc = 3.75;
     for (int nnode : {4, 8}) {
         SCOPED_TRACE(nnode);
@@ -427,7 +427,7 @@ TEST(MindlinHalfSpace, EccentricLoadLiftsTheFarSideWithoutTension) {
 // no answer, the slab overturns.  The run stops at the first soil update and
 // says where the resultant lies against the slab's extent and what to
 // change, instead of iterating until its limit.
-TEST(MindlinHalfSpace, ResultantBeyondTheSlabStopsWithTheOverturningMessage) {
+TEST(HalfSpaceAnalysis, ResultantBeyondTheSlabStopsWithTheOverturningMessage) {
     const double load = 1000.0, a = 5.0;
     for (int nnode : {4, 8}) {
         SCOPED_TRACE(nnode);
@@ -465,7 +465,7 @@ TEST(MindlinHalfSpace, ResultantBeyondTheSlabStopsWithTheOverturningMessage) {
 // (the sanitizer build stops on any read past them).  The run ends with the
 // failure stated at each halving, and the same model with a larger limit
 // converges in one increment, accelerated or not, to the same deflection.
-TEST(MindlinHalfSpace, HalvedIncrementsStartTheirIterationAfresh) {
+TEST(HalfSpaceAnalysis, HalvedIncrementsStartTheirIterationAfresh) {
     SinModel m = analysis_test::square_plate(8.0, 8, 4);
     m.materials = {{3.0e7, 0.2, 0.05}};
     const int centre = node_at(m, 4.0, -4.0);
@@ -495,7 +495,7 @@ TEST(MindlinHalfSpace, HalvedIncrementsStartTheirIterationAfresh) {
 // before its contact settles: the report names the bending, not the moment
 // of the loads, while a rigid slab whose resultant lies near its edge still
 // hears of the moments.
-TEST(MindlinHalfSpace, AWidelyLiftingSlabIsToldWhyItLifts) {
+TEST(HalfSpaceAnalysis, AWidelyLiftingSlabIsToldWhyItLifts) {
     struct Case {
         const char* name;
         double t, y1, z1, p1, y2, z2, p2;
@@ -613,7 +613,7 @@ double panel_settlement(const SinModel& m, const Outcome& o, std::size_t i, doub
 // settled surface (a Boussinesq sum of our own).  8- and 9-node slabs on
 // the same corner grid converge too and agree with it at the centre and the
 // corner.
-TEST(MindlinHalfSpace, ColumnLoadedSlabStandsOnTheSoilItSettles) {
+TEST(HalfSpaceAnalysis, ColumnLoadedSlabStandsOnTheSoilItSettles) {
     const int n = 10;
     const double h = 10.0 / n, e = 3.0e4, nu = 0.3;
     const SinModel m4 = column_slab(n, 4, 3000.0);
@@ -650,7 +650,7 @@ TEST(MindlinHalfSpace, ColumnLoadedSlabStandsOnTheSoilItSettles) {
 // budget of half of them) settles as the one that keeps them all in memory:
 // its soil iterations are refined through the narrowed bending rows just as
 // often, and every result is the same to the last bit.
-TEST(MindlinHalfSpace, EquationsOnTheScratchFileSettleAsInMemory) {
+TEST(HalfSpaceAnalysis, EquationsOnTheScratchFileSettleAsInMemory) {
     // (a 4-node slab refines where its steps cost less than an elimination:
     // from about 20 divisions on)
     for (const auto& [n, nnode] : {std::pair{24, 4}, std::pair{10, 8}}) {
@@ -676,7 +676,7 @@ TEST(MindlinHalfSpace, EquationsOnTheScratchFileSettleAsInMemory) {
 // deep): the soil bears only where the slab presses on it, inside the
 // elements too, so the run settles; the soil forces hold the load and its
 // moment, none pulls, and nearly all of the slab lifts.
-TEST(MindlinHalfSpace, NarrowContactZoneOfAnEightNodeSlabSettles) {
+TEST(HalfSpaceAnalysis, NarrowContactZoneOfAnEightNodeSlabSettles) {
     SinModel m = disc(5.0, 8, 8);
     m.materials = {{kRigid[0], kRigid[1], kRigid[2]}};
     const int rim = node_at(m, 5.0, 0.0), centre = node_at(m, 0.0, 0.0);
@@ -831,7 +831,7 @@ TensionlessSlab tensionless_rectangle(double reach, double width, double load, d
 // edge of the contact zone found inside the elements, from the pressure at
 // the last node that bears and the gap at the first that does not) and
 // tilts within 20 %.
-TEST(MindlinHalfSpace, LiftedShareOfAnEccentricRigidCircleMeetsTheTensionlessHalfSpace) {
+TEST(HalfSpaceAnalysis, LiftedShareOfAnEccentricRigidCircleMeetsTheTensionlessHalfSpace) {
     const double a = 5.0, load = 1000.0, e = 5.0e4, nu = 0.3;
     const TensionlessSlab rock[2] = {tensionless_circle(a, load, 1.25, e, nu, 0.5),
                                      tensionless_circle(a, load, 1.25, e, nu, 0.25)};
@@ -896,7 +896,7 @@ TEST_P(LiftOffOnAFinerDisc, TiltsAsTheTensionlessHalfSpace) {
     EXPECT_NEAR(tilt_along_y(m, o), tilt, c.tilt_error * tilt);
 }
 
-INSTANTIATE_TEST_SUITE_P(MindlinHalfSpace, LiftOffOnAFinerDisc,
+INSTANTIATE_TEST_SUITE_P(HalfSpaceAnalysis, LiftOffOnAFinerDisc,
                          ::testing::Values(FineDisc{"LoadedAt3_75m", 3.75, 0.05}, FineDisc{"LoadedAt4_5m", 4.5, 0.10}),
                          [](const ::testing::TestParamInfo<FineDisc>& info) { return std::string(info.param.name); });
 
@@ -910,7 +910,7 @@ INSTANTIATE_TEST_SUITE_P(MindlinHalfSpace, LiftOffOnAFinerDisc,
 // the pressure that rises towards the free edge they tilted 7-14 % too
 // little here; with all of it where the disc bears on a narrow crescent,
 // about a quarter too much at 4.5 m.
-TEST(MindlinHalfSpace, LiftingEightAndNineNodeSlabsTiltAsTheTensionlessHalfSpace) {
+TEST(HalfSpaceAnalysis, LiftingEightAndNineNodeSlabsTiltAsTheTensionlessHalfSpace) {
     struct Case {
         const char* name;
         bool circle;
@@ -969,7 +969,7 @@ TEST(MindlinHalfSpace, LiftingEightAndNineNodeSlabsTiltAsTheTensionlessHalfSpace
 // our own (each node's reaction spread over its own panel of the slab),
 // and the 8- and 9-node runs on the same corner grid, whose corners lift
 // off the soil, agree with it at the centre and the corner.
-TEST(MindlinHalfSpace, ColumnLoadedSlabsSettleWithinTheDefaultIterationLimit) {
+TEST(HalfSpaceAnalysis, ColumnLoadedSlabsSettleWithinTheDefaultIterationLimit) {
     const int n = 10, limit = 50;
     const double h = 10.0 / n, e = 3.0e4, nu = 0.3;
     double w_centre = 0, w_corner = 0;
@@ -1013,7 +1013,7 @@ TEST(MindlinHalfSpace, ColumnLoadedSlabsSettleWithinTheDefaultIterationLimit) {
 // 48 x 48 elements took 126).  Each settles within the default limit; its
 // soil holds the loads, and its corner deflections agree with the 4-node
 // mesh of the same corner grid.
-TEST(MindlinHalfSpace, MatsWithColumnsNearTheirEdgesSettleWithinTheDefaultIterationLimit) {
+TEST(HalfSpaceAnalysis, MatsWithColumnsNearTheirEdgesSettleWithinTheDefaultIterationLimit) {
     struct Case {
         const char* name;
         double ly, lz, t, h;
@@ -1098,7 +1098,7 @@ TEST(MindlinHalfSpace, MatsWithColumnsNearTheirEdgesSettleWithinTheDefaultIterat
 // settlement of its own reactions spread over their panels (a Boussinesq
 // sum of our own), and the disc's soil holding the load and its moment
 // without pulling anywhere.
-TEST(MindlinHalfSpace, StiffSlabsWithLowPressureAreasSettleInFewIterations) {
+TEST(HalfSpaceAnalysis, StiffSlabsWithLowPressureAreasSettleInFewIterations) {
     const double e = 5.0e4, nu = 0.3, load = 1000.0;
     struct Case {
         const char* name;
@@ -1183,7 +1183,7 @@ SinModel program_disc(double a, int n, int nnode) {
 // the sweeps over the soil for good (51).  Each settles within the
 // limit a model starts with (50), its soil holding the load and its moment,
 // with no tension anywhere and the far side lifted.
-TEST(MindlinHalfSpace, LiftOffDiscsSettleWithinTheDefaultIterationLimit) {
+TEST(HalfSpaceAnalysis, LiftOffDiscsSettleWithinTheDefaultIterationLimit) {
     const double load = 1000.0;
     const int limit = 50;
     struct Case {
@@ -1230,7 +1230,7 @@ TEST(MindlinHalfSpace, LiftOffDiscsSettleWithinTheDefaultIterationLimit) {
 // fading one.  Both print the same share, within 2 points of our own
 // tensionless collocation's (the share of 8-node slabs once came out 4 to 7
 // points low, the corners of an element counted lifted or not one by one).
-TEST(MindlinHalfSpace, LiftedShareIsTheSameFromAnyStart) {
+TEST(HalfSpaceAnalysis, LiftedShareIsTheSameFromAnyStart) {
     const double a = 5.0, load = 1000.0, ecc = 3.125;
     const TensionlessSlab reference = tensionless_circle(a, load, ecc, 5.0e4, 0.3, 0.25);
     std::string shares[2];
@@ -1274,7 +1274,7 @@ TEST(MindlinHalfSpace, LiftedShareIsTheSameFromAnyStart) {
 // lifted area (46.6 % and 26.9 %; 8-node slabs on 16 divisions print
 // 1.3 and 1.9 points less, and once printed 3 points less).  The 8-node disc loaded the other way (the soil bearing negative
 // deflections) prints the same share.
-TEST(MindlinHalfSpace, LiftedShareFollowsTheSettledSurfaceAlone) {
+TEST(HalfSpaceAnalysis, LiftedShareFollowsTheSettledSurfaceAlone) {
     const double a = 5.0, load = 1000.0;
     struct Case {
         int nnode, n;
@@ -1335,7 +1335,7 @@ TEST(MindlinHalfSpace, LiftedShareFollowsTheSettledSurfaceAlone) {
 // every corner within 2.5 % of the largest deflection (the 8- and 9-node
 // slabs stand about 2.2 % higher near the columns: their soil lacks the
 // pressure that rises towards the free edge, which the 4-node soil has).
-TEST(MindlinHalfSpace, MatOnColumnsNearItsEndsSettlesWithEveryElement) {
+TEST(HalfSpaceAnalysis, MatOnColumnsNearItsEndsSettlesWithEveryElement) {
     const int limit = 50;
     std::vector<std::vector<double>> corner(3);
     for (int kind = 0; kind < 3; ++kind) {
@@ -1374,7 +1374,7 @@ TEST(MindlinHalfSpace, MatOnColumnsNearItsEndsSettlesWithEveryElement) {
 // areas over products of absolute coordinates: at (1e7, 1e7) a mat drifted
 // by a per cent of its rotations, and a lifting disc near (3.4e6, 3.0e6)
 // was refused as having an element without area.
-TEST(MindlinHalfSpace, SlabsAtSiteCoordinatesSettleAsAtTheOrigin) {
+TEST(HalfSpaceAnalysis, SlabsAtSiteCoordinatesSettleAsAtTheOrigin) {
     struct Shift {
         double y, z;
     };
@@ -1443,7 +1443,7 @@ TEST(MindlinHalfSpace, SlabsAtSiteCoordinatesSettleAsAtTheOrigin) {
 // what a lifted node is.  With 8-node elements the message once counted
 // mid-side nodes whose printed pressure, interpolated from their corners'
 // springs, was not 0.
-TEST(MindlinHalfSpace, TheLiftedNodesAreThoseWithoutPressure) {
+TEST(HalfSpaceAnalysis, TheLiftedNodesAreThoseWithoutPressure) {
     struct Case {
         int nnode, n;
         double eccentricity;
