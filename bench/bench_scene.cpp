@@ -72,7 +72,6 @@ void BuildMat(ModelData& model, int n, double a) {
     model.nodeCount = count;
     model.RebuildNodeIndex();
     model.BuildEdgeFlags();
-    model.UpdateBoundingBox();
     model.redrawFlag = 1;
 }
 

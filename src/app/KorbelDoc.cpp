@@ -465,7 +465,6 @@ void CKorbelDoc::ShowNodePathDialog(ViewHost& view) {
 
 void CKorbelDoc::ShowSectionCutDialog(ViewHost& view) {
     view_ = &view;
-    if (model_) model_->CopyCutLines();
     Recreate(SectionCutSlot, factories_.sectionCut, DocDialogRequest{*this, view});
 }
 

@@ -87,6 +87,7 @@ DisplayOptions CKorbelView::BuildDisplayOptions() const {
     o.showEdgeLoads = d.displayFlags[kShowEdgeLoads];
     o.showEdgeStiffness = d.displayFlags[kShowEdgeStiffness];
     o.showCutLines = d.displayFlags[kShowCutLines];
+    o.cutLines = d.workingCutLines.lock();
     o.highlightedCutLine = d.highlightedCutLine;
     o.meshOverContours = d.meshOverContours;
     o.symbolScale = d.symbolScale;
@@ -127,11 +128,12 @@ void CKorbelView::PlaceModel(const ModelData& model) {
     }
     constexpr int kFitMargin = 50, kLegendGap = 10;
     const int legendColumn = LegendShown(model) ? 150 + display.legendSpacing + kLegendGap : 0;
+    const NodeBox box = model.Bounds();
     display.fitScale =
-        FitScale(display.clientWidth - legendColumn, display.clientHeight, model.extentY, model.extentZ, kFitMargin);
+        FitScale(display.clientWidth - legendColumn, display.clientHeight, box.ExtentY(), box.ExtentZ(), kFitMargin);
     display.legendClearance = 0.0f;
     if (legendColumn > 0) {
-        const double halfWidth = display.fitScale * std::fabs(model.extentY) / 2.0;
+        const double halfWidth = display.fitScale * std::fabs(box.ExtentY()) / 2.0;
         const double room = display.clientWidth / 2.0 - legendColumn - kFitMargin / 2.0;
         display.legendClearance = static_cast<float>(std::max(0.0, halfWidth - room));
     }
@@ -140,7 +142,7 @@ void CKorbelView::PlaceModel(const ModelData& model) {
     glTranslatef(0.0f, -display.legendClearance, 0.0f);
     glScalef(display.fitScale, display.fitScale, display.fitScale);
     display.symbolScale = static_cast<double>(zoom) * display.fitScale;
-    glTranslated(0.0, -model.centreY, -model.centreZ);
+    glTranslated(0.0, -box.CentreY(), -box.CentreZ());
 }
 
 CKorbelView::CompiledScene CKorbelView::SceneKey(const ModelData& model, const DisplayOptions& options) const {

@@ -63,6 +63,9 @@ struct ViewDisplayState {
     // loads, edge stiffness, cut lines.
     std::array<int, 13> displayFlags{};
     int highlightedCutLine = 0;  // drawn cut line (1-based) in the highlight style; 0 none
+    // The section-cut dialog's working lines, drawn while the cut-line flag
+    // is on and the dialog keeps them.
+    std::weak_ptr<const CutLineTable> workingCutLines;
     // The set shown by the set definition dialog (none when no set) and its
     // text.
     std::optional<SetKind> setKind;
@@ -290,8 +293,8 @@ public:
 
     // ViewHost
     void SetPickTarget(PickKind kind) override { mouse.acceptedPickKind = kind; }
-    void StoreCutLines() override;
-    void ShowCutLines(bool show) override;
+    void StoreCutLines(const CutLineTable& working) override;
+    void ShowCutLines(const std::shared_ptr<const CutLineTable>& working) override;
     int HighlightedCutLine() const override { return display.highlightedCutLine; }
     void SetHighlightedCutLine(int line) override { display.highlightedCutLine = line; }
     void OnNodalActionsClosed() override;

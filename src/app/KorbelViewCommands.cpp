@@ -58,7 +58,11 @@ struct CommandState {
     // A mesh to change, and no set dialog holding its numbers.
     bool meshEditable() const { return elements() > 0 && doc() && !doc()->SetsDialogOpen(); }
     // The nodes span more than one y.
-    bool spread() const { return model() && model()->GetMaxY() != model()->GetMinY(); }
+    bool spread() const {
+        if (!model()) return false;
+        const NodeBox box = model()->Bounds();
+        return box.maxY != box.minY;
+    }
 };
 
 }  // namespace
@@ -751,12 +755,13 @@ void CKorbelView::ShowSetSelection() {
     if (CKorbelDoc* doc = GetDocument()) doc->ShowSetSelection(*this);
 }
 
-void CKorbelView::ShowCutLines(bool show) {
-    display.displayFlags[kShowCutLines] = show ? 1 : 0;
+void CKorbelView::ShowCutLines(const std::shared_ptr<const CutLineTable>& working) {
+    display.displayFlags[kShowCutLines] = working ? 1 : 0;
+    display.workingCutLines = working;
     display.rebuildScene = 1;
 }
 
-void CKorbelView::StoreCutLines() {
-    if (ModelData* model = GetModelData()) model->ResetCutLines();
+void CKorbelView::StoreCutLines(const CutLineTable& working) {
+    if (ModelData* model = GetModelData()) model->StoreCutLines(working);
     Invalidate(false);
 }

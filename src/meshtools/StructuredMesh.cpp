@@ -174,12 +174,13 @@ std::unique_ptr<CutLineTable> MakeCutLines(const ModelData& m) {
     auto lines = std::make_unique<CutLineTable>();
     lines->SetInterpolationOption(1);
     lines->SetSegmentDivisionCode(2);
-    const double dy = (m.GetMaxY() - m.GetMinY()) / 10.0;
-    const double dz = (m.GetMaxZ() - m.GetMinZ()) / 10.0;
-    lines->AddCutLineRow(m.GetMinY() - dy, 0.0, m.GetMaxY() + dy, 0.0);
+    const NodeBox box = m.Bounds();
+    const double dy = (box.maxY - box.minY) / 10.0;
+    const double dz = (box.maxZ - box.minZ) / 10.0;
+    lines->AddCutLineRow(box.minY - dy, 0.0, box.maxY + dy, 0.0);
     lines->CountCutLineRows();
     lines->RebuildCutLineIndex();
-    lines->AddCutLineRow(0.0, m.GetMinZ() - dz, 0.0, m.GetMaxZ() + dz);
+    lines->AddCutLineRow(0.0, box.minZ - dz, 0.0, box.maxZ + dz);
     lines->CountCutLineRows();
     lines->RebuildCutLineIndex();
     return lines;
@@ -231,7 +232,6 @@ bool GenerateStructuredMesh(ModelData& model) {
     model.nodeTable = MakeNodes(plan);
     model.nodeTable->SetModel(&model);
     model.nodeCount = model.nodeTable->GetCount();
-    model.UpdateBoundingBox();
 
     model.elementTable = MakeElements(plan, model.elementTable.get());
     model.elementTable->SetModel(&model);
@@ -241,8 +241,8 @@ bool GenerateStructuredMesh(ModelData& model) {
     model.materialTable = MakeMaterial();
     model.materialTable->SetModel(&model);
 
-    model.cutLineTable = MakeCutLines(model);
-    model.cutLineTable->SetModel(&model);
+    model.storedCutLines = MakeCutLines(model);
+    model.storedCutLines->SetModel(&model);
 
     model.redrawFlag = 1;
     model.SetChanged();

@@ -506,7 +506,6 @@ bool ReadImportText(ModelData& model, const std::string& textName, int P) {
         model.nodeTable->SetModel(&model);
         if (ReadNodeBlock(*model.nodeTable, in, "NODE_DATA") != 0) failed = true;
         model.nodeCount = model.nodeTable->GetCount();
-        model.UpdateBoundingBox();
     } else {
         failed = true;
     }
@@ -565,24 +564,24 @@ bool ReadImportText(ModelData& model, const std::string& textName, int P) {
 // through the centre, one along y and one along z, a tenth beyond the mesh.
 void SetImportDefaults(ModelData& model) {
     model.soilValues = {150.0, 250.0, 0.3, 200.0, 30.0, 1.0};
-    model.UpdateBoundingBox();
+    const NodeBox box = model.Bounds();
     const int elementCount = model.elementTable ? model.elementTable->GetCount() : 0;
     model.edgeFlags.assign(static_cast<std::size_t>(elementCount) * 4, 0);
     model.BuildEdgeFlags();
 
-    if (!model.cutLineTable) {
-        model.cutLineTable = std::make_unique<CutLineTable>();
-        model.cutLineTable->SetModel(&model);
+    if (!model.storedCutLines) {
+        model.storedCutLines = std::make_unique<CutLineTable>();
+        model.storedCutLines->SetModel(&model);
     }
-    const double dy = model.maxY - model.minY, dz = model.maxZ - model.minZ;
-    model.cutLineTable->AddCutLineRow(model.minY - dy / 10.0, 0.0, model.maxY + dy / 10.0, 0.0);
-    model.cutLineTable->CountRows();
-    model.cutLineTable->RebuildIndex();
-    model.cutLineTable->AddCutLineRow(0.0, model.minZ - dz / 10.0, 0.0, model.maxZ + dz / 10.0);
-    model.cutLineTable->CountRows();
-    model.cutLineTable->RebuildIndex();
-    model.cutLineTable->SetInterpolationOption(1);
-    model.cutLineTable->SetSegmentDivisionCode(2);
+    const double dy = box.maxY - box.minY, dz = box.maxZ - box.minZ;
+    model.storedCutLines->AddCutLineRow(box.minY - dy / 10.0, 0.0, box.maxY + dy / 10.0, 0.0);
+    model.storedCutLines->CountRows();
+    model.storedCutLines->RebuildIndex();
+    model.storedCutLines->AddCutLineRow(0.0, box.minZ - dz / 10.0, 0.0, box.maxZ + dz / 10.0);
+    model.storedCutLines->CountRows();
+    model.storedCutLines->RebuildIndex();
+    model.storedCutLines->SetInterpolationOption(1);
+    model.storedCutLines->SetSegmentDivisionCode(2);
 }
 
 }  // namespace

@@ -46,8 +46,7 @@ void ModelData::Clear() {
     perNodeTable.reset();
     perElementTable.reset();
     for (auto& t : setTables) t.reset();
-    cutLineTable.reset();
-    drawnCutLines.reset();
+    storedCutLines.reset();
 
     cutColumnNames.clear();
     cutRows.clear();
@@ -117,7 +116,7 @@ void ModelData::CreateMissingTables() {
     PrepareExpandedTable(SetKind::Node);
     PrepareExpandedTable(SetKind::Element);
 
-    make(cutLineTable);
+    make(storedCutLines);
 }
 
 // ---------------------------------------------------------------------------
@@ -272,12 +271,6 @@ int ModelData::GetElementMaterial(int i) const {
 
 // ---------------------------------------------------------------------------
 // Tables at model level
-
-void ModelData::CopyCutLines() {
-    drawnCutLines = std::make_unique<CutLineTable>();
-    if (cutLineTable) drawnCutLines->CopyCutLineTable(*cutLineTable);
-    drawnCutLines->SetModel(this);
-}
 
 void ModelData::RebuildNodeIndex() {
     nodeLookup.Clear();

@@ -24,6 +24,7 @@
 #include "model/ModelCodes.h"
 #include "model/ModelLists.h"
 #include "model/ModelParameters.h"
+#include "model/NodeBox.h"
 #include "model/NumberIndex.h"
 #include "model/ResultStep.h"
 #include "model/ResultsReadFailure.h"
@@ -109,10 +110,10 @@ public:
     NodeTable* GetNodeTable() const { return nodeTable.get(); }
     ElementTable* GetElementTable() const { return elementTable.get(); }
     MaterialTable* GetMaterialTable() const { return materialTable.get(); }
-    // The drawn copy of the cut lines (see CopyCutLines).
-    CutLineTable* GetCutLineTable() const { return drawnCutLines.get(); }
-    // CUTLINE_DATA itself.
-    CutLineTable* GetCutLineDataTable() const { return cutLineTable.get(); }
+    // The model's cut lines (CUTLINE_DATA): what the model file and the
+    // solver input carry. The section-cut dialog edits a working copy of
+    // its own and stores it back with StoreCutLines.
+    CutLineTable* GetStoredCutLines() const { return storedCutLines.get(); }
     // Row count of the node table (0 without one).
     int GetNodeCount() const;
     // Row count of the element table (0 without one).
@@ -143,8 +144,6 @@ public:
     int GetElementMaterial(int i) const;
 
     // ---- Tables at model level -------------------------------------------
-    // Replaces the drawn cut-line copy by a full copy of CUTLINE_DATA.
-    void CopyCutLines();
     // Rebuilds the node-number and element-number maps: entry n - 1 holds the
     // row position of node (element) n, -1 when no row has that number.
     void RebuildNodeIndex();
@@ -376,7 +375,9 @@ public:
     // is an error on `out`.
     void CheckTimeStepping(std::ostream& out, bool& error) const;
     // Geometry support.
-    void UpdateBoundingBox();
+    // The box of the counted nodes (the first nodeCount rows of the node
+    // table) as they stand.
+    NodeBox Bounds() const;
     void BuildEdgeFlags();
     // Builds the side flags anew when they do not match the element count.
     void RefreshEdgeFlags();
@@ -466,8 +467,9 @@ public:
     int ElementOfNode(int node) const;
     // The total concentrated stiffness, which stands for both point kinds.
     ConcentratedActionTable* GetTotalConcentratedTable() const { return totalConcentratedStiffness.get(); }
-    // CUTLINE_DATA becomes a copy of the drawn cut lines.
-    void ResetCutLines();
+    // CUTLINE_DATA becomes a copy of `lines` (lines, interpolation option
+    // and segment division).
+    void StoreCutLines(const CutLineTable& lines);
     // ---- Shape functions and result interpolation (Interpolation.cpp) -------
     // Nodes per element of ELEMENT_DATA (4, 8 or 9) and nodes per side.
     int GetNodesPerElement() const;
@@ -516,11 +518,7 @@ public:
     void ElementPointOnSide(double& x, double& y, double& z, int deformed, int step, int element, int side, double s,
                             int thickness, double c, double factor) const;
 
-    // ---- Geometry and view support (ModelView.cpp) ---------------------------
-    double GetMaxY() const { return maxY; }
-    double GetMinY() const { return minY; }
-    double GetMaxZ() const { return maxZ; }
-    double GetMinZ() const { return minZ; }
+    // ---- Geometry for the drawing and the dialogs (ModelView.cpp) ------------
     // Number of the first node within 1e-10 of (y, z); -1 when none.
     int NodeAtPoint(double y, double z) const;
     // Node coordinates plus, with the deformed flag > 0, the displacements at
@@ -687,8 +685,7 @@ public:
     std::array<std::unique_ptr<NodeTable>, 2> gridTables;  // first and second direction
     std::unique_ptr<MaterialTable> materialTable;
     std::unique_ptr<ElementTable> elementTable;
-    std::unique_ptr<CutLineTable> cutLineTable;         // CUTLINE_DATA
-    std::unique_ptr<CutLineTable> drawnCutLines;        // drawing copy
+    std::unique_ptr<CutLineTable> storedCutLines;       // CUTLINE_DATA
     std::unique_ptr<NodalActionTable> perNodeTable;     // one row per node
     std::unique_ptr<NodalActionTable> perElementTable;  // one row per element
     // NODAL_CONSTRAINT, NODAL_LOAD, NODAL_STIFFNESS, DISTRIBUTED_LOAD,
@@ -710,9 +707,7 @@ public:
     NonlinearSpring* nonlinearSprings = nullptr;
     NodePath* nodePaths = nullptr;
 
-    // Bounding box and view.
-    double maxX = 0.0, minX = 0.0, maxY = 0.0, minY = 0.0, maxZ = 0.0, minZ = 0.0;
-    double maxExtent = 0.0, extentY = 0.0, extentZ = 0.0, centreY = 0.0, centreZ = 0.0;
+    // 1 once the model was read or made whole: the drawing draws nothing before.
     int redrawFlag = 0;
 
     std::vector<int> edgeFlags;  // four side flags per element

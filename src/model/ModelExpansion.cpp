@@ -386,9 +386,9 @@ int ModelData::ElementOfNode(int node) const {
     return 0;
 }
 
-void ModelData::ResetCutLines() {
+void ModelData::StoreCutLines(const CutLineTable& lines) {
     auto fresh = std::make_unique<CutLineTable>();
-    if (drawnCutLines) fresh->CopyCutLineTable(*drawnCutLines);
+    fresh->CopyCutLineTable(lines);
     fresh->SetModel(this);
-    cutLineTable = std::move(fresh);
+    storedCutLines = std::move(fresh);
 }

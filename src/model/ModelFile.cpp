@@ -412,9 +412,9 @@ bool ModelData::ModelFileText(std::string& text) const {
             WriteSetBlock(*t, out, kSetKeywords[k], kSetKinds[k]);
         }
     }
-    if (cutLineTable && cutLineTable->GetCount() > 0) {
+    if (storedCutLines && storedCutLines->GetCount() > 0) {
         out << "CUTLINE_DATA\n";
-        WriteCutLineBlock(*cutLineTable, out, "CUTLINE_DATA");
+        WriteCutLineBlock(*storedCutLines, out, "CUTLINE_DATA");
         out << '\n';
     }
     WriteListBlocks(*this, out);
@@ -612,10 +612,7 @@ private:
         if (w == "UNIT_DATA") return Unit();
         if (w == "NODE_DATA") {
             const int code = TableBlock<NodeTable>(m_.nodeTable, modelread::kNodeBlock, ReadNodeBlock, w);
-            if (code == modelread::kRead) {
-                m_.nodeCount = m_.nodeTable->GetCount();
-                m_.UpdateBoundingBox();
-            }
+            if (code == modelread::kRead) m_.nodeCount = m_.nodeTable->GetCount();
             return code;
         }
         if (w == "MATERIAL_DATA")
@@ -663,7 +660,7 @@ private:
         if (w == "SOIL_STIFFNESS_DATA_VLASOV") return Vlasov();
         if (w == "EQUIV_CONCENTRATED_LOAD_DATA") return EquivalentLoad();
         if (w == "CUTLINE_DATA")
-            return TableBlock<CutLineTable>(m_.cutLineTable, modelread::kMaterialOrCutLineBlock, ReadCutLineBlock, w);
+            return TableBlock<CutLineTable>(m_.storedCutLines, modelread::kMaterialOrCutLineBlock, ReadCutLineBlock, w);
         if (w == "NODEPATH_DATA") return NodePaths();
         if (w == "MODEL_PROFILE_DATA") return Profile();
         if (w == "NONLINEAR_SPRING_DATA") return Springs();

@@ -1,4 +1,4 @@
-// Bounding box of the nodes and the side flags of the elements.
+// The box of the nodes and the side flags of the elements.
 
 #include <algorithm>
 #include <cstdint>
@@ -7,35 +7,27 @@
 
 #include "model/ModelData.h"
 
-void ModelData::UpdateBoundingBox() {
-    const NodeTable* t = nodeTable.get();
-    const int rows = t ? std::min(nodeCount, t->GetCount()) : 0;
-    if (rows <= 0) {
-        maxX = minX = maxY = minY = maxZ = minZ = 0.0;
-        maxExtent = extentY = extentZ = centreY = centreZ = 0.0;
-        return;
-    }
-    const NodeRow* first = t->GetRow(0);
-    maxX = minX = first->x;
-    maxY = minY = first->y;
-    maxZ = minZ = first->z;
+NodeBox BoxOfNodes(const NodeTable* nodes, int rows) {
+    NodeBox box;
+    rows = nodes ? std::min(rows, nodes->GetCount()) : 0;
+    if (rows <= 0) return box;
+    const NodeRow* first = nodes->GetRow(0);
+    box.maxX = box.minX = first->x;
+    box.maxY = box.minY = first->y;
+    box.maxZ = box.minZ = first->z;
     for (int i = 1; i < rows; ++i) {
-        const NodeRow* r = t->GetRow(i);
-        maxX = std::max(maxX, r->x);
-        minX = std::min(minX, r->x);
-        maxY = std::max(maxY, r->y);
-        minY = std::min(minY, r->y);
-        maxZ = std::max(maxZ, r->z);
-        minZ = std::min(minZ, r->z);
+        const NodeRow* r = nodes->GetRow(i);
+        box.maxX = std::max(box.maxX, r->x);
+        box.minX = std::min(box.minX, r->x);
+        box.maxY = std::max(box.maxY, r->y);
+        box.minY = std::min(box.minY, r->y);
+        box.maxZ = std::max(box.maxZ, r->z);
+        box.minZ = std::min(box.minZ, r->z);
     }
-    extentY = maxY - minY;
-    extentZ = maxZ - minZ;
-    centreY = (maxY + minY) / 2.0;
-    centreZ = (maxZ + minZ) / 2.0;
-    maxExtent = maxX - minX;
-    if (extentY > maxExtent) maxExtent = extentY;
-    if (extentZ > maxExtent) maxExtent = extentZ;
+    return box;
 }
+
+NodeBox ModelData::Bounds() const { return BoxOfNodes(nodeTable.get(), nodeCount); }
 
 namespace {
 

@@ -120,15 +120,8 @@ std::string ModelData::FreeInPlaneMotion() {
     if (!loads) return {};
 
     // What holds the slab in its plane, around the centre of the mesh.
-    double lo[2] = {nodes->GetY(0), nodes->GetZ(0)}, hi[2] = {lo[0], lo[1]};
-    for (int i = 1; i < nodes->GetCount(); ++i) {
-        const double c[2] = {nodes->GetY(i), nodes->GetZ(i)};
-        for (int k = 0; k < 2; ++k) {
-            lo[k] = std::min(lo[k], c[k]);
-            hi[k] = std::max(hi[k], c[k]);
-        }
-    }
-    InPlaneHold hold(0.5 * (lo[0] + hi[0]), 0.5 * (lo[1] + hi[1]), std::max(hi[0] - lo[0], hi[1] - lo[1]));
+    const NodeBox box = BoxOfNodes(nodes, nodes->GetCount());
+    InPlaneHold hold(box.CentreY(), box.CentreZ(), box.PlanSize());
     const auto holdNode = [&](int nodeRow, int freedom) {
         if (nodeRow >= 0) hold.Add(freedom, nodes->GetY(nodeRow), nodes->GetZ(nodeRow));
     };

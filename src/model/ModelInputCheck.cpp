@@ -161,9 +161,9 @@ void ModelData::AddCodeFaults(std::vector<std::string>& faults) const {
                 break;
             }
     }
-    if (cutLineTable && cutLineTable->GetCount() > 0) {
-        const int division = cutLineTable->GetSegmentDivisionCode();
-        const int option = cutLineTable->GetInterpolationOption();
+    if (storedCutLines && storedCutLines->GetCount() > 0) {
+        const int division = storedCutLines->GetSegmentDivisionCode();
+        const int option = storedCutLines->GetInterpolationOption();
         if (division < 0 || division > kMaxSegmentDivisionCode)
             faults.push_back("Section Cut (CUTLINE_DATA): segment division code " + std::to_string(division) +
                              " is not one of 0 to " + std::to_string(kMaxSegmentDivisionCode));
@@ -261,15 +261,7 @@ void ModelData::AddSoilValueFaults(std::vector<std::string>& faults) const {
     // bounds keep a margin of 10 and more to both failures.
     const NodeTable* nodes = GetNodeTable();
     if (!nodes || nodes->GetCount() == 0) return;
-    double lo[2] = {nodes->GetY(0), nodes->GetZ(0)}, hi[2] = {lo[0], lo[1]};
-    for (int i = 1; i < nodes->GetCount(); ++i) {
-        const double c[2] = {nodes->GetY(i), nodes->GetZ(i)};
-        for (int k = 0; k < 2; ++k) {
-            lo[k] = std::min(lo[k], c[k]);
-            hi[k] = std::max(hi[k], c[k]);
-        }
-    }
-    const double size = std::max(hi[0] - lo[0], hi[1] - lo[1]);
+    const double size = BoxOfNodes(nodes, nodes->GetCount()).PlanSize();
     if (!(size > 0.0)) return;
     const double own0 = soilValues[kSoilE] / size, k0 = soilValues[kSoilStiffness];
     const double least = kMinStartStiffness * own0, most = kMaxStartStiffness * own0;
@@ -410,7 +402,7 @@ bool ModelData::SlabHeldAcrossItsPlane() const {
 
 void ModelData::AddCutLineLengthFaults(std::vector<std::string>& faults) const {
     int row = 0;
-    for (const CutLineRow* r = cutLineTable ? cutLineTable->GetHead() : nullptr; r; r = r->next) {
+    for (const CutLineRow* r = storedCutLines ? storedCutLines->GetHead() : nullptr; r; r = r->next) {
         ++row;
         if (CutLineTable::HasNoLength(r->startY, r->startZ, r->endY, r->endZ))
             faults.push_back(RowText({"Section Cut", "CUTLINE_DATA"}, row) + "the line from " + FormatReal(r->startY) +

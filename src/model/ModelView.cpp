@@ -1,7 +1,8 @@
-// Geometry the drawing takes from the model: node lookup and positions,
-// node-path abscissas and values, grid-line sums, the view window and
-// viewport tests, the contour range and colour ramp, face normals and the
-// nodal shape of an edge load.
+// What the drawing and the dialogs take from the model's geometry: the node
+// at a point and node positions (displaced by a step's results), node-path
+// abscissas and values, a set's member list by name, grid-line sums and the
+// nodal shape of an edge load; and the drawing's free helpers: the colour
+// ramp of the contours, face normals and the marking of numbers met once.
 
 #include <algorithm>
 #include <cmath>

@@ -124,7 +124,7 @@ void ModelData::WriteNumericEdgeTable(const EdgeActionTable& table, std::ostream
 }
 
 void ModelData::WriteNumericCutLines(std::ostream& out) const {
-    const CutLineTable* t = cutLineTable.get();
+    const CutLineTable* t = storedCutLines.get();
     const int count = t ? t->GetCount() : 0;
     const int method = t ? t->GetInterpolationOption() : 1;
     const int grid = (t ? t->GetSegmentDivisionCode() : 2) + 3;
@@ -219,9 +219,9 @@ Failure ModelData::PrepareSolverInput() {
         t->CountRows();
         t->RebuildIndex();
     }
-    if (cutLineTable) {
-        cutLineTable->CountRows();
-        cutLineTable->RebuildIndex();
+    if (storedCutLines) {
+        storedCutLines->CountRows();
+        storedCutLines->RebuildIndex();
     }
 
     // The rows of the five nodal kinds, each resolved to the nodes or

@@ -116,7 +116,6 @@ void ModelData::ReplaceNodeTable(const NodeTable& copy) {
         SetChanged();
     if (nodeTable.get() != before) nodeCount = nodeTable->GetCount();
     RebuildNodeIndex();
-    UpdateBoundingBox();
 }
 
 void ModelData::ReplaceSetTable(const SetTable& copy) {

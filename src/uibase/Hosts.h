@@ -7,11 +7,13 @@
 // under the heading of the object that provides it.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "model/ModelCodes.h"
 #include "model/ModelParameters.h"
 
+class CutLineTable;
 class ModelData;
 namespace ui {
 class Dialog;
@@ -149,11 +151,13 @@ public:
     virtual LabelColors GetLabelColors() const { return {}; }
     virtual void SetLabelColors(const LabelColors& c) { (void)c; }
 
-    // The section-cut dialog's OK: the working cut lines become the stored ones.
-    virtual void StoreCutLines() {}
-    // Shows the model's working cut lines in the scene (while the section-cut
-    // dialog is open) or hides them.
-    virtual void ShowCutLines(bool show) { (void)show; }
+    // The section-cut dialog's OK: its working cut lines become the model's
+    // stored ones.
+    virtual void StoreCutLines(const CutLineTable& working) { (void)working; }
+    // Shows the section-cut dialog's working cut lines in the scene while it
+    // is open; null hides them. The view draws them only as long as the
+    // dialog keeps them.
+    virtual void ShowCutLines(const std::shared_ptr<const CutLineTable>& working) { (void)working; }
     // The drawn cut line (1-based) drawn in the highlight style; 0 none.
     virtual int HighlightedCutLine() const { return 0; }
     virtual void SetHighlightedCutLine(int line) { (void)line; }

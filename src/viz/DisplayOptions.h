@@ -3,10 +3,13 @@
 // own state for every scene build and hands it over by value (strings
 // included), so the drawing never reads back into the view.
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "model/ModelCodes.h"
+
+class CutLineTable;
 
 struct DisplayOptions {
     int boundaryOnly = 0;    // 1: only sides that no other element shares
@@ -35,6 +38,9 @@ struct DisplayOptions {
     int showEdgeLoads = 0;
     int showEdgeStiffness = 0;
     int showCutLines = 0;
+    // The cut lines shown: the section-cut dialog's working lines (none
+    // when it holds none).
+    std::shared_ptr<const CutLineTable> cutLines;
     // The drawn cut line (1-based) in the highlight style; 0 none.
     int highlightedCutLine = 0;
     int meshOverContours = 0;  // 1: the mesh again over the contours

@@ -189,7 +189,7 @@ void DrawSymbols(const ModelData& model, const DrawContext& context, const Displ
     if (o.showDistributedStiffness) DrawNodalTable(model, c, NodalKind::DistributedStiffness, d, s, style);
     if (o.showEdgeLoads) DrawEdgeTable(model, c, EdgeKind::Load, d, s, style);
     if (o.showEdgeStiffness) DrawEdgeTable(model, c, EdgeKind::Stiffness, d, s, style);
-    if (o.showCutLines) DrawCutLines(model, o.highlightedCutLine);
+    if (o.showCutLines) DrawCutLines(o.cutLines.get(), o.highlightedCutLine);
 }
 
 // ---- One symbol ---------------------------------------------------------------------
@@ -381,8 +381,7 @@ void DrawEdgeTable(const ModelData& model, const DrawContext& context, EdgeKind 
     }
 }
 
-void DrawCutLines(const ModelData& model, int highlighted) {
-    const CutLineTable* table = model.GetCutLineTable();
+void DrawCutLines(const CutLineTable* table, int highlighted) {
     if (!table) return;
     int line = 1;
     for (const CutLineRow* row = table->GetHead(); row; row = row->next, ++line) {

@@ -82,9 +82,8 @@ void DrawNodalTable(const ModelData& model, const DrawContext& context, NodalKin
 // diagram and five symbols.
 void DrawEdgeTable(const ModelData& model, const DrawContext& context, EdgeKind kind, int deformed, int step,
                    int style);
-// The drawing copy of the cut lines: blue at width 2, the highlighted line
-// (1-based; 0 none) red at width 4; the line width is left as the last line
-// set it.
-void DrawCutLines(const ModelData& model, int highlighted);
+// Cut lines (none for null): blue at width 2, the highlighted line (1-based;
+// 0 none) red at width 4; the line width is left as the last line set it.
+void DrawCutLines(const CutLineTable* table, int highlighted);
 
 }  // namespace viz

@@ -457,8 +457,6 @@ TEST_F(KorbelDocOpeners, SectionCutTwiceLeavesTheNewestDialogOnly) {
     EXPECT_EQ(LiveTestDialogs(), 1);
     EXPECT_EQ(doc.SlotDialog(CKorbelDoc::SectionCutSlot), made.dialogs[1]);
     EXPECT_TRUE(made.dialogs[1]->IsWindowVisible());
-    // The working cut lines were copied for the dialog.
-    EXPECT_NE(doc.GetModelData()->GetCutLineTable(), nullptr);
 }
 
 TEST_F(KorbelDocOpeners, ModelessDialogsOpenFiftyPixelsRightAndDown) {

@@ -107,8 +107,8 @@ protected:
     std::pair<int, int> PixelOf(double y, double z) {
         const double s = view.display.symbolScale;
         const double left = view.display.userZoom * view.display.legendClearance;
-        return {static_cast<int>(view.Width() / 2.0 - left + s * (y - doc.model.centreY)),
-                static_cast<int>(view.Height() / 2.0 + s * (z - doc.model.centreZ))};
+        return {static_cast<int>(view.Width() / 2.0 - left + s * (y - doc.model.Bounds().CentreY())),
+                static_cast<int>(view.Height() / 2.0 + s * (z - doc.model.Bounds().CentreZ()))};
     }
 
     Rgb At(const DibImage& image, double y, double z) {
@@ -265,7 +265,6 @@ TEST_F(KorbelViewTest, FlatModelAndTinyClientKeepAPositiveScale) {
     ASSERT_TRUE(doc.Open(Fixture("slab_2x2_q4.slb")));
     NodeTable& nodes = *doc.model.GetNodeTable();
     for (int i = 0; i < nodes.GetCount(); ++i) nodes.GetRow(i)->z = 0.0;
-    doc.model.UpdateBoundingBox();
     Open(300, 300);
     Paint();
     EXPECT_EQ(view.display.fitScale, 1.0f);  // z extent 0: ratio 1.0, smaller than 250 / 2
@@ -331,7 +330,6 @@ void MakeStrip(ModelData& model, int n) {
     model.nodeCount = nodes.GetCount();
     model.RebuildNodeIndex();
     model.BuildEdgeFlags();
-    model.UpdateBoundingBox();
     model.redrawFlag = 1;
 }
 
@@ -399,10 +397,10 @@ TEST_F(KorbelViewTest, FitKeepsTheLegendColumnClearOfTheModel) {
         view.RebuildScene();
         const DibImage image = Paint();
         if (c.legend && c.spacing == 0) KeepPicture(image, "view_legend_beside_wide_slab.bmp");
-        const double right = doc.model.centreY + doc.model.extentY / 2.0;
-        const double left = doc.model.centreY - doc.model.extentY / 2.0;
-        const int rightEdge = PixelOf(right, doc.model.centreZ).first;
-        const int leftEdge = PixelOf(left, doc.model.centreZ).first;
+        const double right = doc.model.Bounds().CentreY() + doc.model.Bounds().ExtentY() / 2.0;
+        const double left = doc.model.Bounds().CentreY() - doc.model.Bounds().ExtentY() / 2.0;
+        const int rightEdge = PixelOf(right, doc.model.Bounds().CentreZ()).first;
+        const int leftEdge = PixelOf(left, doc.model.Bounds().CentreZ()).first;
         EXPECT_NEAR(leftEdge, 25, 1) << c.legend << " " << c.spacing;  // the fit's own margin stays
         if (!c.legend) {
             EXPECT_NEAR(rightEdge, w - 25, 1);

@@ -690,6 +690,22 @@ TEST_F(ViewCommandsTest, TheSectionCutDialogShowsItsLinesTheCurrentOneRed) {
     EXPECT_EQ(lineOneColour(), '-');
 }
 
+// The view draws the section-cut dialog's working lines only while the
+// dialog keeps them: a dialog deleted without OK or Cancel leaves none.
+TEST_F(ViewCommandsTest, TheWorkingCutLinesAreDrawnWhileTheDialogKeepsThem) {
+    auto working = std::make_shared<CutLineTable>();
+    working->AddCutLineRow(-1.0, 0.5, 2.0, 0.5);
+    working->CountCutLineRows();
+    working->RebuildCutLineIndex();
+    view.ShowCutLines(working);
+    EXPECT_EQ(view.BuildDisplayOptions().showCutLines, 1);
+    EXPECT_EQ(view.BuildDisplayOptions().cutLines.get(), working.get());
+    working.reset();
+    EXPECT_EQ(view.BuildDisplayOptions().cutLines, nullptr);
+    view.ShowCutLines(nullptr);
+    EXPECT_EQ(view.BuildDisplayOptions().showCutLines, 0);
+}
+
 TEST_F(ViewCommandsTest, EditorOpensEachFileAsOneArgument) {
     const std::string folder = dir.File("with blanks");
     fs::create_directory(folder);

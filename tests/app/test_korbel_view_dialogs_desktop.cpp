@@ -476,8 +476,8 @@ TEST_F(ContourDesktop, TheNodeResultWindowsTakeClicksAndTypedNumbers) {
     ASSERT_GE(picked, 0);
     const double s = view->display.symbolScale;
     const double left = view->display.userZoom * view->display.legendClearance;
-    const int px = static_cast<int>(vw->w() / 2.0 - left + s * (nodes.GetY(picked) - m.centreY));
-    const int py = static_cast<int>(vw->h() / 2.0 + s * (nodes.GetZ(picked) - m.centreZ));
+    const int px = static_cast<int>(vw->w() / 2.0 - left + s * (nodes.GetY(picked) - m.Bounds().CentreY()));
+    const int py = static_cast<int>(vw->h() / 2.0 + s * (nodes.GetZ(picked) - m.Bounds().CentreZ()));
     SendClick(frame, vw->x() + px, vw->y() + py);
     ASSERT_TRUE(WaitFor([&] { return dlg->Node() == 111; })) << dlg->Node();
     EXPECT_EQ(dlg->Value(0), m.GetResultValue(0, picked, view->display.step));

@@ -74,8 +74,8 @@ protected:
         const ModelData& m = *doc.GetModelData();
         const double s = view.display.symbolScale;
         const double left = view.display.userZoom * view.display.legendClearance;
-        return {static_cast<int>(view.Width() / 2.0 - left + s * (y - m.centreY)),
-                static_cast<int>(view.Height() / 2.0 + s * (z - m.centreZ))};
+        return {static_cast<int>(view.Width() / 2.0 - left + s * (y - m.Bounds().CentreY())),
+                static_cast<int>(view.Height() / 2.0 + s * (z - m.Bounds().CentreZ()))};
     }
     // A node-set member dialog that takes the picks, node selection on.
     TestDialog& PickNodesForASet() {

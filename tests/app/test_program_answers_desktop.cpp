@@ -159,7 +159,8 @@ protected:
         const ModelData& m = *view->GetModelData();
         Fl_Widget* viewWidget = backend.WidgetOf(*view);
         const double s = view->display.symbolScale;
-        const int halfW = static_cast<int>(s * m.extentY / 2) - 3, halfH = static_cast<int>(s * m.extentZ / 2) - 3;
+        const int halfW = static_cast<int>(s * m.Bounds().ExtentY() / 2) - 3,
+                  halfH = static_cast<int>(s * m.Bounds().ExtentZ() / 2) - 3;
         const int cx = frame->x() + viewWidget->x() + viewWidget->w() / 2 -
                        static_cast<int>(view->display.userZoom * view->display.legendClearance);
         const int cy = frame->y() + viewWidget->y() + viewWidget->h() / 2;
@@ -260,7 +261,8 @@ TEST_F(AnswersDesktop, ACutLineAddedToAModelOfOneLineTakesKeysAndCanBeDeleted) {
     ASSERT_NE(dlg, nullptr);
     ASSERT_TRUE(Settle());
     ASSERT_TRUE(ClickWidget(win, "Add Cut Line"));
-    const CutLineTable& lines = *view->GetModelData()->GetCutLineTable();
+    ASSERT_NE(dlg->WorkingCutLines(), nullptr);
+    const CutLineTable& lines = *dlg->WorkingCutLines();
     ASSERT_TRUE(WaitFor([&] { return lines.GetCount() == 2; }));
 
     // Row 2's first cell: clicked, cleared and typed into.

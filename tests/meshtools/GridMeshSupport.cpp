@@ -169,7 +169,8 @@ void ExpectSoundMesh(const ModelData& model, double area, const std::string& whe
     }
 
     // Sides met once lie on the boundary; none is met more than twice.
-    const double minY = model.GetMinY(), maxY = model.GetMaxY(), minZ = model.GetMinZ(), maxZ = model.GetMaxZ();
+    const double minY = model.Bounds().minY, maxY = model.Bounds().maxY, minZ = model.Bounds().minZ,
+                 maxZ = model.Bounds().maxZ;
     std::map<std::pair<int, int>, int> sides;
     for (const ElementRow* e = elements.GetHead(); e; e = e->next)
         for (int k = 0; k < 4; ++k) {

@@ -125,7 +125,7 @@ TEST_F(NewProjectTest, DefaultsGiveTheMeshedSlabThatSavesAndReadsBack) {
     EXPECT_EQ(model.GetMaterialTable()->GetCount(), 1);
     EXPECT_EQ(std::make_tuple(mat->element, mat->type, mat->E, mat->Es, mat->nu, mat->thickness),
               std::make_tuple(std::string("ALL"), 0, 2000.0, 2000.0, 0.3, 1.0));
-    const CutLineTable* cuts = model.GetCutLineDataTable();
+    const CutLineTable* cuts = model.GetStoredCutLines();
     ASSERT_EQ(cuts->GetCount(), 2);
     EXPECT_NEAR(cuts->GetStartY(0), -0.6, 1e-12);
     EXPECT_NEAR(cuts->GetEndY(0), 0.6, 1e-12);
@@ -152,7 +152,7 @@ TEST_F(NewProjectTest, DefaultsGiveTheMeshedSlabThatSavesAndReadsBack) {
     EXPECT_FALSE(back.GetMaterialTable()->CompareMaterialTable(*model.GetMaterialTable()));
     EXPECT_EQ(back.GetElementTable()->GetNodesPerElement(), 8);
     EXPECT_EQ(back.edgeFlags, model.edgeFlags);
-    const CutLineTable* backCuts = back.GetCutLineDataTable();
+    const CutLineTable* backCuts = back.GetStoredCutLines();
     ASSERT_EQ(backCuts->GetCount(), 2);
     for (int i = 0; i < 2; ++i) {
         EXPECT_NEAR(backCuts->GetStartY(i), cuts->GetStartY(i), 1e-12);

@@ -270,10 +270,10 @@ TEST(StructuredMesh, GeneratesTheLayoutOfEveryKindAndElementType) {
             EXPECT_EQ(Rounded(zs), Rounded(c.wantZ));
         }
         // The top-left node first, the bottom-right one last.
-        EXPECT_NEAR(ys.front(), m.GetMinY(), 1e-12);
-        EXPECT_NEAR(zs.front(), m.GetMaxZ(), 1e-12);
-        EXPECT_NEAR(ys.back(), m.GetMaxY(), 1e-12);
-        EXPECT_NEAR(zs.back(), m.GetMinZ(), 1e-12);
+        EXPECT_NEAR(ys.front(), m.Bounds().minY, 1e-12);
+        EXPECT_NEAR(zs.front(), m.Bounds().maxZ, 1e-12);
+        EXPECT_NEAR(ys.back(), m.Bounds().maxY, 1e-12);
+        EXPECT_NEAR(zs.back(), m.Bounds().minZ, 1e-12);
         const int order = c.npe == 9 ? 3 : 2;
         EXPECT_EQ(m.GetElementTable()->GetIntegrationOrder1(), order);
         EXPECT_EQ(m.GetElementTable()->GetIntegrationOrder2(), order);
@@ -357,7 +357,7 @@ TEST(StructuredMesh, DefaultSlabHasItsMaterialCutLinesAndFlags) {
     EXPECT_EQ(row->Es, 2000.0);
     EXPECT_EQ(row->nu, 0.3);
     EXPECT_EQ(row->thickness, 1.0);
-    const CutLineTable* cuts = m.GetCutLineDataTable();
+    const CutLineTable* cuts = m.GetStoredCutLines();
     ASSERT_EQ(cuts->GetCount(), 2);
     EXPECT_NEAR(cuts->GetStartY(0), -0.6, 1e-12);
     EXPECT_EQ(cuts->GetStartZ(0), 0.0);

@@ -158,7 +158,7 @@ TEST_F(TemplateEndToEndTest, OctagonDefaultsGiveTheFoundationModel) {
     EXPECT_EQ(m.GetSoilModel(), SoilKind::Vlasov);
     const double soil[6] = {150, 250, 0.3, 200, 30, 1.0};
     for (int k = 0; k < 6; ++k) EXPECT_EQ(m.GetSoilValue(k), soil[k]) << k;
-    EXPECT_EQ(m.GetCutLineDataTable()->GetCount(), 2);
+    EXPECT_EQ(m.GetStoredCutLines()->GetCount(), 2);
     EXPECT_TRUE(program->doc.IsModified());
     EXPECT_TRUE(LeftInTmp().empty());
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "model/ModelData.h"
@@ -108,28 +109,63 @@ TEST(BoundingBox, ExtentsFromTheCountedNodes) {
     m.nodeTable->CountRows();
     m.nodeTable->RebuildIndex();
     m.nodeCount = 3;
-    m.UpdateBoundingBox();
-    EXPECT_EQ(m.maxX, 0.25);
-    EXPECT_EQ(m.minX, -0.5);
-    EXPECT_EQ(m.maxY, 6);
-    EXPECT_EQ(m.minY, -4);
-    EXPECT_EQ(m.maxZ, 3);
-    EXPECT_EQ(m.minZ, -1);
-    EXPECT_EQ(m.extentY, 10);
-    EXPECT_EQ(m.extentZ, 4);
-    EXPECT_EQ(m.centreY, 1);
-    EXPECT_EQ(m.centreZ, 1);
-    EXPECT_EQ(m.maxExtent, 10);
+    NodeBox box = m.Bounds();
+    EXPECT_EQ(box.maxX, 0.25);
+    EXPECT_EQ(box.minX, -0.5);
+    EXPECT_EQ(box.maxY, 6);
+    EXPECT_EQ(box.minY, -4);
+    EXPECT_EQ(box.maxZ, 3);
+    EXPECT_EQ(box.minZ, -1);
+    EXPECT_EQ(box.ExtentY(), 10);
+    EXPECT_EQ(box.ExtentZ(), 4);
+    EXPECT_EQ(box.CentreY(), 1);
+    EXPECT_EQ(box.CentreZ(), 1);
+    EXPECT_EQ(box.PlanSize(), 10);
+    EXPECT_EQ(box.LargestExtent(), 10);
+
+    // A node moved is in the box at once.
+    m.nodeTable->GetRow(2)->z = -9;
+    EXPECT_EQ(m.Bounds().minZ, -9);
+    EXPECT_EQ(m.Bounds().PlanSize(), 12);
 
     // A node count larger than the table reads only the rows that exist.
     m.nodeCount = 10;
-    m.UpdateBoundingBox();
-    EXPECT_EQ(m.maxY, 100);
+    EXPECT_EQ(m.Bounds().maxY, 100);
+    EXPECT_EQ(m.Bounds().LargestExtent(), 109);
 
     m.nodeCount = 0;
-    m.UpdateBoundingBox();
-    EXPECT_EQ(m.maxY, 0);
-    EXPECT_EQ(m.maxExtent, 0);
+    box = m.Bounds();
+    EXPECT_EQ(box.maxY, 0);
+    EXPECT_EQ(box.LargestExtent(), 0);
+}
+
+// The box of every row of a node table, as the checks take the slab's size
+// and centre from it: one node, nodes along a line, and a table the x
+// extent of which is the largest.
+TEST(BoundingBox, BoxOfEveryRowOfANodeTable) {
+    struct Case {
+        const char* what;
+        std::vector<std::array<double, 3>> nodes;
+        double centreY, centreZ, planSize, largest;
+    };
+    const Case cases[] = {
+        {"one node", {{1, 2, 3}}, 2, 3, 0, 0},
+        {"along z", {{0, 5, -2}, {0, 5, 6}, {0, 5, 1}}, 5, 2, 8, 8},
+        {"tall in x", {{-20, 0, 0}, {20, 1, 3}}, 0.5, 1.5, 3, 40},
+    };
+    for (const Case& c : cases) {
+        NodeTable nodes;
+        int id = 0;
+        for (const auto& n : c.nodes) nodes.AddNodeRow(++id, n[0], n[1], n[2]);
+        nodes.CountRows();
+        nodes.RebuildIndex();
+        const NodeBox box = BoxOfNodes(&nodes, nodes.GetCount());
+        EXPECT_EQ(box.CentreY(), c.centreY) << c.what;
+        EXPECT_EQ(box.CentreZ(), c.centreZ) << c.what;
+        EXPECT_EQ(box.PlanSize(), c.planSize) << c.what;
+        EXPECT_EQ(box.LargestExtent(), c.largest) << c.what;
+    }
+    EXPECT_EQ(BoxOfNodes(nullptr, 5).LargestExtent(), 0);
 }
 
 }  // namespace

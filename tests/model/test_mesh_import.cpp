@@ -144,7 +144,7 @@ TEST(MeshImport, TemplateMeshBecomesACompleteModel) {
     EXPECT_EQ(m.templateKind, TemplateKind::Circular);
     EXPECT_EQ(m.planDims2[0], 2.0);
     EXPECT_EQ(m.templateLoads[0], 100.0);
-    const CutLineTable& cuts = *m.GetCutLineDataTable();
+    const CutLineTable& cuts = *m.GetStoredCutLines();
     ASSERT_EQ(cuts.GetCount(), 2);
     EXPECT_NEAR(cuts.GetStartY(0), -2.4, 1e-12);
     EXPECT_NEAR(cuts.GetEndY(0), 2.4, 1e-12);
@@ -291,7 +291,7 @@ TEST(MeshImport, UnreadableMeshesAreRefusedWithTheirReasonAndLeaveTheModelAsItWa
             << c.what;
         EXPECT_EQ(m.redrawFlag, c.redraw) << c.what;
         EXPECT_EQ(m.GetNodeCount(), 0) << c.what;
-        EXPECT_EQ(m.GetCutLineDataTable()->GetCount(), 0) << c.what;
+        EXPECT_EQ(m.GetStoredCutLines()->GetCount(), 0) << c.what;
         EXPECT_FALSE(std::filesystem::exists(dir.File("temp.txt"))) << c.what;
     }
 }

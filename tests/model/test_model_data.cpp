@@ -61,8 +61,7 @@ TEST(ModelDefaults, ResetCreatesEveryTableEmptyWithAllSets) {
     ASSERT_NE(m.GetNodeTable(), nullptr);
     ASSERT_NE(m.GetElementTable(), nullptr);
     ASSERT_NE(m.GetMaterialTable(), nullptr);
-    ASSERT_NE(m.GetCutLineDataTable(), nullptr);
-    EXPECT_EQ(m.GetCutLineTable(), nullptr) << "the drawn copy is made by CopyCutLines";
+    ASSERT_NE(m.GetStoredCutLines(), nullptr);
     EXPECT_EQ(m.GetNodeCount(), 0);
     EXPECT_EQ(m.GetElementTable()->GetNodesPerElement(), 8);
     EXPECT_EQ(m.GetNodeTable()->GetModel(), &m);
@@ -122,7 +121,7 @@ TEST(ModelLifecycle, ClearTwiceIsHarmlessAndKeepsScalars) {
     m.Clear();
     EXPECT_EQ(m.GetNodeTable(), nullptr);
     EXPECT_EQ(m.GetSetTable(SetKind::Node), nullptr);
-    EXPECT_EQ(m.GetCutLineDataTable(), nullptr);
+    EXPECT_EQ(m.GetStoredCutLines(), nullptr);
     EXPECT_EQ(m.FirstNodePath(), nullptr);
     EXPECT_EQ(m.FirstNonlinearSpring(), nullptr);
     EXPECT_EQ(m.FirstNonlinearAction(), nullptr);
@@ -418,28 +417,38 @@ TEST(ModelTables, NumberMapsOfAnEmptyModel) {
     EXPECT_EQ(m.ElementRowOfNumber(1), -1);
 }
 
-TEST(ModelTables, CopyCutLinesReplacesTheDrawnCopy) {
+TEST(ModelTables, StoreCutLinesTakesACopyOfTheGivenLines) {
     ModelData m;
     m.Reset();
-    CutLineTable* stored = m.GetCutLineDataTable();
-    stored->AddCutLineRow(0, 0, 1, 0);
-    stored->CountCutLineRows();
-    stored->RebuildCutLineIndex();
-    stored->SetInterpolationOption(2);
-    m.CopyCutLines();
-    CutLineTable* drawn = m.GetCutLineTable();
-    ASSERT_NE(drawn, nullptr);
-    EXPECT_NE(drawn, stored);
-    ASSERT_EQ(drawn->GetCount(), 1);
-    EXPECT_EQ(drawn->GetEndY(0), 1.0);
-    EXPECT_EQ(drawn->GetInterpolationOption(), 2);
-    EXPECT_EQ(drawn->GetModel(), &m);
+    CutLineTable* before = m.GetStoredCutLines();
+    before->AddCutLineRow(5, 5, 6, 6);
+    before->CountCutLineRows();
+    before->RebuildCutLineIndex();
+    CutLineTable edited;
+    edited.AddCutLineRow(0, 0, 1, 0);
+    edited.AddCutLineRow(1, 1, 2, 2);
+    edited.CountCutLineRows();
+    edited.RebuildCutLineIndex();
+    edited.SetInterpolationOption(2);
+    edited.SetSegmentDivisionCode(4);
+    m.StoreCutLines(edited);
+    const CutLineTable* stored = m.GetStoredCutLines();
+    ASSERT_NE(stored, nullptr);
+    EXPECT_NE(stored, &edited);
+    ASSERT_EQ(stored->GetCount(), 2);
+    EXPECT_EQ(stored->GetEndY(0), 1.0);
+    EXPECT_EQ(stored->GetEndZ(1), 2.0);
+    EXPECT_EQ(stored->GetInterpolationOption(), 2);
+    EXPECT_EQ(stored->GetSegmentDivisionCode(), 4);
+    EXPECT_EQ(stored->GetModel(), &m);
 
-    stored->AddCutLineRow(1, 1, 2, 2);
-    stored->CountCutLineRows();
-    stored->RebuildCutLineIndex();
-    m.CopyCutLines();
-    EXPECT_EQ(m.GetCutLineTable()->GetCount(), 2);
+    // Later edits of the given table leave the stored lines alone.
+    edited.AddCutLineRow(3, 3, 4, 4);
+    edited.CountCutLineRows();
+    edited.RebuildCutLineIndex();
+    edited.SetStartY(0, -7);
+    EXPECT_EQ(stored->GetCount(), 2);
+    EXPECT_EQ(stored->GetStartY(0), 0.0);
 }
 
 TEST(ModelTables, WorkingTablesFollowTheElementCount) {

@@ -161,7 +161,7 @@ TEST(TableReplace, NodesGridLinesAndSetMembers) {
     m.ReplaceNodeTable(copy);
     EXPECT_EQ(m.GetNodeTable(), before);
     EXPECT_TRUE(m.IsChanged());
-    EXPECT_EQ(m.maxZ, 4.0);  // bounding box recomputed
+    EXPECT_EQ(m.Bounds().maxZ, 4.0);  // the box follows the nodes
 
     copy.AddNodeRow(7, 0, 3, 3);
     copy.CountRows();
@@ -170,7 +170,7 @@ TEST(TableReplace, NodesGridLinesAndSetMembers) {
     EXPECT_NE(m.GetNodeTable(), before);
     EXPECT_EQ(m.nodeCount, 7);
     EXPECT_EQ(m.NodeRowOfNumber(7), 6);
-    EXPECT_EQ(m.maxY, 3.0);
+    EXPECT_EQ(m.Bounds().maxY, 3.0);
 
     // Grid lines never mark the model and leave the node count alone.
     NodeTable grid;

@@ -94,8 +94,8 @@ TEST(SlbRead, FullFixtureFillsEveryField) {
     EXPECT_FALSE(m.IsChanged()) << "reading a file is no edit";
 
     EXPECT_EQ(m.nodeCount, 9);
-    EXPECT_EQ(m.maxY, 3);
-    EXPECT_EQ(m.minZ, 0);
+    EXPECT_EQ(m.Bounds().maxY, 3);
+    EXPECT_EQ(m.Bounds().minZ, 0);
     EXPECT_EQ(m.NodeRowOfNumber(5), 4);
     EXPECT_EQ(m.elementTable->GetNodesPerElement(), 4);
     EXPECT_EQ(m.elementTable->GetIntegrationOrder1(), 2);
@@ -134,9 +134,9 @@ TEST(SlbRead, FullFixtureFillsEveryField) {
     EXPECT_EQ(rim->GetText(2), "3,4");
     const SetTable* elementSets = m.GetSetTable(SetKind::Element);
     EXPECT_EQ(elementSets->GetRowField0At(elementSets->FindRowByName("SLAB"))->GetText(1), "CORE");
-    EXPECT_EQ(m.cutLineTable->GetInterpolationOption(), 2);
-    EXPECT_EQ(m.cutLineTable->GetSegmentDivisionCode(), 3);
-    EXPECT_EQ(m.cutLineTable->GetEndZ(1), 3);
+    EXPECT_EQ(m.storedCutLines->GetInterpolationOption(), 2);
+    EXPECT_EQ(m.storedCutLines->GetSegmentDivisionCode(), 3);
+    EXPECT_EQ(m.storedCutLines->GetEndZ(1), 3);
 
     // Node paths: mode 1 along the segment, mode 2 from the list, mode 3 none.
     ASSERT_EQ(m.NodePathCount(), 3);

@@ -53,7 +53,7 @@ private:
 // table holds its "ALL".
 inline bool ModelIsWhole(const ModelData& m) {
     if (!m.nodeTable || !m.gridTables[0] || !m.gridTables[1] || !m.elementTable || !m.materialTable ||
-        !m.cutLineTable || !m.solverConstraints || !m.concentratedLoads || !m.concentratedStiffness ||
+        !m.storedCutLines || !m.solverConstraints || !m.concentratedLoads || !m.concentratedStiffness ||
         !m.totalConcentratedStiffness || !m.edgeLoads || !m.edgeStiffness)
         return false;
     for (const auto& t : m.nodalTables)
@@ -156,17 +156,17 @@ inline void ExpectModelsEqual(const ModelData& a, const ModelData& b) {
             ExpectMembersEqual(sa->GetRowField0At(i), sb->GetRowField0At(i), sa->GetRowName(i));
         }
     }
-    ASSERT_TRUE(a.cutLineTable && b.cutLineTable);
-    ASSERT_EQ(a.cutLineTable->GetCount(), b.cutLineTable->GetCount());
-    if (a.cutLineTable->GetCount() > 0) {
-        EXPECT_EQ(a.cutLineTable->GetInterpolationOption(), b.cutLineTable->GetInterpolationOption());
-        EXPECT_EQ(a.cutLineTable->GetSegmentDivisionCode(), b.cutLineTable->GetSegmentDivisionCode());
+    ASSERT_TRUE(a.storedCutLines && b.storedCutLines);
+    ASSERT_EQ(a.storedCutLines->GetCount(), b.storedCutLines->GetCount());
+    if (a.storedCutLines->GetCount() > 0) {
+        EXPECT_EQ(a.storedCutLines->GetInterpolationOption(), b.storedCutLines->GetInterpolationOption());
+        EXPECT_EQ(a.storedCutLines->GetSegmentDivisionCode(), b.storedCutLines->GetSegmentDivisionCode());
     }
-    for (int i = 0; i < a.cutLineTable->GetCount(); ++i) {
-        EXPECT_EQ(a.cutLineTable->GetStartY(i), b.cutLineTable->GetStartY(i));
-        EXPECT_EQ(a.cutLineTable->GetStartZ(i), b.cutLineTable->GetStartZ(i));
-        EXPECT_EQ(a.cutLineTable->GetEndY(i), b.cutLineTable->GetEndY(i));
-        EXPECT_EQ(a.cutLineTable->GetEndZ(i), b.cutLineTable->GetEndZ(i));
+    for (int i = 0; i < a.storedCutLines->GetCount(); ++i) {
+        EXPECT_EQ(a.storedCutLines->GetStartY(i), b.storedCutLines->GetStartY(i));
+        EXPECT_EQ(a.storedCutLines->GetStartZ(i), b.storedCutLines->GetStartZ(i));
+        EXPECT_EQ(a.storedCutLines->GetEndY(i), b.storedCutLines->GetEndY(i));
+        EXPECT_EQ(a.storedCutLines->GetEndZ(i), b.storedCutLines->GetEndZ(i));
     }
 
     ASSERT_EQ(a.NodePathCount(), b.NodePathCount());

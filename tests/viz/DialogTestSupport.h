@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,18 +41,22 @@ public:
     }
     void RebuildScene() override { ++rebuilds; }
     void RepaintView() override { ++repaints; }
-    void ShowCutLines(bool show) override { cutLinesShown = show; }
+    void ShowCutLines(const std::shared_ptr<const CutLineTable>& working) override {
+        cutLinesShown = working != nullptr;
+        shownCutLines = working;
+    }
     int HighlightedCutLine() const override { return highlightedCutLine; }
     void SetHighlightedCutLine(int line) override { highlightedCutLine = line; }
-    void StoreCutLines() override {
+    void StoreCutLines(const CutLineTable& working) override {
         ++stores;
-        if (model_) model_->ResetCutLines();
+        if (model_) model_->StoreCutLines(working);
     }
     std::vector<std::pair<int, std::string>> highlights;
     int rebuilds = 0;
     int repaints = 0;
     int stores = 0;
     bool cutLinesShown = false;
+    std::shared_ptr<const CutLineTable> shownCutLines;
     int highlightedCutLine = 0;
 
 private:

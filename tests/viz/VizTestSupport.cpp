@@ -69,14 +69,14 @@ void Canvas::LoadViewMatrices() {
 
 void Canvas::ViewModel(const ModelData& model, double scale) {
     scale_ = scale;
-    centreY_ = model.centreY;
-    centreZ_ = model.centreZ;
+    centreY_ = model.Bounds().CentreY();
+    centreZ_ = model.Bounds().CentreZ();
     LoadViewMatrices();
 }
 
 double Canvas::FitModel(const ModelData& model) {
-    const double a = model.extentZ != 0.0 ? (height_ - 50) / model.extentZ : 1.0;
-    const double b = model.extentY != 0.0 ? (width_ - 50) / model.extentY : 1.0;
+    const double a = model.Bounds().ExtentZ() != 0.0 ? (height_ - 50) / model.Bounds().ExtentZ() : 1.0;
+    const double b = model.Bounds().ExtentY() != 0.0 ? (width_ - 50) / model.Bounds().ExtentY() : 1.0;
     ViewModel(model, std::min(a, b));
     return scale_;
 }

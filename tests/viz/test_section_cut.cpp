@@ -28,8 +28,8 @@ protected:
         ui::HeadlessTest::SetUp();
         plottest::ReadMesh(model);
     }
-    CutLineTable& Stored() { return *model.GetCutLineDataTable(); }
-    CutLineTable& Working() { return *model.GetCutLineTable(); }
+    CutLineTable& Stored() { return *model.GetStoredCutLines(); }
+    const CutLineTable& Working() { return *dlg->WorkingCutLines(); }
     // The stored table holds `count` lines: the two default ones, then lines
     // across the box at z = 0.5, 0.6, ...
     void StoreLines(int count) {
@@ -100,6 +100,12 @@ TEST_F(SectionCutTest, OpensOnTheStoredLinesWithLineOneHighlighted) {
     EXPECT_EQ(d.GetWindowText(), "Section Cut");
     EXPECT_TRUE(d.IsWindowVisible());
     EXPECT_TRUE(view.cutLinesShown);
+    // The view is handed the dialog's own copy of the stored lines.
+    ASSERT_NE(d.WorkingCutLines(), nullptr);
+    EXPECT_NE(d.WorkingCutLines(), &Stored());
+    EXPECT_EQ(view.shownCutLines.get(), d.WorkingCutLines());
+    EXPECT_EQ(Working().GetCount(), 3);
+    EXPECT_EQ(Working().GetInterpolationOption(), 2);
     EXPECT_EQ(VisibleRows(), 3);
     EXPECT_FALSE(Bar().IsShown());
     EXPECT_EQ(d.GetDlgItemText(D::CellId(3, 0)), "3");

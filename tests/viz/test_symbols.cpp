@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <set>
 
@@ -294,21 +295,20 @@ TEST_F(TableSymbolTest, EdgeLoadDrawsItsDiagramAndFiveSymbols) {
 }
 
 TEST_F(TableSymbolTest, CutLinesAndTheLineWidthTheyLeave) {
-    model.GetCutLineDataTable()->AddCutLineRow(0.0, 0.5, 2.0, 0.5);
-    model.GetCutLineDataTable()->AddCutLineRow(1.0, 0.0, 1.0, 2.0);
-    model.CopyCutLines();
-    CutLineTable* drawn = model.GetCutLineTable();
+    model.GetStoredCutLines()->AddCutLineRow(0.0, 0.5, 2.0, 0.5);
+    model.GetStoredCutLines()->AddCutLineRow(1.0, 0.0, 1.0, 2.0);
+    CutLineTable* drawn = model.GetStoredCutLines();
     drawn->CountCutLineRows();
     drawn->RebuildCutLineIndex();
 
-    Feedback f = Draw([&] { viz::DrawCutLines(model, 0); });
+    Feedback f = Draw([&] { viz::DrawCutLines(drawn, 0); });
     ASSERT_EQ(f.segments.size(), 2u);
     EXPECT_EQ(SegmentColours(f), (std::set<std::array<int, 3>>{{0, 0, 255}}));
     GLfloat width = 0;
     glGetFloatv(GL_LINE_WIDTH, &width);
     EXPECT_EQ(width, 2.0f);
 
-    f = Draw([&] { viz::DrawCutLines(model, 2); });
+    f = Draw([&] { viz::DrawCutLines(drawn, 2); });
     EXPECT_EQ(f.segments[0].b, 255);
     EXPECT_EQ(f.segments[1].r, 255);
     EXPECT_EQ(f.segments[1].b, 0);
@@ -441,8 +441,10 @@ TEST(SymbolPicture, SlabWithPointLoadsShowsItsSymbols) {
     ASSERT_TRUE(canvas.Ok());
     ModelData model;
     ASSERT_TRUE(viztest::LoadExample(model, "slab-point-loads.slb"));
-    model.CopyCutLines();
     DisplayOptions o;
+    auto cutLines = std::make_shared<CutLineTable>();
+    cutLines->CopyCutLineTable(*model.GetStoredCutLines());
+    o.cutLines = cutLines;
     o.solidFaces = 1;
     o.symbolScale = canvas.FitModel(model) * 0.8;
     for (int* flag :

@@ -236,7 +236,7 @@ TEST_F(XYPlotTest, WithoutCutLinesOrNodePathsTheChartStaysEmpty) {
 // is not in them, and the window says so until the analysis runs again.
 TEST_F(XYPlotTest, ACutLineAddedAfterTheRunIsNamedAsMissing) {
     ReadResults();  // ten lines analysed
-    CutLineTable& stored = *model.GetCutLineDataTable();
+    CutLineTable& stored = *model.GetStoredCutLines();
     while (stored.GetCount() < 10) {
         stored.AddCutLineRow(-0.3, 0.5, 3.3, 0.5);
         stored.CountCutLineRows();

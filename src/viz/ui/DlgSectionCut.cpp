@@ -24,9 +24,8 @@ struct Line {
 Line LineAt(const CutLineTable& t, int i) { return {t.GetStartY(i), t.GetStartZ(i), t.GetEndY(i), t.GetEndZ(i)}; }
 
 // True when the working table holds other lines or options than the stored one.
-bool DiffersFromStored(const ModelData& model) {
-    const CutLineTable* working = model.GetCutLineTable();
-    const CutLineTable* stored = model.GetCutLineDataTable();
+bool DiffersFromStored(const CutLineTable* working, const ModelData& model) {
+    const CutLineTable* stored = model.GetStoredCutLines();
     if (!working || !stored) return working != stored;
     if (working->GetCount() != stored->GetCount() ||
         working->GetInterpolationOption() != stored->GetInterpolationOption() ||
@@ -37,6 +36,14 @@ bool DiffersFromStored(const ModelData& model) {
         if (a.sy != b.sy || a.sz != b.sz || a.ey != b.ey || a.ez != b.ez) return true;
     }
     return false;
+}
+
+// A working table: a copy of the model's stored cut lines.
+std::shared_ptr<CutLineTable> WorkingCopyOf(ModelData& model) {
+    auto copy = std::make_shared<CutLineTable>();
+    if (const CutLineTable* stored = model.GetStoredCutLines()) copy->CopyCutLineTable(*stored);
+    copy->SetModel(&model);
+    return copy;
 }
 
 }  // namespace
@@ -61,7 +68,6 @@ CDlgSectionCut::CDlgSectionCut(ui::Window* parent) : TDialog(IDD, parent) {
 }
 
 std::unique_ptr<CDlgSectionCut> CDlgSectionCut::Open(DocHost* doc, ViewHost* view, ui::Window* parent) {
-    if (ModelData* model = doc ? doc->GetModelData() : nullptr) model->CopyCutLines();
     auto dlg = std::make_unique<CDlgSectionCut>(parent);
     dlg->m_pDoc = doc;
     dlg->m_pView = view;
@@ -106,11 +112,6 @@ void CDlgSectionCut::DoDataExchange(ui::DataExchange& dx) {
 }
 
 ModelData* CDlgSectionCut::Model() const { return m_pDoc ? m_pDoc->GetModelData() : nullptr; }
-
-CutLineTable* CDlgSectionCut::Table() const {
-    ModelData* model = Model();
-    return model ? model->GetCutLineTable() : nullptr;
-}
 
 int CDlgSectionCut::VisibleRows() const { return std::min(kRowsPerPage, m_cutLineCount); }
 
@@ -169,6 +170,9 @@ void CDlgSectionCut::OnChangeCell(int row, int column) {
 // Opening, page and commit
 
 bool CDlgSectionCut::OnInitDialog() {
+    // Every opening starts again from the stored lines.
+    ModelData* model = Model();
+    m_working = model ? WorkingCopyOf(*model) : nullptr;
     TDialog::OnInitDialog();
     // The dialog works on a copy of the cut lines made for it: no line of
     // it is highlighted yet.
@@ -194,7 +198,7 @@ bool CDlgSectionCut::OnInitDialog() {
     m_committedOption = m_option;
     m_committedDivision = m_division;
     m_applied = WorkingState();
-    if (m_pView) m_pView->ShowCutLines(true);
+    if (m_pView) m_pView->ShowCutLines(m_working);
     UpdateData(false);
     Refresh();
     EnableApply(false);
@@ -300,16 +304,16 @@ void CDlgSectionCut::OnAddCutLine() {
     CutLineTable* table = Table();
     if (model && table) {
         // The box diagonal, lengthened by a tenth of the box at each end.
-        const double dy = model->GetMaxY() - model->GetMinY();
-        const double dz = model->GetMaxZ() - model->GetMinZ();
-        table->AddCutLineRow(model->GetMinY() - dy / 10, model->GetMinZ() - dz / 10, model->GetMaxY() + dy / 10,
-                             model->GetMaxZ() + dz / 10);
+        const NodeBox box = model->Bounds();
+        const double dy = box.maxY - box.minY;
+        const double dz = box.maxZ - box.minZ;
+        table->AddCutLineRow(box.minY - dy / 10, box.minZ - dz / 10, box.maxY + dy / 10, box.maxZ + dz / 10);
         table->CountCutLineRows();
         table->RebuildCutLineIndex();
         m_cutLineCount = table->GetCount();
     }
     m_rowCount = m_cutLineCount;
-    if (m_pView) m_pView->ShowCutLines(true);
+    if (m_pView) m_pView->ShowCutLines(m_working);
     Refresh();
     UpdateApply();
     RepaintView();
@@ -337,7 +341,7 @@ void CDlgSectionCut::DeleteCutLine() {
         m_rowCount = m_cutLineCount;
         ClampScroll();
     }
-    if (m_pView) m_pView->ShowCutLines(true);
+    if (m_pView) m_pView->ShowCutLines(m_working);
     Refresh();
     UpdateApply();
     RepaintView();
@@ -411,10 +415,11 @@ int CDlgSectionCut::FirstLineInsideTheBox() const {
     const ModelData* model = Model();
     const CutLineTable* table = Table();
     if (!model) return -1;
+    const NodeBox box = model->Bounds();
     for (int i = 0; table && i < table->GetCount(); ++i) {
         const Line l = LineAt(*table, i);
-        const bool endsInside = std::max(l.sy, l.ey) < model->GetMaxY() && std::max(l.sz, l.ez) < model->GetMaxZ();
-        const bool startsInside = std::min(l.sy, l.ey) > model->GetMinY() && std::min(l.sz, l.ez) > model->GetMinZ();
+        const bool endsInside = std::max(l.sy, l.ey) < box.maxY && std::max(l.sz, l.ez) < box.maxZ;
+        const bool startsInside = std::min(l.sy, l.ey) > box.minY && std::min(l.sz, l.ez) > box.minZ;
         if (endsInside || startsInside) return i;
     }
     return -1;
@@ -481,11 +486,11 @@ void CDlgSectionCut::OnBnClickedOk() {
     Validate();
     if (CheckCutLine()) return;
     ModelData* model = Model();
-    const bool changed = model && DiffersFromStored(*model);
+    const bool changed = model && DiffersFromStored(Table(), *model);
     if (m_pView) {
-        m_pView->ShowCutLines(false);
+        m_pView->ShowCutLines(nullptr);
         m_pView->RebuildScene();
-        m_pView->StoreCutLines();
+        if (m_working) m_pView->StoreCutLines(*m_working);
         m_pView->RepaintView();
     }
     if (changed && m_pDoc) m_pDoc->SetModifiedFlag(true);
@@ -494,7 +499,7 @@ void CDlgSectionCut::OnBnClickedOk() {
 
 void CDlgSectionCut::OnBnClickedCancel() {
     if (m_pView) {
-        m_pView->ShowCutLines(false);
+        m_pView->ShowCutLines(nullptr);
         m_pView->RepaintView();
     }
     TDialog::OnCancel();

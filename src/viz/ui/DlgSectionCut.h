@@ -1,6 +1,7 @@
 // The modeless "Section Cut" grid: the model's cut lines, a page of eight
-// rows of start and end coordinates over the model's working cut-line table,
-// with the interpolation option and the segment division of the cut results.
+// rows of start and end coordinates over the dialog's working table (a copy
+// of the model's stored lines made as the dialog opens), with the
+// interpolation option and the segment division of the cut results.
 //
 // The working table is drawn in the view while the dialog is open; the
 // focused row's line is drawn highlighted. Every change of the current cell
@@ -50,10 +51,10 @@ public:
 
     explicit CDlgSectionCut(ui::Window* parent = nullptr);
 
-    // What the document's Section Cut command does: the stored cut lines
-    // are copied into the working table, a new dialog is created modeless,
-    // moved 50 pixels down from its template position and shown. Null when
-    // the window could not be made.
+    // What the document's Section Cut command does: a new dialog is created
+    // modeless (its working table a copy of the stored cut lines), moved 50
+    // pixels down from its template position and shown. Null when the window
+    // could not be made.
     static std::unique_ptr<CDlgSectionCut> Open(DocHost* doc, ViewHost* view, ui::Window* parent = nullptr);
 
     ui::DialogTemplate BuildTemplate() const override;
@@ -78,6 +79,10 @@ public:
     void OnIntegrationPoint();
     void OnNode();
     void OnSelChangeDivision();
+
+    // The lines being edited: the model's stored lines as the dialog opened,
+    // with its edits since (null before it opens, or without a model).
+    const CutLineTable* WorkingCutLines() const { return m_working.get(); }
 
     // Shows or hides page row r; the rows of default lines are read-only.
     void ShowRow(int row, bool show);
@@ -120,7 +125,9 @@ private:
     bool m_defaultLines = false;  // lines 1 and 2 are a template's
 
     ModelData* Model() const;
-    CutLineTable* Table() const;
+    // The working table; the view holds it too while it draws it.
+    std::shared_ptr<CutLineTable> m_working;
+    CutLineTable* Table() const { return m_working.get(); }
     int VisibleRows() const;
     // Page row r shows line first + r (1-based).
     int LineOfRow(int row) const { return m_firstVisibleRow + row; }

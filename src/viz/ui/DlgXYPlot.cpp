@@ -156,7 +156,7 @@ std::string CDlgXYPlot::NoteText() const {
         return {};
     }
     const ModelData* model = DocModel();
-    const CutLineTable* lines = model ? model->GetCutLineDataTable() : nullptr;
+    const CutLineTable* lines = model ? model->GetStoredCutLines() : nullptr;
     const auto count = [](int n) { return std::to_string(n) + (n == 1 ? " line" : " lines"); };
     if (model && model->HasResults() && lines && lines->GetCount() != model->cutLineCount)
         return "The cut lines have changed since the analysis: the plot shows the " + count(model->cutLineCount) +
