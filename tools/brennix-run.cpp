@@ -138,6 +138,44 @@ int Fail(const std::string& why) {
     return 1;
 }
 
+// Why the run failed, in the runner's words; "" when the analysis ended
+// with results to summarise.
+std::string RunFailureText(const RunOutcome& outcome, const std::string& path) {
+    const std::string reason = outcome.reason.empty() ? "" : ": " + outcome.reason;
+    switch (outcome.end) {
+        case RunEnd::Declined: return "the previous results were kept";
+        case RunEnd::NameRefused: return "the model's file name holds a control character; nothing was written";
+        case RunEnd::LockRefused:
+            return outcome.reason.empty() ? "the run lock of the model could not be taken"
+                                          : "the model is being analysed by another run" + reason;
+        case RunEnd::FolderBusy: return "another model in the same folder is being analysed" + reason;
+        case RunEnd::OutOfMemory: return "the analysis of " + NeedsMoreMemoryText(path);
+        case RunEnd::ModelErrors: return "the model check found errors; see " + outcome.messageFile;
+        case RunEnd::SaveFailed: return "the model could not be saved: " + path + reason;
+        case RunEnd::FolderFailed:
+            return "the folder of the model could not be made the current folder: " + GetDirectoryOfPath(path) + reason;
+        case RunEnd::ListFailed: return "the file list of the run could not be written" + reason;
+        case RunEnd::InputFailed: return "the solver input could not be written" + reason;
+        case RunEnd::LibraryNotLoaded: return "the solver library could not be loaded: " + outcome.libraryPath;
+        case RunEnd::ExportMissing: return "the solver library has no ITORVE: " + outcome.libraryPath;
+        case RunEnd::ProgramNotStarted: return "the analysis program could not be started";
+        default: break;
+    }
+    // The analysis ran: its status and its message file say whether it
+    // ended well.
+    if (outcome.solverStatus != 0 || FileContains(outcome.messageFile, "Analysis terminated"))
+        return "the analysis reported an error (status " + std::to_string(outcome.solverStatus) + "); see " +
+               outcome.messageFile;
+    switch (outcome.end) {
+        case RunEnd::NoResults: return "the analysis wrote no step results";
+        case RunEnd::ResultsUnreadable:
+            return "the step results could not be read (code " + std::to_string(outcome.resultsRead.Code()) +
+                   "): " + outcome.resultsRead.Why();
+        case RunEnd::CutUnreadable: return "the section-cut results could not be read: " + outcome.cutRead.Why();
+        default: return {};
+    }
+}
+
 // Reads the model, runs its analysis and prints the summary; the exit
 // status of the runner.
 int AnalyseAndSummarise(const std::string& path, const std::string& programFolder) {
@@ -157,35 +195,7 @@ int AnalyseAndSummarise(const std::string& path, const std::string& programFolde
     const bool hadResults = FileExists(RunFileName(path, ".sds")) != 0;
     RunAnalysis(model, path, hadResults, programFolder, host, &outcome);
 
-    const std::string reason = outcome.systemReason.empty() ? "" : ": " + outcome.systemReason;
-    if (outcome.nameRefused) return Fail("the model's file name holds a control character; nothing was written");
-    if (outcome.lockRefused)
-        return Fail(outcome.lockHolder.empty() ? "the run lock of the model could not be taken"
-                                               : "the model is being analysed by another run: " + outcome.lockHolder);
-    if (outcome.folderBusy) return Fail("another model in the same folder is being analysed: " + outcome.folderHolder);
-    if (outcome.outOfMemory) return Fail("the analysis of " + NeedsMoreMemoryText(path));
-    if (outcome.modelErrors) return Fail("the model check found errors; see " + outcome.messageFile);
-    if (outcome.saveFailed) return Fail("the model could not be saved: " + path + reason);
-    if (outcome.folderFailed)
-        return Fail("the folder of the model could not be made the current folder: " + GetDirectoryOfPath(path) +
-                    reason);
-    if (outcome.listFailed) return Fail("the file list of the run could not be written" + reason);
-    if (!outcome.halvorRoute) {
-        if (!outcome.inputWritten) return Fail("the solver input could not be written" + reason);
-        if (!outcome.libraryLoaded) return Fail("the solver library could not be loaded: " + outcome.libraryPath);
-        if (!outcome.exportFound) return Fail("the solver library has no ITORVE: " + outcome.libraryPath);
-    } else if (!outcome.programStarted) {
-        return Fail("the analysis program could not be started");
-    }
-    if (outcome.solverStatus != 0 || FileContains(outcome.messageFile, "Analysis terminated"))
-        return Fail("the analysis reported an error (status " + std::to_string(outcome.solverStatus) + "); see " +
-                    outcome.messageFile);
-    if (!outcome.resultsFileFound) return Fail("the analysis wrote no step results");
-    if (outcome.resultsRead)
-        return Fail("the step results could not be read (code " + std::to_string(outcome.resultsRead.Code()) +
-                    "): " + outcome.resultsRead.Why());
-    if (outcome.cutRead) return Fail("the section-cut results could not be read: " + outcome.cutRead.Why());
-
+    if (const std::string failed = RunFailureText(outcome, path); !failed.empty()) return Fail(failed);
     // Results that are not finite are no result: the run failed.
     const long notFinite = CountNotFinite(model);
     std::printf(notFinite == 0 ? "Status: 0\n" : "Status: failed\n");

@@ -686,7 +686,7 @@ int CKorbelDoc::RunAnalysis() {
     // The run saves the model first: not over a newer file without asking.
     if (!ConfirmWriteOverChangedFile(ui::Document::GetPathName())) {
         lastRun_ = RunOutcome{};
-        lastRun_.declined = true;
+        lastRun_.end = RunEnd::Declined;
         return 0;
     }
     return ::RunAnalysis(*model_, ui::Document::GetPathName(), resultsFlag_ != 0, ProgramFolderForRun(), *this,

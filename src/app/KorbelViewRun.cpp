@@ -13,27 +13,31 @@ const char* const kNameBeforeRun = "Save As - the model is named and saved befor
 }  // namespace
 
 std::string RunStatusText(const RunOutcome& run) {
-    if (run.declined) return "Analysis not run: the previous results are kept";
-    if (run.nameRefused) return "Analysis not run: the model's file name holds a control character";
-    if (run.lockRefused) return "Analysis not run: the model is being analysed by another run";
-    if (run.folderBusy) return "Analysis not run: another model in the same folder is being analysed";
-    if (run.outOfMemory) return "Analysis failed: the model needs more memory than there is";
-    if (run.modelErrors) return "Analysis not run: the model has errors (see the message file)";
-    if (run.saveFailed) return "Analysis failed: the model could not be saved";
-    if (run.folderFailed) return "Analysis failed: the folder of the model could not be made the current folder";
-    if (run.listFailed) return "Analysis failed: the file list could not be written";
-    if (!run.inputWritten) return "Analysis failed: the solver input could not be written";
-    if (run.halvorRoute && !run.programStarted) return "Analysis failed: the analysis program could not be started";
-    if (!run.halvorRoute && !run.libraryLoaded) return "Analysis failed: the solver library could not be loaded";
-    if (!run.halvorRoute && !run.exportFound) return "Analysis failed: the solver library has no entry point";
-    if (run.cancelled) return "Analysis cancelled: not a finished run (see the message file)";
-    if (run.solverStatus > 0) return "Analysis terminated with errors (see the message file)";
-    if (!run.resultsFileFound) return "Analysis ended without results (see the message file)";
-    // No box says why the step results could not be read: the status line does.
-    if (run.resultsRead) return "Analysis ended: the results could not be read: " + run.resultsRead.Why();
-    if (run.cutRead) return "Analysis ended: the cut line results could not be read";
-    if (!run.soilNote.empty()) return "Analysis completed; " + run.soilNote;
-    return "Analysis completed";
+    switch (run.end) {
+        case RunEnd::Declined: return "Analysis not run: the previous results are kept";
+        case RunEnd::NameRefused: return "Analysis not run: the model's file name holds a control character";
+        case RunEnd::LockRefused: return "Analysis not run: the model is being analysed by another run";
+        case RunEnd::FolderBusy: return "Analysis not run: another model in the same folder is being analysed";
+        case RunEnd::OutOfMemory: return "Analysis failed: the model needs more memory than there is";
+        case RunEnd::ModelErrors: return "Analysis not run: the model has errors (see the message file)";
+        case RunEnd::SaveFailed: return "Analysis failed: the model could not be saved";
+        case RunEnd::FolderFailed:
+            return "Analysis failed: the folder of the model could not be made the current folder";
+        case RunEnd::ListFailed: return "Analysis failed: the file list could not be written";
+        case RunEnd::InputFailed: return "Analysis failed: the solver input could not be written";
+        case RunEnd::ProgramNotStarted: return "Analysis failed: the analysis program could not be started";
+        case RunEnd::LibraryNotLoaded: return "Analysis failed: the solver library could not be loaded";
+        case RunEnd::ExportMissing: return "Analysis failed: the solver library has no entry point";
+        case RunEnd::Cancelled: return "Analysis cancelled: not a finished run (see the message file)";
+        case RunEnd::Halted: return "Analysis terminated with errors (see the message file)";
+        case RunEnd::NoResults: return "Analysis ended without results (see the message file)";
+        // No box says why the step results could not be read: the status line does.
+        case RunEnd::ResultsUnreadable:
+            return "Analysis ended: the results could not be read: " + run.resultsRead.Why();
+        case RunEnd::CutUnreadable: return "Analysis ended: the cut line results could not be read";
+        case RunEnd::Completed: break;
+    }
+    return run.soilNote.empty() ? "Analysis completed" : "Analysis completed; " + run.soilNote;
 }
 
 CKorbelDoc* CKorbelView::GetDocument() const { return dynamic_cast<CKorbelDoc*>(ui::View::GetDocument()); }

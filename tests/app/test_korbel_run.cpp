@@ -307,7 +307,7 @@ TEST_F(KorbelRun, CancelOnTheProgressWindowStopsTheRunAndMarksItsStepsUnfinished
     EXPECT_TRUE(lockHeld);
     EXPECT_TRUE(g_stopAsked);
     const RunOutcome& run = doc.LastRunOutcome();
-    EXPECT_TRUE(run.cancelled);
+    EXPECT_EQ(run.end, RunEnd::Cancelled);
     EXPECT_EQ(run.solverStatus, parvane::kStatusStopped);
     EXPECT_EQ(RunStatusText(run), "Analysis cancelled: not a finished run (see the message file)");
     EXPECT_EQ(CSplashWindow::Title(), "Analysis Cancelled...");
@@ -333,7 +333,7 @@ TEST_F(KorbelRun, CancelOnTheProgressWindowStopsTheRunAndMarksItsStepsUnfinished
     // The next run goes through and offers nothing once it is over.
     g_waitForStop = false;
     view.OnRunAnalysis();
-    EXPECT_FALSE(doc.LastRunOutcome().cancelled);
+    EXPECT_EQ(doc.LastRunOutcome().end, RunEnd::Completed);
     EXPECT_EQ(RunStatusText(doc.LastRunOutcome()), "Analysis completed");
     EXPECT_EQ(doc.ResultsFlag(), 1);
     EXPECT_FALSE(CSplashWindow::CancelOffered());
@@ -673,11 +673,11 @@ TEST_F(KorbelRun, UnwritableFileListSkipsTheSolver) {
     view.OnRunAnalysis();
     EXPECT_EQ(g_solver.calls, 0);
     // The box says why, as the system gave it, and the outcome keeps it.
-    const std::string reason = doc.LastRunOutcome().systemReason;
+    const std::string reason = doc.LastRunOutcome().reason;
     EXPECT_FALSE(reason.empty());
     EXPECT_EQ(Texts(), std::vector<std::string>{"Can not write the file list\n" + folder +
                                                 "/torve.dat\nPlease Check.\n" + reason});
-    EXPECT_TRUE(doc.LastRunOutcome().listFailed);
+    EXPECT_EQ(doc.LastRunOutcome().end, RunEnd::ListFailed);
     EXPECT_EQ(driver.MessageBoxes()[0].icon, ui::Icon::Stop);
     EXPECT_TRUE(Edited().empty());
 }
@@ -791,7 +791,7 @@ TEST_F(KorbelRun, FileNameWithAControlCharacterIsRefusedBeforeAnythingIsWritten)
         EXPECT_NE(Texts()[0].find(std::string(c.shown) + " holds a line break or another control character"),
                   std::string::npos)
             << Texts()[0];
-        EXPECT_TRUE(doc.LastRunOutcome().nameRefused);
+        EXPECT_EQ(doc.LastRunOutcome().end, RunEnd::NameRefused);
         EXPECT_EQ(RunStatusText(doc.LastRunOutcome()),
                   "Analysis not run: the model's file name holds a control character");
 

@@ -208,7 +208,7 @@ void RunCancelDesktop::CancelsARealRun() {
     EXPECT_EQ(CSplashWindow::Current(), nullptr);
 
     const RunOutcome& run = doc.LastRunOutcome();
-    EXPECT_TRUE(run.cancelled);
+    EXPECT_EQ(run.end, RunEnd::Cancelled);
     rlimit limit{};
     EXPECT_EQ(run.ownProcess, ::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY);
     EXPECT_EQ(run.solverStatus, 14);

@@ -80,7 +80,7 @@ TEST_F(FltkXYPlot, WidenedByTheWindowManagerTheCurveFollows) {
     const fs::path testFolder = fs::current_path();
     RunAnalysis(model, slb, false, BRENNIX_BIN_DIR, host, &outcome);
     fs::current_path(testFolder);
-    ASSERT_TRUE(outcome.solverCalled) << host.said;
+    ASSERT_EQ(outcome.end, RunEnd::Completed) << host.said;
     ASSERT_EQ(outcome.cutRead.Code(), 0) << host.said;
     ASSERT_EQ(model.cutLineCount, 1);
     ASSERT_EQ(model.cutColumnCount, 9);

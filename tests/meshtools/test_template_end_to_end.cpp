@@ -255,7 +255,7 @@ TEST_F(TemplateEndToEndTest, ShearIsHeldInThePlaneAndBendsAsItsMoment) {
         }
         std::string messages;
         const RunOutcome outcome = Analyse(held ? "sheared" : "moment", messages);
-        EXPECT_FALSE(outcome.modelErrors) << messages;
+        EXPECT_NE(outcome.end, RunEnd::ModelErrors) << messages;
         EXPECT_EQ(outcome.solverStatus, 0) << runHost.said << messages;
         if (outcome.solverStatus != 0 || outcome.resultsRead) return w;
         for (int r = 0; r < Model().GetNodeCount(); ++r) w.push_back(Model().GetResultValue(0, r, 1));

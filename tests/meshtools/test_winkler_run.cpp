@@ -57,8 +57,7 @@ void ExpectUniformDeflection(const std::function<Failure(ModelData&)>& change, i
     QuietRunHost host;
     RunOutcome outcome;
     RunAnalysis(model, slb, false, BRENNIX_BIN_DIR, host, &outcome);
-    ASSERT_FALSE(outcome.modelErrors) << host.said;
-    ASSERT_TRUE(outcome.solverCalled) << host.said;
+    ASSERT_EQ(outcome.end, RunEnd::Completed) << host.said;
     ASSERT_EQ(outcome.solverStatus, 0) << host.said;
     ASSERT_EQ(outcome.resultsRead.Code(), 0) << host.said;
     ASSERT_EQ(model.GetStepCount(), 1);

@@ -262,6 +262,16 @@ TEST(Runner, CommandLineMistakes) {
     }
 }
 
+namespace {
+// One plate element for the separate analysis program.
+const char* const kHalvorPlate =
+    "V4.1\nHALVOR_FC\nNODE_DATA\n*\t1\t0\t0\t0\n*\t2\t0\t1\t0\n*\t3\t0\t1\t1\n*\t4\t0\t0\t1\nEND_NODE_DATA\n"
+    "MATERIAL_DATA\n*\tALL\t0\t3e+07\t2e+08\t0.2\t0.5\nEND_MATERIAL_DATA\n"
+    "ELEMENT_DATA\n\tLINEAR4\tNORMAL_INTEGRATION\n*\t1\t1\t4\t3\t2\t1\nEND_ELEMENT_DATA\n"
+    "DISTRIBUTED_STIFFNESS_DATA\n*\t1\t 1  0  0  0  0  0 \t10000\t0\t0\t0\t0\t0\n"
+    "END_DISTRIBUTED_STIFFNESS_DATA\nEND_DATA\n";
+}  // namespace
+
 TEST(Runner, SeparateAnalysisProgramRoute) {
     // A stand-in analysis program: keeps the file list it was given and
     // writes one result step for the four nodes of the model, and a cut
@@ -277,12 +287,7 @@ TEST(Runner, SeparateAnalysisProgramRoute) {
                  "' > \"$(sed -n 7p names.dat)\"\n"
                  "echo broken > \"$(dirname \"$(sed -n 9p names.dat)\")/m.cut\"\n");
     fs::permissions(dir.File("bin/Halvor"), fs::perms::owner_all);
-    WriteAll(dir.File("m.slb"),
-             "V4.1\nHALVOR_FC\nNODE_DATA\n*\t1\t0\t0\t0\n*\t2\t0\t1\t0\n*\t3\t0\t1\t1\n*\t4\t0\t0\t1\nEND_NODE_DATA\n"
-             "MATERIAL_DATA\n*\tALL\t0\t3e+07\t2e+08\t0.2\t0.5\nEND_MATERIAL_DATA\n"
-             "ELEMENT_DATA\n\tLINEAR4\tNORMAL_INTEGRATION\n*\t1\t1\t4\t3\t2\t1\nEND_ELEMENT_DATA\n"
-             "DISTRIBUTED_STIFFNESS_DATA\n*\t1\t 1  0  0  0  0  0 \t10000\t0\t0\t0\t0\t0\n"
-             "END_DISTRIBUTED_STIFFNESS_DATA\nEND_DATA\n");
+    WriteAll(dir.File("m.slb"), kHalvorPlate);
     const std::string before = ReadAll(dir.File("m.slb"));
 
     const RunResult run = RunProgram(dir.File("bin/brennix-run"), dir.Path(), "m.slb");
@@ -330,12 +335,10 @@ TEST(Runner, ModelThatCannotBeSavedStopsTheRunAndStaysModified) {
         RunOutcome outcome;
         const std::string document = dir.File("missing/winkler-mat.slb");
         RunAnalysis(m, document, false, dir.Path(), host, &outcome);
-        EXPECT_TRUE(outcome.saveFailed) << halvor;
+        EXPECT_EQ(outcome.end, RunEnd::SaveFailed) << halvor;
         EXPECT_NE(host.messages.find("Can not save the model file\n" + document), std::string::npos) << host.messages;
         EXPECT_TRUE(m.IsChanged()) << halvor;
         EXPECT_EQ(host.saves, 0) << halvor;
-        EXPECT_FALSE(outcome.inputWritten) << halvor;
-        EXPECT_FALSE(outcome.solverCalled || outcome.programStarted) << halvor;
     }
 }
 
@@ -621,14 +624,12 @@ TEST(Runner, FolderThatCannotBeEnteredStopsTheRun) {
     RunOutcome outcome;
     const std::string folder = fs::canonical(dir.Path()).string() + "/models/";
     RunAnalysis(m, folder + "winkler-mat.slb", false, BRENNIX_BIN_DIR, host, &outcome);
-    EXPECT_TRUE(outcome.folderFailed);
-    EXPECT_EQ(outcome.systemReason, std::strerror(ENOENT));
+    EXPECT_EQ(outcome.end, RunEnd::FolderFailed);
+    EXPECT_EQ(outcome.reason, std::strerror(ENOENT));
     EXPECT_NE(host.messages.find("Can not make the folder of the model the current folder\n" + folder + "\n" +
                                  std::strerror(ENOENT) + "\nPlease Check."),
               std::string::npos)
         << host.messages;
-    EXPECT_FALSE(outcome.inputWritten);
-    EXPECT_FALSE(outcome.solverCalled);
 }
 
 // The runner's own failures to write give the system's reason: a full disk
@@ -657,6 +658,40 @@ TEST(Runner, RefusedWritesGiveTheSystemsReason) {
               std::string::npos)
         << run.output;
     EXPECT_EQ(ReadAll(dir.File("winkler-mat.slb")), before);
+}
+
+// On the separate program's route the runner names the file it could not
+// write and the system's reason, and never claims the program was tried: the
+// file list in the program's folder, and the solver input beside the model.
+TEST(Runner, TheSeparateProgramsRouteSaysWhichFileItCouldNotWrite) {
+    const struct {
+        const char* what;
+        const char* file;  // below the scratch folder
+        bool device;       // a link to a full disk, else a folder in the file's place
+        const char* told;
+        int error;
+    } cases[] = {
+        {"file list on a full disk", "bin/names.dat", true, "the file list of the run could not be written: ", ENOSPC},
+        {"file list a folder", "bin/names.dat", false, "the file list of the run could not be written: ", EISDIR},
+        {"input on a full disk", "m.sin", true, "the solver input could not be written: ", ENOSPC},
+        {"input a folder", "m.sin", false, "the solver input could not be written: ", EISDIR},
+    };
+    for (const auto& c : cases) {
+        Scratch dir;
+        fs::create_directories(dir.File("bin"));
+        fs::copy_file(Runner(), dir.File("bin/brennix-run"));
+        WriteAll(dir.File("m.slb"), kHalvorPlate);
+        if (c.device)
+            fs::create_symlink("/dev/full", dir.File(c.file));
+        else
+            fs::create_directories(dir.File(c.file));
+        const RunResult run = RunProgram(dir.File("bin/brennix-run"), dir.Path(), "m.slb");
+        EXPECT_EQ(run.exitCode, 1) << c.what;
+        EXPECT_NE(run.output.find(c.told + std::string(std::strerror(c.error))), std::string::npos) << c.what << "\n"
+                                                                                                    << run.output;
+        EXPECT_EQ(run.output.find("could not be started"), std::string::npos) << c.what << "\n" << run.output;
+        EXPECT_FALSE(fs::is_regular_file(dir.File("bin/names.dat"))) << c.what;
+    }
 }
 
 namespace {
@@ -713,7 +748,7 @@ TEST(Runner, ModelTooLargeForTheMemoryIsSaidToBeSo) {
     StarvingHost host;
     RunOutcome outcome;
     RunAnalysis(m, dir.File("winkler-mat.slb"), false, BRENNIX_BIN_DIR, host, &outcome);
-    EXPECT_TRUE(outcome.outOfMemory);
+    EXPECT_EQ(outcome.end, RunEnd::OutOfMemory);
     EXPECT_NE(host.messages.find("The analysis of " + dir.File("winkler-mat.slb") + " ("), std::string::npos)
         << host.messages;
     EXPECT_NE(host.messages.find(" needs more memory than there is."), std::string::npos) << host.messages;
@@ -873,7 +908,7 @@ TEST(Runner, TheSolverInAProcessOfItsOwnGivesTheResultsOfTheCallOnAThread) {
         RunOutcome outcome;
         RunAnalysis(m, dir.File("mat-piles.slb"), false, BRENNIX_BIN_DIR, host, &outcome);
         EXPECT_EQ(outcome.ownProcess, k > 0) << servers[k];
-        EXPECT_TRUE(outcome.libraryLoaded && outcome.exportFound && outcome.solverCalled) << servers[k];
+        EXPECT_EQ(outcome.end, RunEnd::Completed) << servers[k];
         EXPECT_EQ(outcome.solverStatus, 0) << servers[k] << host.messages;
         EXPECT_EQ(outcome.resultsRead.Code(), 0) << servers[k];
         EXPECT_TRUE(m.HasResults()) << servers[k];
@@ -899,21 +934,22 @@ TEST(Runner, ASolverProcessThatFailsOrStopsIsToldAsSuch) {
         bool cancel;
         const char* message;  // in the box ("" for none)
         int status;
-        bool cancelled;
+        RunEnd end;
     } cases[] = {
-        {"no program", "", false, "Can not start the analysis process\n", 0, false},
+        {"no program", "", false, "Can not start the analysis process\n", 0, RunEnd::LibraryNotLoaded},
         {"library refused", "printf 'failure\\nCan not load Executable Library x (out of memory)' >&3", false,
-         "Can not load Executable Library x (out of memory)\n", 0, false},
-        {"no export", "printf 'noexport\\n' >&3", false, "Can not find function in Library\nPlease Check.\n", 0, false},
+         "Can not load Executable Library x (out of memory)\n", 0, RunEnd::LibraryNotLoaded},
+        {"no export", "printf 'noexport\\n' >&3", false, "Can not find function in Library\nPlease Check.\n", 0,
+         RunEnd::ExportMissing},
         // Status 14 (stopped) once a byte arrives, 0 when none came within 20 s.
         {"stopped when asked",
          "printf 'loaded 1\\n' >&3; if [ -n \"$(timeout 20 head -c 1)\" ]; then printf 'status 14\\n' >&3; else "
          "printf 'status 0\\n' >&3; fi",
-         true, "", 14, true},
+         true, "", 14, RunEnd::Cancelled},
         {"killed", "printf 'loaded 1\\n' >&3; kill -9 $$", false,
          "The analysis ended without a status (killed by signal 9 (Killed)).\nThe message file holds what it "
          "did.\nPlease Check.\n",
-         7, false},
+         7, RunEnd::Halted},
     };
     for (const auto& c : cases) {
         Scratch dir;
@@ -936,7 +972,7 @@ TEST(Runner, ASolverProcessThatFailsOrStopsIsToldAsSuch) {
             EXPECT_EQ(host.messages, "") << c.what;
         }
         EXPECT_EQ(outcome.solverStatus, c.status) << c.what;
-        EXPECT_EQ(outcome.cancelled, c.cancelled) << c.what;
+        EXPECT_EQ(outcome.end, c.end) << c.what;
         EXPECT_FALSE(m.HasResults()) << c.what;
         if (c.cancel) {
             EXPECT_GT(host.polls, 0) << c.what;

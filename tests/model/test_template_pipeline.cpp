@@ -117,13 +117,12 @@ TEST(TemplatePipeline, GeneratedFoundationMeshIsAnalysedToFiniteResults) {
         RunOutcome outcome;
         RunAnalysis(model, slb, false, BRENNIX_BIN_DIR, host, &outcome);
         const std::string messageFile = ReadAll(dir.File("foundation.sms"));
-        ASSERT_FALSE(outcome.modelErrors) << host.Said() << messageFile;
-        ASSERT_TRUE(outcome.solverCalled) << host.Said();
+        ASSERT_NE(outcome.end, RunEnd::ModelErrors) << host.Said() << messageFile;
+        ASSERT_EQ(outcome.end, RunEnd::Completed) << host.Said() << messageFile;
         ASSERT_EQ(outcome.solverStatus, 0) << host.Said() << messageFile;
         EXPECT_EQ(messageFile.find("Analysis terminated"), std::string::npos) << messageFile;
         EXPECT_TRUE(host.messages.empty()) << host.Said();
         EXPECT_EQ(host.opened.size(), 1u);  // the message file, after the solver
-        ASSERT_TRUE(outcome.resultsFileFound);
         ASSERT_EQ(outcome.resultsRead.Code(), 0);
         EXPECT_TRUE(host.questions.empty());  // no earlier results to delete
 

@@ -245,34 +245,43 @@ std::string ListText(std::initializer_list<std::string> lines) {
     return text;
 }
 
-// Tells the host that the run was refused or failed, and keeps it in the
-// outcome.
-void Fail(RunHost& host, RunOutcome& outcome, const std::string& text, RunIcon icon) {
+// Ends the run as `end` for `reason` (the system's words, or the run in
+// the way), tells the host in `text` with `icon`, and keeps what it was told.
+void Fail(RunHost& host, RunOutcome& outcome, RunEnd end, const std::string& text, RunIcon icon,
+          std::string reason = {}) {
+    outcome.end = end;
+    outcome.reason = std::move(reason);
     outcome.failure = RunFailure(Failure::Because(text), icon);
     host.Fail(outcome.failure);
 }
 
 // The file list could not be written: the box says why, as the system gave
-// it (the outcome's reason), as a failed save does.
-void ReportListFailure(const std::string& path, RunHost& host, RunOutcome& outcome) {
-    const std::string& reason = outcome.systemReason;
-    Fail(host, outcome,
+// it, as a failed save does.
+void ReportListFailure(const std::string& path, const std::string& reason, RunHost& host, RunOutcome& outcome) {
+    Fail(host, outcome, RunEnd::ListFailed,
          "Can not write the file list\n" + path + "\nPlease Check." + (reason.empty() ? "" : "\n" + reason),
-         RunIcon::Stop);
+         RunIcon::Stop, reason);
+}
+
+// Writes `text` to the file at `path`, replacing it. The stream is checked
+// after it opened, after its text went out and after it closed, each time
+// with the system's words for that step's failure.
+Failure WriteTextFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::out | std::ios::trunc);
+    if (!out) return Failure::OfSystem();
+    if (!(out << text).flush()) return Failure::OfSystem();
+    out.close();
+    if (!out) return Failure::OfSystem();
+    return Failure();
 }
 
 // Writes the file list; a failure is reported and false returned, so the
 // run skips the analysis that would find no list.
 bool WriteFileList(const std::string& path, std::initializer_list<std::string> lines, RunHost& host,
                    RunOutcome& outcome) {
-    errno = 0;
-    std::ofstream out(path, std::ios::out | std::ios::trunc);
-    out << ListText(lines);
-    out.close();
-    if (out) return true;
-    outcome.systemReason = SystemReason(errno);
-    ReportListFailure(path, host, outcome);
-    return false;
+    const Failure written = WriteTextFile(path, ListText(lines));
+    if (written) ReportListFailure(path, written.Why(), host, outcome);
+    return !written;
 }
 
 // Starts the program with `folder` as its working directory and waits for
@@ -296,8 +305,7 @@ bool StartAndWait(const std::string& program, const std::string& folder) {
 bool SaveModel(ModelData& model, const std::string& path, RunHost& host, RunOutcome& outcome) {
     if (const Failure written = model.WriteModelFile(path)) {
         const Failure failed = SaveFailure(path, written, model.UnwritableText());
-        outcome.systemReason = written.Why();
-        Fail(host, outcome, failed.Why(), RunIcon::Stop);
+        Fail(host, outcome, RunEnd::SaveFailed, failed.Why(), RunIcon::Stop, written.Why());
         return false;
     }
     model.ClearChanged();
@@ -311,10 +319,10 @@ bool WriteInput(ModelData& model, const std::string& sin, RunHost& host, RunOutc
     Failure failed = model.PrepareSolverInput();
     if (!failed) failed = model.WriteSolverInput(sin);
     if (!failed) return true;
-    const std::string& reason = outcome.systemReason = failed.Why();
-    Fail(host, outcome,
+    const std::string& reason = failed.Why();
+    Fail(host, outcome, RunEnd::InputFailed,
          "Can not write the solver input file\n" + sin + "\nPlease Check." + (reason.empty() ? "" : "\n" + reason),
-         RunIcon::Stop);
+         RunIcon::Stop, reason);
     return false;
 }
 
@@ -330,37 +338,40 @@ struct RunFiles {
 };
 
 // Reads the step results and, on the solver route, the section-cut results
-// back into the model; the outcome keeps what was found and read.
-void ReadResultsBack(ModelData& model, const RunFiles& files, bool solverRoute, RunOutcome& outcome) {
+// back into the model; the outcome keeps why they could not be read. False
+// when there were no step results.
+bool ReadResultsBack(ModelData& model, const RunFiles& files, bool solverRoute, RunOutcome& outcome) {
     model.resultsFlag = 0;
     // A step or section-cut file the run opened and left empty (refused,
     // halted or killed before its first step, or before its cuts) holds no
     // results: it is not left beside the model.
     for (const std::string* file : {&files.sds, &files.cut})
         if (EmptyFile(file->c_str())) DeleteIfExists(*file);
-    if (!FileExists(files.sds)) return;
-    outcome.resultsFileFound = true;
+    if (!FileExists(files.sds)) return false;
     outcome.resultsRead = model.ReadResultsFile(files.sds);
-    if (solverRoute && FileExists(files.cut)) {
-        outcome.cutFileFound = true;
-        outcome.cutRead = model.ReadCutLineResults(files.cut);
-    }
+    if (solverRoute && FileExists(files.cut)) outcome.cutRead = model.ReadCutLineResults(files.cut);
+    return true;
 }
 
-// A solver run that returned 0 has completed only when its results could be
-// read back.
-bool ResultsReadBack(const RunOutcome& outcome) {
-    return outcome.resultsFileFound && !outcome.resultsRead && !outcome.cutRead;
+// How an analysis that ran to its end ended, its results read back
+// (`found`: there were step results). A run that halted, or whose results
+// cannot be read, has not completed.
+RunEnd AnalysisEnd(const RunOutcome& outcome, bool cancelled, bool found) {
+    if (cancelled) return RunEnd::Cancelled;
+    if (outcome.solverStatus > 0) return RunEnd::Halted;
+    if (!found) return RunEnd::NoResults;
+    if (outcome.resultsRead) return RunEnd::ResultsUnreadable;
+    if (outcome.cutRead) return RunEnd::CutUnreadable;
+    return RunEnd::Completed;
 }
 
-// Reading back: the solver's results were read before its last progress
-// text; the separate program's are read here. What could not be read stays
-// in the outcome for the caller to show.
-void ReadBack(ModelData& model, const RunFiles& files, bool halvor, RunHost& host, RunOutcome& outcome) {
-    if (!outcome.solverCalled) ReadResultsBack(model, files, !halvor, outcome);
+// Reading back: an analysis that ran read its results as it ended; what a
+// run that failed before it left is read here. What could not be read
+// stays in the outcome for the caller to show.
+void ReadBack(ModelData& model, const RunFiles& files, bool halvor, bool analysed, RunHost& host, RunOutcome& outcome) {
+    if (!analysed) (void)ReadResultsBack(model, files, !halvor, outcome);
     // A finished run's results stand: the steps a cancelled run left go.
-    if (!outcome.cancelled && outcome.solverStatus <= 0 && ResultsReadBack(outcome))
-        DeleteIfExists(RunFileName(files.document, ".unfinished.sds"));
+    if (outcome.end == RunEnd::Completed) DeleteIfExists(RunFileName(files.document, ".unfinished.sds"));
     host.ResultsFlagChanged(model.HasResults());
 }
 
@@ -391,26 +402,23 @@ void ShowSolverStarted(RunHost& host) {
 }
 
 // After the solver call returned its status: a cancelled run marked as not
-// finished, the results read back and the last progress text; true when
-// the run completed.
-bool EndSolverCall(ModelData& model, const RunFiles& files, RunHost& host, RunOutcome& outcome, bool cancelAsked) {
+// finished, the results read back, the run's end and the last progress
+// text.
+void EndSolverCall(ModelData& model, const RunFiles& files, RunHost& host, RunOutcome& outcome, bool cancelAsked) {
     // Only a run that the stop ended is cancelled: one that finished first
     // stands as it ended.
-    outcome.cancelled = cancelAsked && outcome.solverStatus == parvane::kStatusStopped;
-    if (outcome.cancelled) MarkRunUnfinished("cancelled");
+    const bool cancelled = cancelAsked && outcome.solverStatus == parvane::kStatusStopped;
+    if (cancelled) MarkRunUnfinished("cancelled");
     g_solverActive = 0;
-    outcome.solverCalled = true;
-    ReadResultsBack(model, files, true, outcome);
+    const bool found = ReadResultsBack(model, files, true, outcome);
     outcome.soilNote = SoilTensionNote(files.sms);
-    // A run that halted, or whose results cannot be read, is not reported
-    // as completed.
-    const bool completed = !outcome.cancelled && outcome.solverStatus <= 0 && ResultsReadBack(outcome);
-    host.Progress(outcome.cancelled ? "Analysis Cancelled..."
-                  : !completed      ? "Analysis Terminated..."
-                                    : "Analysis Completed...",
+    outcome.end = AnalysisEnd(outcome, cancelled, found);
+    const bool completed = outcome.end == RunEnd::Completed;
+    host.Progress(cancelled    ? "Analysis Cancelled..."
+                  : !completed ? "Analysis Terminated..."
+                               : "Analysis Completed...",
                   completed ? outcome.soilNote : "", 100);
     host.Sleep(100);
-    return completed;
 }
 
 // The largest address space of the run, the limit it ran under and what
@@ -436,32 +444,37 @@ std::string AddressSpaceNeedText(const RunRoom& room) {
 }
 
 // What the user is told at the end of a solver call, and the message file
-// shown; `room`, what the run took of its address-space limit.
-void ReportSolverEnd(const RunFiles& files, RunHost& host, RunOutcome& outcome, bool completed, RunRoom room) {
-    if (outcome.cancelled) {
+// shown; `room`, what the run took of its address-space limit;
+// `processEnd`, how the solver's process ended when it gave no status.
+void ReportSolverEnd(const RunFiles& files, RunHost& host, RunOutcome& outcome, RunRoom room,
+                     const std::string& processEnd = {}) {
+    const bool cancelled = outcome.end == RunEnd::Cancelled;
+    if (cancelled) {
         // The user ended it: the status line says so, and the message file
         // holds where the steps went.
-    } else if (!outcome.processEnd.empty()) {
-        Fail(host, outcome,
-             "The analysis ended without a status (" + outcome.processEnd +
+    } else if (!processEnd.empty()) {
+        Fail(host, outcome, RunEnd::Halted,
+             "The analysis ended without a status (" + processEnd +
                  ").\nThe message file holds what it did.\nPlease Check.",
-             RunIcon::Stop);
+             RunIcon::Stop, processEnd);
     } else if (outcome.solverStatus > 0) {
         CopyHaltReason(files.sou, files.sms);
         const std::string need =
             outcome.solverStatus == parvane::kStatusAlloc ? AddressSpaceNeedText(room) : std::string();
-        Fail(host, outcome, HaltMessageText(files.sms) + (need.empty() ? "" : "\n\n" + need), RunIcon::Stop);
-    } else if (completed && !outcome.soilNote.empty()) {
+        Fail(host, outcome, RunEnd::Halted, HaltMessageText(files.sms) + (need.empty() ? "" : "\n\n" + need),
+             RunIcon::Stop);
+    } else if (outcome.end == RunEnd::Completed && !outcome.soilNote.empty()) {
         // The progress window closes by itself at once: a soil in tension
         // makes results the user must not take as they are, so a box says it.
         host.Message("Analysis completed; " + outcome.soilNote, RunIcon::Exclamation);
     }
-    if (!outcome.cancelled) host.OpenTextFile(files.sms);
+    if (!cancelled) host.OpenTextFile(files.sms);
 }
 
 // The solver library in a process of its own (the host names the program
 // that serves it): the same messages, progress and cancel as on a thread.
-void CallSolverProcessRoute(ModelData& model, const RunFiles& files, const std::string& program,
+// True when the library was called.
+bool CallSolverProcessRoute(ModelData& model, const RunFiles& files, const std::string& program,
                             const std::string& library, RunHost& host, RunOutcome& outcome) {
     outcome.ownProcess = true;
     GiveBackFreeMemoryUnderALimit();
@@ -470,25 +483,24 @@ void CallSolverProcessRoute(ModelData& model, const RunFiles& files, const std::
         host.OfferCancel(stoppable);
     });
     host.OfferCancel(false);
-    outcome.libraryLoaded = end.loaded;
-    outcome.exportFound = end.exportFound;
     if (!end.started) {
-        Fail(host, outcome,
+        Fail(host, outcome, RunEnd::LibraryNotLoaded,
              "Can not start the analysis process\n" + program + "\n" + end.startFailure + "\nPlease Check.",
-             RunIcon::Stop);
-        return;
+             RunIcon::Stop, end.startFailure);
+        return false;
     }
     if (!end.loadFailure.empty() || (!end.loaded && !end.endReason.empty())) {
-        Fail(host, outcome,
+        Fail(host, outcome, RunEnd::LibraryNotLoaded,
              !end.loadFailure.empty() ? end.loadFailure
                                       : LibraryLoadFailureText(library, "the process ended: " + end.endReason),
              RunIcon::Stop);
-        return;
+        return false;
     }
     if (!end.exportFound) {
-        Fail(host, outcome, "Can not find function in Library\nPlease Check.", RunIcon::Stop);
-        return;
+        Fail(host, outcome, RunEnd::ExportMissing, "Can not find function in Library\nPlease Check.", RunIcon::Stop);
+        return false;
     }
+    std::string processEnd;
     if (end.statusGiven) {
         outcome.solverStatus = end.status;
     } else {
@@ -496,107 +508,105 @@ void CallSolverProcessRoute(ModelData& model, const RunFiles& files, const std::
         // the process, or it was killed). Nothing of it counts as completed,
         // and the scratch files it left in the folder (whose solver list this
         // run holds) go as the library's end would take them.
-        outcome.processEnd = end.endReason;
+        processEnd = end.endReason;
         outcome.solverStatus = parvane::kStatusRunFiles;
         for (const char* scratch : {"fort2", "fort3", "fort4", "section_cut.tmp"})
             DeleteIfExists(files.folder + scratch);
     }
-    const bool completed = EndSolverCall(model, files, host, outcome, end.cancelAsked);
-    ReportSolverEnd(files, host, outcome, completed,
-                    {end.peakBytes, end.limitBytes, EstimatedRunBytes(model, files.sou, end.startBytes)});
+    EndSolverCall(model, files, host, outcome, end.cancelAsked);
+    ReportSolverEnd(files, host, outcome,
+                    {end.peakBytes, end.limitBytes, EstimatedRunBytes(model, files.sou, end.startBytes)}, processEnd);
+    return true;
 }
 
 // Loads the solver library, calls ITORVE(2) behind the progress display and
 // frees the library; failures are reported. Where the host names a program
-// for it, the call runs in a process of its own.
-void CallSolverLibrary(ModelData& model, const RunFiles& files, const std::string& library, RunHost& host,
+// for it, the call runs in a process of its own. True when the library was
+// called.
+bool CallSolverLibrary(ModelData& model, const RunFiles& files, const std::string& library, RunHost& host,
                        RunOutcome& outcome) {
-    if (const std::string program = host.SolverProcessProgram(); !program.empty()) {
-        CallSolverProcessRoute(model, files, program, library, host, outcome);
-        return;
-    }
+    if (const std::string program = host.SolverProcessProgram(); !program.empty())
+        return CallSolverProcessRoute(model, files, program, library, host, outcome);
     GiveBackFreeMemoryUnderALimit();
     std::string failure;
     void* handle = OpenProgramLibrary(library, failure);
     if (!handle) {
-        Fail(host, outcome, failure, RunIcon::Stop);
-        return;
+        Fail(host, outcome, RunEnd::LibraryNotLoaded, failure, RunIcon::Stop);
+        return false;
     }
-    outcome.libraryLoaded = true;
     auto entry = reinterpret_cast<parvane::AnalysisEntry>(::dlsym(handle, parvane::kAnalysisEntryName));
     auto stop = reinterpret_cast<parvane::StopEntry>(::dlsym(handle, parvane::kStopEntryName));
     if (!entry) {
-        Fail(host, outcome, "Can not find function in Library\nPlease Check.", RunIcon::Stop);
+        Fail(host, outcome, RunEnd::ExportMissing, "Can not find function in Library\nPlease Check.", RunIcon::Stop);
         ::dlclose(handle);
-        return;
+        return false;
     }
-    outcome.exportFound = true;
     ShowSolverStarted(host);
     bool cancelAsked = false;
     host.OfferCancel(stop != nullptr);
     const std::size_t start = AddressSpaceSize();
     outcome.solverStatus = CallSolver(entry, stop, host, cancelAsked);
     host.OfferCancel(false);
-    const bool completed = EndSolverCall(model, files, host, outcome, cancelAsked);
+    EndSolverCall(model, files, host, outcome, cancelAsked);
     ::dlclose(handle);
-    ReportSolverEnd(files, host, outcome, completed,
+    ReportSolverEnd(files, host, outcome,
                     {AddressSpacePeak(), AddressSpaceLimit(), EstimatedRunBytes(model, files.sou, start)});
+    return true;
 }
 
 // The solver route after the model check: save, the document's folder made
 // the current one, the file list (written when its lock was taken), the
-// numeric input and the solver library.
-void SolverRoute(ModelData& model, const RunFiles& files, const RunLock& list, const std::string& programFolder,
+// numeric input and the solver library. True when the library was called.
+bool SolverRoute(ModelData& model, const RunFiles& files, const RunLock& list, const std::string& programFolder,
                  RunHost& host, RunOutcome& outcome) {
-    if (!SaveModel(model, files.document, host, outcome)) {
-        outcome.saveFailed = true;
-        return;
-    }
+    if (!SaveModel(model, files.document, host, outcome)) return false;
     const std::string library = programFolder + kLibraryName;
     outcome.libraryPath = library;
     // The solver finds its file list in the current directory only: in
     // another folder it would read another run's list.
     if (!files.folder.empty() && ::chdir(files.folder.c_str()) != 0) {
-        outcome.folderFailed = true;
-        outcome.systemReason = SystemReason(errno);
-        Fail(host, outcome,
-             "Can not make the folder of the model the current folder\n" + files.folder + "\n" + outcome.systemReason +
+        const std::string reason = SystemReason(errno);
+        Fail(host, outcome, RunEnd::FolderFailed,
+             "Can not make the folder of the model the current folder\n" + files.folder + "\n" + reason +
                  "\nPlease Check.",
-             RunIcon::Stop);
-        return;
+             RunIcon::Stop, reason);
+        return false;
     }
     if (!list.Held() || !list.WriteError().empty()) {
-        outcome.listFailed = true;
-        outcome.systemReason = list.Held() ? list.WriteError() : list.Error();
-        ReportListFailure(files.solverList, host, outcome);
-        return;
+        ReportListFailure(files.solverList, list.Held() ? list.WriteError() : list.Error(), host, outcome);
+        return false;
     }
-    if (!WriteInput(model, files.sin, host, outcome)) return;
-    outcome.inputWritten = true;
-    CallSolverLibrary(model, files, library, host, outcome);
+    return WriteInput(model, files.sin, host, outcome) && CallSolverLibrary(model, files, library, host, outcome);
 }
 
-// The separate program's route after the model check.
-void HalvorRoute(ModelData& model, const RunFiles& files, const std::string& programFolder, RunHost& host,
-                 RunOutcome& outcome) {
-    if (model.IsChanged() && !SaveModel(model, files.document, host, outcome)) {
-        outcome.saveFailed = true;
-        return;
+// Starts the separate analysis program from its folder and waits for it,
+// then reads its results back; false when it could not be started.
+bool RunHalvor(ModelData& model, const RunFiles& files, const std::string& programFolder, RunHost& host,
+               RunOutcome& outcome) {
+    const std::string program = programFolder + kProgramName;
+    if (!StartAndWait(program, programFolder)) {
+        Fail(host, outcome, RunEnd::ProgramNotStarted, "Can not start program\n" + program + "\nPlease Check.",
+             RunIcon::Stop);
+        return false;
     }
+    outcome.end = AnalysisEnd(outcome, false, ReadResultsBack(model, files, false, outcome));
+    return true;
+}
+
+// The separate program's route after the model check. True when the
+// program ran.
+bool HalvorRoute(ModelData& model, const RunFiles& files, const std::string& programFolder, RunHost& host,
+                 RunOutcome& outcome) {
+    if (model.IsChanged() && !SaveModel(model, files.document, host, outcome)) return false;
     const std::string listFile = programFolder + "names.dat";
-    if (!WriteFileList(
+    const bool ran =
+        WriteFileList(
             listFile,
             {files.gpd, files.gpo, files.gpp, files.gpr, files.sin, files.sou, files.sds, files.sms, files.document},
-            host, outcome)) {
-        outcome.listFailed = true;
-    } else if (WriteInput(model, files.sin, host, outcome)) {
-        outcome.inputWritten = true;
-        const std::string program = programFolder + kProgramName;
-        outcome.programStarted = StartAndWait(program, programFolder);
-        if (!outcome.programStarted)
-            Fail(host, outcome, "Can not start program\n" + program + "\nPlease Check.", RunIcon::Stop);
-    }
+            host, outcome) &&
+        WriteInput(model, files.sin, host, outcome) && RunHalvor(model, files, programFolder, host, outcome);
     DeleteIfExists(listFile);
+    return ran;
 }
 
 // The run in its order: the model's lock, the question about earlier
@@ -611,32 +621,27 @@ int RunAnalysisSteps(ModelData& model, const RunFiles& files, bool hadResults, c
     // (A lock file that cannot be made, in a folder that cannot be
     // written, leaves the run to fail where it writes its files.)
     if (!scope.Acquire(files.document) && !scope.lock.Holder().empty()) {
-        outcome.lockRefused = true;
-        outcome.lockHolder = scope.lock.Holder();
-        Fail(host, outcome,
+        Fail(host, outcome, RunEnd::LockRefused,
              "The model is being analysed by another run: " + scope.lock.Holder() +
                  ".\nPlease wait until that run ends.",
-             RunIcon::Stop);
+             RunIcon::Stop, scope.lock.Holder());
         return 0;
     }
 
     if (hadResults && !host.Ask("Analysis will delete previous results\n Do you want to continue?")) {
-        outcome.declined = true;
+        outcome.end = RunEnd::Declined;
         return 0;
     }
 
     // The solver's file list and scratch files are the folder's: one solver
     // run per folder, taken before anything of this model is touched.
     const bool halvor = model.GetHalvorFlag() != 0;
-    outcome.halvorRoute = halvor;
     if (!halvor && !scope.AcquireList(files.solverList, ListText({files.document, files.sin, files.sou, files.sds,
                                                                   files.sms, files.cut}))) {
-        outcome.folderBusy = true;
-        outcome.folderHolder = ListHolder(scope.list.Holder());
-        Fail(host, outcome,
-             "Another model in the same folder is being analysed: " + outcome.folderHolder +
-                 ".\nPlease wait until that run ends.",
-             RunIcon::Stop);
+        const std::string holder = ListHolder(scope.list.Holder());
+        Fail(host, outcome, RunEnd::FolderBusy,
+             "Another model in the same folder is being analysed: " + holder + ".\nPlease wait until that run ends.",
+             RunIcon::Stop, holder);
         return 0;
     }
 
@@ -648,16 +653,13 @@ int RunAnalysisSteps(ModelData& model, const RunFiles& files, bool hadResults, c
     bool errors = false;
     model.CheckModel(files.sms, errors);
     if (errors) {
-        outcome.modelErrors = true;
-        Fail(host, outcome, CheckRefusalText(files.sms), RunIcon::None);
+        Fail(host, outcome, RunEnd::ModelErrors, CheckRefusalText(files.sms), RunIcon::None);
         return 0;
     }
 
-    if (halvor)
-        HalvorRoute(model, files, programFolder, host, outcome);
-    else
-        SolverRoute(model, files, scope.list, programFolder, host, outcome);
-    ReadBack(model, files, halvor, host, outcome);
+    const bool analysed = halvor ? HalvorRoute(model, files, programFolder, host, outcome)
+                                 : SolverRoute(model, files, scope.list, programFolder, host, outcome);
+    ReadBack(model, files, halvor, analysed, host, outcome);
     return 1;
 }
 
@@ -742,8 +744,7 @@ int RunAnalysis(ModelData& model, const std::string& documentPathIn, bool hadRes
     }
 
     if (const Failure refusal = ControlCharacterRefusal(documentPath)) {
-        outcome.nameRefused = true;
-        Fail(host, outcome, refusal.Why(), RunIcon::Stop);
+        Fail(host, outcome, RunEnd::NameRefused, refusal.Why(), RunIcon::Stop);
         return 0;
     }
 
@@ -754,9 +755,9 @@ int RunAnalysis(ModelData& model, const std::string& documentPathIn, bool hadRes
     } catch (const std::bad_alloc&) {
         // The model file is written whole or not at all, so nothing is lost;
         // results of this run are not kept.
-        outcome.outOfMemory = true;
         model.resultsFlag = 0;
-        Fail(host, outcome, "The analysis of " + NeedsMoreMemoryText(documentPath) + ".", RunIcon::Stop);
+        Fail(host, outcome, RunEnd::OutOfMemory, "The analysis of " + NeedsMoreMemoryText(documentPath) + ".",
+             RunIcon::Stop);
         host.ResultsFlagChanged(false);
         return 1;
     }

@@ -62,43 +62,50 @@ public:
     virtual void ResultsFlagChanged(bool hasResults) { (void)hasResults; }
 };
 
+// How a run ended: the step that stopped it, or how the analysis it
+// reached ended. The status line, the command-line runner and the tests read
+// it; what the user was told is the outcome's failure.
+enum class RunEnd {
+    Completed,          // the results were read back
+    Declined,           // the user kept the previous results
+    NameRefused,        // the model's path holds a control character
+    LockRefused,        // another run of the model holds its lock (reason: that run)
+    FolderBusy,         // another model of the folder is being analysed: the solver's file
+                        // list and scratch files are its (reason: its model and holder)
+    OutOfMemory,        // the run needed more memory than there is
+    ModelErrors,        // the model check found errors
+    SaveFailed,         // the model could not be written to its file (reason: the system's)
+    FolderFailed,       // the model's folder could not be made the current one (idem)
+    ListFailed,         // the file list could not be written (idem)
+    InputFailed,        // the solver input could not be prepared or written (idem)
+    ProgramNotStarted,  // the separate analysis program could not be started
+    LibraryNotLoaded,   // the solver library (or the process that serves it) could not be had
+    ExportMissing,      // the solver library has no ITORVE
+    Cancelled,          // the user cancelled the solver call, which stopped: its steps
+                        // are in "<model>.unfinished.sds"
+    Halted,             // the analysis gave a positive status, or its process ended without
+                        // one (reason: how it ended)
+    NoResults,          // the analysis left no step results
+    ResultsUnreadable,  // the step results could not be read (resultsRead says why)
+    CutUnreadable,      // the section-cut results could not be read (cutRead says why)
+};
+
 // What happened during one run, for callers that report more than the
-// messages (the command-line runner).
+// messages (the status line, the command-line runner).
 struct RunOutcome {
+    RunEnd end = RunEnd::Completed;
+    // Why, in the system's words (or the run that holds the lock or the
+    // folder, or how the solver's process ended), where the end has one.
+    std::string reason;
     // The refusal or failure the host was last told of (RunHost::Fail), in
     // the words shown; none when the run was not refused and did not fail
     // (results it could not read are resultsRead and cutRead).
     RunFailure failure;
-    bool declined = false;      // the user kept the previous results
-    bool nameRefused = false;   // the model's path holds a control character
-    bool lockRefused = false;   // another run of the model holds its lock
-    std::string lockHolder;     // that run, as its lock file names it
-    bool folderBusy = false;    // another model of the folder is being analysed: the
-                                // solver's file list and scratch files are its
-    std::string folderHolder;   // that run: its model and the holder in its lock
-    bool modelErrors = false;   // the model check found errors
-    bool halvorRoute = false;   // the separate analysis program was used
-    bool saveFailed = false;    // the model could not be written to its file
-    bool listFailed = false;    // the file list could not be written
-    bool folderFailed = false;  // the model's folder could not be made the current one
-    std::string systemReason;   // why a save, the file list, the change of folder or
-                                // the solver input failed, as the system says it
-    bool outOfMemory = false;   // the run needed more memory than there is
-    bool ownProcess = false;    // the solver library was called in a process of its own
-    std::string processEnd;     // how that process ended when it gave no status
-    bool inputWritten = false;  // the numeric input was written
-    bool libraryLoaded = false;
-    bool exportFound = false;
-    bool solverCalled = false;
+    bool ownProcess = false;         // the solver library was called in a process of its own
     int solverStatus = 0;            // what ITORVE returned
-    bool cancelled = false;          // the user cancelled the solver call, which stopped:
-                                     // its steps are in "<model>.unfinished.sds"
-    bool programStarted = false;     // the separate analysis program ran
-    bool resultsFileFound = false;   // the step results existed after the run
-    ResultsReadFailure resultsRead;  // why they could not be read (read only when found)
-    bool cutFileFound = false;
-    ResultsReadFailure cutRead;  // why the section-cut results could not be read
-                                 // (read only when found); the run's caller shows it
+    ResultsReadFailure resultsRead;  // why the step results could not be read
+    ResultsReadFailure cutRead;      // why the section-cut results could not be read
+                                     // (read only when found); the run's caller shows it
     std::string libraryPath;
     std::string messageFile;
     // The message file's note on a linear soil left in tension ("the soil
