@@ -263,7 +263,8 @@ TEST(Runner, CommandLineMistakes) {
 }
 
 namespace {
-// One plate element for the separate analysis program.
+// One plate element on springs across its plane, for the separate analysis
+// program.
 const char* const kHalvorPlate =
     "V4.1\nHALVOR_FC\nNODE_DATA\n*\t1\t0\t0\t0\n*\t2\t0\t1\t0\n*\t3\t0\t1\t1\n*\t4\t0\t0\t1\nEND_NODE_DATA\n"
     "MATERIAL_DATA\n*\tALL\t0\t3e+07\t2e+08\t0.2\t0.5\nEND_MATERIAL_DATA\n"
