@@ -18,6 +18,7 @@
 #include "Tessaro_DLL/model/CornerAngle.h"
 #include "Tessaro_DLL/model/LargeLists.h"
 #include "Tessaro_DLL/model/SharedSides.h"
+#include "Tessaro_DLL/model/ThinRegionRemedy.h"
 #include "Tessaro_DLL/quad/FinalElements.h"
 #include "Tessaro_DLL/quad/QuadConversion.h"
 #include "Tessaro_DLL/quad/QuadValence.h"
@@ -690,6 +691,18 @@ std::string oddSideHint(const RegionRecord& region, const FreeRegionTarget& targ
     return std::string();
 }
 
+// What to change where a quadrilateral region could not be finished near
+// `at`: a corner of the region too sharp for any count comes first, as
+// evening its sides leaves it as it was; then an odd side, then the sides
+// near that point (changeHint).
+std::string quadRegionHint(const RegionRecord& region, const FreeRegionTarget& target, const MeshNode& at)
+{
+    const std::string sharp = tooSharpCorner(region, target.regionNumber);
+    if (!sharp.empty()) return sharp;
+    const std::string odd = oddSideHint(region, target);
+    return odd.empty() ? changeHint(region, at) : odd;
+}
+
 // The first element of the finished quadrilateral region that is not
 // valid, named with its worst corner and what to change (oddSideHint
 // first); empty when all are.
@@ -713,8 +726,7 @@ std::string invalidQuadElementProblem(const RegionRecord& region, const FreeRegi
         char text[200];
         std::snprintf(text, sizeof text, "element %zu has a corner of %.2f degrees at (%.6g, %.6g)", e + 1, largest,
                       corners[worst]->x, corners[worst]->y);
-        const std::string odd = oddSideHint(region, target);
-        return text + (odd.empty() ? changeHint(region, *corners[worst]) : odd);
+        return text + quadRegionHint(region, target, *corners[worst]);
     }
     return std::string();
 }
@@ -1024,8 +1036,8 @@ bool meshRegion(RegionRecord& region, std::vector<MeshNode>& boundaryNodes, std:
     const MeshNode at = crowdedPlace(region, frame);
     char text[200];
     std::snprintf(text, sizeof text, "the mesh could not be finished near (%.6g, %.6g)", at.x, at.y);
-    const std::string odd = quadrilateral ? oddSideHint(region, target) : std::string();
-    return failRegion(log, target.regionNumber, text + (odd.empty() ? changeHint(region, at) : odd));
+    return failRegion(log, target.regionNumber,
+                      text + (quadrilateral ? quadRegionHint(region, target, at) : changeHint(region, at)));
 }
 
 namespace {
