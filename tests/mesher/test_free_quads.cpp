@@ -182,7 +182,10 @@ TEST(FreeQuadrilaterals, BesideAMappedRegionTheSeamCloses) {
 // 70 and 491 times their shortest); none is left: every element's longest
 // side stays within ten times its shortest.
 TEST(FreeQuadrilaterals, UnequalOppositeCountsLeaveNoCollapsedSide) {
-    for (const char* name : {"quad_short_edge_single_rect_11_6_11_8.i", "quad_short_edge_grid_710663.i"}) {
+    for (const char* name : {"quad_short_edge_single_rect_11_6_11_8.i", "quad_short_edge_grid_710663.i",
+                             // Left at 11.8 and 23.2 by the spreading that
+                             // kept corners between 30 and 150 degrees.
+                             "quad_short_edge_grid_8400789.i", "quad_short_edge_grid_8300423.i"}) {
         SCOPED_TRACE(name);
         const ToolRun run = runTool("ratio", readFile(fs::path(BRENNIX_TEST_DATA) / "mesher/remedies" / name));
         ASSERT_EQ(run.status, 0) << run.log;
@@ -199,5 +202,75 @@ TEST(FreeQuadrilaterals, UnequalOppositeCountsLeaveNoCollapsedSide) {
             worst = std::max(worst, longest / shortest);
         }
         EXPECT_LE(worst, 10.0);
+    }
+}
+
+namespace {
+
+// Largest side ratio (longest over shortest side) of the mesh's elements.
+double largestSideRatio(const FemMesh& mesh) {
+    double worst = 0.0;
+    for (const FemElement& el : mesh.elements) {
+        double shortest = 1e300, longest = 0.0;
+        const std::size_t n = el.nodes.size() >= 4 && el.nodes[3] > 0 ? 4 : 3;
+        for (std::size_t k = 0; k < n; ++k) {
+            const auto& [ax, ay] = mesh.xy[el.nodes[k] - 1];
+            const auto& [bx, by] = mesh.xy[el.nodes[(k + 1) % n] - 1];
+            shortest = std::min(shortest, std::hypot(bx - ax, by - ay));
+            longest = std::max(longest, std::hypot(bx - ax, by - ay));
+        }
+        worst = std::max(worst, longest / shortest);
+    }
+    return worst;
+}
+
+}  // namespace
+
+// The final check refuses an element whose longest side is more than ten
+// times its shortest unless the input's own segments force it. A strip
+// 0.06 m wide whose long sides have segments of 2 m forces 33 (every
+// element spans it); a T-junction whose segments differ at most twelvefold
+// got an element with a side 357 times shorter than its longest beside a
+// seam, and is refused with the element, the place and both figures.
+TEST(FreeQuadrilaterals, ACollapsedSideIsKeptOnlyWhereTheInputForcesIt) {
+    struct Case {
+        const char* name;
+        double forced;  // the input's own ratio (0: refused)
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"strip-q", 2.0 / 0.06, ""},
+        {"strip-t", 2.0 / 0.06, ""},
+        {"quad_short_edge_tjunc_710093.i", 0.0, "region 2: element "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        if (std::string(c.name).rfind("strip", 0) == 0) {
+            GeometrySpec g;
+            RegionSpec r = polygonRegion(g, {{0, 0}, {12, 0}, {12, 0.06}, {0, 0.06}}, 6);
+            r.sides[1].segs[0].lim2 = 2;
+            r.sides[3].segs[0].lim2 = 2;
+            if (std::string(c.name) == "strip-q")
+                r.scheme = -31;
+            else
+                g.shape = 0;
+            g.regions.push_back(r);
+            text = geometryText(g);
+        } else {
+            text = readFile(fs::path(BRENNIX_TEST_DATA) / "mesher/remedies" / c.name);
+        }
+        const ToolRun run = runTool("forced", text);
+        if (*c.refusal) {
+            ASSERT_EQ(run.status, 1) << run.log;
+            EXPECT_NE(run.log.find(std::string("Error: ") + c.refusal), std::string::npos) << run.log;
+            EXPECT_NE(run.log.find("times shorter than its longest side"), std::string::npos) << run.log;
+            continue;
+        }
+        ASSERT_EQ(run.status, 0) << run.log;
+        EXPECT_EQ(validateMesh(run.mesh), std::vector<std::string>{});
+        const double ratio = largestSideRatio(run.mesh);
+        EXPECT_GT(ratio, 10.0);
+        EXPECT_LE(ratio, 2.0 * c.forced);
     }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Tessaro_DLL/model/Records.h"
+#include "Tessaro_DLL/model/SideRatio.h"
 
 namespace tessaro {
 
@@ -144,12 +145,13 @@ void raisePoorestCorners(std::vector<MeshNode>& nodes, const std::vector<MeshEle
 // An element's longest side over its shortest. Above kMaxSideRatio a side
 // has all but collapsed, though the corners may look ordinary.
 double sideRatio(const MeshNode* const* corners, int count);
-inline constexpr double kMaxSideRatio = 10.0;
+inline constexpr double kMaxSideRatio = kLargestSideRatio;
 
 // Moves the free corners of elements whose side ratio is above
 // kMaxSideRatio to where the largest ratio round each is smallest, the
 // smallest corner scaled Jacobian round it falling no lower than 0.5, or
-// than it was (pattern search).
+// than it was (pattern search); then, round the sides still collapsed, no
+// lower than 0.3.
 void spreadCollapsedSides(std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,
                           const std::vector<NodeAdjacency>& adjacency);
 
