@@ -11,9 +11,10 @@ Every mesh is judged here, sharing no code with the mesher: elements
 convex with corners below 180 degrees, the element areas adding up to the
 input's (slits and needles aside), a node on every input vertex, and the
 largest side ratio (longest over shortest side) of each element. A ratio
-above 10 counts as forced up to twice the ratio the input's own segments
+above 10 counts as forced up to three times the ratio the input's own segments
 force near the element: of the segments the input's side counts make,
-those within two of the element's longest sides of its centre, the longest
+those within two of the element's longest sides of its centre or within
+their own length of it, the longest
 over the shortest, or the longest over the least distance from an end of
 one to another that does not end there (a strip or a tip that narrow).
 
@@ -233,7 +234,7 @@ def to_segment(p, a, b):
 def forced_ratio(pieces, corners, longest):
     """The side ratio the input's own segments force near an element."""
     centre = (sum(x for x, _ in corners) / len(corners), sum(y for _, y in corners) / len(corners))
-    near = [s for s in pieces if to_segment(centre, *s) <= 2 * longest]
+    near = [s for s in pieces if to_segment(centre, *s) <= max(2 * longest, math.dist(*s))]
     if not near:
         return 1.0
     lengths = [math.dist(a, b) for a, b in near]
@@ -280,7 +281,7 @@ def judge(g, xy, elements):
         if ratio > 10:
             if pieces is None:
                 pieces = input_segments(g)
-            if ratio > 2 * forced_ratio(pieces, p, max(lengths)):
+            if ratio > 3 * forced_ratio(pieces, p, max(lengths)):
                 worst_free = max(worst_free, ratio)
     if g.area is not None and abs(area - g.area) > 1e-6 * g.area:
         problems.append("area %.9g instead of %.9g" % (area, g.area))

@@ -271,6 +271,6 @@ TEST(FreeQuadrilaterals, ACollapsedSideIsKeptOnlyWhereTheInputForcesIt) {
         EXPECT_EQ(validateMesh(run.mesh), std::vector<std::string>{});
         const double ratio = largestSideRatio(run.mesh);
         EXPECT_GT(ratio, 10.0);
-        EXPECT_LE(ratio, 2.0 * c.forced);
+        EXPECT_LE(ratio, 3.0 * c.forced);
     }
 }

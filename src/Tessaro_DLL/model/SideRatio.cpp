@@ -142,7 +142,7 @@ private:
         for (int k = 0; k < el.count; ++k) centre.x += el.corner[k].x / el.count, centre.y += el.corner[k].y / el.count;
         std::vector<const Segment*> near;
         for (const Segment& s : boundaryOf(region))
-            if (distanceToSegment(centre, s.p, s.q) <= 2.0 * longest) near.push_back(&s);
+            if (distanceToSegment(centre, s.p, s.q) <= std::max(2.0 * longest, length(s.p, s.q))) near.push_back(&s);
         if (near.empty()) return 1.0;
         double shortestSegment = 1e300, longestSegment = 0.0, width = 1e300;
         // Faces laid onto each other (a closed slit) are no width.

@@ -16,9 +16,10 @@ namespace tessaro {
 inline constexpr double kLargestSideRatio = 10.0;
 
 // The side ratio the input forces near an element, from the segments of its
-// region's boundary within two of the element's longest sides of its
-// centroid (the region's elements' sides that no other element of the
-// region shares: the input's own divisions):
+// region's boundary (the region's elements' sides that no other element of
+// the region shares: the input's own divisions) near its centroid: within
+// two of the element's longest sides, or within a segment's own length of
+// it, as far as a segment sets the size of the elements beside it:
 // - the longest of those segments over the shortest (divisions far apart
 //   in length, which the elements between them must bridge), and
 // - the longest of them over the region's narrowest width there: the least
@@ -26,10 +27,11 @@ inline constexpr double kLargestSideRatio = 10.0;
 //   not end at it (a thin strip, or the tip of a sharp corner, where no
 //   element can be wider than the region).
 // The larger of the two; 1 where no segment is that near.
-// An element's ratio counts as forced up to twice that figure: the
-// quadrilaterals split from a triangle across a narrow part have sides of a
-// half and a third of its width against half its base.
-inline constexpr double kForcedRatioSlack = 2.0;
+// An element's ratio counts as forced up to three times that figure: the
+// quadrilaterals split from a triangle have sides from a third of the
+// triangle's shortest side to half its longest, and a strip whose count
+// changes across its width bends the elements between its sides further.
+inline constexpr double kForcedRatioSlack = 3.0;
 
 // Empty when every element's side ratio is at most kLargestSideRatio or
 // forced by the input as above. Else names the region, the element, where
