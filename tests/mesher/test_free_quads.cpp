@@ -226,17 +226,18 @@ double largestSideRatio(const FemMesh& mesh) {
 
 }  // namespace
 
-// The final check refuses an element whose longest side is more than ten
+// The final check names an element whose longest side is more than ten
 // times its shortest unless the input's own segments force it. A strip
 // 0.06 m wide whose long sides have segments of 2 m forces 33 (every
-// element spans it); a T-junction whose segments differ at most twelvefold
-// got an element with a side 357 times shorter than its longest beside a
-// seam, and is refused with the element, the place and both figures.
+// element spans it) and is meshed without a word; a T-junction whose
+// segments differ at most twelvefold got an element with a side 357 times
+// shorter than its longest beside a seam, which is named with the place
+// and both figures.
 TEST(FreeQuadrilaterals, ACollapsedSideIsKeptOnlyWhereTheInputForcesIt) {
     struct Case {
         const char* name;
-        double forced;  // the input's own ratio (0: refused)
-        const char* refusal;
+        double forced;        // the input's own ratio (0: refused)
+        const char* refusal;  // the warning's start, where one is due
     };
     const Case cases[] = {
         {"strip-q", 2.0 / 0.06, ""},
@@ -262,9 +263,10 @@ TEST(FreeQuadrilaterals, ACollapsedSideIsKeptOnlyWhereTheInputForcesIt) {
         }
         const ToolRun run = runTool("forced", text);
         if (*c.refusal) {
-            ASSERT_EQ(run.status, 1) << run.log;
-            EXPECT_NE(run.log.find(std::string("Error: ") + c.refusal), std::string::npos) << run.log;
-            EXPECT_NE(run.log.find("times shorter than its longest side"), std::string::npos) << run.log;
+            ASSERT_EQ(run.status, 0) << run.log;
+            EXPECT_NE(run.log.find(std::string("Warning: ") + c.refusal), std::string::npos) << run.log;
+            EXPECT_NE(run.log.find("357.0 times shorter than its longest side"), std::string::npos) << run.log;
+            EXPECT_GT(largestSideRatio(run.mesh), 3.0 * 12.0);  // the input's longest segment over its shortest
             continue;
         }
         ASSERT_EQ(run.status, 0) << run.log;

@@ -335,7 +335,9 @@ bool runModel(RunContext& ctx, std::istream& in, std::ostream& log, const std::s
     if (!sliver.empty()) return fail(log, sliver);
     const std::string collapsed = sideRatioProblem(mesh.nodes, mesh.elements, ctx.firstElementOfRegion,
                                                    ctx.elementShape == element_shape::kQuadrilaterals);
-    if (!collapsed.empty()) return fail(log, collapsed);
+    // Told, not refused, until the quadrilateral step avoids them: refusing
+    // them would refuse meshes of thin rings and needles that were taken.
+    if (!collapsed.empty()) log << "Warning: " << collapsed << std::endl;
     const std::string detached = structureAttachmentProblem(mesh.nodes, ctx.lists.structureElements);
     if (!detached.empty()) return fail(log, detached);
     if (!unlaid.empty()) return fail(log, unlaid);

@@ -34,7 +34,7 @@ inline constexpr double kLargestSideRatio = 10.0;
 inline constexpr double kForcedRatioSlack = 3.0;
 
 // Empty when every element's side ratio is at most kLargestSideRatio or
-// forced by the input as above. Else names the region, the element, where
+// forced by the input as above (the run driver writes it as a warning). Else names the region, the element, where
 // its shortest side lies, both sides' lengths, the ratio and the ratio the
 // input forces there.
 std::string sideRatioProblem(const std::vector<FemNode>& nodes, const std::vector<MeshElement>& elements,
