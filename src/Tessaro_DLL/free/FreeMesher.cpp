@@ -692,13 +692,12 @@ std::string oddSideHint(const RegionRecord& region, const FreeRegionTarget& targ
 }
 
 // What to change where a quadrilateral region could not be finished near
-// `at`: a corner of the region too sharp for any count comes first, as
-// evening its sides leaves it as it was; then an odd side, then the sides
-// near that point (changeHint).
+// `at`: where the region has a corner too sharp for any count, what
+// changeHint says of it (evening the sides leaves such a corner as it
+// was); else an odd side, else changeHint.
 std::string quadRegionHint(const RegionRecord& region, const FreeRegionTarget& target, const MeshNode& at)
 {
-    const std::string sharp = tooSharpCorner(region, target.regionNumber);
-    if (!sharp.empty()) return sharp;
+    if (!tooSharpCorner(region, target.regionNumber).empty()) return changeHint(region, at);
     const std::string odd = oddSideHint(region, target);
     return odd.empty() ? changeHint(region, at) : odd;
 }

@@ -26,7 +26,6 @@
 #include "Tessaro_DLL/model/MeshConformity.h"
 #include "Tessaro_DLL/model/Records.h"
 #include "Tessaro_DLL/model/SharedSides.h"
-#include "Tessaro_DLL/model/SideRatio.h"
 #include "Tessaro_DLL/model/ThinRegionRemedy.h"
 #include "Tessaro_DLL/quad/QuadConversion.h"
 #include "Tessaro_DLL/structure/BeamVertices.h"
@@ -333,11 +332,6 @@ bool runModel(RunContext& ctx, std::istream& in, std::ostream& log, const std::s
     const std::string sliver = sliverProblem(mesh.nodes, mesh.elements, ctx.firstElementOfRegion, ctx.lists.regions,
                                              ctx.elementShape == element_shape::kQuadrilaterals);
     if (!sliver.empty()) return fail(log, sliver);
-    const std::string collapsed = sideRatioProblem(mesh.nodes, mesh.elements, ctx.firstElementOfRegion,
-                                                   ctx.elementShape == element_shape::kQuadrilaterals);
-    // Told, not refused, until the quadrilateral step avoids them: refusing
-    // them would refuse meshes of thin rings and needles that were taken.
-    if (!collapsed.empty()) log << "Warning: " << collapsed << std::endl;
     const std::string detached = structureAttachmentProblem(mesh.nodes, ctx.lists.structureElements);
     if (!detached.empty()) return fail(log, detached);
     if (!unlaid.empty()) return fail(log, unlaid);

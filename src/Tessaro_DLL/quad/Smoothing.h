@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "Tessaro_DLL/model/Records.h"
-#include "Tessaro_DLL/model/SideRatio.h"
 
 namespace tessaro {
 
@@ -145,7 +144,7 @@ void raisePoorestCorners(std::vector<MeshNode>& nodes, const std::vector<MeshEle
 // An element's longest side over its shortest. Above kMaxSideRatio a side
 // has all but collapsed, though the corners may look ordinary.
 double sideRatio(const MeshNode* const* corners, int count);
-inline constexpr double kMaxSideRatio = kLargestSideRatio;
+inline constexpr double kMaxSideRatio = 10.0;
 
 // Moves the free corners of elements whose side ratio is above
 // kMaxSideRatio to where the largest ratio round each is smallest, the
