@@ -11,9 +11,12 @@ Every mesh is judged here, sharing no code with the mesher: elements
 convex with corners below 180 degrees, the element areas adding up to the
 input's (slits and needles aside), a node on every input vertex, and the
 largest side ratio (longest over shortest side) of each element. A ratio
-above 10 counts as forced when both ends of the element's shortest side lie
-on the outline (the input's own segments put them there), or where the
-element lies in a needle's tip no wider than two of its longest sides.
+above 10 counts as forced up to three times the ratio the input's own segments
+force near the element: of the segments the input's side counts make,
+those within two of the element's longest sides of its centre or within
+their own length of it, the longest
+over the shortest, or the longest over the least distance from an end of
+one to another that does not end there (a strip or a tip that narrow).
 
 A refusal is followed once where its last "Error:" line says what to give:
 "give [region R] side S N segments" (and lists of such), "give both N
@@ -210,15 +213,36 @@ def read_fem(path):
     return xy, elements
 
 
-def in_sharp_wedge(g, corners, longest):
-    """Whether an element lies where a sharp corner of the outline is no wider
-    than two of its longest sides: no count makes elements there wider."""
-    for point, degrees in g.sharp:
-        apex = g.points[point - 1]
-        for c in corners:
-            if math.dist(apex, c) * math.sin(math.radians(degrees)) <= 2 * longest:
-                return True
-    return False
+def input_segments(g):
+    """The pieces the input's side counts divide its sides into: (a, b)."""
+    pieces = []
+    for sides in g.regions:
+        for p1, p2, n, _ in sides:
+            a, b = g.points[p1 - 1], g.points[p2 - 1]
+            ends = [(a[0] + (b[0] - a[0]) * k / n, a[1] + (b[1] - a[1]) * k / n) for k in range(n + 1)]
+            pieces += list(zip(ends, ends[1:]))
+    return pieces
+
+
+def to_segment(p, a, b):
+    dx, dy = b[0] - a[0], b[1] - a[1]
+    l2 = dx * dx + dy * dy
+    t = 0.0 if l2 == 0 else min(1.0, max(0.0, ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / l2))
+    return math.dist(p, (a[0] + t * dx, a[1] + t * dy))
+
+
+def forced_ratio(pieces, corners, longest):
+    """The side ratio the input's own segments force near an element."""
+    centre = (sum(x for x, _ in corners) / len(corners), sum(y for _, y in corners) / len(corners))
+    near = [s for s in pieces if to_segment(centre, *s) <= max(2 * longest, math.dist(*s))]
+    if not near:
+        return 1.0
+    lengths = [math.dist(a, b) for a, b in near]
+    width = min((to_segment(p, *t) for s in near for p in s for t in near
+                 if math.dist(p, t[0]) > 1e-9 * longest and math.dist(p, t[1]) > 1e-9 * longest
+                 and to_segment(p, *t) > 1e-9 * longest), default=None)
+    graded = max(lengths) / min(lengths) if min(lengths) > 0 else 1.0
+    return max(1.0, graded, max(lengths) / width if width else 1.0)
 
 
 def judge(g, xy, elements):
@@ -238,6 +262,7 @@ def judge(g, xy, elements):
         if uses > 2:
             problems.append("edge on three elements")
     worst_free = worst = 0.0
+    pieces = None
     for el in elements:
         n = len(el)
         if len(set(el)) != n:
@@ -253,10 +278,11 @@ def judge(g, xy, elements):
         lengths = [math.dist(p[k], p[(k + 1) % n]) for k in range(n)]
         ratio = max(lengths) / min(lengths) if min(lengths) > 0 else float("inf")
         worst = max(worst, ratio)
-        k = lengths.index(min(lengths))
-        if ratio > 10 and not (el[k] in boundary and el[(k + 1) % n] in boundary) and \
-                not in_sharp_wedge(g, p, max(lengths)):
-            worst_free = max(worst_free, ratio)
+        if ratio > 10:
+            if pieces is None:
+                pieces = input_segments(g)
+            if ratio > 3 * forced_ratio(pieces, p, max(lengths)):
+                worst_free = max(worst_free, ratio)
     if g.area is not None and abs(area - g.area) > 1e-6 * g.area:
         problems.append("area %.9g instead of %.9g" % (area, g.area))
     size = max(max(abs(x), abs(y)) for x, y in g.points) + max(

@@ -640,3 +640,31 @@ TEST(FreeKernel, BoundaryWithAGapKeepsItsOrder) {
         EXPECT_EQ(region.codedSides[k].side, order[k][1]) << k;
     }
 }
+
+// Where a needle's sides are divided into a few thousand segments, the
+// triangles at its tip are a millionth of the region's unit square wide,
+// twice their area below 1e-10, yet well shaped. They hold the points
+// inside them as any triangle does; only a triangle whose corners lie on
+// one line is passed over, with its line in the log.
+TEST(FreeKernel, ATinyTriangleHoldsItsPointsAndOnlyAFlatOneIsPassedOver) {
+    struct Case {
+        double size, lift;  // side along x, height of the third corner (share of the side)
+        int expected;       // the holder of the centroid, or -1
+    };
+    const Case cases[] = {
+        {1e-6, 0.8, 0},     // twice the area 8e-13
+        {1e-7, 0.3, 0},     // 3e-15
+        {1.0, 0.3, 0},      // an ordinary one
+        {1e-3, 1e-13, -1},  // corners on one line within round-off
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const double x0 = 0.4, y0 = 0.3;
+        Triangulation tri = handMade(
+            {node(1, x0, y0), node(2, x0 + c.size, y0), node(3, x0 + 0.4 * c.size, y0 + c.lift * c.size)}, {{1, 2, 3}});
+        std::ostringstream log;
+        const double px = x0 + 0.4666 * c.size, py = y0 + c.lift * c.size / 3.0;
+        EXPECT_EQ(locatePointInTriangles(0, tri, log, px, py), c.expected);
+        EXPECT_EQ(log.str().find("det=0") != std::string::npos, c.expected < 0) << log.str();
+    }
+}

@@ -182,7 +182,10 @@ TEST(FreeQuadrilaterals, BesideAMappedRegionTheSeamCloses) {
 // 70 and 491 times their shortest); none is left: every element's longest
 // side stays within ten times its shortest.
 TEST(FreeQuadrilaterals, UnequalOppositeCountsLeaveNoCollapsedSide) {
-    for (const char* name : {"quad_short_edge_single_rect_11_6_11_8.i", "quad_short_edge_grid_710663.i"}) {
+    for (const char* name : {"quad_short_edge_single_rect_11_6_11_8.i", "quad_short_edge_grid_710663.i",
+                             // Left at 11.8 and 23.2 by the spreading that
+                             // kept corners between 30 and 150 degrees.
+                             "quad_short_edge_grid_8400789.i", "quad_short_edge_grid_8300423.i"}) {
         SCOPED_TRACE(name);
         const ToolRun run = runTool("ratio", readFile(fs::path(BRENNIX_TEST_DATA) / "mesher/remedies" / name));
         ASSERT_EQ(run.status, 0) << run.log;

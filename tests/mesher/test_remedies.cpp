@@ -128,6 +128,9 @@ TEST(Remedies, ACornerTooSharpForAnyCountIsToldOrMeshed) {
     const Case cases[] = {
         {"thinring_t_710208_c.i", "sides 4 and 1 of region 1 meet at 1.38 degrees"},
         {"nodelies_t_710167_c.i", "sides 4 and 1 of the region meet there at 2.07 degrees"},
+        // A quadrilateral ring whose odd sides were named first: evened, the
+        // corner was left as it was.
+        {"evensides_q_710076_c.i", "the region's corner between sides 4 and 1 is 0.80 degrees: make it wider"},
         {"sharp0.59deg_t_712320_c.i", ""},
     };
     for (const Case& c : cases) {

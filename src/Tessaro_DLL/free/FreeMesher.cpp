@@ -18,6 +18,7 @@
 #include "Tessaro_DLL/model/CornerAngle.h"
 #include "Tessaro_DLL/model/LargeLists.h"
 #include "Tessaro_DLL/model/SharedSides.h"
+#include "Tessaro_DLL/model/ThinRegionRemedy.h"
 #include "Tessaro_DLL/quad/FinalElements.h"
 #include "Tessaro_DLL/quad/QuadConversion.h"
 #include "Tessaro_DLL/quad/QuadValence.h"
@@ -690,6 +691,17 @@ std::string oddSideHint(const RegionRecord& region, const FreeRegionTarget& targ
     return std::string();
 }
 
+// What to change where a quadrilateral region could not be finished near
+// `at`: where the region has a corner too sharp for any count, what
+// changeHint says of it (evening the sides leaves such a corner as it
+// was); else an odd side, else changeHint.
+std::string quadRegionHint(const RegionRecord& region, const FreeRegionTarget& target, const MeshNode& at)
+{
+    if (!tooSharpCorner(region, target.regionNumber).empty()) return changeHint(region, at);
+    const std::string odd = oddSideHint(region, target);
+    return odd.empty() ? changeHint(region, at) : odd;
+}
+
 // The first element of the finished quadrilateral region that is not
 // valid, named with its worst corner and what to change (oddSideHint
 // first); empty when all are.
@@ -713,8 +725,7 @@ std::string invalidQuadElementProblem(const RegionRecord& region, const FreeRegi
         char text[200];
         std::snprintf(text, sizeof text, "element %zu has a corner of %.2f degrees at (%.6g, %.6g)", e + 1, largest,
                       corners[worst]->x, corners[worst]->y);
-        const std::string odd = oddSideHint(region, target);
-        return text + (odd.empty() ? changeHint(region, *corners[worst]) : odd);
+        return text + quadRegionHint(region, target, *corners[worst]);
     }
     return std::string();
 }
@@ -1024,8 +1035,8 @@ bool meshRegion(RegionRecord& region, std::vector<MeshNode>& boundaryNodes, std:
     const MeshNode at = crowdedPlace(region, frame);
     char text[200];
     std::snprintf(text, sizeof text, "the mesh could not be finished near (%.6g, %.6g)", at.x, at.y);
-    const std::string odd = quadrilateral ? oddSideHint(region, target) : std::string();
-    return failRegion(log, target.regionNumber, text + (odd.empty() ? changeHint(region, at) : odd));
+    return failRegion(log, target.regionNumber,
+                      text + (quadrilateral ? quadRegionHint(region, target, at) : changeHint(region, at)));
 }
 
 namespace {

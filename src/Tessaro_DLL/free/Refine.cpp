@@ -11,6 +11,10 @@ namespace {
 
 constexpr double kKeyTolerance = 1e-30;
 constexpr double kStaleRadius = 1e-6;
+// A triangle is degenerate when its corners are this near one line: the
+// sine of its corner at the first node (twice its area over the two sides
+// there). Measured against its own sides, a small but well-shaped triangle
+// at a needle's tip, thousands of times smaller than the region, is none.
 constexpr double kDegenerate = 1e-10;
 // Entries from which the queue is given its room before it fills.
 constexpr std::size_t kQueueRoomFrom = 500000;
@@ -68,6 +72,11 @@ void place(RefinementQueue& q, int index, double key, bool append)
     siftUp(q, q.count);
 }
 
+bool degenerate(double det, const MeshNode& a, const MeshNode& b, const MeshNode& c)
+{
+    return !(std::fabs(det) >= kDegenerate * std::hypot(b.x - a.x, b.y - a.y) * std::hypot(c.x - a.x, c.y - a.y));
+}
+
 struct Barycentric {
     double det = 0.0, l2 = 0.0, l3 = 0.0;
 };
@@ -79,7 +88,7 @@ Barycentric barycentric(const Triangulation& tri, const DelaunayTriangle& t, dou
     const MeshNode& c = tri.nodeAt(t.corners[2]);
     Barycentric r;
     r.det = (c.y - a.y) * (b.x - a.x) - (b.y - a.y) * (c.x - a.x);
-    if (std::fabs(r.det) < kDegenerate) return r;
+    if (degenerate(r.det, a, b, c)) return r;
     r.l2 = ((px - a.x) * (c.y - a.y) - (py - a.y) * (c.x - a.x)) / r.det;
     r.l3 = ((py - a.y) * (b.x - a.x) - (px - a.x) * (b.y - a.y)) / r.det;
     return r;
@@ -88,8 +97,9 @@ Barycentric barycentric(const Triangulation& tri, const DelaunayTriangle& t, dou
 // 1 inside, 0 outside, -1 degenerate (logged).
 int holds(const Triangulation& tri, int index, std::ostream& log, double x, double y)
 {
-    const Barycentric b = barycentric(tri, tri.triangles[index], x, y);
-    if (std::fabs(b.det) < kDegenerate) {
+    const DelaunayTriangle& t = tri.triangles[index];
+    const Barycentric b = barycentric(tri, t, x, y);
+    if (degenerate(b.det, tri.nodeAt(t.corners[0]), tri.nodeAt(t.corners[1]), tri.nodeAt(t.corners[2]))) {
         log << std::endl << "Error: det=0 in transition calculation" << std::endl << std::endl;
         return -1;
     }

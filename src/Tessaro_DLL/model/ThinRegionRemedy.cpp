@@ -77,8 +77,8 @@ std::string metres(double v)
 // wider than itself, whatever the counts of its sides.
 constexpr double kSliverSine = 0.05;
 
-// "; sides A and B of region R meet at X degrees ..." for the sharpest
-// corner of the region below the sliver limit, or empty.
+}  // namespace
+
 std::string tooSharpCorner(const RegionRecord& region, int number)
 {
     const int n = static_cast<int>(region.sides.size());
@@ -107,8 +107,6 @@ std::string tooSharpCorner(const RegionRecord& region, int number)
                   before, after, number, sharpest, least);
     return text;
 }
-
-}  // namespace
 
 std::string thinRegionRemedy(const std::deque<RegionRecord>& regions, int number, const std::vector<FemNode>& corners)
 {

@@ -23,4 +23,9 @@ namespace tessaro {
 // free.
 std::string thinRegionRemedy(const std::deque<RegionRecord>& regions, int number, const std::vector<FemNode>& corners);
 
+// "; sides A and B of region R meet at X degrees ..." for the sharpest
+// corner of region `number` below 2.87 degrees (a sine of 0.05), which no
+// count of segments widens; empty when it has none.
+std::string tooSharpCorner(const RegionRecord& region, int number);
+
 }  // namespace tessaro

@@ -612,9 +612,11 @@ double worstSineOf(const MeshElement& el, const std::vector<MeshNode>& nodes)
     return worst;
 }
 
-// A spread corner may fall to this scaled Jacobian (a corner between 30
-// and 150 degrees), never lower than it was.
-constexpr double kSpreadJacobian = 0.5;
+// A spread corner may fall to the first of these scaled Jacobians (a
+// corner between 30 and 150 degrees), never lower than it was; where a
+// side stays collapsed, to the second (17.5 to 162.5 degrees): a corner
+// that wide is better than two nodes all but one.
+constexpr double kSpreadJacobians[] = {0.5, 0.3};
 
 // The smallest corner scaled Jacobian and the worst corner limit score of
 // the elements round a node, and their largest side ratio.
@@ -624,10 +626,10 @@ struct SpreadState {
 
 // Moves a free node to where the largest side ratio of the elements round
 // it is smallest, never lowering the smallest corner scaled Jacobian round
-// it below kSpreadJacobian or where it stood, nor taking an element out of
+// it below `spreadJacobian` or where it stood, nor taking an element out of
 // the corner limits it keeps or further from them.
 bool spreadAround(int node, std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,
-                  const NodeAdjacency& a)
+                  const NodeAdjacency& a, double spreadJacobian)
 {
     const Around<MeshElement> around = elementsAt(a, elements);
     if (around.partial) return false;
@@ -642,7 +644,7 @@ bool spreadAround(int node, std::vector<MeshNode>& nodes, const std::vector<Mesh
         return s;
     };
     const SpreadState start = state();
-    const double jacobianFloor = std::min(start.jacobian, kSpreadJacobian);
+    const double jacobianFloor = std::min(start.jacobian, spreadJacobian);
     const double limitFloor = std::min(start.limit, 1.0);
     if (!(jacobianFloor > 0.0) || !(limitFloor > 0.0)) return false;
     double best = start.ratio;
@@ -673,15 +675,17 @@ double sideRatio(const MeshNode* const* corners, int count)
 void spreadCollapsedSides(std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,
                           const std::vector<NodeAdjacency>& adjacency)
 {
-    for (int sweep = 0; sweep < 8; ++sweep) {
-        bool moved = false;
-        const std::vector<int> free = freeCornersOf(elements, adjacency, [&](const MeshElement& el) {
-            const ElementCorners c = cornersOf(el, nodes);
-            return sideRatio(c.p, c.count) > kMaxSideRatio;
-        });
-        for (int node : free)
-            if (spreadAround(node, nodes, elements, adjacency[node - 1])) moved = true;
-        if (!moved) break;
+    for (const double spreadJacobian : kSpreadJacobians) {
+        for (int sweep = 0; sweep < 8; ++sweep) {
+            bool moved = false;
+            const std::vector<int> free = freeCornersOf(elements, adjacency, [&](const MeshElement& el) {
+                const ElementCorners c = cornersOf(el, nodes);
+                return sideRatio(c.p, c.count) > kMaxSideRatio;
+            });
+            for (int node : free)
+                if (spreadAround(node, nodes, elements, adjacency[node - 1], spreadJacobian)) moved = true;
+            if (!moved) break;
+        }
     }
 }
 

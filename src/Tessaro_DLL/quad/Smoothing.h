@@ -149,7 +149,8 @@ inline constexpr double kMaxSideRatio = 10.0;
 // Moves the free corners of elements whose side ratio is above
 // kMaxSideRatio to where the largest ratio round each is smallest, the
 // smallest corner scaled Jacobian round it falling no lower than 0.5, or
-// than it was (pattern search).
+// than it was (pattern search); then, round the sides still collapsed, no
+// lower than 0.3.
 void spreadCollapsedSides(std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,
                           const std::vector<NodeAdjacency>& adjacency);
 
