@@ -171,7 +171,8 @@ protected:
 }  // namespace
 
 // A mat of 7,401 nodes under 300 MB: the server completes it with the runner's
-// results; without soil and supports both name the mechanism.
+// results; without soil and supports the model check refuses it in both,
+// before any solver work.
 TEST_F(RunLimitsDesktop, UnderALimitTheProgramRunsWhatTheRunnerRunsWithItsResults) {
     ServeUnder(300);
     const std::string model = dir.File("mat7k.slb");
@@ -195,12 +196,13 @@ TEST_F(RunLimitsDesktop, UnderALimitTheProgramRunsWhatTheRunnerRunsWithItsResult
     const std::string bare = dir.File("bare7k.slb");
     Open(bare, SeventyFourHundredNodeMat(true));
     if (HasFatalFailure()) return;
-    const std::vector<std::string> boxes = RunAnswering(*view, shots + "app_run_limit_300MB_mechanism_box");
+    const std::vector<std::string> boxes = RunAnswering(*view, shots + "app_run_limit_300MB_unheld_box");
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find("the model has a mechanism"), std::string::npos) << boxes[0];
+    const char* const unheld = "Nothing holds the slab across its plane";
+    EXPECT_NE(boxes[0].find(unheld), std::string::npos) << boxes[0];
     EXPECT_EQ(boxes[0].find("memory"), std::string::npos) << boxes[0];
     const std::string runnerSms = Text(RunnerUnder(300, bare, ".sms"));
-    EXPECT_NE(runnerSms.find("the model has a mechanism"), std::string::npos) << runnerSms;
+    EXPECT_NE(runnerSms.find(unheld), std::string::npos) << runnerSms;
 }
 
 // At 125 MB, within a few MB of the least the mat needs, the server completes

@@ -823,7 +823,9 @@ TEST(Runner, FileSizeLimitEndsTheRunNamingTheFileThatCouldNotGrow) {
 // tests show it there, with a limit relative to what the process holds).
 TEST(Runner, AddressSpaceLimitEndsTheRunWithTheMemoryStatus) {
     if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's reservations rule out an address-space limit";
-    for (const rlim_t megabytes : {44, 48, 52}) {
+    // Below some 46 MB the loading of the solver library itself fails
+    // (its runtime library ends the process); from 56 MB the example runs.
+    for (const rlim_t megabytes : {46, 50, 54}) {
         Scratch dir;
         CopyExample(dir, "winkler-mat.slb");
         const RunResult run = RunPrepared(Runner(), dir.Path(), "winkler-mat.slb", [megabytes] {
