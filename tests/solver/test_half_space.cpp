@@ -110,13 +110,22 @@ TEST(HalfSpace, EmptyCountsAndDegenerateElements) {
     EXPECT_EQ(bad, 2);
 }
 
+namespace {
+
+// An n x n grid of unit elements on a half-space of E 1e4 and nu 0.3.
+void GridOnHalfSpace(RunState& st, int n) {
+    parvane::choose_soil(st, 1);
+    cut_test::make_grid(st, n, n, 1.0);
+    st.esoil = 1.0e4;
+    st.psoil = 0.3;
+}
+
+}  // namespace
+
 TEST(HalfSpace, UpdateTurnsSettlementsIntoStiffnessesAndKeepsUnsettledNodes) {
     solver_test::ScratchDir dir("mindlin");
     RunState st;
-    parvane::choose_soil(st, 1);
-    cut_test::make_grid(st, 2, 2, 1.0);
-    st.esoil = 1.0e4;
-    st.psoil = 0.3;
+    GridOnHalfSpace(st, 2);
     st.toler = 1e-3;
     for (int p = 1; p <= st.npoin; ++p) {
         st.soil_stiffness(p) = 500.0;
@@ -168,10 +177,7 @@ TEST(HalfSpace, UpdateTurnsSettlementsIntoStiffnessesAndKeepsUnsettledNodes) {
 // its neighbours' size.
 TEST(HalfSpace, ANodeStandingInsideTheSettledSoilIsNotSettled) {
     RunState st;
-    parvane::choose_soil(st, 1);
-    cut_test::make_grid(st, 4, 4, 1.0);
-    st.esoil = 1.0e4;
-    st.psoil = 0.3;
+    GridOnHalfSpace(st, 4);
     st.toler = 0.1;
     st.iter = 2;
     st.half_space->accelerate = false;
@@ -227,10 +233,7 @@ std::vector<int> listed_nodes(const std::string& text, const std::string& head) 
 TEST(HalfSpace, TheReportOfAnUnsettledIterationNamesEightNodesOfEachKind) {
     solver_test::ScratchDir dir("unsettled");
     RunState st;
-    parvane::choose_soil(st, 1);
-    cut_test::make_grid(st, 6, 6, 1.0);
-    st.esoil = 1.0e4;
-    st.psoil = 0.3;
+    GridOnHalfSpace(st, 6);
     st.toler = 1e-6;
     st.iter = 2;
     st.maxiter = 2;
