@@ -19,3 +19,9 @@ std::size_t EstimatedRunBytes(const ModelData& model, const std::string& listing
 // The front width the listing gives ("maximum frontwidth encountered ="),
 // 0 where it gives none.
 int ListedFrontWidth(const std::string& listing);
+
+// The words for a run whose solver could not be loaded and started
+// (`why`) within the address-space limit `limitBytes` (ulimit -v): the
+// limit is too small for the analysis to start, nothing was changed, and
+// the run needs some `needBytes` in all.
+std::string TooSmallToStartText(std::size_t limitBytes, std::size_t needBytes, const std::string& why);
