@@ -25,9 +25,9 @@ int main(int argc, char** argv) {
     }
     // Serving a solver call for the program where its server is not beside
     // it (see SolverProcess.h): no window.
-    if (argc == 3 && std::string(argv[1]) == kSolverProcessOption) {
+    if (argc == 3 && (std::string(argv[1]) == kSolverProcessOption || std::string(argv[1]) == kSolverProbeOption)) {
         std::setlocale(LC_ALL, "C");
-        return ServeSolverProcess(argv[2]);
+        return ServeSolverProcess(argv[2], std::string(argv[1]) == kSolverProbeOption);
     }
     {
         // The program's own server beside it, else the program itself.

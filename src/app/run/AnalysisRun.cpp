@@ -26,9 +26,10 @@
 #include <vector>
 
 #include "app/run/RunLock.h"
-#include "app/run/RunRoom.h"
 #include "app/run/RunMessages.h"
+#include "app/run/RunRoom.h"
 #include "app/run/SolverProcess.h"
+#include "app/run/SolverStart.h"
 #include "model/LibraryLoad.h"
 #include "model/ModelData.h"
 #include "model/ModelFile.h"
@@ -616,6 +617,17 @@ int RunAnalysisSteps(ModelData& model, const RunFiles& files, bool hadResults, c
                      RunHost& host, RunScope& scope, RunOutcome& outcome) {
     outcome.messageFile = files.sms;
 
+    // Under an address-space limit the solver is loaded (or its server has
+    // it loaded) before anything of the model is touched: a limit too small
+    // for the analysis to start ends the run here.
+    const bool halvor = model.GetHalvorFlag() != 0;
+    SolverStart start;
+    if (!halvor && !start.Try(programFolder + kLibraryName, host, model, files.sou)) {
+        outcome.libraryPath = programFolder + kLibraryName;
+        Fail(host, outcome, RunEnd::LibraryNotLoaded, start.Failure(), RunIcon::Stop);
+        return 0;
+    }
+
     // One run per model: the lock is taken before anything of an earlier
     // run is touched.
     // (A lock file that cannot be made, in a folder that cannot be
@@ -635,7 +647,6 @@ int RunAnalysisSteps(ModelData& model, const RunFiles& files, bool hadResults, c
 
     // The solver's file list and scratch files are the folder's: one solver
     // run per folder, taken before anything of this model is touched.
-    const bool halvor = model.GetHalvorFlag() != 0;
     if (!halvor && !scope.AcquireList(files.solverList, ListText({files.document, files.sin, files.sou, files.sds,
                                                                   files.sms, files.cut}))) {
         const std::string holder = ListHolder(scope.list.Holder());

@@ -100,7 +100,7 @@ std::size_t AddressSpacePeak() { return StatusBytes("VmPeak:"); }
 
 std::size_t AddressSpaceSize() { return StatusBytes("VmSize:"); }
 
-int ServeSolverProcess(const std::string& library) {
+int ServeSolverProcess(const std::string& library, bool probe) {
     std::string failure;
     void* handle = OpenProgramLibrary(library, failure);
     if (!handle) {
@@ -114,6 +114,7 @@ int ServeSolverProcess(const std::string& library) {
         return 1;
     }
     WriteAll(kReportDescriptor, std::string("loaded ") + (stop ? "1" : "0") + "\n");
+    if (probe) return 0;
     // Each byte from the program asks the library to stop; the end of the
     // program's side (it ended, say by an interrupt) ends this process, whose
     // run nobody would read back.
@@ -140,8 +141,12 @@ int ServeSolverProcess(const std::string& library) {
     return 0;
 }
 
-SolverProcessEnd CallSolverProcess(const std::string& program, const std::string& library, RunHost& host,
-                                   const std::function<void(bool)>& loaded) {
+namespace {
+
+// Starts `program` with `option` and `library` and follows its report until
+// it ends (see CallSolverProcess).
+SolverProcessEnd WatchSolverProcess(const std::string& program, const char* option, const std::string& library,
+                                    RunHost& host, const std::function<void(bool)>& loaded) {
     SolverProcessEnd end;
     int report[2] = {-1, -1}, commands[2] = {-1, -1};
     if (::pipe2(report, O_CLOEXEC) != 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, commands) != 0) {
@@ -154,8 +159,8 @@ SolverProcessEnd CallSolverProcess(const std::string& program, const std::string
     ::posix_spawn_file_actions_init(&actions);
     ::posix_spawn_file_actions_adddup2(&actions, commands[1], kCommandDescriptor);
     ::posix_spawn_file_actions_adddup2(&actions, report[1], kReportDescriptor);
-    std::string option = kSolverProcessOption, path = program, libraryPath = library;
-    char* argv[] = {path.data(), option.data(), libraryPath.data(), nullptr};
+    std::string optionText = option, path = program, libraryPath = library;
+    char* argv[] = {path.data(), optionText.data(), libraryPath.data(), nullptr};
     pid_t pid = 0;
     const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
     ::posix_spawn_file_actions_destroy(&actions);
@@ -212,4 +217,15 @@ SolverProcessEnd CallSolverProcess(const std::string& program, const std::string
     if (!end.statusGiven && end.loadFailure.empty() && !(end.loaded && !end.exportFound))
         end.endReason = EndInWords(waitStatus);
     return end;
+}
+
+}  // namespace
+
+SolverProcessEnd CallSolverProcess(const std::string& program, const std::string& library, RunHost& host,
+                                   const std::function<void(bool)>& loaded) {
+    return WatchSolverProcess(program, kSolverProcessOption, library, host, loaded);
+}
+
+SolverProcessEnd ProbeSolverProcess(const std::string& program, const std::string& library, RunHost& host) {
+    return WatchSolverProcess(program, kSolverProbeOption, library, host, [](bool) {});
 }

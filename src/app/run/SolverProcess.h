@@ -41,11 +41,16 @@ std::size_t AddressSpaceLimit();
 // library's path its second.
 inline constexpr const char* kSolverProcessOption = "--solver-process";
 
+// The first argument that makes the program only load the library (its
+// second) and report whether it could, without calling it.
+inline constexpr const char* kSolverProbeOption = "--solver-probe";
+
 // The side of the process that serves the call: loads `library`, reports
 // what happened on descriptor 3 and asks the library to stop at each byte
 // that arrives on descriptor 0. End of input there (the program is gone)
-// ends the process. Returns the process's exit status.
-int ServeSolverProcess(const std::string& library);
+// ends the process. With `probe` it ends once the library is loaded and
+// reported. Returns the process's exit status.
+int ServeSolverProcess(const std::string& library, bool probe = false);
 
 // What the program learned from the serving process.
 struct SolverProcessEnd {
@@ -71,3 +76,11 @@ struct SolverProcessEnd {
 // cancel on.
 SolverProcessEnd CallSolverProcess(const std::string& program, const std::string& library, RunHost& host,
                                    const std::function<void(bool)>& loaded);
+
+// Whether `program` can load `library` as a call would, under this
+// process's limits: started with kSolverProbeOption it loads the library,
+// reports as for a call and ends without calling it. A library whose
+// run-time libraries end the process while they start (a failed
+// allocation under a tight address-space limit) gives the end in
+// `endReason`, `loaded` false.
+SolverProcessEnd ProbeSolverProcess(const std::string& program, const std::string& library, RunHost& host);

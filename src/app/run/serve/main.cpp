@@ -10,11 +10,12 @@
 
 int main(int argc, char** argv) {
     FitWithinAnAddressSpaceLimit();
-    if (argc != 3 || std::string(argv[1]) != kSolverProcessOption) {
+    const bool probe = argc == 3 && std::string(argv[1]) == kSolverProbeOption;
+    if (argc != 3 || (std::string(argv[1]) != kSolverProcessOption && !probe)) {
         std::fprintf(stderr, "usage: %s %s LIBRARY (started by the program, which reports on descriptor 3)\n", argv[0],
                      kSolverProcessOption);
         return 2;
     }
     std::setlocale(LC_ALL, "C");
-    return ServeSolverProcess(argv[2]);
+    return ServeSolverProcess(argv[2], probe);
 }
