@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -257,6 +258,48 @@ TEST_F(RunLimitsDesktop, ARunBeyondTheLimitSaysHowMuchItNeeds) {
     ServeUnder(need);
     EXPECT_EQ(RunAnswering(*view, shots + "app_run_limit_named_box"), std::vector<std::string>{});
     EXPECT_EQ(doc->LastRunOutcome().solverStatus, 0);
+    EXPECT_EQ(StatusLine(), "Analysis completed");
+}
+
+// Under a limit too small for the solver library to load and start in the
+// server, the box says the limit is too small for the analysis to start and
+// names a limit that lets it run; the run took no lock and touched no file,
+// the earlier results stay; under the limit named the run completes.
+// (Before, the model check's listing and the solver input were written and
+// the earlier results gone.)
+TEST_F(RunLimitsDesktop, ALimitTooSmallForTheAnalysisToStartLeavesTheFolderAsItWas) {
+    ServeUnder(0);
+    const std::string model = dir.File("winkler-mat.slb");
+    Open(model, Text(std::string(BRENNIX_TEST_DATA) + "/../../examples/winkler-mat.slb"));
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(RunAnswering(*view, shots + "app_run_limit_unstarted_first_box"), std::vector<std::string>{});
+    ASSERT_EQ(doc->LastRunOutcome().solverStatus, 0);
+    auto contents = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::directory_iterator(dir.Path()))
+            if (const std::string name = entry.path().filename().string();
+                name.rfind("winkler-mat", 0) == 0 || name == "torve.dat")
+                files[name] = Text(entry.path().string());
+        return files;
+    };
+    ServeUnder(38);
+    const auto before = contents();
+    ASSERT_TRUE(before.count("winkler-mat.sds"));
+    const std::vector<std::string> boxes = RunAnswering(*view, shots + "app_run_limit_unstarted_box");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("The address-space limit (ulimit -v) of 38 MB is too small for the analysis to start"),
+              std::string::npos)
+        << boxes[0];
+    EXPECT_EQ(doc->LastRunOutcome().end, RunEnd::LibraryNotLoaded);
+    EXPECT_TRUE(contents() == before) << "the folder changed";
+    EXPECT_EQ(doc->ResultsFlag(), 1);
+    const std::string named = "A limit of ";
+    const std::size_t at = boxes[0].find(named);
+    ASSERT_NE(at, std::string::npos) << boxes[0];
+
+    ServeUnder(std::atoi(boxes[0].c_str() + at + named.size()));
+    const std::vector<std::string> again = RunAnswering(*view, shots + "app_run_limit_unstarted_named_box");
+    EXPECT_EQ(doc->LastRunOutcome().solverStatus, 0) << (again.empty() ? "" : again.back());
     EXPECT_EQ(StatusLine(), "Analysis completed");
 }
 

@@ -842,6 +842,51 @@ TEST(Runner, AddressSpaceLimitEndsTheRunWithTheMemoryStatus) {
     }
 }
 
+// Below some 44 MB the solver library and its run-time libraries cannot be
+// loaded and started (one of them may end the process while it starts):
+// the run ends before it takes the lock or touches a file, naming the limit
+// as too small and a limit that lets it run; the earlier results stay.
+// (Before, the lock and the solver's file list stayed behind, or the
+// earlier results were gone and the model check's listing and the solver
+// input written.)
+TEST(Runner, ALimitTooSmallForTheAnalysisToStartLeavesTheFolderAsItWas) {
+    if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's reservations rule out an address-space limit";
+    Scratch dir;
+    CopyExample(dir, "winkler-mat.slb");
+    ASSERT_EQ(RunProgram(Runner(), dir.Path(), "winkler-mat.slb").exitCode, 0);
+    auto contents = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::directory_iterator(dir.Path()))
+            files[entry.path().filename().string()] = ReadAll(entry.path().string());
+        return files;
+    };
+    auto runUnder = [&](rlim_t megabytes) {
+        return RunPrepared(Runner(), dir.Path(), "winkler-mat.slb", [megabytes] {
+            const rlimit limit{megabytes << 20, megabytes << 20};
+            ::setrlimit(RLIMIT_AS, &limit);
+            ::alarm(60);
+        });
+    };
+    const auto before = contents();
+    ASSERT_TRUE(before.count("winkler-mat.sds"));
+    std::string named;
+    for (const rlim_t megabytes : {30, 36, 42}) {
+        const RunResult run = runUnder(megabytes);
+        EXPECT_EQ(run.exitCode, 1) << megabytes << " MB\n" << run.output;
+        EXPECT_NE(run.output.find("The address-space limit (ulimit -v) of " + std::to_string(megabytes) +
+                                  " MB is too small for the analysis to start"),
+                  std::string::npos)
+            << megabytes << " MB\n"
+            << run.output;
+        EXPECT_TRUE(contents() == before) << megabytes << " MB: the folder changed\n" << run.output;
+        const std::size_t at = run.output.find("A limit of ");
+        ASSERT_NE(at, std::string::npos) << run.output;
+        named = run.output.substr(at + 11, run.output.find(' ', at + 11) - at - 11);
+    }
+    const RunResult run = runUnder(static_cast<rlim_t>(std::stoul(named)));
+    EXPECT_EQ(run.exitCode, 0) << named << " MB\n" << run.output;
+}
+
 // A file the reader would shorten is refused before the run saves anything:
 // the file keeps every line. A leading byte-order mark is read past.
 TEST(Runner, AShortenedReadIsRefusedAndTheFileKeepsItsRows) {
@@ -1018,4 +1063,29 @@ TEST(Runner, MoreAddressSpaceNeverEndsAHalfSpaceRunThatLessLetThrough) {
     ASSERT_GT(first, 0u) << "the mat did not complete under 200 MB";
     for (const rlim_t megabytes : {first + 40, rlim_t{300}, rlim_t{400}})
         EXPECT_TRUE(completes(megabytes)) << megabytes << " MB, where " << first << " MB was enough\n" << last;
+}
+
+// The limit the words of a run short of room name lets it run. A half-space
+// mat of 4-node elements, all of whose nodes are corners, holds some 8 KB
+// per node in its settlement sums beside the plate's arrays (this 64 x 48
+// mat was estimated at some 84 MB, and needs some 100).
+TEST(Runner, TheLimitAFourNodeHalfSpaceMatIsToldItNeedsLetsItRun) {
+    if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's reservations rule out an address-space limit";
+    Scratch dir;
+    WriteAll(dir.File("mat.slb"),
+             HalfSpaceMatOfQuads(32, 24, 64, 48, {{-8, -6, 900}, {8, -6, 900}, {-8, 6, 900}, {8, 6, 900}}, 4));
+    auto runUnder = [&](rlim_t megabytes) {
+        return RunPrepared(Runner(), dir.Path(), "mat.slb", [megabytes] {
+            const rlimit limit{megabytes << 20, megabytes << 20};
+            ::setrlimit(RLIMIT_AS, &limit);
+            ::alarm(120);
+        });
+    };
+    const RunResult short_of_room = runUnder(70);
+    ASSERT_EQ(short_of_room.exitCode, 1) << short_of_room.output;
+    const std::size_t at = short_of_room.output.find("A limit of ");
+    ASSERT_NE(at, std::string::npos) << short_of_room.output;
+    const rlim_t named = std::stoul(short_of_room.output.substr(at + 11));
+    const RunResult run = runUnder(named);
+    EXPECT_EQ(run.exitCode, 0) << named << " MB\n" << run.output << ReadAll(dir.File("mat.sms"));
 }

@@ -101,6 +101,8 @@ std::size_t AddressSpacePeak() { return StatusBytes("VmPeak:"); }
 std::size_t AddressSpaceSize() { return StatusBytes("VmSize:"); }
 
 int ServeSolverProcess(const std::string& library, bool probe) {
+    // A probe says its limit first: the loading may end the process.
+    if (probe) WriteAll(kReportDescriptor, "room " + std::to_string(AddressSpaceLimit()) + "\n");
     std::string failure;
     void* handle = OpenProgramLibrary(library, failure);
     if (!handle) {
@@ -185,6 +187,10 @@ SolverProcessEnd WatchSolverProcess(const std::string& program, const char* opti
             if (got > 0) text.append(buffer, static_cast<std::size_t>(got));
         } else if (n < 0 && errno != EINTR) {
             break;
+        }
+        if (text.rfind("room ", 0) == 0 && text.find('\n') != std::string::npos) {
+            end.limitBytes = std::strtoull(text.c_str() + 5, nullptr, 10);
+            text.erase(0, text.find('\n') + 1);
         }
         if (!announced && text.rfind("loaded ", 0) == 0 && text.find('\n') != std::string::npos) {
             announced = true;

@@ -79,7 +79,8 @@ SolverProcessEnd CallSolverProcess(const std::string& program, const std::string
 
 // Whether `program` can load `library` as a call would, under this
 // process's limits: started with kSolverProbeOption it loads the library,
-// reports as for a call and ends without calling it. A library whose
+// reports as for a call and ends without calling it; `limitBytes` is the
+// process's address-space limit. A library whose
 // run-time libraries end the process while they start (a failed
 // allocation under a tight address-space limit) gives the end in
 // `endReason`, `loaded` false.

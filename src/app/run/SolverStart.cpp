@@ -42,6 +42,12 @@ void KeepEndWords(const std::string& words) {
 // of memory.
 bool RefusedForMemory(const std::string& failure) { return failure.find("not enough memory") != std::string::npos; }
 
+// What the run needs in all where it could not start within `limit`: its
+// start lies beyond the limit, and the estimate counts from there.
+std::size_t NeedFrom(const ModelData& model, const std::string& listing, std::size_t limit) {
+    return EstimatedRunBytes(model, listing, limit);
+}
+
 }  // namespace
 
 SolverStart::~SolverStart() {
@@ -49,16 +55,14 @@ SolverStart::~SolverStart() {
 }
 
 bool SolverStart::Try(const std::string& library, RunHost& host, const ModelData& model, const std::string& listing) {
-    const std::size_t limit = AddressSpaceLimit();
-    if (limit == 0) return true;
-    // The run would start beyond the limit: the estimate counts from it.
-    const std::size_t need = EstimatedRunBytes(model, listing, limit);
+    if (AddressSpaceLimit() == 0) return true;
     if (const std::string program = host.SolverProcessProgram(); !program.empty())
-        return TryInServer(program, library, host, limit, need);
-    return TryInThisProcess(library, limit, need);
+        return TryInServer(program, library, host, model, listing);
+    return TryInThisProcess(library, model, listing);
 }
 
-bool SolverStart::TryInThisProcess(const std::string& library, std::size_t limit, std::size_t need) {
+bool SolverStart::TryInThisProcess(const std::string& library, const ModelData& model, const std::string& listing) {
+    const std::size_t limit = AddressSpaceLimit(), need = NeedFrom(model, listing, limit);
     KeepEndWords(TooSmallToStartText(limit, need, "a run-time library of the solver could not start within it"));
     std::string failure;
     g_loading = 1;
@@ -69,10 +73,13 @@ bool SolverStart::TryInThisProcess(const std::string& library, std::size_t limit
     return false;
 }
 
-bool SolverStart::TryInServer(const std::string& program, const std::string& library, RunHost& host, std::size_t limit,
-                              std::size_t need) {
+bool SolverStart::TryInServer(const std::string& program, const std::string& library, RunHost& host,
+                              const ModelData& model, const std::string& listing) {
     const SolverProcessEnd end = ProbeSolverProcess(program, library, host);
     if (!end.started || end.loaded) return true;
+    // The server's own limit, which its runs meet.
+    const std::size_t limit = end.limitBytes > 0 ? end.limitBytes : AddressSpaceLimit();
+    const std::size_t need = NeedFrom(model, listing, limit);
     if (!end.loadFailure.empty()) {
         if (!RefusedForMemory(end.loadFailure)) return true;
         failure_ = end.loadFailure + "\n\n" +

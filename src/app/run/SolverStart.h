@@ -32,9 +32,9 @@ public:
     const std::string& Failure() const { return failure_; }
 
 private:
-    bool TryInThisProcess(const std::string& library, std::size_t limit, std::size_t need);
-    bool TryInServer(const std::string& program, const std::string& library, RunHost& host, std::size_t limit,
-                     std::size_t need);
+    bool TryInThisProcess(const std::string& library, const ModelData& model, const std::string& listing);
+    bool TryInServer(const std::string& program, const std::string& library, RunHost& host, const ModelData& model,
+                     const std::string& listing);
 
     void* handle_ = nullptr;
     std::string failure_;
