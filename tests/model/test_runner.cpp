@@ -972,6 +972,61 @@ TEST(Runner, TheSolverInAProcessOfItsOwnGivesTheResultsOfTheCallOnAThread) {
     }
 }
 
+// Under a limit a run-time library of the solver that cannot allocate while
+// it starts ends the process that loads it (it exits with 1). The runner
+// says the limit is too small for the analysis to start, and the program's
+// server, tried first, gives the same words in the program's box; neither
+// takes the lock or touches a file (before, the lock and the solver's file
+// list stayed behind in the runner's case, and the earlier results were
+// gone in both).
+TEST(Runner, ALibraryThatEndsItsProcessWhileItStartsLeavesTheFolderAsItWas) {
+    if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's reservations rule out an address-space limit";
+    Scratch dir;
+    fs::create_directories(dir.File("bin"));
+    fs::copy_file(Runner(), dir.File("bin/brennix-run"));
+    fs::copy_file(BRENNIX_ENDING_PARVANE, dir.File("bin/Parvane_DLL.so"));
+    CopyExample(dir, "winkler-mat.slb");
+    WriteAll(dir.File("winkler-mat.sds"), "earlier results\n");
+    WriteAll(dir.File("winkler-mat.sms"), "earlier messages\n");
+    auto contents = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::directory_iterator(dir.Path()))
+            if (entry.is_regular_file()) files[entry.path().filename().string()] = ReadAll(entry.path().string());
+        return files;
+    };
+    const auto before = contents();
+    const char* const words = "The address-space limit (ulimit -v) of 4096 MB is too small for the analysis to start";
+
+    const RunResult run = RunPrepared(dir.File("bin/brennix-run"), dir.Path(), "winkler-mat.slb", [] {
+        const rlimit limit{rlim_t{4} << 30, rlim_t{4} << 30};
+        ::setrlimit(RLIMIT_AS, &limit);
+        ::alarm(60);
+    });
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find(words), std::string::npos) << run.output;
+    EXPECT_TRUE(contents() == before) << "the runner changed the folder\n" << run.output;
+
+    // The program's server, a stand-in that ends as the library's start does.
+    const std::string server = dir.File("bin/ending-server.sh");
+    WriteAll(server, "#!/bin/sh\nprintf 'room 4294967296\\n' >&3\necho 'Memory allocation failed' >&2\nexit 1\n");
+    fs::permissions(server, fs::perms::owner_all);
+    rlimit unlimited{};
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &unlimited), 0);
+    const rlimit limit{rlim_t{64} << 30, unlimited.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
+    ModelData m;
+    ASSERT_EQ(m.ReadModelFile(dir.File("winkler-mat.slb"), true).Code(), 0);
+    OwnProcessHost host(server);
+    RunOutcome outcome;
+    RunAnalysis(m, dir.File("winkler-mat.slb"), true, BRENNIX_BIN_DIR, host, &outcome);
+    ::setrlimit(RLIMIT_AS, &unlimited);
+    EXPECT_EQ(outcome.end, RunEnd::LibraryNotLoaded);
+    EXPECT_NE(host.messages.find(words), std::string::npos) << host.messages;
+    EXPECT_NE(host.messages.find("ended its process while it started (exit status 1)"), std::string::npos)
+        << host.messages;
+    EXPECT_TRUE(contents() == before) << "the program's run changed the folder\n" << host.messages;
+}
+
 // What the program makes of a serving process that cannot start, cannot
 // load the library, stops when asked, or dies without a status (stand-ins
 // that speak the serving side's reports).

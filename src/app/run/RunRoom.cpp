@@ -15,7 +15,8 @@ constexpr std::size_t kMegabyte = std::size_t{1} << 20;
 // matrices: its vectors (loads, displacements and their increments, support
 // forces, restraint codes and slots, the back-substitution's solution),
 // a soil's arrays of its nodes and the iteration's earlier iterates. Set
-// by the smallest limits a half-space mat of 7,401 8-node nodes runs in.
+// by the smallest limits a half-space mat of 7,401 8-node nodes runs in;
+// mats of 4 and 8-node elements on springs of 9,600 nodes need as much.
 constexpr std::size_t kValuesPerVariable = 96;
 
 // Rows of the front the scratch file's writer keeps in its buffers at once
