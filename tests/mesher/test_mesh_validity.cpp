@@ -463,6 +463,66 @@ TEST(MeshValidity, ThinStripsKeepGoodCorners) {
     }
 }
 
+// Thin strips whose long sides' counts differ several times over are laid
+// out on their own boundary with rows pressed against the fine side; the
+// pressed rows left sides hundreds of times shorter than the elements'
+// longest (970, 1,081, 2,317 and 947 in the first four). A strip one
+// element wide (a region of a thin ring) kept the general mesh, whose
+// corners were within the limits but which had a side 224 times shorter
+// than its longest. No element's longest side is now more than three times
+// as many of its shortest as the input's own segments force: the longest
+// segment over the shortest, or over the strip's width.
+TEST(MeshValidity, ThinStripLayoutLeavesNoCollapsedSide) {
+    struct Case {
+        const char* name;
+        Polygon corners;
+        std::vector<int> divisions;  // long, short, long, short
+        double width;
+    };
+    const Case cases[] = {
+        {"strip 23.3 x 1 m, 6/2/84/2, turned", turnedRectangle(23.3, 1.0, 0.7), {6, 2, 84, 2}, 1.0},
+        {"strip 10.3 x 1 m, 18/2/2/2, turned", turnedRectangle(10.3, 1.0, 1.2), {18, 2, 2, 2}, 1.0},
+        {"strip 20 x 1 m, 4/2/50/2, turned", turnedRectangle(20.0, 1.0, 1.4), {4, 2, 50, 2}, 1.0},
+        {"strip 35 x 1 m, 120/2/8/2, turned", turnedRectangle(35.0, 1.0, 2.0), {120, 2, 8, 2}, 1.0},
+        {"ring's strip 14.8 x 0.125 mm, 25/1/25/1",
+         {{-0.056855715905219671, -0.05014362967295579},
+          {-0.04206308527632948, -0.05014362967295579},
+          {-0.042111379015265807, -0.050018817787215605},
+          {-0.05681414447964183, -0.050018817787215605}},
+         {25, 1, 25, 1},
+         0.05014362967295579 - 0.050018817787215605},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolRun run = runTool("strip-ratio", freeRegionText(c.corners, c.divisions, true));
+        ASSERT_EQ(run.status, 0) << run.log;
+        ValidationOptions options;
+        options.largestCornerAngle = 160.0;
+        EXPECT_EQ(validateMesh(run.mesh, options), std::vector<std::string>{});
+        double longestSegment = 0.0, shortestSegment = 1e300;
+        for (std::size_t k = 0; k < 4; ++k) {
+            const auto& [ax, ay] = c.corners[k];
+            const auto& [bx, by] = c.corners[(k + 1) % 4];
+            const double segment = std::hypot(bx - ax, by - ay) / c.divisions[k];
+            longestSegment = std::max(longestSegment, segment);
+            shortestSegment = std::min(shortestSegment, segment);
+        }
+        const double forced = std::max(longestSegment / shortestSegment, longestSegment / c.width);
+        double worst = 0.0;
+        for (const FemElement& el : run.mesh.elements) {
+            double shortest = 1e300, longest = 0.0;
+            for (std::size_t k = 0; k < 4; ++k) {
+                const auto& [ax, ay] = run.mesh.xy[el.nodes[k] - 1];
+                const auto& [bx, by] = run.mesh.xy[el.nodes[(k + 1) % 4] - 1];
+                shortest = std::min(shortest, std::hypot(bx - ax, by - ay));
+                longest = std::max(longest, std::hypot(bx - ax, by - ay));
+            }
+            worst = std::max(worst, longest / shortest);
+        }
+        EXPECT_LE(worst, 3.0 * forced);
+    }
+}
+
 // A region and its copy scaled by any factor from 1e-3 to 1e3 give the same
 // mesh, scaled: the same elements on the same nodes at the scaled places.
 TEST(MeshValidity, ScaledRegionGivesTheScaledMesh) {

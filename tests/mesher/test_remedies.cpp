@@ -3,6 +3,8 @@
 // meshes, a corner the input makes too sharp for any count is told as such
 // (or meshed where it is a corner of the outline), and slabs a hair apart
 // with no side declared shared are meshed as two.
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <regex>
 #include <set>
@@ -96,15 +98,70 @@ void expectWhole(const ToolRun& run, const std::string& name) {
     EXPECT_EQ(conformityProblems(run.mesh), std::vector<std::string>{}) << name;
 }
 
+// The input's segments as its side counts divide its sides: the points
+// of its first entity, and each segment line's count between two of them.
+std::vector<double> inputSegmentLengths(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::vector<std::pair<double, double>> points;
+    std::vector<double> lengths;
+    for (std::size_t k = 0; k + 1 < lines.size(); ++k) {
+        std::istringstream row(lines[k + 1]);
+        if (lines[k].rfind("* ENTITY", 0) == 0) {
+            int entity = 0, code = 0, count = 0;
+            row >> entity >> code >> count;
+            for (int p = 0; p < count; ++p) {
+                std::istringstream point(lines[k + 2 + static_cast<std::size_t>(p)]);
+                int number = 0;
+                double x = 0.0, y = 0.0;
+                point >> number >> x >> y;
+                points.emplace_back(x, y);
+            }
+        }
+        if (lines[k].rfind("*       SEG.", 0) != 0) continue;
+        int number = 0, lim1 = 0, lim2 = 0, e1 = 0, p1 = 0, e2 = 0, p2 = 0;
+        double cpar = 0.0, wn = 0.0;
+        row >> number >> lim1 >> lim2 >> cpar >> wn >> e1 >> p1 >> e2 >> p2;
+        const auto& [ax, ay] = points.at(static_cast<std::size_t>(p1 - 1));
+        const auto& [bx, by] = points.at(static_cast<std::size_t>(p2 - 1));
+        lengths.insert(lengths.end(), static_cast<std::size_t>(lim2 - lim1),
+                       std::hypot(bx - ax, by - ay) / (lim2 - lim1));
+    }
+    return lengths;
+}
+
+// The largest side ratio (longest over shortest side) of the mesh's elements.
+double largestSideRatio(const FemMesh& mesh) {
+    double worst = 0.0;
+    for (const FemElement& el : mesh.elements) {
+        double shortest = 1e300, longest = 0.0;
+        const std::size_t n = el.nodes.size() >= 4 && el.nodes[3] > 0 ? 4 : 3;
+        for (std::size_t k = 0; k < n; ++k) {
+            const auto& [ax, ay] = mesh.xy[el.nodes[k] - 1];
+            const auto& [bx, by] = mesh.xy[el.nodes[(k + 1) % n] - 1];
+            shortest = std::min(shortest, std::hypot(bx - ax, by - ay));
+            longest = std::max(longest, std::hypot(bx - ax, by - ay));
+        }
+        worst = std::max(worst, longest / shortest);
+    }
+    return worst;
+}
+
 }  // namespace
 
 // A quadrilateral ring whose remedies changed one region's odd sides only,
 // or one seam, and passed the fault to the region next door for four
-// rounds; and a closed slit whose faces were given an odd count: each
-// refusal now names every side to change in every region that shares it,
-// and the input meshes after that one round.
+// rounds (two of them thin, whose evened sides then left segments far
+// longer than the ring is wide: refused again region after region, or
+// meshed with sides all but collapsed); and a closed slit whose faces were
+// given an odd count: each refusal now names every side to change in every
+// region that shares it, a thin region's long sides with segments as short
+// as those of the sides they meet, and the input meshes after that one
+// round with no side all but collapsed.
 TEST(Remedies, AppliedOnceTheyMesh) {
-    for (const char* name : {"ring_q_chain_710152_c.i", "closedslit_q_neighbour_710041_c.i"}) {
+    for (const char* name :
+         {"ring_q_chain_710152_c.i", "ring_q_chain_710461_c.i", "closedslit_q_neighbour_710041_c.i"}) {
         SCOPED_TRACE(name);
         const std::string text = fixture(name);
         const ToolRun first = runTool("first", text);
@@ -112,7 +169,15 @@ TEST(Remedies, AppliedOnceTheyMesh) {
         const std::string refusal = lastError(first.log);
         const std::string remedied = followed(text, refusal);
         ASSERT_FALSE(remedied.empty()) << refusal;
-        expectWhole(runTool("remedied", remedied), refusal);
+        const ToolRun second = runTool("remedied", remedied);
+        expectWhole(second, refusal);
+        // No side all but collapsed: no element's sides further apart in
+        // length than three times the input's own segments are, or ten.
+        const std::vector<double> segments = inputSegmentLengths(remedied);
+        ASSERT_FALSE(segments.empty());
+        const double graded =
+            *std::max_element(segments.begin(), segments.end()) / *std::min_element(segments.begin(), segments.end());
+        EXPECT_LE(largestSideRatio(second.mesh), std::max(10.0, 3.0 * graded)) << refusal;
     }
 }
 

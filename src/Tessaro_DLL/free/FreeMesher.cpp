@@ -792,7 +792,8 @@ bool finishQuadRegion(RegionRecord& region, QuadBoundary& boundary, const FreeRe
     raiseWorstElements(region.nodes, region.elements, region.adjacency);
     spreadCollapsedSides(region.nodes, region.elements, region.adjacency);
     // A thin strip whose long sides need the count to change across its
-    // width is laid out anew on its own boundary where that does better.
+    // width, or whose mesh has a side all but collapsed, is laid out anew
+    // on its own boundary where that does better.
     if (recut) layOutThinStrip(region);
     frame.mapBack(region.nodes);
     if (!matchRecoveredNodes(region, true, log))

@@ -14,6 +14,7 @@
 #include "Tessaro_DLL/mapped/Discretize.h"
 #include "Tessaro_DLL/model/Extent.h"
 #include "Tessaro_DLL/model/GeometryReader.h"
+#include "Tessaro_DLL/model/ThinRegionRemedy.h"
 
 namespace tessaro {
 
@@ -506,7 +507,9 @@ std::string regionCountsText(const std::map<int, std::map<int, int>>& counts, in
 std::string evenSidesRemedy(const std::deque<RegionRecord>& regions, int number,
                             const std::vector<std::pair<int, int>>& changes)
 {
-    return regionCountsText(evenSideCounts(regions, number, changes), number);
+    std::map<int, std::map<int, int>> counts = evenSideCounts(regions, number, changes);
+    if (addThinSideCounts(regions, counts)) counts = evenSideCounts(regions, std::move(counts));
+    return regionCountsText(counts, number);
 }
 
 }  // namespace tessaro

@@ -40,8 +40,10 @@ std::string sideCountsText(const std::map<int, int>& counts);
 // side counts `changes` (side number, count) are made: one segment more on
 // each other odd side, the same count on the sides of other regions that
 // share a side so changed, and so on through every quadrilateral region
-// reached. As "side S N segments, ..., and region R side T N
-// segments"; empty when nothing is to change.
+// reached; a thin region reached also gets the counts its long thin sides
+// need (addThinSideCounts), evened and shared in turn. As "side S N
+// segments, ..., and region R side T N segments"; empty when nothing is to
+// change.
 std::string evenSidesRemedy(const std::deque<RegionRecord>& regions, int number,
                             const std::vector<std::pair<int, int>>& changes = {});
 

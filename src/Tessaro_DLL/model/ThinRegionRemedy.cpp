@@ -108,6 +108,63 @@ std::string tooSharpCorner(const RegionRecord& region, int number)
     return text;
 }
 
+namespace {
+
+// The count side `k` of the region has in `own` (the counts given so far)
+// or in the input.
+int givenCount(const RegionRecord& region, const std::map<int, int>& own, int k)
+{
+    const RegionSide& side = region.sides[static_cast<std::size_t>(k)];
+    const auto given = own.find(side.sideNumber);
+    return given == own.end() ? countOf(side) : given->second;
+}
+
+// How close side `a` of the region comes to a side not next to it.
+double narrowestAcross(const RegionRecord& region, int a)
+{
+    const int n = static_cast<int>(region.sides.size());
+    double width = 1e300;
+    for (int b = 0; b < n; ++b)
+        if (b != a && b != (a + 1) % n && b != (a + n - 1) % n)
+            width = std::min(width, courseDistance(courseOf(region.sides[a]), courseOf(region.sides[b])));
+    return width;
+}
+
+// The counts the thin sides of one region need (see addThinSideCounts).
+bool addThinCountsOfRegion(const RegionRecord& region, std::map<int, int>& own)
+{
+    const int n = static_cast<int>(region.sides.size());
+    if (region.scheme != Scheme::FreeQuads || n < 4) return false;
+    for (const RegionSide& side : region.sides)
+        if (side.segments.empty() || countOf(side) < 1) return false;
+    const auto spacing = [&](int k) {
+        return courseOf(region.sides[static_cast<std::size_t>(k)]).length() / std::max(givenCount(region, own, k), 1);
+    };
+    std::map<int, int> added;
+    for (int a = 0; a < n; ++a) {
+        const double length = courseOf(region.sides[static_cast<std::size_t>(a)]).length();
+        if (!(spacing(a) > narrowestAcross(region, a))) continue;
+        const double coarserNeighbour = std::max(spacing((a + n - 1) % n), spacing((a + 1) % n));
+        if (!(coarserNeighbour > 0.0) || !(length / coarserNeighbour <= kMostSegments)) continue;
+        int count = std::max(givenCount(region, own, a), static_cast<int>(std::ceil(length / coarserNeighbour)));
+        count += count % 2;
+        if (count != givenCount(region, own, a)) added[region.sides[static_cast<std::size_t>(a)].sideNumber] = count;
+    }
+    for (const auto& [side, count] : added) own[side] = count;
+    return !added.empty();
+}
+
+}  // namespace
+
+bool addThinSideCounts(const std::deque<RegionRecord>& regions, std::map<int, std::map<int, int>>& counts)
+{
+    bool added = false;
+    for (auto& [number, own] : counts)
+        if (number >= 1 && number <= static_cast<int>(regions.size()))
+            added = addThinCountsOfRegion(regions[static_cast<std::size_t>(number - 1)], own) || added;
+    return added;
+}
+
 std::string thinRegionRemedy(const std::deque<RegionRecord>& regions, int number, const std::vector<FemNode>& corners)
 {
     if (number < 1 || number > static_cast<int>(regions.size())) return {};

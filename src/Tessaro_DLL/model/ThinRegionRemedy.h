@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,16 @@ namespace tessaro {
 // side T M segments"; empty when the region is not thin there or is not
 // free.
 std::string thinRegionRemedy(const std::deque<RegionRecord>& regions, int number, const std::vector<FemNode>& corners);
+
+// Adds to `counts` (region, side, count: the counts a remedy gives) the
+// counts that a thin free quadrilateral region among them needs: where a
+// side's segments are longer than the region is wide between that side and
+// a side not next to it, the side gets segments as short as those of the
+// coarser of the two sides it meets (an even count, no fewer than it has).
+// Without them a thin ring whose odd sides were evened is refused next for
+// its long thin segments, one region after another. Returns whether a count
+// was added; the caller evens and shares the counts anew.
+bool addThinSideCounts(const std::deque<RegionRecord>& regions, std::map<int, std::map<int, int>>& counts);
 
 // "; sides A and B of region R meet at X degrees ..." for the sharpest
 // corner of region `number` below 2.87 degrees (a sine of 0.05), which no

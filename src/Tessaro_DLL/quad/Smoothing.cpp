@@ -612,11 +612,11 @@ double worstSineOf(const MeshElement& el, const std::vector<MeshNode>& nodes)
     return worst;
 }
 
-// A spread corner may fall to the first of these scaled Jacobians (a
-// corner between 30 and 150 degrees), never lower than it was; where a
-// side stays collapsed, to the second (17.5 to 162.5 degrees): a corner
+// A spread corner may fall to a scaled Jacobian of 0.5 (a corner between
+// 30 and 150 degrees), never lower than it was; where a side stays
+// collapsed, to the caller's lowest (0.3: 17.5 to 162.5 degrees): a corner
 // that wide is better than two nodes all but one.
-constexpr double kSpreadJacobians[] = {0.5, 0.3};
+constexpr double kFirstSpreadJacobian = 0.5;
 
 // The smallest corner scaled Jacobian and the worst corner limit score of
 // the elements round a node, and their largest side ratio.
@@ -673,9 +673,9 @@ double sideRatio(const MeshNode* const* corners, int count)
 }
 
 void spreadCollapsedSides(std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,
-                          const std::vector<NodeAdjacency>& adjacency)
+                          const std::vector<NodeAdjacency>& adjacency, double lowestJacobian)
 {
-    for (const double spreadJacobian : kSpreadJacobians) {
+    for (const double spreadJacobian : {kFirstSpreadJacobian, lowestJacobian}) {
         for (int sweep = 0; sweep < 8; ++sweep) {
             bool moved = false;
             const std::vector<int> free = freeCornersOf(elements, adjacency, [&](const MeshElement& el) {

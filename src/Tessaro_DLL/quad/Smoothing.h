@@ -150,9 +150,9 @@ inline constexpr double kMaxSideRatio = 10.0;
 // kMaxSideRatio to where the largest ratio round each is smallest, the
 // smallest corner scaled Jacobian round it falling no lower than 0.5, or
 // than it was (pattern search); then, round the sides still collapsed, no
-// lower than 0.3.
+// lower than `lowestJacobian`.
 void spreadCollapsedSides(std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,
-                          const std::vector<NodeAdjacency>& adjacency);
+                          const std::vector<NodeAdjacency>& adjacency, double lowestJacobian = 0.3);
 
 // Area-weighted mean of the vertex means of the (four-cornered) elements
 // listed in the node's adjacency record.

@@ -25,6 +25,9 @@ constexpr double kPressedShare = 0.02;
 constexpr double kPressWithin = 1.0;
 // The tent's middle falls this share of its row's height.
 constexpr double kTentFall = 0.98;
+// Spreading a collapsed side may take a corner down to the limits' sharpest
+// (a sine of 0.2, see elementLimitScore).
+constexpr double kLeastJacobian = 0.2;
 // Fine nodes tried as the lower end of each column border.
 constexpr int kBorderCandidates = 7;
 
@@ -446,6 +449,19 @@ private:
     std::vector<std::vector<int>> around_;  // elements by node name - 1
 };
 
+// The largest side ratio of a mesh's elements (see sideRatio).
+double worstSideRatio(const std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements)
+{
+    double worst = 0.0;
+    for (const MeshElement& el : elements) {
+        const int count = el.w[4] == 0 ? 3 : 4;
+        const MeshNode* c[4] = {};
+        for (int k = 0; k < count; ++k) c[k] = &nodes[el.w[1 + k] - 1];
+        worst = std::max(worst, sideRatio(c, count));
+    }
+    return worst;
+}
+
 // The worst element of a mesh against the limits (see elementLimitScore).
 double worstScore(const std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements)
 {
@@ -467,7 +483,8 @@ bool layOutThinStrip(RegionRecord& region)
     for (const MeshElement& el : region.elements)
         if (el.w[4] == 0) return false;
     const double before = worstScore(region.nodes, region.elements);
-    if (before >= 1.0) return false;
+    const double ratioBefore = worstSideRatio(region.nodes, region.elements);
+    if (before >= 1.0 && !(ratioBefore > kMaxSideRatio)) return false;
     const std::map<DirectedSide, OpenSideRecord> open = openSidesOf(region);
     const std::vector<int> cycle = boundaryCycle(open);
     Strip strip;
@@ -497,8 +514,15 @@ bool layOutThinStrip(RegionRecord& region)
         if (worstScore(other, elements) > worstScore(layout.nodes, elements)) layout.nodes.swap(other);
     }
     raiseWorstElements(layout.nodes, elements, adjacency);
+    // The rows pressed against the fine side leave sides all but collapsed
+    // where the relaxation did not lift them; spread, their corners keep
+    // the layout's own least scaled Jacobian.
+    spreadCollapsedSides(layout.nodes, elements, adjacency, kLeastJacobian);
     const double after = worstScore(layout.nodes, elements);
-    if (!(after > before)) return false;
+    // Better against the limits, or as good and with no side as collapsed.
+    const bool better =
+        after > before || (after >= std::min(before, 1.0) && worstSideRatio(layout.nodes, elements) < ratioBefore);
+    if (!better) return false;
     rebuildRegionFromQuads(region, QuadRemake{layout.nodes, layout.quads, layout.fixed, layout.gone}, open, nullptr);
     return true;
 }

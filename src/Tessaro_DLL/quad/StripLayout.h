@@ -29,7 +29,9 @@
 // poorest corners first, and the layout replaces the region's mesh when its
 // worst element is better. Cost: a few elements per fine segment and some
 // forty sweeps of pattern searches over the nodes of elements near the
-// limits; only thin strips whose mesh is below the limits are laid out.
+// limits; only thin strips whose mesh is below the limits, or has a side
+// all but collapsed, are laid out. Sides still collapsed after the
+// relaxation are spread (spreadCollapsedSides).
 #pragma once
 
 #include "Tessaro_DLL/model/Records.h"
@@ -40,9 +42,12 @@ namespace tessaro {
 // when the region is a thin four-sided strip (its boundary turns at four
 // corners and runs straight between them, two opposite sides are at most a
 // quarter as long as each of the other two and have the same count), its
-// mesh has an element outside the limits or one that is not valid, and the
-// layout's worst element is better. Boundary nodes, boundary codes and side
-// lists stay as they are. Returns whether the mesh was replaced.
+// mesh has an element outside the limits or one that is not valid and the
+// layout's worst element is better, or its mesh has a side all but
+// collapsed (a side ratio above kMaxSideRatio) and the layout keeps the
+// limits as well with a smaller largest side ratio. Boundary nodes,
+// boundary codes and side lists stay as they are. Returns whether the mesh
+// was replaced.
 bool layOutThinStrip(RegionRecord& region);
 
 }  // namespace tessaro
