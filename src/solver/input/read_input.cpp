@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string_view>
+#include <utility>
 
 #include "solver/input/checks.h"
 #include "solver/input/element_geometry.h"
@@ -582,9 +584,16 @@ bool read_nodal_and_distributed(RunState& st, int& status) {
     return true;
 }
 
-// The edges of the Vlasov soil springs.
-bool read_vlasov_edges(RunState& st, int& status) {
+// The element sides of the soil's edge springs, handed to the soil.
+bool read_soil_edges(RunState& st, int& status) {
     if (st.nvedge > 0) {
+        FArray<int> sides;
+        try {
+            sides.allocate(3, st.nvedge);
+        } catch (const std::bad_alloc&) {
+            allocation_failed(st, status);
+            return false;
+        }
         heading(st, " Edge Elements for Soil Springs");
         fio::Writer(st.units, kUnitListing).lit("   Elem    Side    Dof  ");
         const std::string block = "edge elements for soil springs";
@@ -595,11 +604,12 @@ bool read_vlasov_edges(RunState& st, int& status) {
             if (read_failed(st, status, block, r)) return false;
             if (out_of_range(st, status, block, "element", e, 1, st.nelem)) return false;
             if (out_of_range(st, status, block, "side", side, 1, 4)) return false;
-            st.vlasov_edges(1, i) = e;
-            st.vlasov_edges(2, i) = side;
-            st.vlasov_edges(3, i) = dof;
+            sides(1, i) = e;
+            sides(2, i) = side;
+            sides(3, i) = dof;
             fio::Writer(st.units, kUnitListing).i(element_id(st, e), 8).i(side, 8).i(dof, 8);
         }
+        st.soil->keep_edge_sides(std::move(sides));
     }
     return true;
 }
@@ -701,7 +711,7 @@ void read_input(RunState& st, int& status) {
     echo_mesh(st);
     if (!read_restraints(st, status) || !read_materials(st, status)) return;
     st.soil->echo(st);
-    if (!read_nodal_and_distributed(st, status) || !read_vlasov_edges(st, status) ||
+    if (!read_nodal_and_distributed(st, status) || !read_soil_edges(st, status) ||
         !read_edge_and_point_blocks(st, status) || !read_nonlinear_index(st, status) || !read_profiles(st, status))
         return;
 

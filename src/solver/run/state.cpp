@@ -102,7 +102,6 @@ void release_work_arrays(RunState& st) {
     st.distributed_load_values.release();
     st.distributed_stiffness_elements.release();
     st.distributed_stiffness_values.release();
-    st.vlasov_edges.release();
     st.edge_load_edges.release();
     st.edge_load_values.release();
     st.edge_stiffness_edges.release();
@@ -186,7 +185,6 @@ void allocate_work_arrays(RunState& st, int& status) {
         st.distributed_load_values.allocate(ndofn, st.ndlod);
         st.distributed_stiffness_elements.allocate(st.ndsti);
         st.distributed_stiffness_values.allocate(ndofn, st.ndsti);
-        st.vlasov_edges.allocate(3, st.nvedge);
         st.edge_load_edges.allocate(3, st.nedlod);
         st.edge_load_values.allocate(3, st.nedlod);
         st.edge_stiffness_edges.allocate(3, st.nedsti);
