@@ -15,9 +15,7 @@
 #include "solver/elements/interpolation.h"
 #include "solver/input/locate.h"
 #include "solver/elements/rigidity.h"
-#include "solver/soils/half_space_soil.h"
-#include "solver/soils/vlasov_soil.h"
-#include "solver/soils/winkler_soil.h"
+#include "solver/soils/soil.h"
 
 namespace parvane {
 
@@ -276,16 +274,6 @@ void check_counts_against_input(RunState& st, int& status) {
 }
 
 }  // namespace
-
-void choose_soil(RunState& st, int code) {
-    st.isoil = code;
-    switch (code) {
-        case static_cast<int>(SoilKind::Winkler): st.soil = std::make_unique<WinklerSoil>(); break;
-        case static_cast<int>(SoilKind::Mindlin): st.soil = std::make_unique<HalfSpaceSoil>(); break;
-        case static_cast<int>(SoilKind::Vlasov): st.soil = std::make_unique<VlasovSoil>(); break;
-        default: st.soil = std::make_unique<UnknownKindSoil>(code > 0);
-    }
-}
 
 void read_head(RunState& st, int& status) {
     std::string line;

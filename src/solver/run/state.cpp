@@ -3,7 +3,6 @@
 #include "solver/elements/element_loop.h"
 #include "solver/soils/half_space.h"
 #include "solver/soils/soil.h"
-#include "solver/soils/winkler_soil.h"
 
 #include <sys/mman.h>
 
@@ -36,7 +35,7 @@ void ElementMatrices::allocate(long long nevab, long long nelem) {
 }
 
 RunState::RunState()
-    : element_loop(std::make_unique<ElementLoop>()), soil(std::make_unique<WinklerSoil>()),
+    : element_loop(std::make_unique<ElementLoop>()), soil(springs_only_soil()),
       half_space(std::make_unique<HalfSpaceState>()) {}
 RunState::~RunState() = default;
 
@@ -44,7 +43,7 @@ void RunState::reset() {
     units.close_all();
     frontal.release();
     element_loop = std::make_unique<ElementLoop>();
-    soil = std::make_unique<WinklerSoil>();
+    soil = springs_only_soil();
     half_space->reset();
     static_cast<RunData&>(*this) = RunData{};
     figures = RunFigures{};

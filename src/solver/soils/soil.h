@@ -1,5 +1,5 @@
 // The soil of a run: one object, chosen once from the soil kind of the
-// numeric input (choose_soil, input/read_input.h) and held by the RunState,
+// numeric input (choose_soil) and held by the RunState,
 // that the stages ask what the soil needs of them.  The input reads its
 // values and echoes them, the driver starts it, updates it after every
 // solution and accepts or restores it with the step, the element loop takes
@@ -11,8 +11,11 @@
 //   VlasovSoil     the Vlasov layer (vlasov_soil.h)
 // A soil keeps its own values and state; what it shares with the stages
 // (the nodal soil stiffnesses, settlements and reactions) stays the run's.
-// A further kind is one more class and one more case in choose_soil.
+// A further kind is one more class and one more case in choose_soil
+// (soil_kinds.cpp).
 #pragma once
+
+#include <memory>
 
 namespace fio {
 class ListReader;
@@ -126,6 +129,14 @@ public:
     virtual void prepare_element_terms(RunState&) const {}
     virtual void make_element_terms(RunState&, int) const {}
 };
+
+// The soil of soil kind `code` (head record 2) into st.soil, the number into
+// st.isoil (SoilKind, api/parvane.h); any other number runs on the springs
+// of the input alone.
+void choose_soil(RunState& st, int code);
+
+// The soil of a run before its soil kind is known: springs only.
+std::unique_ptr<Soil> springs_only_soil();
 
 // The note of a linear soil left in tension by the step: the nodes whose
 // soil pressure is above zero (compression is negative), their number and
