@@ -1,6 +1,6 @@
 // The soil of a run: one object, chosen once from the soil kind of the
-// numeric input (choose_soil) and held by the RunState,
-// that the stages ask what the soil needs of them.  The input reads its
+// numeric input (choose_soil) and held by the RunState, that the stages ask
+// what the soil needs of them.  The input reads its
 // values and echoes them, the driver starts it, updates it after every
 // solution and accepts or restores it with the step, the element loop takes
 // its terms and the frontal solver learns whether to refine a solution.
