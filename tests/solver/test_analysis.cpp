@@ -21,6 +21,7 @@
 #include "solver/run/driver.h"
 #include "solver/frontal/frontal.h"
 #include "solver/soils/half_space.h"
+#include "solver/soils/vlasov_soil.h"
 #include "solver/run/state.h"
 #include "solver/run/step_plan.h"
 #include "solver/run/stop.h"
@@ -140,7 +141,7 @@ void keep_soil(const parvane::RunState& st, void* data) {
         s.deflection.push_back(st.disp_vectors((p - 1) * 6 + 1, 1));
         if (st.soil_stiffness.size() > 0) s.stiffness.push_back(st.soil_stiffness(p));
     }
-    s.gamma = st.gamma0;
+    if (const auto* layer = dynamic_cast<const parvane::VlasovSoil*>(st.soil.get())) s.gamma = layer->layer().gamma;
     s.loads.assign(st.element_soil_loads.data(), st.element_soil_loads.data() + st.element_soil_loads.size());
 }
 

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <filesystem>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "solver/elements/element_loop.h"
@@ -17,7 +18,8 @@
 #include "solver/elements/rigidity.h"
 #include "solver/input/read_input.h"
 #include "solver/soils/soil.h"
-#include "solver/soils/vlasov.h"
+#include "solver/soils/half_space.h"
+#include "solver/soils/vlasov_soil.h"
 #include "test_element_fixture.h"
 
 using namespace element_test;
@@ -66,13 +68,19 @@ void each_point(RunState& st, F f) {
 
 // Soil kind and the values of a soil layer: E 5000 at the top, 8000 at the
 // bottom, nu 0.3, depth 4, gamma 1.2.
+// The half-space takes E and nu alike.
 void layer_soil(RunState& s, int kind) {
     parvane::choose_soil(s, kind);
-    s.esoil = 5000.0;
-    s.ebot = 8000.0;
-    s.psoil = 0.3;
-    s.hsoil = 4.0;
-    s.gamma0 = 1.2;
+    s.half_space->esoil = 5000.0;
+    s.half_space->psoil = 0.3;
+    if (auto* vlasov = dynamic_cast<parvane::VlasovSoil*>(s.soil.get())) {
+        parvane::VlasovLayer& layer = vlasov->layer();
+        layer.e_top = 5000.0;
+        layer.e_bottom = 8000.0;
+        layer.nu = 0.3;
+        layer.depth = 4.0;
+        layer.gamma = 1.2;
+    }
 }
 
 // Plate strains B u of a local nodal field (w, a, b per node; side
@@ -339,7 +347,7 @@ TEST(ElementLoop, SoilAreaTermsEnterTheFirstMatrixOnly) {
         int status = 0;
         parvane::form_element_matrices(st, status);
         ASSERT_EQ(status, 0);
-        EXPECT_EQ(st.vlasov_k, k);
+        EXPECT_EQ(dynamic_cast<const parvane::VlasovSoil&>(*st.soil).layer().k, k);
         // uniform deflection: the soil force is k w over the area (the shear
         // layer acts on gradients only), the plate's none
         double with_soil = 0.0, plate = 0.0;
@@ -365,22 +373,32 @@ namespace {
 
 // A soil of its own, written as one class and chosen by the test alone: a
 // layer of given k and 2t (a Pasternak layer) that integrates its area terms
-// through the soil's interface, with no word of it in the element loop.
+// through the soil's interface, with no word of it in the element loop.  It
+// keeps its own state: the values of the pass, set when the loop asks for
+// the pass and read by its terms, and the number of passes.
 class GivenLayer : public parvane::Soil {
 public:
     GivenLayer(double k, double t2) : k_(k), t2_(t2) {}
     parvane::NodalStiffnesses nodal_stiffnesses() const override { return parvane::NodalStiffnesses::None; }
-    parvane::ElementPass element_pass(RunState&) const override { return {true, 0.0}; }
+    parvane::ElementPass element_pass(RunState&) override {
+        ++passes_;
+        pass_k_ = k_;
+        pass_t2_ = t2_;
+        return {true, 0.0};
+    }
     void add_area_terms(RunState& st, double dv, int columns, parvane::AreaTerms& terms) const override {
         parvane::interpolation_matrices(st);
         const parvane::ElementUtilBlock& u = st.element_loop->util;
-        parvane::add_upper(terms.deflection, 27, u.r0, u.r0, 3, columns, k_ * dv);
-        parvane::add_upper(terms.slopes, 27, u.ry, u.ry, 3, columns, t2_ * dv);
-        parvane::add_upper(terms.slopes, 27, u.rz, u.rz, 3, columns, t2_ * dv);
+        parvane::add_upper(terms.deflection, 27, u.r0, u.r0, 3, columns, pass_k_ * dv);
+        parvane::add_upper(terms.slopes, 27, u.ry, u.ry, 3, columns, pass_t2_ * dv);
+        parvane::add_upper(terms.slopes, 27, u.rz, u.rz, 3, columns, pass_t2_ * dv);
     }
+    int passes() const { return passes_; }
 
 private:
     double k_, t2_;
+    double pass_k_ = 0.0, pass_t2_ = 0.0;
+    int passes_ = 0;
 };
 
 }  // namespace
@@ -405,6 +423,7 @@ TEST(ElementLoop, ASoilOfItsOwnAddsItsLayerTermsThroughTheSoilAlone) {
         ASSERT_EQ(status, 0);
         parvane::form_element_matrices(plain, status);
         ASSERT_EQ(status, 0);
+        EXPECT_EQ(dynamic_cast<const GivenLayer&>(*st.soil).passes(), 1);
 
         // Global freedom 1 of a node is -w (local_to_global_dofs).
         const int nevab = 6 * nnode;
@@ -440,10 +459,11 @@ TEST(ElementLoop, WithoutTheVlasovModelNoSoilLayerTermEnters) {
             s.nvedge = 1;
         });
         build_grid(plain, g);
-        st.vlasov_edges(1, 1) = 1;
-        st.vlasov_edges(2, 1) = 1;
-        st.vlasov_k = 100.0;
-        st.vlasov_2t = 4.0;
+        parvane::FArray<int> sides;
+        sides.allocate(3, 1);
+        sides(1, 1) = 1;
+        sides(2, 1) = 1;
+        st.soil->keep_edge_sides(std::move(sides));
         ScratchUnit3 unit3(st, "novlasov"), unit3p(plain, "novlasovp");
         ScratchText messages(st, parvane::kUnitMessages, "novlasov");
         int status = 0;

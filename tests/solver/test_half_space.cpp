@@ -116,8 +116,8 @@ namespace {
 void GridOnHalfSpace(RunState& st, int n) {
     parvane::choose_soil(st, 1);
     cut_test::make_grid(st, n, n, 1.0);
-    st.esoil = 1.0e4;
-    st.psoil = 0.3;
+    st.half_space->esoil = 1.0e4;
+    st.half_space->psoil = 0.3;
 }
 
 }  // namespace
@@ -270,8 +270,8 @@ TEST(HalfSpace, SoilValuesWithoutFiniteSettlementsAreRefused) {
     for (const Case& c : cases) {
         RunState st;
         parvane::choose_soil(st, 1);
-        st.esoil = c.e;
-        st.psoil = c.nu;
+        st.half_space->esoil = c.e;
+        st.half_space->psoil = c.nu;
         EXPECT_EQ(st.soil->input_errors(st), c.errors) << c.e << " " << c.nu;
         // Springs only take no soil values.
         parvane::choose_soil(st, 0);

@@ -292,7 +292,6 @@ TEST(InputReader, EchoOfTheStiffnessBlocks) {
 
     EXPECT_EQ(st.edge_stiffness_edges(3, 1), 0);
     EXPECT_EQ(st.edge_stiffness_values(2, 1), 6.0);
-    EXPECT_EQ(st.vlasov_edges(2, 1), 2);
     EXPECT_EQ(st.point_stiffness_elements(1), 1);
     EXPECT_NEAR(st.point_stiffness_positions(1, 1), 0.0, 1e-12);
     EXPECT_EQ(st.total_stiffness_elements(1), 1);

@@ -9,30 +9,32 @@
 #include "solver/input/read_input.h"
 #include "solver/run/state.h"
 #include "solver/soils/soil.h"
-#include "solver/soils/vlasov.h"
+#include "solver/soils/vlasov_soil.h"
 #include "test_cut_mesh.h"
 #include "test_input_support.h"
 
 namespace {
 
 using parvane::RunState;
+using parvane::VlasovLayer;
 
 TEST(Vlasov, ParametersOfTheUniformLayerAndTheirMessageLine) {
     solver_test::ScratchDir dir("vlasov");
     RunState st;
     ASSERT_EQ(st.units.open(parvane::kUnitMessages, dir.file("out.sms"), fio::OpenStatus::Unknown), fio::kOk);
     const double e = 3.0e4;
-    st.gamma0 = 1.0;
-    st.esoil = e;
-    st.ebot = e;
-    st.psoil = 0.3;
-    st.hsoil = 1.0;
-    parvane::vlasov_parameters(st);
+    VlasovLayer layer;
+    layer.gamma = 1.0;
+    layer.e_top = e;
+    layer.e_bottom = e;
+    layer.nu = 0.3;
+    layer.depth = 1.0;
+    parvane::vlasov_parameters(st, layer);
     const double s1 = std::sinh(1.0);
     const double k = e * (4.0 + 2.0 * std::sinh(2.0)) * 0.7 / (8.0 * 1.3 * 0.4 * s1 * s1);
     const double t2 = e * (2.0 * std::sinh(2.0) - 4.0) / (16.0 * 1.3 * s1 * s1);
-    EXPECT_NEAR(st.vlasov_k, k, 1e-12 * k);
-    EXPECT_NEAR(st.vlasov_2t, t2, 1e-12 * t2);
+    EXPECT_NEAR(layer.k, k, 1e-12 * k);
+    EXPECT_NEAR(layer.t2, t2, 1e-12 * t2);
     st.units.close(parvane::kUnitMessages);
     const auto lines = solver_test::read_lines(dir.file("out.sms"));
     ASSERT_EQ(lines.size(), 2u);
@@ -81,13 +83,12 @@ TEST(Vlasov, LayerValuesKeepTheirPrecisionForEveryGamma) {
 }
 
 // The sides of a grid's elements that have no neighbour, in element order.
-void list_free_sides(RunState& st, int ny, int nz) {
+void list_free_sides(VlasovLayer& layer, int ny, int nz) {
     const auto edges = cut_test::free_sides(ny, nz);
-    st.nvedge = static_cast<int>(edges.size());
-    st.vlasov_edges.allocate(3, st.nvedge);
-    for (int r = 1; r <= st.nvedge; ++r) {
-        st.vlasov_edges(1, r) = edges[static_cast<std::size_t>(r - 1)].first;
-        st.vlasov_edges(2, r) = edges[static_cast<std::size_t>(r - 1)].second;
+    layer.edges.allocate(3, static_cast<long long>(edges.size()));
+    for (int r = 1; r <= layer.edge_count(); ++r) {
+        layer.edges(1, r) = edges[static_cast<std::size_t>(r - 1)].first;
+        layer.edges(2, r) = edges[static_cast<std::size_t>(r - 1)].second;
     }
 }
 
@@ -96,53 +97,57 @@ using CornerTable = std::array<std::array<int, 2>, 4>;
 TEST(Vlasov, CornersOfARectangularRaftAndOfAnObliqueSide) {
     RunState st;
     cut_test::make_grid(st, 3, 2, 1.0);
-    list_free_sides(st, 3, 2);
-    parvane::vlasov_corners(st);
-    EXPECT_EQ(st.vlasov_corner_table, (CornerTable{{{1, 1}, {4, 3}, {9, 4}, {12, 6}}}));
+    VlasovLayer layer;
+    list_free_sides(layer, 3, 2);
+    parvane::vlasov_corners(st, layer);
+    EXPECT_EQ(layer.corners, (CornerTable{{{1, 1}, {4, 3}, {9, 4}, {12, 6}}}));
 
     // One element with a side at 45 degrees: its end nodes are no corners.
     RunState ob;
     cut_test::make_grid(ob, 1, 1, 1.0);
     ob.coord(2, 2) = 2.0;  // corners (0, 0), (2, 0), (1, 1), (0, 1)
-    list_free_sides(ob, 1, 1);
-    parvane::vlasov_corners_linear(ob);
-    EXPECT_EQ(ob.vlasov_corner_table, (CornerTable{{{3, 1}, {1, 1}, {0, 0}, {0, 0}}}));
+    VlasovLayer oblique;
+    list_free_sides(oblique, 1, 1);
+    parvane::vlasov_corners_linear(ob, oblique);
+    EXPECT_EQ(oblique.corners, (CornerTable{{{3, 1}, {1, 1}, {0, 0}, {0, 0}}}));
 
     // An L-shaped boundary has six corners; the table keeps the first four.
     RunState el;
     cut_test::make_grid(el, 2, 2, 1.0);
     // Drop element 4 (upper right) from the boundary: list the sides of the L.
-    el.nvedge = 8;
-    el.vlasov_edges.allocate(3, 8);
+    VlasovLayer ell;
+    ell.edges.allocate(3, 8);
     const int sides[8][2] = {{1, 1}, {1, 4}, {2, 1}, {2, 2}, {2, 3}, {3, 2}, {3, 3}, {3, 4}};
     for (int r = 0; r < 8; ++r) {
-        el.vlasov_edges(1, r + 1) = sides[r][0];
-        el.vlasov_edges(2, r + 1) = sides[r][1];
+        ell.edges(1, r + 1) = sides[r][0];
+        ell.edges(2, r + 1) = sides[r][1];
     }
-    parvane::vlasov_corners(el);
-    for (const auto& entry : el.vlasov_corner_table) EXPECT_NE(entry[0], 0);
+    parvane::vlasov_corners(el, ell);
+    for (const auto& entry : ell.corners) EXPECT_NE(entry[0], 0);
 }
 
 TEST(Vlasov, QuadraticSidesCountTheirMidSideNodeOnce) {
     // One 8-node square: corners 1..4, mid-side nodes 5..8.
     RunState st;
     cut_test::make_quad8(st, {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {1, 0}, {2, 1}, {1, 2}, {0, 1}});
-    list_free_sides(st, 1, 1);
-    parvane::vlasov_corners(st);
-    EXPECT_EQ(st.vlasov_corner_table, (CornerTable{{{2, 1}, {3, 1}, {4, 1}, {1, 1}}}));
+    VlasovLayer layer;
+    list_free_sides(layer, 1, 1);
+    parvane::vlasov_corners(st, layer);
+    EXPECT_EQ(layer.corners, (CornerTable{{{2, 1}, {3, 1}, {4, 1}, {1, 1}}}));
 }
 
 TEST(Vlasov, EdgeAndCornerSpringsOfAnElement) {
     RunState st;
     cut_test::make_grid(st, 3, 2, 2.0);
-    list_free_sides(st, 3, 2);
-    parvane::vlasov_corners(st);
-    st.vlasov_2t = 8.0;
+    VlasovLayer layer;
+    list_free_sides(layer, 3, 2);
+    parvane::vlasov_corners(st, layer);
+    layer.t2 = 8.0;
     const double c = 3.0;
     // Element 1: sides 1 and 4 on the boundary (length 2), corner node 1.
     std::vector<double> ke(54 * 54, 0.0), rhs(24, 0.0);
     st.disp_vectors((2 - 1) * 6 + 1, 1) = 0.5;  // node 2 deflects
-    parvane::vlasov_edge_terms(st, 1, c, ke.data(), rhs.data());
+    parvane::vlasov_edge_terms(st, layer, 1, c, ke.data(), rhs.data());
     auto diag = [&](int a) { return ke[static_cast<std::size_t>(((a - 1) * 6) * 54 + (a - 1) * 6)]; };
     EXPECT_DOUBLE_EQ(diag(1), c * 2.0 / 2.0 * 2.0 + 0.75 * 8.0);
     EXPECT_DOUBLE_EQ(diag(2), c * 2.0 / 2.0);
@@ -158,7 +163,7 @@ TEST(Vlasov, EdgeAndCornerSpringsOfAnElement) {
     std::vector<double> node_sum(static_cast<std::size_t>(st.npoin) + 1, 0.0);
     for (int e = 1; e <= st.nelem; ++e) {
         std::fill(ke.begin(), ke.end(), 0.0);
-        parvane::vlasov_edge_terms(st, e, 0.0, ke.data(), rhs.data());
+        parvane::vlasov_edge_terms(st, layer, e, 0.0, ke.data(), rhs.data());
         for (int a = 1; a <= 4; ++a) node_sum[static_cast<std::size_t>(st.lnods(a, e))] += diag(a);
     }
     for (int p = 1; p <= st.npoin; ++p) {
@@ -167,7 +172,7 @@ TEST(Vlasov, EdgeAndCornerSpringsOfAnElement) {
     }
     // Element 5 (top middle) has one boundary side and no corner.
     std::fill(ke.begin(), ke.end(), 0.0);
-    parvane::vlasov_edge_terms(st, 5, c, ke.data(), rhs.data());
+    parvane::vlasov_edge_terms(st, layer, 5, c, ke.data(), rhs.data());
     EXPECT_DOUBLE_EQ(diag(3) + diag(4), 2.0 * c);
     EXPECT_DOUBLE_EQ(diag(1) + diag(2), 0.0);
 }
@@ -175,50 +180,49 @@ TEST(Vlasov, EdgeAndCornerSpringsOfAnElement) {
 TEST(Vlasov, GammaFromTheDeflectedShape) {
     RunState st;
     cut_test::make_grid(st, 2, 1, 1.0);  // slab [0, 2] x [0, 1]
-    parvane::choose_soil(st, 2);
-    st.hsoil = 4.0;
-    st.psoil = 0.25;
-    st.gamma0 = 0.7;
+    VlasovLayer layer;
+    layer.depth = 4.0;
+    layer.nu = 0.25;
+    layer.gamma = 0.7;
     const double f = 0.5 * (1.0 - 2.0 * 0.25) / (1.0 - 0.25);
 
     // No deflection: A = 0.
-    parvane::vlasov_update(st);
-    EXPECT_NEAR(st.gamma0, 4.0 * std::sqrt(f), 1e-14);
+    parvane::vlasov_update(st, layer);
+    EXPECT_NEAR(layer.gamma, 4.0 * std::sqrt(f), 1e-14);
 
     // w = y over the slab: A = 8/3, B = 2 (exact with the 2 x 2 rule).
     for (int p = 1; p <= st.npoin; ++p) st.disp_step((p - 1) * 6 + 1) = st.coord(2, p);
-    parvane::vlasov_update(st);
-    EXPECT_NEAR(st.gamma0, 4.0 * std::sqrt(f * 2.0 / (8.0 / 3.0)), 1e-12);
+    parvane::vlasov_update(st, layer);
+    EXPECT_NEAR(layer.gamma, 4.0 * std::sqrt(f * 2.0 / (8.0 / 3.0)), 1e-12);
 
     // With the two sides y = 0 and y = 2 as soil-spring edges: B += (r / 2) 4.
-    st.nvedge = 2;
-    st.vlasov_edges.allocate(3, 2);
-    st.vlasov_edges(1, 1) = 1, st.vlasov_edges(2, 1) = 4;
-    st.vlasov_edges(1, 2) = 2, st.vlasov_edges(2, 2) = 2;
-    st.vlasov_k = 9.0;
-    st.vlasov_2t = 4.0;
-    parvane::vlasov_update(st);
+    layer.edges.allocate(3, 2);
+    layer.edges(1, 1) = 1, layer.edges(2, 1) = 4;
+    layer.edges(1, 2) = 2, layer.edges(2, 2) = 2;
+    layer.k = 9.0;
+    layer.t2 = 4.0;
+    parvane::vlasov_update(st, layer);
     const double r = std::sqrt(9.0 / 4.0);
-    EXPECT_NEAR(st.gamma0, 4.0 * std::sqrt(f * (2.0 + r / 2.0 * 4.0) / (8.0 / 3.0)), 1e-12);
+    EXPECT_NEAR(layer.gamma, 4.0 * std::sqrt(f * (2.0 + r / 2.0 * 4.0) / (8.0 / 3.0)), 1e-12);
     EXPECT_EQ(st.ngaus, 2);
 
     // A uniform deflection without edges makes gamma 0 (up to round-off),
     // and k and 2t take their values at gamma 0.
-    st.nvedge = 0;
+    layer.edges.release();
     for (int p = 1; p <= st.npoin; ++p) st.disp_step((p - 1) * 6 + 1) = 0.01;
-    parvane::vlasov_update(st);
-    EXPECT_LT(st.gamma0, 1e-6);
-    st.esoil = st.ebot = 100.0;
+    parvane::vlasov_update(st, layer);
+    EXPECT_LT(layer.gamma, 1e-6);
+    layer.e_top = layer.e_bottom = 100.0;
     double k = 0, t2 = 0;
-    parvane::vlasov_k_2t(st.gamma0, st.esoil, st.ebot, st.psoil, st.hsoil, k, t2);
+    parvane::vlasov_k_2t(layer.gamma, layer.e_top, layer.e_bottom, layer.nu, layer.depth, k, t2);
     EXPECT_NEAR(k, 100.0 * 0.75 / (4.0 * 1.25 * 0.5), 1e-9);
     EXPECT_NEAR(t2, 4.0 * 400.0 / (24.0 * 1.25), 1e-9);
 
     // A folded element leaves gamma alone.
-    st.gamma0 = 0.7;
+    layer.gamma = 0.7;
     st.coord(2, 2) = -3.0;
-    parvane::vlasov_update(st);
-    EXPECT_EQ(st.gamma0, 0.7);
+    parvane::vlasov_update(st, layer);
+    EXPECT_EQ(layer.gamma, 0.7);
 }
 
 TEST(Vlasov, SoilValuesTheFormulasCannotTakeAreRefused) {
@@ -230,9 +234,10 @@ TEST(Vlasov, SoilValuesTheFormulasCannotTakeAreRefused) {
     for (const Case& c : cases) {
         RunState st;
         parvane::choose_soil(st, 2);
-        st.psoil = c.nu;
-        st.gamma0 = c.gamma;
-        st.hsoil = c.depth;
+        VlasovLayer& layer = dynamic_cast<parvane::VlasovSoil&>(*st.soil).layer();
+        layer.nu = c.nu;
+        layer.gamma = c.gamma;
+        layer.depth = c.depth;
         EXPECT_EQ(st.soil->input_errors(st), c.errors) << c.nu << " " << c.gamma << " " << c.depth;
         // Springs only take no soil values.
         parvane::choose_soil(st, 0);
@@ -266,7 +271,14 @@ TEST(Vlasov, InputChecksRefuseTheSoilValues) {
             EXPECT_NE(sms.find(c.line), std::string::npos) << sms;
         } else {
             EXPECT_EQ(sms.find("error"), std::string::npos) << sms;
-            EXPECT_EQ(st.nvedge, 8);
+            // The soil keeps the sides as read.
+            const VlasovLayer& layer = dynamic_cast<const parvane::VlasovSoil&>(*st.soil).layer();
+            const auto sides = cut_test::free_sides(2, 2);
+            ASSERT_EQ(layer.edge_count(), 8);
+            for (int r = 1; r <= 8; ++r) {
+                EXPECT_EQ(layer.edges(1, r), sides[static_cast<std::size_t>(r - 1)].first);
+                EXPECT_EQ(layer.edges(2, r), sides[static_cast<std::size_t>(r - 1)].second);
+            }
         }
     }
 }

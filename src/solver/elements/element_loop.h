@@ -41,10 +41,10 @@ struct ElementLoop {
     BMatrixBlock bmatrix;    // B and D B at the current point, 4-node side geometry
     ElementUtilBlock util;   // soil interpolation, 4-node side correction and condensation
     LoopBuffers buffers;
-    // With the half-space soil of 8- and 9-node elements, per element formed
-    // by an earlier loop (nnode x nnode each): the couplings of its nodes'
-    // deflections in K1 before the springs, kept by the pass that reduces
-    // the element vectors for the one that enters the springs.
+    // With a soil whose terms couple the nodes (Soil::couples_nodes), per
+    // element formed by an earlier loop (nnode x nnode each): the couplings
+    // of its nodes' deflections in K1 before the springs, kept by the pass
+    // that reduces the element vectors for the one that enters the springs.
     std::vector<double> deflection_couplings;
 };
 

@@ -124,9 +124,8 @@ namespace {
 
 // The springs of element e into K1 and set A.  The spring routines
 // evaluate shape functions and Jacobians of their own: the integration-point
-// coordinates of the record are kept.  With soil_block_made the half-space
-// soil terms of an 8- or 9-node element are those already in
-// st.soil_blocks.  False when a spring ends the pass.
+// coordinates of the record are kept.  With soil_block_made the soil's
+// element terms are those already in st.soil_blocks.  False when a spring ends the pass.
 bool add_spring_terms(RunState& st, int e, double edge_constant, LoopBuffers& b, int& status,
                       bool soil_block_made = false) {
     GaussCommon& gc = st.gauss_common;
@@ -414,9 +413,9 @@ void keep_plate_diagonal(RunState& st, const ElementKind& kind, const LoopBuffer
     for (int r = 1; r <= kind.nevab; ++r) st.plate_diagonal(r, e) = b.k1[(r - 1) * kLd + r - 1];
 }
 
-// K1 of element e before the springs (equal to K2 without the Vlasov soil),
+// K1 of element e before the springs (equal to K2 without a soil layer),
 // from the kept upper triangle and plate diagonal of an earlier loop of the
-// run, less the half-space soil terms of 8- and 9-node elements as they were
+// run, less the soil's element terms that couple the nodes as they were
 // entered.
 void kept_plate_matrix(const RunState& st, int n, int e, double* k1) {
     const double* kept = st.estiff.element(e);
@@ -437,8 +436,8 @@ constexpr int kElementsPerThread = 256;
 
 // The element vectors of every element formed by an earlier loop reduced by
 // its K1 before the springs times the total displacement, the elements
-// shared among threads (each element's sums as on one).  With the half-space
-// soil of 8- and 9-node elements, each element's deflection couplings (its
+// shared among threads (each element's sums as on one).  With a soil whose
+// element terms couple the nodes, each element's deflection couplings (its
 // old soil terms taken off) are kept for the springs, and its new soil terms
 // made.
 void reduce_by_kept_matrices(RunState& st, const ElementKind& kind) {
@@ -474,8 +473,8 @@ void reduce_by_kept_matrices(RunState& st, const ElementKind& kind) {
 }
 
 // The entries of K1 before the springs that the springs enter into and the
-// kept matrix takes back: the diagonal and, with the half-space soil of 8-
-// and 9-node elements, the couplings of the nodes' deflections (as
+// kept matrix takes back: the diagonal and, with a soil whose element terms
+// couple the nodes, the couplings of the nodes' deflections (as
 // reduce_by_kept_matrices kept them; the other entries are left as they are).
 void spring_entries(const RunState& st, int n, int e, double* k1) {
     for (int c = 1; c <= n; ++c) k1[(c - 1) * kLd + c - 1] = st.plate_diagonal(c, e);
@@ -493,9 +492,9 @@ void spring_entries(const RunState& st, int n, int e, double* k1) {
 // (reduce_by_kept_matrices): the springs entered anew into K1 before the
 // springs and the new diagonal kept.  The same values as forming the element
 // again: the plate matrices are exactly symmetric and the springs touch the
-// diagonal alone, but for the half-space soil terms of 8- and 9-node
-// elements, which touch the couplings of the deflections and are taken off
-// as they were entered.  Its record on unit 3 stands as written.
+// diagonal alone, but for the soil's element terms that couple the nodes,
+// which touch the couplings of the deflections and are taken off as they
+// were entered.  Its record on unit 3 stands as written.
 bool reuse_element(RunState& st, const ElementKind& kind, LoopBuffers& b, int e, int& status) {
     ElementState el;
     el.e = e;

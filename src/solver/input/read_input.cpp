@@ -6,16 +6,16 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string_view>
+#include <utility>
 
 #include "solver/input/checks.h"
 #include "solver/input/element_geometry.h"
 #include "solver/elements/interpolation.h"
 #include "solver/input/locate.h"
 #include "solver/elements/rigidity.h"
-#include "solver/soils/half_space_soil.h"
-#include "solver/soils/vlasov_soil.h"
-#include "solver/soils/winkler_soil.h"
+#include "solver/soils/soil.h"
 
 namespace parvane {
 
@@ -274,16 +274,6 @@ void check_counts_against_input(RunState& st, int& status) {
 }
 
 }  // namespace
-
-void choose_soil(RunState& st, int code) {
-    st.isoil = code;
-    switch (code) {
-        case static_cast<int>(SoilKind::Winkler): st.soil = std::make_unique<WinklerSoil>(); break;
-        case static_cast<int>(SoilKind::Mindlin): st.soil = std::make_unique<HalfSpaceSoil>(); break;
-        case static_cast<int>(SoilKind::Vlasov): st.soil = std::make_unique<VlasovSoil>(); break;
-        default: st.soil = std::make_unique<UnknownKindSoil>(code > 0);
-    }
-}
 
 void read_head(RunState& st, int& status) {
     std::string line;
@@ -582,9 +572,16 @@ bool read_nodal_and_distributed(RunState& st, int& status) {
     return true;
 }
 
-// The edges of the Vlasov soil springs.
-bool read_vlasov_edges(RunState& st, int& status) {
+// The element sides of the soil's edge springs, handed to the soil.
+bool read_soil_edges(RunState& st, int& status) {
     if (st.nvedge > 0) {
+        FArray<int> sides;
+        try {
+            sides.allocate(3, st.nvedge);
+        } catch (const std::bad_alloc&) {
+            allocation_failed(st, status);
+            return false;
+        }
         heading(st, " Edge Elements for Soil Springs");
         fio::Writer(st.units, kUnitListing).lit("   Elem    Side    Dof  ");
         const std::string block = "edge elements for soil springs";
@@ -595,11 +592,12 @@ bool read_vlasov_edges(RunState& st, int& status) {
             if (read_failed(st, status, block, r)) return false;
             if (out_of_range(st, status, block, "element", e, 1, st.nelem)) return false;
             if (out_of_range(st, status, block, "side", side, 1, 4)) return false;
-            st.vlasov_edges(1, i) = e;
-            st.vlasov_edges(2, i) = side;
-            st.vlasov_edges(3, i) = dof;
+            sides(1, i) = e;
+            sides(2, i) = side;
+            sides(3, i) = dof;
             fio::Writer(st.units, kUnitListing).i(element_id(st, e), 8).i(side, 8).i(dof, 8);
         }
+        st.soil->keep_edge_sides(std::move(sides));
     }
     return true;
 }
@@ -701,7 +699,7 @@ void read_input(RunState& st, int& status) {
     echo_mesh(st);
     if (!read_restraints(st, status) || !read_materials(st, status)) return;
     st.soil->echo(st);
-    if (!read_nodal_and_distributed(st, status) || !read_vlasov_edges(st, status) ||
+    if (!read_nodal_and_distributed(st, status) || !read_soil_edges(st, status) ||
         !read_edge_and_point_blocks(st, status) || !read_nonlinear_index(st, status) || !read_profiles(st, status))
         return;
 

@@ -18,11 +18,6 @@ namespace parvane {
 // and the message file, status kStatusInput.
 void read_head(RunState& st, int& status);
 
-// The soil of soil kind `code` (head record 2) into st.soil, the number into
-// st.isoil: 0 springs only, 1 the half-space (Mindlin), 2 the Vlasov layer;
-// any other number springs only too (UnknownKindSoil).
-void choose_soil(RunState& st, int code);
-
 // The counts of the head that size the work arrays beyond their number of
 // rows, checked before anything is reserved: the Gauss-point count must be
 // 1, 2 or 3 (its square sizes the tables of every element), and the node

@@ -3,7 +3,6 @@
 #include "solver/elements/element_loop.h"
 #include "solver/soils/half_space.h"
 #include "solver/soils/soil.h"
-#include "solver/soils/winkler_soil.h"
 
 #include <sys/mman.h>
 
@@ -36,7 +35,7 @@ void ElementMatrices::allocate(long long nevab, long long nelem) {
 }
 
 RunState::RunState()
-    : element_loop(std::make_unique<ElementLoop>()), soil(std::make_unique<WinklerSoil>()),
+    : element_loop(std::make_unique<ElementLoop>()), soil(springs_only_soil()),
       half_space(std::make_unique<HalfSpaceState>()) {}
 RunState::~RunState() = default;
 
@@ -44,7 +43,7 @@ void RunState::reset() {
     units.close_all();
     frontal.release();
     element_loop = std::make_unique<ElementLoop>();
-    soil = std::make_unique<WinklerSoil>();
+    soil = springs_only_soil();
     half_space->reset();
     static_cast<RunData&>(*this) = RunData{};
     figures = RunFigures{};
@@ -102,7 +101,6 @@ void release_work_arrays(RunState& st) {
     st.distributed_load_values.release();
     st.distributed_stiffness_elements.release();
     st.distributed_stiffness_values.release();
-    st.vlasov_edges.release();
     st.edge_load_edges.release();
     st.edge_load_values.release();
     st.edge_stiffness_edges.release();
@@ -186,7 +184,6 @@ void allocate_work_arrays(RunState& st, int& status) {
         st.distributed_load_values.allocate(ndofn, st.ndlod);
         st.distributed_stiffness_elements.allocate(st.ndsti);
         st.distributed_stiffness_values.allocate(ndofn, st.ndsti);
-        st.vlasov_edges.allocate(3, st.nvedge);
         st.edge_load_edges.allocate(3, st.nedlod);
         st.edge_load_values.allocate(3, st.nedlod);
         st.edge_stiffness_edges.allocate(3, st.nedsti);

@@ -2,12 +2,13 @@
 //
 // Everything the solver routines share lives in one `RunState`, created for
 // an ITORVE(2) call and destroyed at its end: the control values read from
-// the head of the numeric input, the fixed dimensions, soil values, cut
-// control, file names and title, the open units, the frontal solver with its
-// stored equations, the Mindlin soil's kept influences, the work arrays, the
-// shape, Gauss and element-loop blocks of the element being formed, and the
-// driver's figures and converged-step call.  Nothing is kept between runs;
-// `reset()` gives a state as new (the frontal solver, the Mindlin soil and
+// the head of the numeric input, the fixed dimensions, cut control, file
+// names and title, the open units, the frontal solver with its stored
+// equations, the soil with its values and state, the half-space's kept
+// influences, the work arrays, the shape, Gauss and element-loop blocks of
+// the element being formed, and the driver's figures and converged-step
+// call.  Nothing is kept between runs;
+// `reset()` gives a state as new (the frontal solver, the half-space and
 // the converged-step call keep their settings).
 //
 // Arrays are stored column by column (first index fastest) and indexed from
@@ -230,12 +231,12 @@ struct RunData {
     int ngaus2 = 0;      // points per direction, second rule
     int nvfix = 0;       // restrained nodes
     int nnlod = 0;       // nodal loads
-    int nnsti = 0;       // nodal stiffnesses (npoin for the half-space and Vlasov soils)
+    int nnsti = 0;       // nodal stiffnesses (npoin for a soil with springs at every node)
     int ndlod = 0;       // distributed loads
     int ndsti = 0;       // distributed stiffnesses
     int nclod = 0;       // concentrated loads
     int ncsti = 0;       // concentrated stiffnesses
-    int nvedge = 0;      // element sides carrying Vlasov edge springs
+    int nvedge = 0;      // element sides of the soil's edge springs (kept by the soil)
     int nedlod = 0;      // edge loads
     int nedsti = 0;      // edge stiffnesses
     int nctsti = 0;      // total concentrated stiffnesses
@@ -273,16 +274,8 @@ struct RunData {
     int nstrm = 3;  // membrane rows
     int ngsq = 0;   // ngaus * ngaus
 
-    // --- soil values (head record 3) ------------------------------------------
-    double esoil = 0.0;                                       // Young's modulus (Mindlin) / at the top (Vlasov)
-    double ebot = 0.0;                                        // Young's modulus at the bottom (Vlasov)
-    double psoil = 0.0;                                       // Poisson's ratio
-    double ksoil0 = 0.0;                                      // initial stiffness (Mindlin)
-    double hsoil = 0.0;                                       // soil depth (Vlasov)
-    double gamma0 = 0.0;                                      // gamma (Vlasov), updated by the Vlasov routines
-    double vlasov_k = 0.0;                                    // area spring k from gamma
-    double vlasov_2t = 0.0;                                   // shear layer 2t from gamma
-    std::array<std::array<int, 2>, 4> vlasov_corner_table{};  // (node, element), 0 when free
+    // --- soil values (head record 3; the soil keeps the others) -----------------
+    double ksoil0 = 0.0;  // initial stiffness of the nodal springs
 
     // --- cut_control ----------------------------------------------------------------
     int ncut = 0;                   // number of cut lines
@@ -331,7 +324,6 @@ struct RunData {
     FArray<double> distributed_load_values;       // ndofn x ndlod
     FArray<int> distributed_stiffness_elements;   // ndsti
     FArray<double> distributed_stiffness_values;  // ndofn x ndsti
-    FArray<int> vlasov_edges;                     // 3 x nvedge: element, side, freedom
     FArray<int> edge_load_edges;                  // 3 x nedlod
     FArray<double> edge_load_values;              // 3 x nedlod
     FArray<int> edge_stiffness_edges;             // 3 x nedsti
@@ -363,14 +355,14 @@ struct RunData {
 
     // Element matrices and vectors.
     ElementMatrices estiff;  // nevab x nevab per element, upper triangle (element_stiffness)
-    // The plate and its soil do not change within a run (without the Vlasov
-    // soil, whose parameters the iteration updates); the springs enter the
+    // The plate and its soil do not change within a run (without a soil
+    // layer, whose terms the iteration updates); the springs enter the
     // element matrices on the diagonal alone.  Once an element loop has formed
     // every element, the next ones take the off-diagonal terms from estiff and
     // the diagonal without springs from here, and do not form them again.
     FArray<double> plate_diagonal;  // nevab x nelem
-    // The half-space soil of 8-node elements couples the deflections of an
-    // element's nodes: its last terms (nnode x nnode per element), which the
+    // A soil's element terms may couple the deflections of an element's
+    // nodes (Soil::couples_nodes): their last terms (nnode x nnode per element), which the
     // later loops take off the kept matrices before they enter the new ones.
     FArray<double> soil_blocks;
     bool plate_matrices_kept = false;
@@ -449,8 +441,8 @@ struct RunState : RunData {
     std::unique_ptr<ElementLoop> element_loop;
     // The soil of the run (soils/soil.h), chosen from the soil kind of the
     // input (choose_soil); springs only until then.
-    std::unique_ptr<const Soil> soil;
-    // The Mindlin soil's settings, kept influences and figures (soils/half_space.h).
+    std::unique_ptr<Soil> soil;
+    // The half-space's values, settings, kept influences and figures (soils/half_space.h).
     std::unique_ptr<HalfSpaceState> half_space;
     // The figures of the driver's last run, and the call after each converged
     // step with its data (none unless set); the figures start anew with every
@@ -460,14 +452,14 @@ struct RunState : RunData {
     void* converged_step_data = nullptr;
 
     // Closes every unit (files kept) and sets every value as new (the
-    // settings of the frontal solver and the Mindlin soil kept).
+    // settings of the frontal solver and the half-space kept).
     void reset();
 };
 
 // Set the values the driver fixes once the head has been read: the fixed
 // dimensions, nevab/ntotv and the element dimension values, nnsti = npoin for
-// a soil with springs at every node (st.soil, the half-space and the Vlasov
-// layer), the numeric constants (5.0 included), ngrid = 5.
+// a soil with springs at every node (Soil::springs_at_every_node), the
+// numeric constants (5.0 included), ngrid = 5.
 void set_fixed_values(RunState& st);
 
 // Allocate (and clear) every work array from the counts; sizes below zero

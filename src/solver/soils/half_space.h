@@ -254,6 +254,9 @@ struct HalfSpaceLastUpdate {
 // caller gives before the run (kept by RunState::reset()), the settlement
 // sums and what the last update saw.
 struct HalfSpaceState {
+    // The soil's values (head record 3), set anew by every run.
+    double esoil = 0.0;  // Young's modulus
+    double psoil = 0.0;  // Poisson's ratio
     // Anderson acceleration of the soil iteration (false: the plain
     // fixed-point step, for comparisons).
     bool accelerate = true;
@@ -273,6 +276,7 @@ struct HalfSpaceState {
 
     // Drops what a run left, keeping the settings.
     void reset() {
+        esoil = psoil = 0.0;
         sums.cache.reset();
         quarters.reset();
         sums.times = HalfSpaceTimes{};

@@ -210,7 +210,8 @@ double closing_value(const RunState& st, const SoilWeights& w, int p, double loa
     if (!(area > 0.0) || !(deflection > 0.0)) return 0.0;
     const double half = 0.5 * std::sqrt(area);
     // Settlement at the centre per unit of `load`.
-    const double own = 4.0 * mindlin_influence(half, half, w.modulus ? 1.0 : 1.0 / area, st.esoil, st.psoil);
+    const double own =
+        4.0 * mindlin_influence(half, half, w.modulus ? 1.0 : 1.0 / area, st.half_space->esoil, st.half_space->psoil);
     const double value = (load + kClosedShare * gap / own) / deflection;
     return std::isfinite(value) ? value : 0.0;
 }
@@ -350,7 +351,8 @@ CornerContact corner_contact(RunState& st, const SoilWeights& w, double side) {
         if (c.lifted[i] != 0) {
             if (pressure > 0.0 && area > 0.0) {
                 const double half = 0.5 * std::sqrt(area);
-                const double own = 4.0 * mindlin_influence(half, half, pressure, st.esoil, st.psoil);
+                const double own =
+                    4.0 * mindlin_influence(half, half, pressure, st.half_space->esoil, st.half_space->psoil);
                 if (std::isfinite(own)) c.above[i] = std::max(c.above[i] - own, c.lifts);
             }
             continue;
@@ -372,7 +374,7 @@ std::vector<double> contact_distance(RunState& st, const CornerContact& c) {
     constexpr double kFar = 1.0e300;
     std::vector<double> distance(n);
     for (std::size_t i = 0; i < n; ++i) distance[i] = c.lifted[i] != 0 ? -kFar : kFar;
-    const double modulus = st.esoil / (1.0 - st.psoil * st.psoil);
+    const double modulus = st.half_space->esoil / (1.0 - st.half_space->psoil * st.half_space->psoil);
     for (int el = 1; el <= st.nelem; ++el)
         for (int k = 1; k <= 4; ++k) {
             int a = st.lnods(k, el), b = st.lnods(k == 4 ? 1 : k + 1, el);
@@ -588,8 +590,8 @@ bool half_space_settlements(RunState& st, const SoilWeights& w, const std::vecto
     // quarter of each of its elements, so that there are as many loaded areas
     // as nodes whose settlement the iteration matches.
     half_space_quarter_soil(st.settlements.data(), st.element_soil_loads.data(), nodal_loads.data(), st.coord.data(),
-                            st.lnods.data(), st.esoil, st.psoil, st.nnode, st.nelem, st.ndime, npoin, bad,
-                            st.half_space->quarters, &st.half_space->sums);
+                            st.lnods.data(), st.half_space->esoil, st.half_space->psoil, st.nnode, st.nelem, st.ndime,
+                            npoin, bad, st.half_space->quarters, &st.half_space->sums);
     if (bad == 0) return true;
     const int id = static_cast<std::size_t>(bad) <= st.element_ids.size() ? st.element_ids(bad) : bad;
     report_run_error(st, "Mindlin soil: element " + std::to_string(id) + " has no area; no soil pressure");
@@ -897,8 +899,9 @@ void close_gaps(RunState& st, const SoilWeights& w, double side) {
     for (std::size_t i = 0; i < n; ++i) {
         pressure[i] = kClosedBySoil * gap[i];
         for (std::size_t j = 0; j < n; ++j)
-            flexibility[i * n + j] = square_settlement(half[j], st.coord(2, off[j]), st.coord(3, off[j]),
-                                                       st.coord(2, off[i]), st.coord(3, off[i]), st.esoil, st.psoil);
+            flexibility[i * n + j] =
+                square_settlement(half[j], st.coord(2, off[j]), st.coord(3, off[j]), st.coord(2, off[i]),
+                                  st.coord(3, off[i]), st.half_space->esoil, st.half_space->psoil);
     }
     if (!solve_dense(flexibility, pressure)) return;
     for (std::size_t i = 0; i < n; ++i) {

@@ -9,23 +9,25 @@
 
 namespace parvane {
 
-void HalfSpaceSoil::read_values(fio::ListReader& r, RunState& st) const { r >> st.esoil >> st.psoil >> st.ksoil0; }
+void HalfSpaceSoil::read_values(fio::ListReader& r, RunState& st) {
+    r >> st.half_space->esoil >> st.half_space->psoil >> st.ksoil0;
+}
 
 void HalfSpaceSoil::echo(RunState& st) const {
     fio::Writer(st.units, kUnitListing).skip(2).lit("  Soil Stiffness");
     fio::Writer(st.units, kUnitListing).lit("  Using Mindlin Equation");
     fio::Writer(st.units, kUnitListing)
         .lit("  Young Modulus Soil=")
-        .e(st.esoil, 11, 4)
+        .e(st.half_space->esoil, 11, 4)
         .lit("  Poisson Ratio=")
-        .f(st.psoil, 8, 4)
+        .f(st.half_space->psoil, 8, 4)
         .lit("  Initial Stiffness=")
         .e(st.ksoil0, 11, 4);
 }
 
 int HalfSpaceSoil::input_errors(RunState& st) const { return half_space_input_errors(st); }
 
-void HalfSpaceSoil::start(RunState& st) const {
+void HalfSpaceSoil::start(RunState& st) {
     start_soil_stiffness(st);
     half_space_start(st);
 }
@@ -34,17 +36,17 @@ double HalfSpaceSoil::correction_tolerance(const RunState& st) const {
     return half_space_correction_tolerance(*st.half_space);
 }
 
-void HalfSpaceSoil::update(RunState& st, bool& settled, int& status) const { half_space_update(st, settled, status); }
+void HalfSpaceSoil::update(RunState& st, bool& settled, int& status) { half_space_update(st, settled, status); }
 
 void HalfSpaceSoil::step_results(RunState& st) const { half_space_contact_results(st); }
 
-void HalfSpaceSoil::accept(RunState& st) const {
+void HalfSpaceSoil::accept(RunState& st) {
     std::copy(st.soil_stiffness.vec().begin(), st.soil_stiffness.vec().end(), st.soil_stiffness_restart.vec().begin());
 }
 
 void HalfSpaceSoil::report_unsettled(RunState& st) const { half_space_report_unsettled(st); }
 
-void HalfSpaceSoil::restore(RunState& st) const {
+void HalfSpaceSoil::restore(RunState& st) {
     std::copy(st.soil_stiffness_restart.vec().begin(), st.soil_stiffness_restart.vec().end(),
               st.soil_stiffness.vec().begin());
     half_space_store_springs(st);

@@ -306,8 +306,9 @@ int half_space_input_errors(RunState& st) {
         report_run_error(st, "*** error in soil values: " + text);
         ++errors;
     };
-    if (!(st.esoil > 0.0)) error("Young's modulus of the Mindlin soil must be above 0");
-    if (!(st.psoil < 1.0) || !(st.psoil > -1.0)) error("Poisson's ratio of the Mindlin soil must lie between -1 and 1");
+    if (!(st.half_space->esoil > 0.0)) error("Young's modulus of the Mindlin soil must be above 0");
+    if (!(st.half_space->psoil < 1.0) || !(st.half_space->psoil > -1.0))
+        error("Poisson's ratio of the Mindlin soil must lie between -1 and 1");
     return errors;
 }
 

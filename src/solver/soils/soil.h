@@ -1,6 +1,6 @@
 // The soil of a run: one object, chosen once from the soil kind of the
-// numeric input (choose_soil, input/read_input.h) and held by the RunState,
-// that the stages ask what the soil needs of them.  The input reads its
+// numeric input (choose_soil) and held by the RunState, that the stages ask
+// what the soil needs of them.  The input reads its
 // values and echoes them, the driver starts it, updates it after every
 // solution and accepts or restores it with the step, the element loop takes
 // its terms and the frontal solver learns whether to refine a solution.
@@ -9,10 +9,13 @@
 //                  solver does not know (winkler_soil.h)
 //   HalfSpaceSoil  the elastic half-space by Mindlin's solution (half_space_soil.h)
 //   VlasovSoil     the Vlasov layer (vlasov_soil.h)
-// A soil keeps nothing of its own: its values and state are the run's
-// (RunData's soil values and arrays, RunState::half_space), so that a soil
-// costs a pointer and the run state stays where the routines find it.
+// A soil keeps its own values and state; what it shares with the stages
+// (the nodal soil stiffnesses, settlements and reactions) stays the run's.
+// A further kind is one more class and one more case in choose_soil
+// (soil_kinds.cpp).
 #pragma once
+
+#include <memory>
 
 namespace fio {
 class ListReader;
@@ -21,6 +24,8 @@ class ListReader;
 namespace parvane {
 
 struct RunState;
+template <class T>
+class FArray;
 
 // Where the nodal stiffness records (head count nnsti) come from.
 enum class NodalStiffnesses {
@@ -62,19 +67,23 @@ public:
     // --- input -----------------------------------------------------------
     // Whether head record 3 holds the soil's values, and their reading.
     virtual bool has_values() const { return false; }
-    virtual void read_values(fio::ListReader&, RunState&) const {}
+    virtual void read_values(fio::ListReader&, RunState&) {}
     // The soil gives every node a spring of its own (nnsti becomes npoin).
     virtual bool springs_at_every_node() const { return false; }
     virtual NodalStiffnesses nodal_stiffnesses() const = 0;
     // The soil's lines on the listing, before the loads.
     virtual void echo(RunState&) const {}
+    // The element sides of the input's soil-spring edge records (3 x count:
+    // element, side, freedom), read whatever the soil: a soil that gives
+    // its boundary springs keeps them, the others let them go.
+    virtual void keep_edge_sides(FArray<int>&&) {}
     // Soil values its formulas cannot take: one line each on the message
     // file and the listing; their number.
     virtual int input_errors(RunState&) const { return 0; }
 
     // --- run -------------------------------------------------------------
     // Before the first step.
-    virtual void start(RunState&) const {}
+    virtual void start(RunState&) {}
     // The element matrices stay from one iteration to the next (but for
     // the tangents of nonlinear springs), so that a factor serves later
     // solutions.
@@ -86,19 +95,19 @@ public:
     virtual double correction_tolerance(const RunState&) const { return 0.0; }
     // After each solution; `settled` (true on entry) is the soil's own
     // convergence test.
-    virtual void update(RunState&, bool&, int&) const {}
+    virtual void update(RunState&, bool&, int&) {}
     // After a converged step's results are written: the soil's results and
     // notes.
     virtual void step_results(RunState&) const {}
     // The step accepted: its state is the point to restart from.
-    virtual void accept(RunState&) const {}
+    virtual void accept(RunState&) {}
     // A step that did not settle: its report, and, once the increment is
     // halved, the state of the last converged step back.
     virtual void report_unsettled(RunState&) const {}
-    virtual void restore(RunState&) const {}
+    virtual void restore(RunState&) {}
 
     // --- element loop ----------------------------------------------------
-    virtual ElementPass element_pass(RunState&) const { return {}; }
+    virtual ElementPass element_pass(RunState&) { return {}; }
     // With ElementPass::layer: the layer's area terms at a point of the
     // element's second rule (the run's shape block at the point, weight dv)
     // added into `terms` over the element's `columns` soil columns.
@@ -120,6 +129,14 @@ public:
     virtual void prepare_element_terms(RunState&) const {}
     virtual void make_element_terms(RunState&, int) const {}
 };
+
+// The soil of soil kind `code` (head record 2) into st.soil, the number into
+// st.isoil (SoilKind, api/parvane.h); any other number runs on the springs
+// of the input alone.
+void choose_soil(RunState& st, int code);
+
+// The soil of a run before its soil kind is known: springs only.
+std::unique_ptr<Soil> springs_only_soil();
 
 // The note of a linear soil left in tension by the step: the nodes whose
 // soil pressure is above zero (compression is negative), their number and

@@ -25,12 +25,12 @@ double deflection(const RunState& st, int p) {
     return st.disp_vectors(g, 1) + st.disp_step(g);
 }
 
-void find_corners(RunState& st, bool quadratic) {
-    for (auto& entry : st.vlasov_corner_table) entry = {0, 0};
+void find_corners(const RunState& st, VlasovLayer& layer, bool quadratic) {
+    for (auto& entry : layer.corners) entry = {0, 0};
     std::vector<int> counter(static_cast<std::size_t>(st.npoin > 0 ? st.npoin : 0) + 1, 0);
     std::size_t next = 0;
-    for (int r = 1; r <= st.nvedge; ++r) {
-        const int e = st.vlasov_edges(1, r), s = st.vlasov_edges(2, r);
+    for (int r = 1; r <= layer.edge_count(); ++r) {
+        const int e = layer.edges(1, r), s = layer.edges(2, r);
         if (e < 1 || e > st.nelem || s < 1 || s > 4) continue;
         const int c1 = st.lnods(s, e), c2 = st.lnods(s % 4 + 1, e);
         const double dy = std::fabs(st.coord(2, c1) - st.coord(2, c2));
@@ -54,7 +54,7 @@ void find_corners(RunState& st, bool quadratic) {
             const int before = n;
             n += code;
             // The first four corners are kept; the table has no room for more.
-            if (n == 3 && before != 3 && next < st.vlasov_corner_table.size()) st.vlasov_corner_table[next++] = {p, e};
+            if (n == 3 && before != 3 && next < layer.corners.size()) layer.corners[next++] = {p, e};
         }
     }
 }
@@ -92,37 +92,37 @@ void vlasov_k_2t(double gamma, double et, double eb, double nu, double h, double
     t2 = h * (4.0 * et * b + 2.0 * (eb - et) * a) / (16.0 * (1.0 + nu));
 }
 
-void vlasov_parameters(RunState& st) {
-    vlasov_k_2t(st.gamma0, st.esoil, st.ebot, st.psoil, st.hsoil, st.vlasov_k, st.vlasov_2t);
+void vlasov_parameters(RunState& st, VlasovLayer& layer) {
+    vlasov_k_2t(layer.gamma, layer.e_top, layer.e_bottom, layer.nu, layer.depth, layer.k, layer.t2);
     fio::Writer(st.units, kUnitMessages).list({""});
     fio::Writer(st.units, kUnitMessages)
         .lit("gamma = ")
-        .f(st.gamma0, 10, 6)
+        .f(layer.gamma, 10, 6)
         .lit(", k = ")
-        .e(st.vlasov_k, 12, 4)
+        .e(layer.k, 12, 4)
         .lit(", 2t = ")
-        .e(st.vlasov_2t, 12, 4);
+        .e(layer.t2, 12, 4);
 }
 
-void vlasov_corners_linear(RunState& st) { find_corners(st, false); }
-void vlasov_corners_quadratic(RunState& st) { find_corners(st, true); }
+void vlasov_corners_linear(const RunState& st, VlasovLayer& layer) { find_corners(st, layer, false); }
+void vlasov_corners_quadratic(const RunState& st, VlasovLayer& layer) { find_corners(st, layer, true); }
 
-void vlasov_corners(RunState& st) {
+void vlasov_corners(const RunState& st, VlasovLayer& layer) {
     if (st.nnode == 4)
-        vlasov_corners_linear(st);
+        vlasov_corners_linear(st, layer);
     else if (st.nnode == 8 || st.nnode == 9)
-        vlasov_corners_quadratic(st);
+        vlasov_corners_quadratic(st, layer);
 }
 
-void vlasov_edge_terms(RunState& st, int ielem, double c, double* ke, double* rhs) {
+void vlasov_edge_terms(RunState& st, const VlasovLayer& layer, int ielem, double c, double* ke, double* rhs) {
     const bool quadratic = st.nnode > 4;
     auto enter = [&](int a, double s) {
         const int p = st.lnods(a, ielem);
         enter_spring_term(st, ke, rhs, (a - 1) * 6 + 1, (p - 1) * 6 + 1, s);
     };
-    for (int r = 1; r <= st.nvedge; ++r) {
-        if (st.vlasov_edges(1, r) != ielem) continue;
-        const int s = st.vlasov_edges(2, r);
+    for (int r = 1; r <= layer.edge_count(); ++r) {
+        if (layer.edges(1, r) != ielem) continue;
+        const int s = layer.edges(2, r);
         if (s < 1 || s > 4) continue;
         const int a1 = s, a2 = s % 4 + 1;
         const int p1 = st.lnods(a1, ielem), p2 = st.lnods(a2, ielem);
@@ -134,14 +134,14 @@ void vlasov_edge_terms(RunState& st, int ielem, double c, double* ke, double* rh
         if (quadratic) enter(s + 4, c * length * 2.0 / 3.0);
         enter(a2, c * end_share);
     }
-    for (const auto& entry : st.vlasov_corner_table) {
+    for (const auto& entry : layer.corners) {
         if (entry[1] == 0 || entry[1] != ielem) continue;
         for (int a = 1; a <= st.nnode; ++a)
-            if (st.lnods(a, ielem) == entry[0]) enter(a, 0.75 * st.vlasov_2t);
+            if (st.lnods(a, ielem) == entry[0]) enter(a, 0.75 * layer.t2);
     }
 }
 
-void vlasov_update(RunState& st) {
+void vlasov_update(RunState& st, VlasovLayer& layer) {
     const int nnode = st.nnode;
     ShapeCommon& sc = st.shape_common;
     const GaussCommon& gc = st.gauss_common;
@@ -177,16 +177,16 @@ void vlasov_update(RunState& st) {
     }
 
     // Along the soil-spring sides: (r / 2) w^2.
-    if (st.nvedge > 0) {
+    if (layer.edge_count() > 0) {
         const int kept = st.ngaus;
         const bool quadratic = nnode > 4;
         st.ngaus = quadratic ? 3 : 2;
         gauss_points(st);
-        const double r = std::sqrt(st.vlasov_k / st.vlasov_2t);
+        const double r = std::sqrt(layer.k / layer.t2);
         const int nside = quadratic ? 3 : 2;
-        for (int q = 1; q <= st.nvedge; ++q) {
-            if (!(st.vlasov_edges(3, q) < 1)) continue;
-            const int e = st.vlasov_edges(1, q), s = st.vlasov_edges(2, q);
+        for (int q = 1; q <= layer.edge_count(); ++q) {
+            if (!(layer.edges(3, q) < 1)) continue;
+            const int e = layer.edges(1, q), s = layer.edges(2, q);
             if (e < 1 || e > st.nelem || s < 1 || s > 4) continue;
             load_element_coordinates(st, e);
             const int local[3] = {s, s % 4 + 1, s + 4};
@@ -208,23 +208,23 @@ void vlasov_update(RunState& st) {
         gauss_points(st);
     }
 
-    const double f = 0.5 * (1.0 - 2.0 * st.psoil) / (1.0 - st.psoil);
+    const double f = 0.5 * (1.0 - 2.0 * layer.nu) / (1.0 - layer.nu);
     const double gamma =
-        area_integral > 0.0 ? st.hsoil * std::sqrt(f * slope_integral / area_integral) : st.hsoil * std::sqrt(f);
-    if (std::isfinite(gamma)) st.gamma0 = gamma;
+        area_integral > 0.0 ? layer.depth * std::sqrt(f * slope_integral / area_integral) : layer.depth * std::sqrt(f);
+    if (std::isfinite(gamma)) layer.gamma = gamma;
 }
 
-int vlasov_input_errors(RunState& st) {
+int vlasov_input_errors(RunState& st, const VlasovLayer& layer) {
     int errors = 0;
-    if (!(st.psoil < 0.5) || !(st.psoil > -1.0)) {
+    if (!(layer.nu < 0.5) || !(layer.nu > -1.0)) {
         soil_error(st, "Poisson's ratio of the Vlasov soil must lie between -1 and 0.5");
         ++errors;
     }
-    if (!(st.gamma0 > 0.0)) {
+    if (!(layer.gamma > 0.0)) {
         soil_error(st, "initial gamma of the Vlasov soil must be above 0");
         ++errors;
     }
-    if (!(st.hsoil > 0.0)) {
+    if (!(layer.depth > 0.0)) {
         soil_error(st, "depth of the Vlasov soil must be above 0");
         ++errors;
     }
