@@ -478,6 +478,7 @@ TEST(MeshValidity, ThinStripLayoutLeavesNoCollapsedSide) {
         Polygon corners;
         std::vector<int> divisions;  // long, short, long, short
         double width;
+        const char* fixture = nullptr;  // the input, where not made here
     };
     const Case cases[] = {
         {"strip 23.3 x 1 m, 6/2/84/2, turned", turnedRectangle(23.3, 1.0, 0.7), {6, 2, 84, 2}, 1.0},
@@ -490,11 +491,14 @@ TEST(MeshValidity, ThinStripLayoutLeavesNoCollapsedSide) {
           {-0.042111379015265807, -0.050018817787215605},
           {-0.05681414447964183, -0.050018817787215605}},
          {25, 1, 25, 1},
-         0.05014362967295579 - 0.050018817787215605},
+         0.05014362967295579 - 0.050018817787215605,
+         "thin_ring_strip_25_1_25_1.i"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ToolRun run = runTool("strip-ratio", freeRegionText(c.corners, c.divisions, true));
+        const std::string text = c.fixture ? readFile(fs::path(BRENNIX_TEST_DATA) / "mesher/remedies" / c.fixture)
+                                           : freeRegionText(c.corners, c.divisions, true);
+        const ToolRun run = runTool("strip-ratio", text);
         ASSERT_EQ(run.status, 0) << run.log;
         ValidationOptions options;
         options.largestCornerAngle = 160.0;
