@@ -21,7 +21,7 @@ public:
     explicit ServerHost(std::string program) : program_(std::move(program)) {}
     bool Ask(const std::string&) override { return true; }
     void Progress(const std::string&, const std::string&, int) override {}
-    void Message(const std::string& text, RunIcon) override { messages += text + "\n"; }
+    void Message(const std::string& text, ui::Icon) override { messages += text + "\n"; }
     void OpenTextFile(const std::string&) override {}
     void Sleep(int) override {}
     std::string SolverProcessProgram() const override { return program_; }

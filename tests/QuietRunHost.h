@@ -10,7 +10,7 @@ class QuietRunHost : public RunHost {
 public:
     bool Ask(const std::string&) override { return true; }
     void Progress(const std::string&, const std::string&, int) override {}
-    void Message(const std::string& text, RunIcon) override { said += text + "\n"; }
+    void Message(const std::string& text, ui::Icon) override { said += text + "\n"; }
     void OpenTextFile(const std::string&) override {}
     std::string said;
 };

@@ -37,7 +37,7 @@ public:
     void Progress(const std::string& title, const std::string& subtitle, int) override {
         std::cerr << title << (subtitle.empty() ? "" : " ") << subtitle << '\n';
     }
-    void Message(const std::string& text, RunIcon) override {
+    void Message(const std::string& text, ui::Icon) override {
         std::cerr << Flat(text) << '\n';
         messages += Flat(text) + "\n";
     }

@@ -27,16 +27,6 @@
 
 namespace {
 
-ui::Icon IconOf(RunIcon icon) {
-    switch (icon) {
-        case RunIcon::Question: return ui::Icon::Question;
-        case RunIcon::Stop: return ui::Icon::Stop;
-        case RunIcon::Exclamation: return ui::Icon::Exclamation;
-        case RunIcon::None: break;
-    }
-    return ui::Icon::None;
-}
-
 // What to tell the user when the text editor cannot be started: the editor's
 // command and where it is set.
 std::string EditorCommandText() {
@@ -129,7 +119,6 @@ bool CKorbelDoc::OnNewDocument() {
 
 bool CKorbelDoc::OnOpenDocument(const std::string& path) {
     Failure failed;
-    ui::Icon icon = ui::Icon::Exclamation;
     // Only a regular, readable file is opened: a folder, pipe or device is
     // never read (a pipe would block the program).
     if (const std::string why = WhyNotReadableFile(path); !why.empty()) {
@@ -139,8 +128,7 @@ bool CKorbelDoc::OnOpenDocument(const std::string& path) {
             failed = OpenModelFile(path);
         } catch (const std::bad_alloc&) {
             model_ = std::make_unique<ModelData>();
-            failed = Failure::Because("The model file " + NeedsMoreMemoryText(path) + ".");
-            icon = ui::Icon::Stop;
+            failed = Failure::Because("The model file " + NeedsMoreMemoryText(path) + ".", ui::Icon::Stop);
         } catch (const std::exception& e) {
             model_ = std::make_unique<ModelData>();
             failed = Failure::Because("Error reading file \"" + path + "\": " + e.what());
@@ -148,7 +136,7 @@ bool CKorbelDoc::OnOpenDocument(const std::string& path) {
     }
     // Told for the caller to show, once; a failure without words (the
     // conversion of an early version declined) is not.
-    if (failed && !failed.Why().empty()) Tell(failed.Why(), icon);
+    if (failed && !failed.Why().empty()) Tell(failed);
     return !failed;
 }
 
@@ -188,14 +176,15 @@ Failure CKorbelDoc::OpenModelFile(const std::string& path) {
     // the run was over: whatever results it wrote are partial.
     // The model opens all the same; what is wrong with its results is told.
     if (RunLockIsStale(path)) {
-        Tell("The last analysis of \"" + path +
-                 "\" did not finish: its partial results are not loaded.\nRun the analysis again.",
-             ui::Icon::Exclamation);
+        Tell(Failure::Because("The last analysis of \"" + path +
+                                  "\" did not finish: its partial results are not loaded.\nRun the analysis again.",
+                              ui::Icon::Exclamation));
     } else if (ui::FileExists(sds)) {
         if (const Failure unread = ReadResultsOfFile(sds, cut))
-            Tell("The results of \"" + path + "\" could not be read: " + unread.Why() + ".\nRun the analysis again.",
-                 ui::Icon::Exclamation);
-        if (const Failure earlier = ResultsOfAnEarlierModel(path)) Tell(earlier.Why(), ui::Icon::Exclamation);
+            Tell(Failure::Because(
+                "The results of \"" + path + "\" could not be read: " + unread.Why() + ".\nRun the analysis again.",
+                ui::Icon::Exclamation));
+        if (const Failure earlier = ResultsOfAnEarlierModel(path)) Tell(earlier.ShownWith(ui::Icon::Exclamation));
     }
     UpdateResultsFlag();
     fileState_ = state;
@@ -263,7 +252,7 @@ bool CKorbelDoc::OnSaveDocument(const std::string& path) {
     // analysis could not name its files with it.
     if (path != GetPathName()) {
         if (const Failure refusal = ControlCharacterRefusal(path)) {
-            Tell(refusal.Why(), ui::Icon::Stop);
+            Tell(refusal.ShownWith(ui::Icon::Stop));
             return false;
         }
     }
@@ -274,7 +263,7 @@ bool CKorbelDoc::OnSaveDocument(const std::string& path) {
     // all that the path holds. A failed write keeps both flags.
     // The words are those of a save by the run: with the system's reason.
     if (const Failure written = model_ ? model_->WriteModelFile(path) : Failure::Because(std::string())) {
-        Tell(SaveFailure(path, written, model_ ? model_->UnwritableText() : std::string()).Why(), ui::Icon::Stop);
+        Tell(SaveFailure(path, written, model_ ? model_->UnwritableText() : std::string()).ShownWith(ui::Icon::Stop));
         SetModifiedFlag(wasModified);
         return false;
     }
@@ -610,7 +599,7 @@ void CKorbelDoc::NewOctagonFoundation(TemplateKind kind) {
     for (;;) {
         if (factories_.octagonTemplate(DocDialogRequest{*this, *view, kind}) != ui::IDOK) return;
         const ModelData& chosen = *model_;
-        const TemplateMeshFailure failed = RegenerateTemplate(
+        const Failure failed = RegenerateTemplate(
             TemplateModel(chosen, chosen.templateElementOption, chosen.templateIntegration, chosen.typicalElementSize));
         if (!failed) break;
         ShowTemplateMeshFailure(failed);
@@ -638,16 +627,16 @@ std::unique_ptr<ModelData> CKorbelDoc::TemplateModel(const ModelData& from, Temp
     return fresh;
 }
 
-TemplateMeshFailure CKorbelDoc::RegenerateTemplate(std::unique_ptr<ModelData> fresh) {
+Failure CKorbelDoc::RegenerateTemplate(std::unique_ptr<ModelData> fresh) {
     {
         // Meshing takes a second or so on a large template.
         ui::WaitCursor wait;
-        if (TemplateMeshFailure failed = MeshAndImportTemplate(*fresh, factories_.meshTemplate)) return failed;
+        if (Failure failed = MeshAndImportTemplate(*fresh, factories_.meshTemplate)) return failed;
     }
     model_ = std::move(fresh);
     UpdateResultsFlag();
     SetModifiedFlag(true);
-    return TemplateMeshFailure();
+    return Failure();
 }
 
 
@@ -710,7 +699,7 @@ bool CKorbelDoc::PollCancel() {
     return CSplashWindow::CancelAsked();
 }
 
-void CKorbelDoc::Message(const std::string& text, RunIcon icon) { ui::MessageBox(text, ui::Buttons::Ok, IconOf(icon)); }
+void CKorbelDoc::Message(const std::string& text, ui::Icon icon) { ui::MessageBox(text, ui::Buttons::Ok, icon); }
 
 // The editor either cannot start (the failure returned), or starts and
 // ends with a failure later, from the main loop, where the user is told and
@@ -738,7 +727,7 @@ void CKorbelDoc::ShowInProgram(const std::string& path) { ShowFileInProgram(path
 
 void CKorbelDoc::OpenTextFile(const std::string& path) {
     if (const Failure failed = OpenInTextEditor(path)) {
-        Message(failed.Why(), RunIcon::Exclamation);
+        Message(failed.Why(), ui::Icon::Exclamation);
         ShowInProgram(path);
     }
 }

@@ -212,7 +212,7 @@ public:
     // document's, which is marked modified; otherwise it fails with why (for
     // the caller to show, ShowTemplateMeshFailure) and the document's model
     // stays as it was.
-    TemplateMeshFailure RegenerateTemplate(std::unique_ptr<ModelData> fresh);
+    Failure RegenerateTemplate(std::unique_ptr<ModelData> fresh);
     // A new model with the template parameters of `from`, with another
     // element code, integration option and element size.
     static std::unique_ptr<ModelData> TemplateModel(const ModelData& from, TemplateElement elementCode, int integration,
@@ -246,7 +246,7 @@ public:
     void OfferCancel(bool offered) override;
     bool PollCancel() override;
     std::string SolverProcessProgram() const override;
-    void Message(const std::string& text, RunIcon icon) override;
+    void Message(const std::string& text, ui::Icon icon) override;
     // Shows a text file in the text editor: OpenInTextEditor, its failure
     // shown as the run's message, then the file in the program.
     void OpenTextFile(const std::string& path) override;

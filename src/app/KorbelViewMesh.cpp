@@ -46,7 +46,7 @@ void CKorbelView::RefineMesh(int a, int b, double elementSize) {
         // Divisions that split nothing leave the mesh and its results alone.
         if (a >= 1 && b >= 1 && a * b > 1) AfterMeshChange();
     } else if (kind == TemplateKind::Octagon || kind == TemplateKind::Circular) {
-        const TemplateMeshFailure failed = doc->RegenerateTemplate(
+        const Failure failed = doc->RegenerateTemplate(
             CKorbelDoc::TemplateModel(*model, model->templateElementOption, model->templateIntegration, elementSize));
         if (failed)
             ShowTemplateMeshFailure(failed);
@@ -69,7 +69,7 @@ void CKorbelView::RemeshAfterElementChange(TemplateKind kind, TemplateElement el
     if (elementCode == TemplateElement::Quad8 && integration == 0) integration = 1;
     if (elementCode == TemplateElement::Quad9) integration = 2;
     if (elementCode == TemplateElement::Linear4 && integration == 2) integration = 1;
-    const TemplateMeshFailure failed =
+    const Failure failed =
         doc->RegenerateTemplate(CKorbelDoc::TemplateModel(*model, elementCode, integration, elementSize));
     if (failed)
         ShowTemplateMeshFailure(failed);

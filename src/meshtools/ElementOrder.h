@@ -11,7 +11,7 @@
 // unchanged because of a fault, and succeeds otherwise (also when there was
 // nothing to do: no elements, or the elements already have that order).
 
-#include "model/Failure.h"
+#include "platform/ui/Failure.h"
 
 class ModelData;
 

@@ -11,16 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "model/Failure.h"
-
-enum class MesherIcon { NoIcon, Information, Question, Exclamation, Stop };
+#include "platform/ui/Failure.h"
+#include "platform/ui/Icon.h"
 
 // What the mesh tools need of the program's user interface: message boxes
 // and a Yes/No question.
 class MesherHost {
 public:
     virtual ~MesherHost() = default;
-    virtual void Message(const std::string& text, MesherIcon icon) = 0;
+    virtual void Message(const std::string& text, ui::Icon icon) = 0;
     // True for Yes.
     virtual bool Ask(const std::string& question) = 0;
 };

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "model/Failure.h"
+#include "platform/ui/Failure.h"
 
 class ModelData;
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "Tessaro_DLL/Tessaro.h"
-#include "model/Failure.h"
+#include "platform/ui/Failure.h"
 
 class ModelData;
 

@@ -15,29 +15,24 @@ namespace {
 // half-space soil whose moment lifts one side settles in about 90.
 constexpr int kTemplateIterations = 150;
 
-TemplateMeshFailure MeshInFolder(ModelData& model, const ScratchFolder& folder, const TemplateMesher& mesher) {
-    if (!folder.Made())
-        return TemplateMeshFailure(Failure::Because("Can not create a temporary folder for the mesh"),
-                                   MesherIcon::Stop);
+Failure MeshInFolder(ModelData& model, const ScratchFolder& folder, const TemplateMesher& mesher) {
+    if (!folder.Made()) return Failure::Because("Can not create a temporary folder for the mesh", ui::Icon::Stop);
     const std::string input = folder.File("temp.i");
     TemplateLists lists;
     if (mesher) {
-        if (Failure failed = mesher(model, input, lists))
-            return TemplateMeshFailure(std::move(failed), MesherIcon::Stop);
+        if (Failure failed = mesher(model, input, lists)) return failed.ShownWith(ui::Icon::Stop);
     }
     const Failure refused =
         !mesher ? Failure::Because("no mesher for this template")
                 : model.ImportMeshFile(MesherOutputName(input, ".fem"), MeshFileFormat::Binary, lists.regionNames,
                                        lists.regionIds, lists.setNames, lists.setRegions, lists.setHeights);
-    if (refused)
-        return TemplateMeshFailure(Failure::Because("Error reading file temp.fem \n" + refused.Why()),
-                                   MesherIcon::Exclamation);
+    if (refused) return Failure::Because("Error reading file temp.fem \n" + refused.Why(), ui::Icon::Exclamation);
     TimeStepping stepping = model.GetTimeSteppingParameters();
     if (stepping.iterations < kTemplateIterations) {
         stepping.iterations = kTemplateIterations;
         model.SetTimeSteppingParameters(stepping);
     }
-    return TemplateMeshFailure();
+    return Failure();
 }
 
 }  // namespace
@@ -52,11 +47,11 @@ TemplateMesher LibraryTemplateMesher(const std::string& programFolder) {
     };
 }
 
-TemplateMeshFailure MeshAndImportTemplate(ModelData& model, const std::string& programFolder) {
+Failure MeshAndImportTemplate(ModelData& model, const std::string& programFolder) {
     return MeshAndImportTemplate(model, LibraryTemplateMesher(programFolder));
 }
 
-TemplateMeshFailure MeshAndImportTemplate(ModelData& model, const TemplateMesher& mesher) {
+Failure MeshAndImportTemplate(ModelData& model, const TemplateMesher& mesher) {
     const ScratchFolder folder;
     return MeshInFolder(model, folder, mesher);
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "meshtools/MesherBinding.h"
-#include "model/Failure.h"
+#include "platform/ui/Failure.h"
 
 class ModelData;
 struct TemplateLists;
@@ -27,25 +27,13 @@ TemplateMesher LibraryTemplateMesher(const std::string& programFolder);
 // Nodes above which a new foundation asks before going on.
 constexpr int kHugeModelNodes = 15000;
 
-// Why a template was not meshed and imported, and the icon its message is
-// shown with.
-class [[nodiscard]] TemplateMeshFailure : public Failure {
-public:
-    TemplateMeshFailure() = default;
-    TemplateMeshFailure(Failure failure, MesherIcon icon) : Failure(std::move(failure)), icon_(icon) {}
-    MesherIcon Icon() const { return icon_; }
-
-private:
-    MesherIcon icon_ = MesherIcon::Stop;
-};
-
 // Meshes the model's template (kind 1 octagonal, 2 circular) with the mesher
 // library of `programFolder` and imports the mesh (import flag 1). Fails
 // with one reason: the size or dimension that does not suit, the file not
 // written or the mesher's failure (a stop; one without words is not shown),
 // or "Error reading file temp.fem " (an exclamation) when the mesh was made
 // but the import refused it; the model keeps its tables.
-TemplateMeshFailure MeshAndImportTemplate(ModelData& model, const std::string& programFolder);
+Failure MeshAndImportTemplate(ModelData& model, const std::string& programFolder);
 // The same with another meshing step ("temp.i" of the temporary folder is
 // its file).
-TemplateMeshFailure MeshAndImportTemplate(ModelData& model, const TemplateMesher& mesher);
+Failure MeshAndImportTemplate(ModelData& model, const TemplateMesher& mesher);

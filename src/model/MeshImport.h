@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/Failure.h"
+#include "platform/ui/Failure.h"
 
 // Turns the 8-node elements into 9-node elements: element j (0-based) gets
 // the new node n + j + 1 (n = node count before the call) at the mean of its

@@ -19,7 +19,7 @@
 
 #include "model/DataTable.h"
 #include "model/EquivalentLoad.h"
-#include "model/Failure.h"
+#include "platform/ui/Failure.h"
 #include "model/MeshImport.h"
 #include "model/ModelCodes.h"
 #include "model/ModelLists.h"
@@ -33,7 +33,7 @@
 // What ModelData::ReadModelFile gives back: a Failure with the text the user
 // is shown, and the reader's code for the kind of fault (the codes listed in
 // ModelFile.h; 0 when the file was read).
-using ModelReadFailure = CodedFailure;
+using ModelReadFailure = Failure;
 
 // The first word of a model file (its version tag), or why there is none:
 // the file cannot be read, holds no word, or begins with a word longer than

@@ -1044,7 +1044,7 @@ ModelReadFailure ModelData::ReadModelFile(const std::string& path, bool skipVers
         BuildEdgeFlags();
     }
     nodeCount = nodeTable->GetCount();
-    if (code != modelread::kRead) return ModelReadFailure(Failure::Because(readError), code);
+    if (code != modelread::kRead) return Failure::Because(readError).WithCode(code);
     nodeLookup.Clear();
     elementLookup.Clear();
     RebuildNodeIndex();

@@ -107,7 +107,7 @@ std::string Quoted(const std::string& word) {
 }
 
 // Why a file was not read, with the reader's code.
-ResultsReadFailure Refusal(int code, const std::string& why) { return {Failure::Because(why), code}; }
+ResultsReadFailure Refusal(int code, const std::string& why) { return Failure::Because(why).WithCode(code); }
 
 enum class StepRead { Ok, Truncated, Refused };
 

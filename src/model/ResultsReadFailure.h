@@ -1,12 +1,12 @@
 #pragma once
 
-#include "model/Failure.h"
+#include "platform/ui/Failure.h"
 
 // What ModelData::ReadResultsFile and ModelData::ReadCutLineResults give
 // back: a Failure with why the file was not read (in words for the user:
 // which part of the file did not fit), and the reader's code for the kind
 // of fault, one of resultsread below.
-using ResultsReadFailure = CodedFailure;
+using ResultsReadFailure = Failure;
 
 namespace resultsread {
 constexpr int kRead = 0;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/Failure.h"
+#include "platform/ui/Failure.h"
 
 // Integer value of a text read the way C reads a decimal integer: leading white
 // space, an optional sign, then digits up to the first other character; 0 when

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "model/Failure.h"
+#include "platform/ui/Failure.h"
 #include "model/ModelCodes.h"
 #include "platform/gl/DibImage.h"
 #include "platform/gl/OffscreenContext.h"

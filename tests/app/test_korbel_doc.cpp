@@ -287,10 +287,10 @@ TEST_F(KorbelDocTest, OpeningAndSavingTellWhatTheCallerShows) {
         driver.ClearLogs();
         EXPECT_EQ(c.call(d), c.succeeds);
         EXPECT_TRUE(driver.MessageBoxes().empty());
-        const std::vector<ui::Told> told = d.TakeTold();
+        const std::vector<Failure> told = d.TakeTold();
         ASSERT_EQ(told.size(), 1u);
-        EXPECT_EQ(told[0].text.rfind(c.told, 0), 0u) << told[0].text;
-        EXPECT_EQ(told[0].icon, c.icon);
+        EXPECT_EQ(told[0].Why().rfind(c.told, 0), 0u) << told[0].Why();
+        EXPECT_EQ(told[0].Icon(), c.icon);
         EXPECT_TRUE(d.TakeTold().empty());
     }
     EXPECT_FALSE(fs::exists(renamed));

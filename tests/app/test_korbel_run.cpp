@@ -500,11 +500,11 @@ TEST_F(KorbelRun, FailuresOfTheSolverRouteAreReported) {
         EXPECT_EQ(Texts(), c.messages) << c.what;
         // The run's failure is the one box it raised, kept as shown; the cut
         // results that cannot be read are the view's box after the run.
-        const RunFailure& failure = doc.LastRunOutcome().failure;
+        const Failure& failure = doc.LastRunOutcome().failure;
         const bool runFailed = !c.messages.empty() && !c.cut;
         EXPECT_EQ(failure.Failed(), runFailed) << c.what;
         EXPECT_EQ(failure.Why(), runFailed ? c.messages.front() : "") << c.what;
-        EXPECT_EQ(failure.Icon(), runFailed ? RunIcon::Stop : RunIcon::None) << c.what;
+        EXPECT_EQ(failure.Icon(), runFailed ? ui::Icon::Stop : ui::Icon::None) << c.what;
         EXPECT_EQ(doc.LastRunOutcome().cutRead.Failed(), c.cut != nullptr) << c.what;
         EXPECT_EQ(g_solver.calls, c.called ? 1 : 0) << c.what;
         EXPECT_EQ(doc.ResultsFlag(), c.results ? 1 : 0) << c.what;

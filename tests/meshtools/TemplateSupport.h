@@ -59,12 +59,12 @@ inline std::vector<std::string> Lines(const std::string& text) {
 // Messages and questions, recorded; questions take the scripted answer.
 class RecordingHost : public MesherHost {
 public:
-    void Message(const std::string& text, MesherIcon icon) override { messages.emplace_back(text, icon); }
+    void Message(const std::string& text, ui::Icon icon) override { messages.emplace_back(text, icon); }
     bool Ask(const std::string& question) override {
         questions.push_back(question);
         return answer;
     }
-    std::vector<std::pair<std::string, MesherIcon>> messages;
+    std::vector<std::pair<std::string, ui::Icon>> messages;
     std::vector<std::string> questions;
     bool answer = true;
 };

@@ -41,12 +41,12 @@ protected:
 TEST_F(MesherBindingTest, MissingLibraryNamesItsPathThenTheImport) {
     StoreDefaults(model, 1);
     const std::string folder = tmp.Path() + "/nowhere";
-    const TemplateMeshFailure failed = MeshAndImportTemplate(model, folder);
+    const Failure failed = MeshAndImportTemplate(model, folder);
     ASSERT_TRUE(failed);
     const std::string library = folder + "/Tessaro_DLL.so";
     EXPECT_EQ(failed.Why(), "Can not load Executable Library\n" + library + "\n" + library +
                                 ": cannot open shared object file: No such file or directory\nPlease Check.");
-    EXPECT_EQ(failed.Icon(), MesherIcon::Stop);
+    EXPECT_EQ(failed.Icon(), ui::Icon::Stop);
     EXPECT_EQ(model.GetNodeCount(), 0);
     EXPECT_TRUE(LeftInTmp().empty());
 }
@@ -65,10 +65,10 @@ TEST_F(MesherBindingTest, FailedMeshingImportsNothingAndLeavesNoFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         StoreDefaults(model, 2);
-        const TemplateMeshFailure failed = MeshAndImportTemplate(model, FakeMesherFolder(c.mode));
+        const Failure failed = MeshAndImportTemplate(model, FakeMesherFolder(c.mode));
         ASSERT_TRUE(failed);
         EXPECT_EQ(failed.Why(), c.message);  // the cause alone
-        EXPECT_EQ(failed.Icon(), MesherIcon::Stop);
+        EXPECT_EQ(failed.Icon(), ui::Icon::Stop);
         EXPECT_EQ(model.GetNodeCount(), 0);
         EXPECT_EQ(model.GetElementCount(), 0);
         EXPECT_TRUE(LeftInTmp().empty());
@@ -77,7 +77,7 @@ TEST_F(MesherBindingTest, FailedMeshingImportsNothingAndLeavesNoFile) {
 
 TEST_F(MesherBindingTest, UnsuitableSizeStopsBeforeTheMesher) {
     StoreDefaults(model, 2, 1, 30.0);
-    const TemplateMeshFailure failed = MeshAndImportTemplate(model, FakeMesherFolder("good"));
+    const Failure failed = MeshAndImportTemplate(model, FakeMesherFolder("good"));
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed.Why().rfind("Typical FE size 30.000 does not suit this template: make it at most ", 0), 0u)
         << failed.Why();
@@ -90,7 +90,7 @@ TEST_F(MesherBindingTest, TwoMeshingsInOneProcessBothImport) {
         ModelData fresh;
         fresh.Reset();
         StoreDefaults(fresh, kind);
-        const TemplateMeshFailure failed = MeshAndImportTemplate(fresh, FakeMesherFolder("good"));
+        const Failure failed = MeshAndImportTemplate(fresh, FakeMesherFolder("good"));
         EXPECT_FALSE(failed) << failed.Why();
         // One square of eight nodes per region.
         const int regions = kind == 1 ? 36 : 16;
@@ -109,7 +109,7 @@ TEST_F(MesherBindingTest, LibraryComesFromTheProgramFolderNotTheCurrentOne) {
     const fs::path before = fs::current_path();
     fs::current_path(documents.Path());
     StoreDefaults(model, 2);
-    const TemplateMeshFailure failed = MeshAndImportTemplate(model, FakeMesherFolder("good"));
+    const Failure failed = MeshAndImportTemplate(model, FakeMesherFolder("good"));
     fs::current_path(before);
     EXPECT_FALSE(failed) << failed.Why();
     EXPECT_EQ(fs::directory_iterator(documents.Path())->path().filename(), "Tessaro_DLL.so");

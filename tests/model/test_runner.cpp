@@ -313,7 +313,7 @@ class RecordingHost : public RunHost {
 public:
     bool Ask(const std::string&) override { return true; }
     void Progress(const std::string&, const std::string&, int) override {}
-    void Message(const std::string& text, RunIcon) override { messages += text + "\n"; }
+    void Message(const std::string& text, ui::Icon) override { messages += text + "\n"; }
     void OpenTextFile(const std::string&) override {}
     void ModelSaved() override { ++saves; }
 
@@ -919,7 +919,7 @@ public:
     explicit OwnProcessHost(std::string program, bool cancel = false) : program_(std::move(program)), cancel_(cancel) {}
     bool Ask(const std::string&) override { return true; }
     void Progress(const std::string& title, const std::string&, int) override { titles += title + "\n"; }
-    void Message(const std::string& text, RunIcon) override { messages += text + "\n"; }
+    void Message(const std::string& text, ui::Icon) override { messages += text + "\n"; }
     void OpenTextFile(const std::string&) override {}
     void OfferCancel(bool offered) override { offers += offered ? "1" : "0"; }
     bool PollCancel() override {

@@ -32,7 +32,7 @@ public:
         return true;
     }
     void Progress(const std::string&, const std::string&, int) override {}
-    void Message(const std::string& text, RunIcon) override { messages.push_back(text); }
+    void Message(const std::string& text, ui::Icon) override { messages.push_back(text); }
     void OpenTextFile(const std::string& path) override { opened.push_back(path); }
 
     std::vector<std::string> questions, messages, opened;

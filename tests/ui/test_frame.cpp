@@ -43,7 +43,7 @@ public:
     bool OnOpenDocument(const std::string& path) override {
         if (!ui::Document::OnOpenDocument(path)) return false;
         Called("open " + fs::path(path).filename().string());
-        if (!g_openNote.empty()) Tell(g_openNote, ui::Icon::Information);
+        if (!g_openNote.empty()) Tell(Failure::Because(g_openNote, ui::Icon::Information));
         return true;
     }
     bool OnSaveDocument(const std::string& path) override {
@@ -378,12 +378,12 @@ TEST_F(FrameTest, WhatOpeningAndSavingToldIsShownOnceByTheirCaller) {
         EXPECT_FALSE(direct.OnOpenDocument(missing));
         EXPECT_FALSE(direct.OnSaveDocument(unwritable));
         EXPECT_TRUE(driver.MessageBoxes().empty());
-        const std::vector<ui::Told> told = direct.TakeTold();
+        const std::vector<Failure> told = direct.TakeTold();
         ASSERT_EQ(told.size(), 2u);
-        EXPECT_EQ(told[0].text, "Unable to open the file\n" + missing);
-        EXPECT_EQ(told[0].icon, ui::Icon::Exclamation);
-        EXPECT_EQ(told[1].text, "Unable to save the file\n" + unwritable);
-        EXPECT_EQ(told[1].icon, ui::Icon::Exclamation);
+        EXPECT_EQ(told[0].Why(), "Unable to open the file\n" + missing);
+        EXPECT_EQ(told[0].Icon(), ui::Icon::Exclamation);
+        EXPECT_EQ(told[1].Why(), "Unable to save the file\n" + unwritable);
+        EXPECT_EQ(told[1].Icon(), ui::Icon::Exclamation);
         EXPECT_TRUE(direct.TakeTold().empty());
     }
 

@@ -248,11 +248,11 @@ std::string ListText(std::initializer_list<std::string> lines) {
 
 // Ends the run as `end` for `reason` (the system's words, or the run in
 // the way), tells the host in `text` with `icon`, and keeps what it was told.
-void Fail(RunHost& host, RunOutcome& outcome, RunEnd end, const std::string& text, RunIcon icon,
+void Fail(RunHost& host, RunOutcome& outcome, RunEnd end, const std::string& text, ui::Icon icon,
           std::string reason = {}) {
     outcome.end = end;
     outcome.reason = std::move(reason);
-    outcome.failure = RunFailure(Failure::Because(text), icon);
+    outcome.failure = Failure::Because(text, icon);
     host.Fail(outcome.failure);
 }
 
@@ -261,7 +261,7 @@ void Fail(RunHost& host, RunOutcome& outcome, RunEnd end, const std::string& tex
 void ReportListFailure(const std::string& path, const std::string& reason, RunHost& host, RunOutcome& outcome) {
     Fail(host, outcome, RunEnd::ListFailed,
          "Can not write the file list\n" + path + "\nPlease Check." + (reason.empty() ? "" : "\n" + reason),
-         RunIcon::Stop, reason);
+         ui::Icon::Stop, reason);
 }
 
 // Writes `text` to the file at `path`, replacing it. The stream is checked
@@ -306,7 +306,7 @@ bool StartAndWait(const std::string& program, const std::string& folder) {
 bool SaveModel(ModelData& model, const std::string& path, RunHost& host, RunOutcome& outcome) {
     if (const Failure written = model.WriteModelFile(path)) {
         const Failure failed = SaveFailure(path, written, model.UnwritableText());
-        Fail(host, outcome, RunEnd::SaveFailed, failed.Why(), RunIcon::Stop, written.Why());
+        Fail(host, outcome, RunEnd::SaveFailed, failed.Why(), ui::Icon::Stop, written.Why());
         return false;
     }
     model.ClearChanged();
@@ -323,7 +323,7 @@ bool WriteInput(ModelData& model, const std::string& sin, RunHost& host, RunOutc
     const std::string& reason = failed.Why();
     Fail(host, outcome, RunEnd::InputFailed,
          "Can not write the solver input file\n" + sin + "\nPlease Check." + (reason.empty() ? "" : "\n" + reason),
-         RunIcon::Stop, reason);
+         ui::Icon::Stop, reason);
     return false;
 }
 
@@ -457,17 +457,17 @@ void ReportSolverEnd(const RunFiles& files, RunHost& host, RunOutcome& outcome, 
         Fail(host, outcome, RunEnd::Halted,
              "The analysis ended without a status (" + processEnd +
                  ").\nThe message file holds what it did.\nPlease Check.",
-             RunIcon::Stop, processEnd);
+             ui::Icon::Stop, processEnd);
     } else if (outcome.solverStatus > 0) {
         CopyHaltReason(files.sou, files.sms);
         const std::string need =
             outcome.solverStatus == parvane::kStatusAlloc ? AddressSpaceNeedText(room) : std::string();
         Fail(host, outcome, RunEnd::Halted, HaltMessageText(files.sms) + (need.empty() ? "" : "\n\n" + need),
-             RunIcon::Stop);
+             ui::Icon::Stop);
     } else if (outcome.end == RunEnd::Completed && !outcome.soilNote.empty()) {
         // The progress window closes by itself at once: a soil in tension
         // makes results the user must not take as they are, so a box says it.
-        host.Message("Analysis completed; " + outcome.soilNote, RunIcon::Exclamation);
+        host.Message("Analysis completed; " + outcome.soilNote, ui::Icon::Exclamation);
     }
     if (!cancelled) host.OpenTextFile(files.sms);
 }
@@ -487,18 +487,18 @@ bool CallSolverProcessRoute(ModelData& model, const RunFiles& files, const std::
     if (!end.started) {
         Fail(host, outcome, RunEnd::LibraryNotLoaded,
              "Can not start the analysis process\n" + program + "\n" + end.startFailure + "\nPlease Check.",
-             RunIcon::Stop, end.startFailure);
+             ui::Icon::Stop, end.startFailure);
         return false;
     }
     if (!end.loadFailure.empty() || (!end.loaded && !end.endReason.empty())) {
         Fail(host, outcome, RunEnd::LibraryNotLoaded,
              !end.loadFailure.empty() ? end.loadFailure
                                       : LibraryLoadFailureText(library, "the process ended: " + end.endReason),
-             RunIcon::Stop);
+             ui::Icon::Stop);
         return false;
     }
     if (!end.exportFound) {
-        Fail(host, outcome, RunEnd::ExportMissing, "Can not find function in Library\nPlease Check.", RunIcon::Stop);
+        Fail(host, outcome, RunEnd::ExportMissing, "Can not find function in Library\nPlease Check.", ui::Icon::Stop);
         return false;
     }
     std::string processEnd;
@@ -532,13 +532,13 @@ bool CallSolverLibrary(ModelData& model, const RunFiles& files, const std::strin
     std::string failure;
     void* handle = OpenProgramLibrary(library, failure);
     if (!handle) {
-        Fail(host, outcome, RunEnd::LibraryNotLoaded, failure, RunIcon::Stop);
+        Fail(host, outcome, RunEnd::LibraryNotLoaded, failure, ui::Icon::Stop);
         return false;
     }
     auto entry = reinterpret_cast<parvane::AnalysisEntry>(::dlsym(handle, parvane::kAnalysisEntryName));
     auto stop = reinterpret_cast<parvane::StopEntry>(::dlsym(handle, parvane::kStopEntryName));
     if (!entry) {
-        Fail(host, outcome, RunEnd::ExportMissing, "Can not find function in Library\nPlease Check.", RunIcon::Stop);
+        Fail(host, outcome, RunEnd::ExportMissing, "Can not find function in Library\nPlease Check.", ui::Icon::Stop);
         ::dlclose(handle);
         return false;
     }
@@ -570,7 +570,7 @@ bool SolverRoute(ModelData& model, const RunFiles& files, const RunLock& list, c
         Fail(host, outcome, RunEnd::FolderFailed,
              "Can not make the folder of the model the current folder\n" + files.folder + "\n" + reason +
                  "\nPlease Check.",
-             RunIcon::Stop, reason);
+             ui::Icon::Stop, reason);
         return false;
     }
     if (!list.Held() || !list.WriteError().empty()) {
@@ -587,7 +587,7 @@ bool RunHalvor(ModelData& model, const RunFiles& files, const std::string& progr
     const std::string program = programFolder + kProgramName;
     if (!StartAndWait(program, programFolder)) {
         Fail(host, outcome, RunEnd::ProgramNotStarted, "Can not start program\n" + program + "\nPlease Check.",
-             RunIcon::Stop);
+             ui::Icon::Stop);
         return false;
     }
     outcome.end = AnalysisEnd(outcome, false, ReadResultsBack(model, files, false, outcome));
@@ -636,7 +636,7 @@ int RunAnalysisSteps(ModelData& model, const RunFiles& files, bool hadResults, c
         Fail(host, outcome, RunEnd::LockRefused,
              "The model is being analysed by another run: " + scope.lock.Holder() +
                  ".\nPlease wait until that run ends.",
-             RunIcon::Stop, scope.lock.Holder());
+             ui::Icon::Stop, scope.lock.Holder());
         return 0;
     }
 
@@ -652,7 +652,7 @@ int RunAnalysisSteps(ModelData& model, const RunFiles& files, bool hadResults, c
         const std::string holder = ListHolder(scope.list.Holder());
         Fail(host, outcome, RunEnd::FolderBusy,
              "Another model in the same folder is being analysed: " + holder + ".\nPlease wait until that run ends.",
-             RunIcon::Stop, holder);
+             ui::Icon::Stop, holder);
         return 0;
     }
 
@@ -664,7 +664,7 @@ int RunAnalysisSteps(ModelData& model, const RunFiles& files, bool hadResults, c
     bool errors = false;
     model.CheckModel(files.sms, errors);
     if (errors) {
-        Fail(host, outcome, RunEnd::ModelErrors, CheckRefusalText(files.sms), RunIcon::None);
+        Fail(host, outcome, RunEnd::ModelErrors, CheckRefusalText(files.sms), ui::Icon::None);
         return 0;
     }
 
@@ -755,7 +755,7 @@ int RunAnalysis(ModelData& model, const std::string& documentPathIn, bool hadRes
     }
 
     if (const Failure refusal = ControlCharacterRefusal(documentPath)) {
-        Fail(host, outcome, RunEnd::NameRefused, refusal.Why(), RunIcon::Stop);
+        Fail(host, outcome, RunEnd::NameRefused, refusal.Why(), ui::Icon::Stop);
         return 0;
     }
 
@@ -768,7 +768,7 @@ int RunAnalysis(ModelData& model, const std::string& documentPathIn, bool hadRes
         // results of this run are not kept.
         model.resultsFlag = 0;
         Fail(host, outcome, RunEnd::OutOfMemory, "The analysis of " + NeedsMoreMemoryText(documentPath) + ".",
-             RunIcon::Stop);
+             ui::Icon::Stop);
         host.ResultsFlagChanged(false);
         return 1;
     }

@@ -11,22 +11,10 @@
 #include <utility>
 
 #include "model/ResultsReadFailure.h"
+#include "platform/ui/Failure.h"
+#include "platform/ui/Icon.h"
 
 class ModelData;
-
-enum class RunIcon { None, Question, Stop, Exclamation };
-
-// A run that was refused or failed: what the user is told, in the words
-// shown, and the icon it is shown with.
-class [[nodiscard]] RunFailure : public Failure {
-public:
-    RunFailure() = default;
-    RunFailure(Failure failure, RunIcon icon) : Failure(std::move(failure)), icon_(icon) {}
-    RunIcon Icon() const { return icon_; }
-
-private:
-    RunIcon icon_ = RunIcon::None;
-};
 
 class RunHost {
 public:
@@ -38,10 +26,10 @@ public:
     virtual void Progress(const std::string& title, const std::string& subtitle, int closeAfterMs) = 0;
     // A note that is no failure (a soil left in tension after a run that
     // completed).
-    virtual void Message(const std::string& text, RunIcon icon) = 0;
+    virtual void Message(const std::string& text, ui::Icon icon) = 0;
     // The run was refused or failed: shown where the host shows the run's
     // words, by default as a message of the failure's text and icon.
-    virtual void Fail(const RunFailure& failure) { Message(failure.Why(), failure.Icon()); }
+    virtual void Fail(const Failure& failure) { Message(failure.Why(), failure.Icon()); }
     // Shows a text file (the message file after a solver run).
     virtual void OpenTextFile(const std::string& path) = 0;
     // Pauses the run (the progress window's short waits).
@@ -100,7 +88,7 @@ struct RunOutcome {
     // The refusal or failure the host was last told of (RunHost::Fail), in
     // the words shown; none when the run was not refused and did not fail
     // (results it could not read are resultsRead and cutRead).
-    RunFailure failure;
+    Failure failure;
     bool ownProcess = false;         // the solver library was called in a process of its own
     int solverStatus = 0;            // what ITORVE returned
     ResultsReadFailure resultsRead;  // why the step results could not be read

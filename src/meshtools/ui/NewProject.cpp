@@ -41,19 +41,9 @@ bool RunNewFromTemplate(DocHost& doc, ui::Window* parent) {
     return true;
 }
 
-void UiMesherHost::Message(const std::string& text, MesherIcon icon) {
-    ui::Icon shown = ui::Icon::None;
-    switch (icon) {
-        case MesherIcon::NoIcon: shown = ui::Icon::None; break;
-        case MesherIcon::Information: shown = ui::Icon::Information; break;
-        case MesherIcon::Question: shown = ui::Icon::Question; break;
-        case MesherIcon::Exclamation: shown = ui::Icon::Exclamation; break;
-        case MesherIcon::Stop: shown = ui::Icon::Stop; break;
-    }
-    ui::MessageBox(text, ui::Buttons::Ok, shown);
-}
+void UiMesherHost::Message(const std::string& text, ui::Icon icon) { ui::MessageBox(text, ui::Buttons::Ok, icon); }
 
-void ShowTemplateMeshFailure(const TemplateMeshFailure& failed) {
+void ShowTemplateMeshFailure(const Failure& failed) {
     if (failed && !failed.Why().empty()) UiMesherHost().Message(failed.Why(), failed.Icon());
 }
 

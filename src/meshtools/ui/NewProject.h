@@ -31,12 +31,12 @@ bool RunNewFromTemplate(DocHost& doc, ui::Window* parent = nullptr);
 // Messages and questions of the mesh tools as message boxes of the ui layer.
 class UiMesherHost : public MesherHost {
 public:
-    void Message(const std::string& text, MesherIcon icon) override;
+    void Message(const std::string& text, ui::Icon icon) override;
     bool Ask(const std::string& question) override;
 };
 
-class TemplateMeshFailure;
+class Failure;
 
 // A failed template meshing in its box, with its text and icon; a failure
 // without words shows none.
-void ShowTemplateMeshFailure(const TemplateMeshFailure& failed);
+void ShowTemplateMeshFailure(const Failure& failed);

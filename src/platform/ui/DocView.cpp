@@ -53,7 +53,7 @@ bool Document::OnNewDocument() {
 bool Document::OnOpenDocument(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        Tell("Unable to open the file\n" + path, Icon::Exclamation);
+        Tell(Failure::Because("Unable to open the file\n" + path, Icon::Exclamation));
         return false;
     }
     DeleteContents();
@@ -66,19 +66,19 @@ bool Document::OnSaveDocument(const std::string& path) {
     // it when missing, without touching what is there.
     std::ofstream out(path, std::ios::binary | std::ios::app);
     if (!out) {
-        Tell("Unable to save the file\n" + path, Icon::Exclamation);
+        Tell(Failure::Because("Unable to save the file\n" + path, Icon::Exclamation));
         return false;
     }
     SetModifiedFlag(false);
     return true;
 }
 
-void Document::Tell(std::string text, Icon icon) { told_.push_back(Told{std::move(text), icon}); }
+void Document::Tell(Failure told) { told_.push_back(std::move(told)); }
 
-std::vector<Told> Document::TakeTold() { return std::exchange(told_, {}); }
+std::vector<Failure> Document::TakeTold() { return std::exchange(told_, {}); }
 
 void Document::ShowTold() {
-    for (const Told& told : TakeTold()) MessageBox(told.text, Buttons::Ok, told.icon);
+    for (const Failure& told : TakeTold()) MessageBox(told.Why(), Buttons::Ok, told.Icon());
 }
 
 void Document::OnCloseDocument() {

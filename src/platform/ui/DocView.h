@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ui/Commands.h"
+#include "platform/ui/Failure.h"
 #include "platform/ui/Services.h"
 #include "platform/ui/Types.h"
 #include "platform/ui/Window.h"
@@ -37,14 +38,6 @@ struct DocumentType {
     std::string Filter() const;
 };
 
-// What a document tells the user of an opening or a saving: why it failed,
-// or a note the opening went on with, in the words and with the icon of its
-// box.
-struct Told {
-    std::string text;
-    Icon icon = Icon::Exclamation;
-};
-
 class Document : public CommandTarget {
 public:
     Document();
@@ -60,10 +53,11 @@ public:
     virtual bool OnOpenDocument(const std::string& path);
     // Base: the file must be writable; nothing of its own is written.
     virtual bool OnSaveDocument(const std::string& path);
-    // Keeps a failure or note for the caller to show.
-    void Tell(std::string text, Icon icon);
+    // Keeps a failure, or a note the opening went on with, for the caller to
+    // show in the words and with the icon it carries.
+    void Tell(Failure told);
     // What was told and not yet shown, oldest first; the list is emptied.
-    std::vector<Told> TakeTold();
+    std::vector<Failure> TakeTold();
     // Shows what was told, oldest first, each in an Ok box of its icon.
     void ShowTold();
     // Base: destroys the views; the application deletes the document later.
@@ -103,7 +97,7 @@ private:
     bool modified_ = false;
     bool closed_ = false;
     std::vector<View*> views_;
-    std::vector<Told> told_;
+    std::vector<Failure> told_;
 };
 
 enum class MouseButton { Left, Right, Middle };

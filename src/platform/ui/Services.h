@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Icon.h"
 #include "platform/ui/Types.h"
 
 namespace ui {
@@ -15,7 +16,6 @@ namespace ui {
 class Window;
 
 enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
-enum class Icon { None, Question, Exclamation, Stop, Information };
 
 // Shows a message box through the back end and returns IDOK, IDCANCEL,
 // IDYES or IDNO. An empty caption is the application's name.
