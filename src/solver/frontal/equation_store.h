@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include "platform/fio/fio.h"
+#include "solver/run/address_room.h"
 
 namespace parvane::frontal_detail {
 
@@ -296,9 +297,12 @@ private:
     };
 
     // Room in the read buffer: a window of kWindow bytes where memory
-    // allows, the `stored` bytes of a block at least.
+    // allows, the `stored` bytes of a block at least.  Under an
+    // address-space limit the block alone: the window would take room the
+    // run may need.
     std::size_t window_room(std::size_t stored) {
-        for (const std::size_t want : {std::max(stored, kWindow), stored}) {
+        const std::size_t window = address_space_limit() == 0 ? kWindow : 0;
+        for (const std::size_t want : {std::max(stored, window), stored}) {
             if (read_.cap >= want) return read_.cap;
             char* p = static_cast<char*>(std::aligned_alloc(kAlign, want));
             if (p == nullptr) continue;
