@@ -224,7 +224,7 @@ TEST(Analysis, UniformSlabOnWinklerSpringsSettlesUniformly) {
 // only substitutions read: beyond 16 MiB its equations go to the scratch unit
 // as it is made, and the slab still settles by q / k.  Runs whose matrices
 // may change (a nonlinear spring, the Vlasov layer) keep their factors in
-// memory, where the next factor reuses it.
+// memory, which the next factor reuses.
 TEST(Analysis, TheOneFactorOfARunOnSpringsGoesToTheScratchUnit) {
     constexpr std::size_t kScratchFactorMemory = std::size_t(16) << 20;
     const double q = 12.5, k = 2500.0;
