@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Whole solver runs of two builds in interleaved pairs (A B A B ...).
 
-The Winkler mats of bench_analysis (115 divisions: 40,136 nodes, the
-eliminated equations in memory; 182 divisions: 100,101 nodes, the equations
-partly on the scratch unit), written by `bench_analysis --write`, each run
+The Winkler mats of bench_analysis (115 divisions: 40,136 nodes; 182
+divisions: 100,101 nodes; the one factor of each run mostly on the scratch
+unit), written by `bench_analysis --write`, each run
 by itorve-run of build A and of build B in turn, pinned to one core.  Per
 size: user, system and CPU seconds, peak memory and page faults (first
 touches of fresh pages; more where the kernel had no huge page to give)

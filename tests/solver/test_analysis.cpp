@@ -221,6 +221,53 @@ TEST(Analysis, UniformSlabOnWinklerSpringsSettlesUniformly) {
     }
 }
 
+// A run on springs alone, without nonlinear springs, makes one factor, which
+// only substitutions read: beyond 16 MiB its equations go to the scratch unit
+// as it is made, and the slab still settles by q / k.  Runs whose matrices
+// may change (a nonlinear spring, the Vlasov layer) keep their factors in
+// memory, which the next factor reuses.
+TEST(Analysis, TheOneFactorOfARunOnSpringsGoesToTheScratchUnit) {
+    constexpr std::size_t kScratchFactorMemory = std::size_t(16) << 20;
+    const double q = 12.5, k = 2500.0;
+    struct Case {
+        const char* name;
+        int isoil;
+        bool nonlinear, on_scratch;
+    };
+    const Case cases[] = {{"springs alone", 0, false, true},
+                          {"with a nonlinear spring", 0, true, false},
+                          {"on the Vlasov layer", 2, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunFolder f(std::string("onefactor") + std::to_string(&c - cases));
+        SinModel m = square_plate(40.0, 40, 8);
+        winkler(m, q, k);
+        if (c.nonlinear) {
+            m.nonlinear.push_back({3, 1});
+            m.profiles.push_back({{-1.0, -k}, {0.0, 0.0}, {1.0, k}});
+        }
+        if (c.isoil == 2) {
+            m.isoil = 2;
+            m.soil = {150.0, 250.0, 0.3, 20.0, 1.0};
+            m.maxiter = 50;
+            m.toler = 0.01;
+            m.dtmin = 0.1;
+        }
+        f.write_input(m);
+        Seen seen;
+        parvane::RunFigures figures;
+        ASSERT_EQ(run_seen(f, seen, -1.0, &figures), 0);
+        if (c.on_scratch) {
+            EXPECT_LE(figures.stored_bytes, kScratchFactorMemory);
+            EXPECT_EQ(f.text("model.sou").find("error writing file"), std::string::npos);
+            ASSERT_EQ(seen.deflection.size(), m.nodes.size());
+            for (double w : seen.deflection) EXPECT_NEAR(w, q / k, 1e-9 * q / k);
+        } else {
+            EXPECT_GT(figures.stored_bytes, kScratchFactorMemory);
+        }
+    }
+}
+
 // Every soil kind number but 1 (the half-space) and 2 (the Vlasov layer)
 // leaves the springs alone to carry the slab: it reads no soil values, and a
 // uniform load on uniform springs settles by q / k.

@@ -283,7 +283,10 @@ struct Case {
     double sign;
     std::size_t budget;
     Coupling coupling;
+    bool scratch_factor = false;  // the factor on the scratch unit beyond kScratchFactorMemory
 };
+
+constexpr std::size_t kScratchFactorMemory = 40000;
 
 TEST_F(FrontalTest, AgreesWithDenseSolution) {
     const Case cases[] = {
@@ -306,11 +309,17 @@ TEST_F(FrontalTest, AgreesWithDenseSolution) {
         {"flat plate, coupled from the middle on", 6, 5, 9, true, 1.0, std::size_t(2) << 30, Coupling::PlateThenAll},
         {"equations on the scratch unit", 3, 3, 9, true, 1.0, 0, Coupling::Classes},
         {"half in memory", 4, 4, 4, true, 1.0, 40000, Coupling::All},
+        {"the factor on the scratch unit", 4, 4, 8, true, 1.0, std::size_t(2) << 30, Coupling::All, true},
+        {"flat plate, the factor on the scratch unit", 6, 5, 9, true, 1.0, std::size_t(2) << 30, Coupling::Plate, true},
+        {"decoupled quad4, the factor on the scratch unit", 6, 5, 4, false, 1.0, std::size_t(2) << 30,
+         Coupling::Classes, true},
     };
     unsigned seed = 11;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         solver.set_memory_budget(c.budget);
+        solver.set_factor_on_scratch_unit(c.scratch_factor);
+        solver.set_scratch_factor_memory(kScratchFactorMemory);
         solver.release();
         Model m = grid(c.nx, c.ny, c.nnode);
         if (c.restraints) {
@@ -327,10 +336,11 @@ TEST_F(FrontalTest, AgreesWithDenseSolution) {
         EXPECT_LT(rel_diff(m.support, d.support), 1e-10);
         EXPECT_EQ(m.lnods, lnods_before);
         EXPECT_EQ(solver.last_stats().equations, 6LL * m.npoin);
-        if (c.budget == 40000) {
+        if (c.budget == 40000 || c.scratch_factor) {
             EXPECT_GT(solver.last_stats().spilled_bytes, 0u);
-            EXPECT_GT(solver.last_stats().stored_bytes, 0u);
+            EXPECT_LE(solver.last_stats().stored_bytes, 40000u);
         }
+        if (c.budget == 40000) EXPECT_GT(solver.last_stats().stored_bytes, 0u);
 
         // A second call with the same matrices, other loads and other
         // prescribed values reuses the stored equations and still solves the
@@ -816,6 +826,46 @@ TEST_F(FrontalTest, AFailedSpillNamesTheFileAndEndsTheSolution) {
     EXPECT_LT(rel_diff(m.disp, dense_solve(m).u), 1e-10);
 }
 
+// A factor bound for the scratch unit where the unit cannot take it (a full
+// disk) is made again in memory, within the memory budget: the solution is
+// right, the listing says why and the message file holds no error; the
+// run's later factors stay in memory without trying the unit again, until
+// the solver is released.
+TEST_F(FrontalTest, AFactorTheScratchUnitCannotTakeIsMadeInMemory) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    Model m = grid(4, 3, 8);
+    restrain(m, 1, {1, 1, 1, 0, 2, 1}, {0.01, -0.02, 0.0, 5.0, 3.0, 0.0});
+    fill_random(m, 23);
+    solver.set_factor_on_scratch_unit(true);
+    solver.set_scratch_factor_memory(0);
+    units.close(2);
+    ASSERT_EQ(units.open(2, "/dev/full", fio::OpenStatus::Unknown, fio::Form::Unformatted), 0);
+    const std::string why = "error writing file /dev/full: No space left on device: the equations are kept in memory";
+
+    for (int call = 0; call < 2; ++call) {
+        SCOPED_TRACE(call == 0 ? "the factor that met the full disk" : "a later factor of the run");
+        if (call == 1) m.stiff[0] += 1.0;
+        ASSERT_EQ(solver.factorize(m.problem(), &units), 0);
+        EXPECT_EQ(solver.last_stats().spilled_bytes, 0u);
+        EXPECT_GT(solver.last_stats().stored_bytes, 0u);
+        const Dense d = dense_solve(m);
+        EXPECT_LT(rel_diff(m.disp, d.u), 1e-10);
+        EXPECT_LT(rel_diff(m.support, d.support), 1e-10);
+        const std::string listing = read("listing");
+        ASSERT_NE(listing.find(why), std::string::npos) << listing;
+        EXPECT_EQ(listing.find(why), listing.rfind(why)) << "said once";
+        EXPECT_EQ(read("messages").find("error"), std::string::npos) << read("messages");
+    }
+
+    // A new run tries the scratch unit again.
+    solver.release();
+    units.close(2);
+    ASSERT_EQ(units.open(2, (dir / "fort2").string(), fio::OpenStatus::Unknown, fio::Form::Unformatted), 0);
+    ASSERT_EQ(solver.factorize(m.problem(), &units), 0);
+    EXPECT_GT(solver.last_stats().spilled_bytes, 0u);
+    EXPECT_LT(rel_diff(m.disp, dense_solve(m).u), 1e-10);
+}
+
 TEST_F(FrontalTest, FullyPrescribedModelGivesSupportForces) {
     Model m = grid(2, 2, 8);
     for (int q = 1; q <= m.npoin; ++q)
@@ -1125,7 +1175,8 @@ TEST(FrontalSpillFile, TheBuffersServeEveryBlockOfTheRun) {
     constexpr std::size_t kLargest = 5 * 4096 + 123;
     constexpr int kBlocks = 16;
     SpillFile spill;
-    std::set<const char*> earlier, later, read;
+    std::set<const char*> earlier, later;
+    std::vector<const char*> read_at[3];  // where each factorization's blocks were read back
     for (int pass = 0; pass < 3; ++pass) {
         SCOPED_TRACE("factorization " + std::to_string(pass + 1));
         ASSERT_TRUE(spill.open(scratch.file("fort2")));
@@ -1147,7 +1198,7 @@ TEST(FrontalSpillFile, TheBuffersServeEveryBlockOfTheRun) {
         for (int b = kBlocks - 1; b >= 0; --b) {
             const char* at = spill.read(offset[b], stored[b]);
             ASSERT_NE(at, nullptr);
-            if (pass > 0) read.insert(at);
+            read_at[pass].push_back(at);
             for (std::size_t i = 0; i < bytes[b]; ++i)
                 ASSERT_EQ(at[i], static_cast<char>('a' + (b + i + pass) % 26)) << "block " << b << " byte " << i;
         }
@@ -1155,7 +1206,7 @@ TEST(FrontalSpillFile, TheBuffersServeEveryBlockOfTheRun) {
     }
     for (const char* at : later) EXPECT_EQ(earlier.count(at), 1u) << "a buffer taken in the third factorization";
     EXPECT_LE(later.size(), 4u);  // the buffers that may be written at once
-    EXPECT_EQ(read.size(), 1u);
+    EXPECT_EQ(read_at[2], read_at[1]);
 }
 
 // A stop request ends the factorization at the next element with the stop

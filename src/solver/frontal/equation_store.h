@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include "platform/fio/fio.h"
+#include "solver/run/address_room.h"
 
 namespace parvane::frontal_detail {
 
@@ -219,22 +220,23 @@ public:
         return true;
     }
 
-    // Reads the block at `offset`; null on failure.
+    // Reads the block at `offset`; null on failure.  A pass reads the
+    // blocks one after the other, first to last or last to first: a
+    // transfer reads a window of up to kWindow bytes from the block on in
+    // the direction of the pass, and the next blocks come from memory.
     const char* read(std::uint64_t offset, std::size_t stored) {
-        if (read_.cap < stored) {
-            std::free(read_.p);
-            read_.p = static_cast<char*>(std::aligned_alloc(kAlign, stored));
-            read_.cap = read_.p != nullptr ? stored : 0;
-            if (read_.p == nullptr) throw std::bad_alloc();
+        if (offset < window_at_ || offset + stored > window_at_ + window_bytes_) {
+            const bool backward = offset < last_read_;
+            const std::size_t span = window_room(stored);
+            std::uint64_t from = offset, to = offset + stored;
+            if (backward)
+                from = to > span ? to - span : 0;
+            else
+                to = std::max(to, std::min<std::uint64_t>(end_, from + span));
+            if (!fill_window(from, static_cast<std::size_t>(to - from))) return nullptr;
         }
-        std::size_t done = 0;
-        while (done < stored) {
-            const ssize_t n = ::pread(fd_, read_.p + done, stored - done, static_cast<off_t>(offset + done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return nullptr;
-            done += static_cast<std::size_t>(n);
-        }
-        return read_.p;
+        last_read_ = offset;
+        return read_.p + (offset - window_at_);
     }
 
     // Stops the writer and closes the descriptor.  The buffers stay for the
@@ -257,8 +259,16 @@ public:
         stop_ = inline_ = false;
         error_ = 0;
         end_ = 0;
+        window_at_ = window_bytes_ = last_read_ = 0;
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
+    }
+
+    // Closes the file and gives back the disk space of what it held: the
+    // blocks of a factorization that could not be written in full.
+    void discard() {
+        close();
+        if (!path_.empty()) (void)::truncate(path_.c_str(), 0);
     }
 
     // Closes the file and frees the buffers.
@@ -275,6 +285,7 @@ public:
 private:
     static constexpr std::size_t kAlign = 4096;
     static constexpr int kBuffers = 4;
+    static constexpr std::size_t kWindow = std::size_t(8) << 20;
     struct Buf {
         char* p = nullptr;
         std::size_t cap = 0;
@@ -284,6 +295,39 @@ private:
         std::uint64_t offset;
         std::size_t bytes;
     };
+
+    // Room in the read buffer: a window of kWindow bytes where memory
+    // allows, the `stored` bytes of a block at least.  Under an
+    // address-space limit the block alone: the window would take room the
+    // run may need.
+    std::size_t window_room(std::size_t stored) {
+        const std::size_t window = address_space_limit() == 0 ? kWindow : 0;
+        for (const std::size_t want : {std::max(stored, window), stored}) {
+            if (read_.cap >= want) return read_.cap;
+            char* p = static_cast<char*>(std::aligned_alloc(kAlign, want));
+            if (p == nullptr) continue;
+            std::free(read_.p);
+            read_ = Buf{p, want};
+            window_bytes_ = 0;
+            return want;
+        }
+        throw std::bad_alloc();
+    }
+
+    // Reads the `bytes` at `from` into the read buffer; false on failure.
+    bool fill_window(std::uint64_t from, std::size_t bytes) {
+        window_bytes_ = 0;
+        std::size_t done = 0;
+        while (done < bytes) {
+            const ssize_t n = ::pread(fd_, read_.p + done, bytes - done, static_cast<off_t>(from + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += static_cast<std::size_t>(n);
+        }
+        window_at_ = from;
+        window_bytes_ = bytes;
+        return true;
+    }
 
     // Writes one block; the errno of a failure, else 0.
     int write_job(const Job& job) {
@@ -338,6 +382,8 @@ private:
     std::string path_;
     std::uint64_t end_ = 0;
     std::size_t largest_ = 0;  // padded size of the largest block asked room for
+    // The part of the file the read buffer holds, and the block read last.
+    std::uint64_t window_at_ = 0, window_bytes_ = 0, last_read_ = 0;
     std::thread thread_;
     std::mutex m_;
     std::condition_variable cv_;

@@ -148,6 +148,12 @@ struct FactorizationWork {
 // read back from unit 2 once, in the back-substitution.
 constexpr std::size_t kMemoryBudget = std::size_t(1) << 30;
 
+// A factor that serves substitutions alone keeps this much of its equations
+// in memory and writes the rest to unit 2 as it goes: a direct write of a
+// block from a reused buffer costs the processor a tenth of the first touch
+// of the fresh memory it would take, and reading it back little more.
+constexpr std::size_t kScratchFactorBudget = std::size_t(16) << 20;
+
 // Under an address-space limit the eliminated equations stay in memory only
 // while the limit leaves this much room beside them, for what the run maps
 // after the elimination (the solution's vectors, a soil's arrays, the
@@ -169,6 +175,13 @@ struct FrontalState {
     FrontalStats stats;         // of the last call
     FrontalStats factor_stats;  // of the last call that eliminated
     std::size_t budget = kMemoryBudget;
+    // The factors of the run serve substitutions alone: their equations go
+    // to unit 2 beyond kScratchFactorBudget (set_factor_on_scratch_unit).
+    bool factor_on_scratch = false;
+    std::size_t scratch_factor_budget = kScratchFactorBudget;
+    // Unit 2 could not take a factor: the run's later factors keep their
+    // equations within `budget` as the others do.
+    bool scratch_failed = false;
     double refinement_share = kRefinementShare;
     int narrow_width = 0;  // doubles side by side in the products of narrow rows at most (0: any)
     // The last factorization coupled no bending freedom with a membrane or
@@ -179,6 +192,19 @@ struct FrontalState {
 namespace {
 
 bool unit_open(fio::Units* u, int unit) { return u != nullptr && u->is_open(unit); }
+
+// The factor being made goes to unit 2 beyond its small budget.  Not under
+// an address-space limit: the writer's thread and buffers and the read
+// window would take room there that a store of a few chunks in memory does
+// not (the limit's own rule sends the equations to unit 2 where it must).
+bool scratch_route(const FrontalState& s) {
+    return s.factor_on_scratch && !s.scratch_failed && address_space_limit() == 0;
+}
+
+// Bytes of eliminated equations a factorization keeps in memory at most.
+std::size_t equation_budget(const FrontalState& s) {
+    return scratch_route(s) ? std::min(s.budget, s.scratch_factor_budget) : s.budget;
+}
 
 // Two independent 64-bit hashes of n doubles: a multiply-rotate mix and
 // FNV-1a over the 64-bit words, each in four lanes (word i in lane i mod 4,
@@ -237,13 +263,14 @@ const char* block_rows(EquationStore& store, const EquationStore::Block& blk) {
     return p;
 }
 
-// A block that could not go to unit 2: the file and the cause in the
-// message file.
-[[noreturn]] void spill_failed(fio::Units* units, const std::string& path, int error) {
-    if (unit_open(units, kUnitMessages))
-        fio::Writer(*units, kUnitMessages).list({"error writing file " + path + ": " + std::strerror(error)});
-    throw Failure{kStatusPivot};
-}
+// A block that could not go to unit 2: the file and the cause.
+struct SpillFailure {
+    std::string path;
+    int error;
+    std::string text() const { return "error writing file " + path + ": " + std::strerror(error); }
+};
+
+[[noreturn]] void spill_failed(const std::string& path, int error) { throw SpillFailure{path, error}; }
 
 // ye = K xe for a symmetric n x n matrix K given by its upper triangle,
 // column by column.
@@ -571,14 +598,14 @@ private:
         block_used_ = 0;
         block_narrow_bending_ = 0;
         in_memory_ = s_.store.spilled_blocks == 0 &&
-                     ((s_.store.mem_bytes + bound <= s_.budget &&
+                     ((s_.store.mem_bytes + bound <= equation_budget(s_) &&
                        address_space_leaves_room(std::max(bound, s_.store.fresh_bytes(bound)))) ||
                       !can_spill_);
         if (in_memory_) {
             block_ = s_.store.reserve(bound);
         } else {
             if (!s_.store.spill.is_open() && !s_.store.spill.open(units_->path(kUnitFort2)))
-                spill_failed(units_, units_->path(kUnitFort2), errno);
+                spill_failed(units_->path(kUnitFort2), errno);
             block_ = s_.store.spill.buffer(bound);
         }
     }
@@ -852,8 +879,7 @@ private:
             blk.data = block_;
             return;
         }
-        if (!s_.store.spill.queue(block_used_, blk.offset, blk.stored))
-            spill_failed(units_, s_.store.spill.path(), errno);
+        if (!s_.store.spill.queue(block_used_, blk.offset, blk.stored)) spill_failed(s_.store.spill.path(), errno);
         blk.data = nullptr;
         ++s_.store.spilled_blocks;
         s_.store.spill_bytes += blk.stored;
@@ -1593,7 +1619,7 @@ enum class Use {
 int prepare_front(FrontalState& s, const FrontalProblem& pb, fio::Units* units, Front& fr, std::vector<int>& codes) {
     const std::size_t ntotv = static_cast<std::size_t>(std::max(pb.npoin, 0)) * 6;
     const int C = std::max(pb.front_capacity, 0);
-    fr.blas_products = blas_buffer_taken(std::min(s.budget, equation_bytes_estimate(ntotv, C)));
+    fr.blas_products = blas_buffer_taken(std::min(equation_budget(s), equation_bytes_estimate(ntotv, C)));
     try {
         // Room for the variables that wait for elimination besides the front.
         fr.reserve(C > 0 ? C + kDelayedPivots : 0);
@@ -1649,6 +1675,28 @@ int stored_equations_serve(FrontalState& s, const FrontalProblem& pb, fio::Units
     return 0;
 }
 
+// Returned by solve() where unit 2 could not take a factor on the scratch
+// route: the call is made again with the equations in memory.
+constexpr int kScratchUnitFailed = -1;
+
+// A factor that could not be written to unit 2: its blocks there are given
+// up. On the scratch route the run keeps its equations in memory from now
+// on (a line in the listing says why); otherwise the solution ends with the
+// file and the cause in the message file.
+int spill_failure(FrontalState& s, fio::Units* units, const SpillFailure& f) {
+    const bool retry = scratch_route(s);
+    s.store.spill.discard();
+    s.store.clear();
+    if (retry) {
+        s.scratch_failed = true;
+        if (unit_open(units, kUnitListing))
+            fio::Writer(*units, kUnitListing).list({" " + f.text() + ": the equations are kept in memory"});
+        return kScratchUnitFailed;
+    }
+    if (unit_open(units, kUnitMessages)) fio::Writer(*units, kUnitMessages).list({f.text()});
+    return kStatusPivot;
+}
+
 int solve(FrontalState& s, const FrontalProblem& pb, fio::Units* units, Use use) {
     using clock = std::chrono::steady_clock;
     const auto t_start = clock::now();
@@ -1701,7 +1749,7 @@ int solve(FrontalState& s, const FrontalProblem& pb, fio::Units* units, Use use)
             s.store.flops = factorization.run();
             s.bending_apart = factorization.bending_apart();
             s.store.front_clear = true;
-            if (s.store.spilled_blocks > 0 && !s.store.spill.flush()) spill_failed(units, s.store.spill.path(), errno);
+            if (s.store.spilled_blocks > 0 && !s.store.spill.flush()) spill_failed(s.store.spill.path(), errno);
         }
         s.stats.elimination_seconds = std::chrono::duration<double>(clock::now() - t0).count();
         back_substitution(s, fr, bvals, pb.displacement_increment, pb.support_forces);
@@ -1710,6 +1758,8 @@ int solve(FrontalState& s, const FrontalProblem& pb, fio::Units* units, Use use)
     } catch (const Failure& f) {
         s.store.clear();
         return f.status;
+    } catch (const SpillFailure& f) {
+        return spill_failure(s, units, f);
     } catch (const std::bad_alloc&) {
         s.store.clear();
         write_memory_failure(units);
@@ -1740,20 +1790,33 @@ void report_mechanism(RunState& st, long long variable) {
 FrontalSolver::FrontalSolver() : state_(std::make_unique<FrontalState>()) {}
 FrontalSolver::~FrontalSolver() = default;
 
+namespace {
+
+// One call; made again with the equations in memory where unit 2 could not
+// take them.
+int solve_call(FrontalState& s, const FrontalProblem& pb, fio::Units* units, Use use) {
+    const int status = solve(s, pb, units, use);
+    return status == kScratchUnitFailed ? solve(s, pb, units, use) : status;
+}
+
+}  // namespace
+
 int FrontalSolver::solve(const FrontalProblem& problem, fio::Units* units) {
-    return parvane::solve(*state_, problem, units, Use::Decide);
+    return solve_call(*state_, problem, units, Use::Decide);
 }
 int FrontalSolver::factorize(const FrontalProblem& problem, fio::Units* units) {
-    return parvane::solve(*state_, problem, units, Use::Eliminate);
+    return solve_call(*state_, problem, units, Use::Eliminate);
 }
 int FrontalSolver::solve_with_factor(const FrontalProblem& problem, fio::Units* units) {
-    return parvane::solve(*state_, problem, units, Use::Stored);
+    return solve_call(*state_, problem, units, Use::Stored);
 }
 
 const FrontalStats& FrontalSolver::last_stats() const { return state_->stats; }
 const FrontalStats& FrontalSolver::factorization_stats() const { return state_->factor_stats; }
 
 void FrontalSolver::set_memory_budget(std::size_t bytes) { state_->budget = bytes; }
+void FrontalSolver::set_factor_on_scratch_unit(bool on) { state_->factor_on_scratch = on; }
+void FrontalSolver::set_scratch_factor_memory(std::size_t bytes) { state_->scratch_factor_budget = bytes; }
 std::size_t FrontalSolver::memory_budget() const { return state_->budget; }
 void FrontalSolver::set_narrow_width(int width) { state_->narrow_width = width; }
 void FrontalSolver::set_refinement_share(double share) {
@@ -1761,6 +1824,7 @@ void FrontalSolver::set_refinement_share(double share) {
 }
 
 void FrontalSolver::release() {
+    state_->scratch_failed = false;
     state_->store.release();
     state_->work.release();
     state_->elimination.release();

@@ -23,7 +23,8 @@
 // Couplings that are exactly zero are skipped.
 //
 // Eliminated equations stay in memory up to a budget and go to the scratch
-// unit kUnitFort2 beyond it.  They are the factor a FrontalSolver keeps: a later call
+// unit kUnitFort2 beyond it; a factor that only serves substitutions has a
+// small budget of its own (set_factor_on_scratch_unit).  They are the factor a FrontalSolver keeps: a later call
 // may solve other loads with it.  The caller says so (solve_with_factor), or
 // the solver finds that the element matrices, the connectivity and the
 // restraints are those of the factor (solve: the element matrices are
@@ -154,6 +155,17 @@ public:
     // unit kUnitFort2 (1 GiB unless set).
     void set_memory_budget(std::size_t bytes);
     std::size_t memory_budget() const;
+    // The run's factors serve substitutions alone (never a refinement): each
+    // keeps set_scratch_factor_memory's bytes of its equations in memory at
+    // most (16 MiB unless set; less where the memory budget is smaller) and
+    // writes the rest to unit kUnitFort2 as it goes, through the same
+    // buffers from block to block; not under an address-space limit, where
+    // the memory budget and the limit decide.  Where unit 2 cannot take a
+    // factor (a full disk), the factorization is made again with its
+    // equations within the memory budget, and so are the run's later ones
+    // until release(); a line in the listing says why.
+    void set_factor_on_scratch_unit(bool on);
+    void set_scratch_factor_memory(std::size_t bytes);
     // Share of an elimination's operations that the steps a refinement still
     // needs may cost before it gives up (all its steps: twice that); a
     // negative share restores the default.

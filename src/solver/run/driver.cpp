@@ -168,16 +168,19 @@ void write_iteration_line(RunState& st, const IterationNorms& n) {
         .e(n.rrhs, 11, 4);
 }
 
+// With a soil whose matrices stay (springs only) and without nonlinear
+// springs the element matrices come from the input alone: the run's one
+// factor serves every later solution.
+bool one_factor_serves_the_run(const RunState& st) { return st.soil->matrices_stay() && st.nnlin == 0; }
+
 // What a frontal solution asks of the run's solver.  The first of the run
-// (no iteration counted yet) eliminates.  With a soil whose matrices stay
-// (springs only) and without nonlinear springs the element matrices come
-// from the input alone, so every later solution uses the factor of the
-// first.  Otherwise the soil stiffness or the springs' tangents change from
-// one iteration to the next, by amounts that may vanish as they settle: the
+// (no iteration counted yet) eliminates; then the run's one factor serves,
+// or else the soil stiffness or the springs' tangents change from one
+// iteration to the next, by amounts that may vanish as they settle: the
 // matrices tell.
 FrontalCall frontal_call(const RunState& st) {
     if (st.figures.iterations == 0) return FrontalCall::Factorize;
-    if (st.soil->matrices_stay() && st.nnlin == 0) return FrontalCall::WithFactor;
+    if (one_factor_serves_the_run(st)) return FrontalCall::WithFactor;
     return FrontalCall::Decide;
 }
 
@@ -347,6 +350,10 @@ void run_analysis(RunState& st, int& status) {
     st.figures = RunFigures{};
     st.frontal.release();
     status = start(st, status);
+    // The run's one factor, which only substitutions read, goes to the
+    // scratch unit as it is made; factors that later solutions refine or
+    // make anew keep their equations in memory, where the next one reuses it.
+    st.frontal.set_factor_on_scratch_unit(status == 0 && one_factor_serves_the_run(st));
     // A run whose increment could not reach the end time ends as a complete
     // one (the steps done so far stand, the cuts are made, the files close),
     // but the caller learns that the end time was not reached.
