@@ -624,7 +624,7 @@ int RunAnalysisSteps(ModelData& model, const RunFiles& files, bool hadResults, c
     SolverStart start;
     if (!halvor && !start.Try(programFolder + kLibraryName, host, model, files.sou)) {
         outcome.libraryPath = programFolder + kLibraryName;
-        Fail(host, outcome, RunEnd::LibraryNotLoaded, start.Failure(), RunIcon::Stop);
+        Fail(host, outcome, RunEnd::LibraryNotLoaded, start.Failure(), ui::Icon::Stop);
         return 0;
     }
 
