@@ -1471,4 +1471,42 @@ TEST(HalfSpaceAnalysis, TheLiftedNodesAreThoseWithoutPressure) {
     }
 }
 
+
+// An 11 x 7 m 8-node mat of 0.5 m elements lifting from a column 1.3 m from
+// one end: from the initial stiffness 300 its mixed updates stood with the
+// contact zone fixed, the change at the tolerance and a corner a few
+// tolerances inside the settled surface, and it did not settle (status 4 at
+// the limits of 120 and 200).  Restarting a mixture that no longer lowers the change lets it
+// settle; the soil then holds the column by statics alone: its reactions
+// add up to the load and their resultant lies under the column.
+TEST(HalfSpaceAnalysis, MixingThatStallsStartsAfreshAndTheLiftingMatSettles) {
+    analysis_test::GridMesh g = analysis_test::grid_mesh(22, 14, 8, 0.5, -0.5);
+    SinModel m;
+    m.nnode = 8;
+    m.nodes = std::move(g.nodes);
+    m.elements = std::move(g.elements);
+    m.materials = {{3.0e7, 0.2, 0.45}};
+    const double load = 800, y = 9.7, z = -2.0;
+    m.concentrated_loads.push_back({{0.0, y, z}, {load, 0, 0, 0, 0, 0}});
+    const int limit = 120;
+    on_half_space(m, 300.0, limit);
+    m.soil = {2.5e4, 0.3, 300.0};
+    const Outcome o = analyse(m, "stalled_mixing");
+    ASSERT_EQ(o.status, 0) << o.messages.substr(o.messages.size() > 3000 ? o.messages.size() - 3000 : 0);
+    EXPECT_LT(o.iterations, limit);
+    double force = 0, my = 0, mz = 0;
+    int lifted = 0;
+    for (std::size_t p = 0; p < m.nodes.size(); ++p) {
+        const double r = -o.reaction[p];
+        force += r;
+        my += r * (m.nodes[p][1] - y);
+        mz += r * (m.nodes[p][2] - z);
+        lifted += o.pressure[p] == 0.0 ? 1 : 0;
+    }
+    EXPECT_NEAR(force, load, 2e-3 * load);
+    EXPECT_NEAR(my / load, 0.0, 0.01);
+    EXPECT_NEAR(mz / load, 0.0, 0.01);
+    EXPECT_GT(lifted, static_cast<int>(m.nodes.size()) / 2);
+}
+
 }  // namespace

@@ -273,6 +273,9 @@ struct HalfSpaceState {
     // Whether the updates of the increment may still sweep the soil alone
     // between plate solutions, and whether the last one did.
     bool sweeps = true, swept = false;
+    // The change of each update since the contact zone last moved or the
+    // mixing was last started afresh for standing still.
+    std::vector<double> standing_changes;
 
     // Drops what a run left, keeping the settings.
     void reset() {
@@ -286,6 +289,7 @@ struct HalfSpaceState {
         bearing = 0;
         sweeps = true;
         swept = false;
+        standing_changes.clear();
     }
 };
 

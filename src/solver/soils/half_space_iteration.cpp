@@ -54,6 +54,10 @@ constexpr std::size_t kClosedNodes = 64;
 constexpr double kClosedBySoil = 0.4;
 constexpr double kClosingChange = 1e-2;
 
+// Updates of one contact zone after which mixing that does not bring the
+// change below the one before them starts afresh (restart_stalled_mixing).
+constexpr std::size_t kStalledUpdates = 20;
+
 // Nodes named in a message about an iteration that does not settle.
 constexpr std::size_t kNamedNodes = 8;
 
@@ -749,6 +753,29 @@ void next_values(RunState& st, const SoilWeights& w, double mean) {
     for (std::size_t k = 0; k < in.size(); ++k) st.soil_stiffness(in[k]) = next[k];
 }
 
+// Starts the mixing afresh when the contact zone stood for the last
+// kStalledUpdates updates and none of them changed the values by less than
+// the update before them.  The rules with a threshold (starved values, gap
+// closing) act at some of those updates and not at others, so that the
+// kept iterates no longer tell where the values go, and a mixture built on
+// them holds the change where it is: an 8-node mat stood so for 150 plate
+// solutions with the change at the tolerance and never settled.  A history
+// that still brings the change down at any of these updates goes on.
+void restart_stalled_mixing(HalfSpaceState& soil) {
+    std::vector<double>& changes = soil.standing_changes;
+    if (!soil.last.switched.empty()) {
+        changes.clear();
+        return;
+    }
+    changes.push_back(soil.last.change);
+    const std::size_t n = changes.size();
+    if (n <= kStalledUpdates || soil.history.iterates.empty()) return;
+    const double before = changes[n - 1 - kStalledUpdates];
+    if (*std::min_element(changes.end() - static_cast<std::ptrdiff_t>(kStalledUpdates), changes.end()) < before) return;
+    soil.history.clear();
+    changes.clear();
+}
+
 // Further sweeps of the update over the soil alone, the deflection of this
 // plate solution held: each loads the half-space with the new values times
 // the deflection and takes reaction over settlement again at every node
@@ -929,6 +956,7 @@ void half_space_update(RunState& st, bool& converged, int& status) {
         st.half_space->bearing = 0;
         st.half_space->sweeps = true;
         st.half_space->swept = false;
+        st.half_space->standing_changes.clear();
     }
     std::vector<double> force(static_cast<std::size_t>(std::max(st.npoin, 0)), 0.0);
     const double side = bearing(st);
@@ -945,6 +973,7 @@ void half_space_update(RunState& st, bool& converged, int& status) {
         soil_sweeps(st, w, side, status);
         if (status > 0) return;
     }
+    restart_stalled_mixing(*st.half_space);
     next_values(st, w, mean);
     close_gaps(st, w, side);
     if (w.modulus) interpolate_inner_nodes(st);
