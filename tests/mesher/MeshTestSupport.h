@@ -149,6 +149,10 @@ double cornerArea(const FemMesh& mesh, const FemElement& el);
 // corner turns inward, near 360 or 0 when the element folds).
 std::vector<double> cornerAngles(const FemMesh& mesh, const FemElement& el);
 
+// The largest side ratio (longest over shortest side) of the mesh's
+// elements, triangles and quadrilaterals alike.
+double largestSideRatio(const FemMesh& mesh);
+
 // ---- files and runs -------------------------------------------------------
 
 // A fresh, empty folder for one test.

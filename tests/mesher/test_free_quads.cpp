@@ -190,17 +190,7 @@ TEST(FreeQuadrilaterals, UnequalOppositeCountsLeaveNoCollapsedSide) {
         const ToolRun run = runTool("ratio", readFile(fs::path(BRENNIX_TEST_DATA) / "mesher/remedies" / name));
         ASSERT_EQ(run.status, 0) << run.log;
         EXPECT_EQ(validateMesh(run.mesh), std::vector<std::string>{});
-        double worst = 0.0;
-        for (const FemElement& el : run.mesh.elements) {
-            double shortest = 1e300, longest = 0.0;
-            for (std::size_t k = 0; k < 4; ++k) {
-                const auto& [ax, ay] = run.mesh.xy[el.nodes[k] - 1];
-                const auto& [bx, by] = run.mesh.xy[el.nodes[(k + 1) % 4] - 1];
-                shortest = std::min(shortest, std::hypot(bx - ax, by - ay));
-                longest = std::max(longest, std::hypot(bx - ax, by - ay));
-            }
-            worst = std::max(worst, longest / shortest);
-        }
+        const double worst = largestSideRatio(run.mesh);
         EXPECT_LE(worst, 10.0);
     }
 }

@@ -512,17 +512,7 @@ TEST(MeshValidity, ThinStripLayoutLeavesNoCollapsedSide) {
             shortestSegment = std::min(shortestSegment, segment);
         }
         const double forced = std::max(longestSegment / shortestSegment, longestSegment / c.width);
-        double worst = 0.0;
-        for (const FemElement& el : run.mesh.elements) {
-            double shortest = 1e300, longest = 0.0;
-            for (std::size_t k = 0; k < 4; ++k) {
-                const auto& [ax, ay] = run.mesh.xy[el.nodes[k] - 1];
-                const auto& [bx, by] = run.mesh.xy[el.nodes[(k + 1) % 4] - 1];
-                shortest = std::min(shortest, std::hypot(bx - ax, by - ay));
-                longest = std::max(longest, std::hypot(bx - ax, by - ay));
-            }
-            worst = std::max(worst, longest / shortest);
-        }
+        const double worst = largestSideRatio(run.mesh);
         EXPECT_LE(worst, 3.0 * forced);
     }
 }

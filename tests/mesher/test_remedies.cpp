@@ -131,23 +131,6 @@ std::vector<double> inputSegmentLengths(const std::string& text) {
     return lengths;
 }
 
-// The largest side ratio (longest over shortest side) of the mesh's elements.
-double largestSideRatio(const FemMesh& mesh) {
-    double worst = 0.0;
-    for (const FemElement& el : mesh.elements) {
-        double shortest = 1e300, longest = 0.0;
-        const std::size_t n = el.nodes.size() >= 4 && el.nodes[3] > 0 ? 4 : 3;
-        for (std::size_t k = 0; k < n; ++k) {
-            const auto& [ax, ay] = mesh.xy[el.nodes[k] - 1];
-            const auto& [bx, by] = mesh.xy[el.nodes[(k + 1) % n] - 1];
-            shortest = std::min(shortest, std::hypot(bx - ax, by - ay));
-            longest = std::max(longest, std::hypot(bx - ax, by - ay));
-        }
-        worst = std::max(worst, longest / shortest);
-    }
-    return worst;
-}
-
 }  // namespace
 
 // A quadrilateral ring whose remedies changed one region's odd sides only,
