@@ -72,7 +72,6 @@ void BuildMat(ModelData& model, int n, double a) {
     model.nodeCount = count;
     model.RebuildNodeIndex();
     model.BuildEdgeFlags();
-    model.redrawFlag = 1;
 }
 
 // A dish-shaped deflection (largest at the middle) as one result step.

@@ -114,7 +114,7 @@ void CKorbelView::SetUpLighting() {
 
 bool CKorbelView::LegendShown(const ModelData& model) const {
     const DocHost* doc = DocumentHost();
-    return display.showLegend && display.contourColumn && doc && doc->HasResults() && model.redrawFlag != 0;
+    return display.showLegend && display.contourColumn && doc && doc->HasResults() && model.GetNodeCount() > 0;
 }
 
 // Scales the model to the client and centres its bounding box. With the
@@ -150,7 +150,6 @@ CKorbelView::CompiledScene CKorbelView::SceneKey(const ModelData& model, const D
     key.model = &model;
     key.nodes = model.GetNodeCount();
     key.elements = model.GetElementCount();
-    key.redraw = model.redrawFlag;
     const DocHost* doc = DocumentHost();
     key.results = doc && doc->HasResults() ? 1 : 0;
     key.options = options;

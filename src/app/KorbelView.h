@@ -387,7 +387,7 @@ private:
     // replay the list while the model and the display still match it.
     struct CompiledScene {
         const ModelData* model = nullptr;
-        int nodes = 0, elements = 0, redraw = 0, results = 0;
+        int nodes = 0, elements = 0, results = 0;
         DisplayOptions options;
         bool operator==(const CompiledScene&) const = default;
     };

@@ -244,7 +244,6 @@ bool GenerateStructuredMesh(ModelData& model) {
     model.storedCutLines = MakeCutLines(model);
     model.storedCutLines->SetModel(&model);
 
-    model.redrawFlag = 1;
     model.SetChanged();
     model.RebuildNodeIndex();
     return true;

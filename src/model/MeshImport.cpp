@@ -591,10 +591,7 @@ Failure ModelData::ImportMeshFile(const std::string& fileName, MeshFileFormat fo
                                   std::vector<std::string> setNames, std::vector<std::vector<int>> setRegions,
                                   const std::vector<double>& setThicknesses) {
     MeshFileContents contents;
-    if (Failure refused = ReadMeshFile(fileName, format == MeshFileFormat::Binary, contents)) {
-        if (contents.nodesPerElement == 0) redrawFlag = 1;
-        return refused;
-    }
+    if (Failure refused = ReadMeshFile(fileName, format == MeshFileFormat::Binary, contents)) return refused;
     ImportedMesh mesh = TakeMesh(contents);
     const std::vector<int> boundary = BoundaryNodesAndMidSides(mesh);
     CentreAndMirror(mesh);
@@ -628,7 +625,6 @@ Failure ModelData::ImportMeshFile(const std::string& fileName, MeshFileFormat fo
     const bool read = ReadImportText(*this, textName, mesh.P);
     SetImportDefaults(*this);
 
-    if (read) redrawFlag = 1;
     // Whatever the outcome, the model holds every table.
     CreateMissingTables();
     RebuildNodeIndex();

@@ -22,7 +22,6 @@ ModelData::~ModelData() { Clear(); }
 
 void ModelData::Reset() {
     Clear();
-    redrawFlag = 0;
     CreateMissingTables();
 }
 

@@ -707,9 +707,6 @@ public:
     NonlinearSpring* nonlinearSprings = nullptr;
     NodePath* nodePaths = nullptr;
 
-    // 1 once the model was read or made whole: the drawing draws nothing before.
-    int redrawFlag = 0;
-
     std::vector<int> edgeFlags;  // four side flags per element
 
     int resultColumnCount = 0;

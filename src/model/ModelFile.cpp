@@ -1036,7 +1036,6 @@ ModelReadFailure ModelData::ReadModelFile(const std::string& path, bool skipVers
     }
 
     // Whatever the outcome, the model holds every table afterwards.
-    if (code == modelread::kRead) redrawFlag = 1;
     CreateMissingTables();
     const std::size_t flagCount = static_cast<std::size_t>(elementTable->GetCount()) * 4;
     if (edgeFlags.size() != flagCount) {

@@ -79,6 +79,10 @@ struct LegendOrigin {
     int y0, z0;
 };
 
+// A model without nodes (a new document's, or one emptied) has
+// nothing to draw.
+bool NothingToDraw(const ModelData& model) { return model.GetNodeCount() == 0; }
+
 LegendOrigin LegendAt(int height, int width, int legendOffset) {
     return {width / 2 - 150 - legendOffset, 50 - height / 2};
 }
@@ -87,7 +91,7 @@ LegendOrigin LegendAt(int height, int width, int legendOffset) {
 
 void DrawScene(const ModelData& model, DisplayOptions options, const ContourLimits& contourLimits,
                const LabelColors& colors) {
-    if (model.redrawFlag == 0) return;
+    if (NothingToDraw(model)) return;
     const DrawContext context{options.symbolScale, options.pickKind, options.deformationFactor};
 
     DrawMeshAndResults(model, context, options, contourLimits);
@@ -140,7 +144,7 @@ void DrawSelectionScene(const ModelData& model, const DisplayOptions& display, P
 
 void DrawContourLegend(const ModelData& model, const ContourLimits& limits, std::uint32_t textColor, int height,
                        int width, int contourColumn, ContourStyle, int legendOffset, int step) {
-    if (model.redrawFlag == 0) return;
+    if (NothingToDraw(model)) return;
     const double lo = limits.minimum, hi = limits.maximum;
     const int n = std::max(limits.levels, 1);
     const LegendOrigin at = LegendAt(height, width, legendOffset);
@@ -175,7 +179,7 @@ void DrawContourLegend(const ModelData& model, const ContourLimits& limits, std:
 }
 
 void DrawStepCaption(const ModelData& model, int height, int width, int, ContourStyle, int step, int legendOffset) {
-    if (model.redrawFlag == 0) return;
+    if (NothingToDraw(model)) return;
     const LegendOrigin at = LegendAt(height, width, legendOffset);
     char text[32];
     std::snprintf(text, sizeof text, "Step = %d", step);

@@ -330,7 +330,6 @@ void MakeStrip(ModelData& model, int n) {
     model.nodeCount = nodes.GetCount();
     model.RebuildNodeIndex();
     model.BuildEdgeFlags();
-    model.redrawFlag = 1;
 }
 
 TEST_F(KorbelViewTest, LargeModelsComeUpWithoutSolidFaces) {
@@ -350,6 +349,19 @@ TEST_F(KorbelViewTest, LargeModelsComeUpWithoutSolidFaces) {
         EXPECT_FALSE(d.pending);
         v.SetDocument(nullptr);
     }
+}
+
+// The view draws the model it is given, however it came to be: a mesh built
+// in place (no file read, no mesher run) shows its faces, and the same model
+// emptied again (as a new document is) shows none.
+TEST_F(KorbelViewTest, AModelBuiltInPlaceIsDrawnAndAnEmptiedOneIsNot) {
+    MakeStrip(doc.model, 2);
+    doc.pending = true;
+    doc.pendingSolidFace = DocHost::SolidFaceFor(2);
+    Open(300, 200);
+    EXPECT_GT(CountPixels(Paint(), IsPink), 0);
+    doc.model.Reset();
+    EXPECT_EQ(CountPixels(Paint(), IsPink), 0);
 }
 
 TEST_F(KorbelViewTest, LegendNeedsTheFlagAColumnAndResults) {

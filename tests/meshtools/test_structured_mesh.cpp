@@ -369,7 +369,6 @@ TEST(StructuredMesh, DefaultSlabHasItsMaterialCutLinesAndFlags) {
     EXPECT_NEAR(cuts->GetEndZ(1), 0.6, 1e-12);
     EXPECT_EQ(cuts->GetInterpolationOption(), 1);
     EXPECT_EQ(cuts->GetSegmentDivisionCode(), 2);
-    EXPECT_EQ(m.redrawFlag, 1);
     EXPECT_TRUE(m.IsChanged());
 }
 

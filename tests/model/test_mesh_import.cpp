@@ -75,7 +75,6 @@ TEST(MeshImport, TemplateMeshBecomesACompleteModel) {
     m.ClearChanged();
     ASSERT_EQ(Import(m, dir, "ring_quad8.fem", MeshFileFormat::Binary), "");
     EXPECT_TRUE(m.IsChanged());
-    EXPECT_EQ(m.redrawFlag, 1);
 
     // Nodes: centred, second coordinate mirrored, x = 0; the keyword text
     // carries six significant digits.
@@ -259,29 +258,27 @@ TEST(MeshImport, UnreadableMeshesAreRefusedWithTheirReasonAndLeaveTheModelAsItWa
     struct Case {
         std::string what;
         std::string text;
-        int redraw;
         std::string reason;
     };
     const Case cases[] = {
-        {"six nodes per element", "21 4 6\n" + good.substr(good.find('\n') + 1), 1,
+        {"six nodes per element", "21 4 6\n" + good.substr(good.find('\n') + 1),
          "nodes per element 6: neither 4 nor 8"},
-        {"counts beyond the file", "2000000000 2000000000 8\n1 0 0\n", 1,
+        {"counts beyond the file", "2000000000 2000000000 8\n1 0 0\n",
          "2000000000 nodes and 2000000000 elements of 8 nodes do not fit in the file's 30 bytes"},
-        {"no elements", "21 0 8\n" + good.substr(good.find('\n') + 1), 1,
+        {"no elements", "21 0 8\n" + good.substr(good.find('\n') + 1),
          "21 nodes and 0 elements: a mesh needs at least one of each"},
-        {"ends in the side codes", good.substr(0, good.rfind("1 -1")), 0,
+        {"ends in the side codes", good.substr(0, good.rfind("1 -1")),
          "side codes of element 4 of 4: missing or not whole numbers"},
         {"node number beyond the nodes",
-         good.substr(0, good.find("1 0 10 8 1 ")) + "1 0 10 8 1 99" + good.substr(good.find("1 0 10 8 1 ") + 12), 0,
+         good.substr(0, good.find("1 0 10 8 1 ")) + "1 0 10 8 1 99" + good.substr(good.find("1 0 10 8 1 ") + 12),
          "element 1 of 4: node 998 outside 1 to 21"},
-        {"a coordinate that is no number", "21 4 8\n1 0 0\n2 2 x\n" + good.substr(good.find("\n3 ") + 1), 0,
+        {"a coordinate that is no number", "21 4 8\n1 0 0\n2 2 x\n" + good.substr(good.find("\n3 ") + 1),
          "node 2 of 21: its number or a coordinate is missing or not a number"},
-        {"empty file", "", 1, "the counts of nodes, elements and nodes per element cannot be read"},
+        {"empty file", "", "the counts of nodes, elements and nodes per element cannot be read"},
     };
     for (const Case& c : cases) {
         ModelData m;
         PrepareCircularTemplate(m, 1, 100.0);
-        m.redrawFlag = 0;
         Scratch dir;
         WriteAll(dir.File("temp.fem"), c.text);
         EXPECT_EQ(m.ImportMeshFile(dir.File("temp.fem"), MeshFileFormat::Text, {"R10", "R20"}, {10, 20}, {"A", "B"},
@@ -289,7 +286,6 @@ TEST(MeshImport, UnreadableMeshesAreRefusedWithTheirReasonAndLeaveTheModelAsItWa
                       .Why(),
                   c.reason)
             << c.what;
-        EXPECT_EQ(m.redrawFlag, c.redraw) << c.what;
         EXPECT_EQ(m.GetNodeCount(), 0) << c.what;
         EXPECT_EQ(m.GetStoredCutLines()->GetCount(), 0) << c.what;
         EXPECT_FALSE(std::filesystem::exists(dir.File("temp.txt"))) << c.what;

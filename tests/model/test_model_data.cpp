@@ -151,7 +151,6 @@ TEST(ModelLifecycle, ResetReleasesResultsAndPattern) {
     m.patternX = {1, 2};
     m.patternRing = {0, 0};
     m.edgeFlags.assign(8, 1);
-    m.redrawFlag = 1;
 
     m.Reset();
     EXPECT_EQ(m.resultSteps, nullptr);
@@ -164,7 +163,6 @@ TEST(ModelLifecycle, ResetReleasesResultsAndPattern) {
     EXPECT_EQ(m.GetEquivLoadPointCount(), 0);
     EXPECT_TRUE(m.patternX.empty());
     EXPECT_TRUE(m.edgeFlags.empty());
-    EXPECT_EQ(m.redrawFlag, 0);
     EXPECT_NE(m.GetNodeTable(), nullptr);
 }
 

@@ -50,18 +50,15 @@ TEST_F(ViewSettingsTest, FactorSpinFromPointThreeShowsItAgainThenPointFour) {
 }
 
 // Apply makes the typed factor the one the view draws with, exactly as
-// typed: from an unset (0) factor, in a drawn picture and before a picture
-// is drawn, and from a factor the typed one is no whole multiple of.
+// typed: from an unset (0) factor, from a set one, and from a factor the typed one is no whole multiple of.
 TEST_F(ViewSettingsTest, ApplyMakesTheTypedFactorTheViews) {
     const struct {
         double before;
-        int redraw;  // a model shown in the view
         const char* typed;
         double expected;
-    } cases[] = {{0.0, 0, "6", 6.0}, {2.0, 1, "6", 6.0}, {2.0, 0, "6", 6.0}, {0.3, 1, "0.7", 0.7}};
+    } cases[] = {{0.0, "6", 6.0}, {2.0, "6", 6.0}, {0.3, "0.7", 0.7}};
     for (const auto& c : cases) {
         view.SetDeformationFactor(c.before);
-        model.redrawFlag = c.redraw;
         view.deformed = 1;
         F dlg(view);
         ASSERT_TRUE(dlg.Create());
@@ -69,7 +66,7 @@ TEST_F(ViewSettingsTest, ApplyMakesTheTypedFactorTheViews) {
         dlg.UserType(F::IDC_FACTOR, c.typed);
         EXPECT_TRUE(dlg.GetDlgItem(F::IDC_APPLY)->IsWindowEnabled());
         dlg.UserClick(F::IDC_APPLY);
-        EXPECT_EQ(view.GetDeformationFactor(), c.expected) << c.before << " " << c.redraw << " " << c.typed;
+        EXPECT_EQ(view.GetDeformationFactor(), c.expected) << c.before << " " << c.typed;
         EXPECT_FALSE(dlg.GetDlgItem(F::IDC_APPLY)->IsWindowEnabled());
         EXPECT_EQ(dlg.GetDlgItemText(ui::IDCANCEL), "Close");
     }
