@@ -30,8 +30,9 @@
 //
 // - on request (--only spill, or --large), the mats of 115 and 152 divisions
 //   (about 40,000 and 70,000 nodes) on Winkler springs and on Mindlin soil
-//   side by side: the equations of the larger one no longer fit the memory
-//   budget of the frontal solution and go partly to the scratch unit.
+//   side by side: the one factor of a Winkler run goes to the scratch unit
+//   as it is made; the half-space's equations of the larger one no longer
+//   fit the memory budget of the frontal solution and go partly there.
 //
 //   bench_analysis [--large] [--only mats|octagon|lifting|template|winkler|mindlin|vlasov|spill] [--threads N]
 //                  [--mindlin-size n] [element divisions ...]   (default 18 36 70; --large adds 182)

@@ -138,7 +138,9 @@ protected:
     // The model written and opened in the program.
     void Open(const std::string& model, const std::string& text) {
         std::ofstream(model) << text;
-        if (!app.MainFrame()) ASSERT_TRUE(app.InitInstance());
+        if (!app.MainFrame()) {
+            ASSERT_TRUE(app.InitInstance());
+        }
         ASSERT_NE(app.OpenDocumentFile(model), nullptr);
         doc = app.FindOpenDocument();
         doc->SetProgramFolder(BRENNIX_BIN_DIR);

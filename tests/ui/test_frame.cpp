@@ -416,7 +416,9 @@ TEST_F(FrameTest, WhatOpeningAndSavingToldIsShownOnceByTheirCaller) {
         EXPECT_EQ(driver.MessageBoxes()[0].text, c.box);
         EXPECT_EQ(driver.MessageBoxes()[0].icon, c.icon);
         EXPECT_EQ(driver.MessageBoxes()[0].buttons, ui::Buttons::Ok);
-        if (Doc()) EXPECT_TRUE(Doc()->TakeTold().empty());
+        if (Doc()) {
+            EXPECT_TRUE(Doc()->TakeTold().empty());
+        }
     }
 }
 
