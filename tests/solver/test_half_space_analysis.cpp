@@ -1509,4 +1509,41 @@ TEST(HalfSpaceAnalysis, MixingThatStallsStartsAfreshAndTheLiftingMatSettles) {
     EXPECT_GT(lifted, static_cast<int>(m.nodes.size()) / 2);
 }
 
+// The rigid 10 x 5 m rectangle of 20 x 10 9-node elements loaded 2.5 m from
+// its centre along its length, from a stiff start: the few corners at the
+// edge of the contact zone lift at one update and come back at the next.
+// With sweeps over the soil alone at every such update the slab swung
+// between two tilts, one five times the other, for twenty plate solutions
+// and took 57 and 56 updates from 5,000 and 30,000; it settles within 40
+// (37 and 35), tilting within 5 % of our own tensionless collocation and
+// lifting its share within 3 points (as in
+// LiftingEightAndNineNodeSlabsTiltAsTheTensionlessHalfSpace).
+TEST(HalfSpaceAnalysis, AContactZoneThatSwingsBackAndForthSettles) {
+    const double load = 1000.0, e = 5.0e4, nu = 0.3, eccentricity = 2.5, centre_y = 5.0;
+    const TensionlessSlab coarse = tensionless_rectangle(5.0, 2.5, load, eccentricity, e, nu, 0.5),
+                          fine = tensionless_rectangle(5.0, 2.5, load, eccentricity, e, nu, 0.25);
+    const double tilt = 2 * fine.tilt - coarse.tilt;
+    for (const double start : {5000.0, 30000.0}) {
+        SCOPED_TRACE(start);
+        analysis_test::GridMesh g = analysis_test::grid_mesh(20, 10, 9, 0.5, -0.5);
+        SinModel m;
+        m.nnode = 9;
+        m.ngaus = m.ngaus2 = 3;
+        m.nodes = std::move(g.nodes);
+        m.elements = std::move(g.elements);
+        m.materials = {{kRigid[0], kRigid[1], kRigid[2]}};
+        m.nodal_loads.push_back({node_at(m, centre_y + eccentricity, -2.5), {load, 0, 0, 0, 0, 0}});
+        const int limit = 40;
+        on_half_space(m, start, limit);
+        m.soil = {e, nu, start};
+        const Outcome o = analyse(m, "swinging_contact");
+        ASSERT_EQ(o.status, 0) << o.messages.substr(o.messages.size() > 3000 ? o.messages.size() - 3000 : 0);
+        EXPECT_LE(o.iterations, limit);
+        const std::optional<double> share = printed_lifted_share(o);
+        ASSERT_TRUE(share) << o.messages;
+        EXPECT_NEAR(*share / 100, fine.lifted, 0.03);
+        EXPECT_NEAR(tilt_along_y(m, o, centre_y), tilt, 0.05 * tilt);
+    }
+}
+
 }  // namespace

@@ -238,6 +238,7 @@ struct HalfSpaceLastUpdate {
     double change = 0;                          // |new - current| / |new|
     std::vector<std::pair<double, int>> worst;  // (relative change, node), largest first
     std::vector<int> switched;                  // nodes that went in or out of contact
+    std::vector<int> entered;                   // those of them that came into contact
     // The node in contact whose deflection stands farthest from the settlement
     // of the soil under it (0: none), that distance, and the largest
     // deflection it is measured against.
@@ -273,6 +274,8 @@ struct HalfSpaceState {
     // Whether the updates of the increment may still sweep the soil alone
     // between plate solutions, and whether the last one did.
     bool sweeps = true, swept = false;
+    // Updates in a row that swung the contact zone back (see sweeping).
+    int swings = 0;
     // The change of each update since the contact zone last moved or the
     // mixing was last started afresh for standing still.
     std::vector<double> standing_changes;
@@ -289,6 +292,7 @@ struct HalfSpaceState {
         bearing = 0;
         sweeps = true;
         swept = false;
+        swings = 0;
         standing_changes.clear();
     }
 };

@@ -80,6 +80,10 @@ constexpr double kSweepReach = 4.0;
 constexpr double kSweepSwitchedShare = 0.01;
 constexpr double kSweepSwing = 0.4;
 constexpr double kSweepJump = 8.0;
+// Updates in a row that swing the contact zone back (swings_back) before
+// one does not sweep: a first swing is often a node or two overshooting on
+// the way, and a path changed there ends at other last digits.
+constexpr int kSwingsInARow = 2;
 
 // The accuracy of a plate solution against the last relative change of the
 // values (half_space_correction_tolerance), and its bounds: eight digits at the
@@ -657,7 +661,10 @@ bool new_values(RunState& st, const SoilWeights& w, const std::vector<double>& f
         const double gap = known ? side * (wp - s) : 0.0;
         const double current = st.soil_stiffness(p);
         const double fresh = updated_value(st, w, force[i], p, side, mean, within);
-        if ((fresh > 0.0) != (current > 0.0)) last.switched.push_back(p);
+        if ((fresh > 0.0) != (current > 0.0)) {
+            last.switched.push_back(p);
+            if (fresh > 0.0) last.entered.push_back(p);
+        }
         // A node in contact must not stand inside the settled surface; where
         // it stands above it, it carries a pressure the soil does not give,
         // which counts as far as its spring against the mean one.
@@ -821,6 +828,21 @@ void soil_sweeps(RunState& st, const SoilWeights& w, double side, int& status) {
     std::copy(loads.begin(), loads.end(), st.element_soil_loads.vec().begin());
 }
 
+// Whether this update takes exactly the nodes that the update before
+// switched back to where they were: those that lifted return and those that
+// returned lift.  Sweeps on both sides of such a swing drive the slab
+// between two states: a rigid 9-node rectangle loaded off its centre swung
+// between two tilts, one five times the other, for twenty plate solutions,
+// lifting and returning the same few corners each time, until an update
+// that switched too many nodes to sweep ended it.  An update without sweeps
+// settles between the two (kSwingsInARow).
+bool swings_back(const HalfSpaceLastUpdate& before, const HalfSpaceLastUpdate& now) {
+    if (now.switched.empty() || now.switched != before.switched) return false;
+    auto entered = [](const std::vector<int>& v, int p) { return std::binary_search(v.begin(), v.end(), p); };
+    return std::all_of(now.switched.begin(), now.switched.end(),
+                       [&](int p) { return entered(before.entered, p) != entered(now.entered, p); });
+}
+
 // Whether this update sweeps: not at the first of the increment (its values
 // come from the starting stiffness, not from the soil), not once the
 // iteration has settled or its contact zone moves; a largest deflection
@@ -832,18 +854,22 @@ void soil_sweeps(RunState& st, const SoilWeights& w, double side, int& status) {
 // kClosingChange: until then their corner moduli still move by tens of per
 // cent an update and the largest deflection swings with them, sweeps or
 // not, and a fine mesh that lost its sweeps that early crept for a hundred
-// plate solutions.  Starting or stopping them changes the update, so the
-// history of the mixing starts afresh.
-bool sweeping(RunState& st, const SoilWeights& w, bool converged, double largest_before, double change_before) {
+// plate solutions.  The kSwingsInARow-th update in a row that swings the
+// contact zone back (see swings_back) does not sweep.  Starting or stopping them changes the
+// update, so the history of the mixing starts afresh.
+bool sweeping(RunState& st, const SoilWeights& w, bool converged, const HalfSpaceLastUpdate& before) {
     HalfSpaceState& soil = *st.half_space;
     const HalfSpaceLastUpdate& last = soil.last;
+    const double largest_before = before.largest, change_before = before.change;
+    soil.swings = swings_back(before, last) ? soil.swings + 1 : 0;
     const bool steady = !w.modulus || change_before <= kClosingChange;
     if (soil.swept && steady && last.switched.empty() &&
         std::fabs(last.largest - largest_before) > kSweepSwing * largest_before)
         soil.sweeps = false;
     if (soil.swept && !last.switched.empty() && last.change > kSweepJump * change_before) soil.sweeps = false;
     const bool sweep = soil.sweeps && !converged && st.iter > 1 &&
-                       static_cast<double>(last.switched.size()) <= kSweepSwitchedShare * st.npoin;
+                       static_cast<double>(last.switched.size()) <= kSweepSwitchedShare * st.npoin &&
+                       soil.swings < kSwingsInARow;
     if (sweep != soil.swept) soil.history.clear();
     soil.swept = sweep;
     return sweep;
@@ -956,6 +982,7 @@ void half_space_update(RunState& st, bool& converged, int& status) {
         st.half_space->bearing = 0;
         st.half_space->sweeps = true;
         st.half_space->swept = false;
+        st.half_space->swings = 0;
         st.half_space->standing_changes.clear();
     }
     std::vector<double> force(static_cast<std::size_t>(std::max(st.npoin, 0)), 0.0);
@@ -967,9 +994,9 @@ void half_space_update(RunState& st, bool& converged, int& status) {
         return;
     }
     if (!half_space_settlements(st, w, force, status)) return;
-    const double largest_before = st.half_space->last.largest, change_before = st.half_space->last.change;
+    const HalfSpaceLastUpdate before = st.half_space->last;
     converged = new_values(st, w, force, side, mean);
-    if (sweeping(st, w, converged, largest_before, change_before)) {
+    if (sweeping(st, w, converged, before)) {
         soil_sweeps(st, w, side, status);
         if (status > 0) return;
     }
