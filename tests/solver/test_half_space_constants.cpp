@@ -104,7 +104,7 @@ double positive_share_of_bilinear(double f00, double f10, double f11, double f01
 // and the share printed off the soil is the area beyond that curve.  Each
 // case puts the edge at other points of the two sides; the reference
 // integrates the same bilinear distance exactly across the element.  An
-// element taken as one piece by its centre bears or lifts whole.
+// element judged by its centre alone bears or lifts whole.
 TEST(HalfSpaceContact, TheLiftedShareOfAnElementCrossedByTheEdgeIsTheAreaBeyondIt) {
     struct Case {
         double ly, lz, pressure, gap;  // sides, pressure at the bearing corners, gap of the lifted one
