@@ -1,0 +1,308 @@
+// Half-space soil: what the small devices of the iteration and of its
+// contact results are there for, each judged on a case where it acts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "solver/run/driver.h"
+#include "solver/soils/half_space.h"
+#include "solver/soils/soil.h"
+#include "solver/run/state.h"
+#include "test_analysis_model.h"
+#include "test_cut_mesh.h"
+#include "test_input_support.h"
+
+namespace {
+
+using parvane::RunState;
+
+constexpr double kE = 1.0e4, kNu = 0.3;
+// The plane-strain modulus of the half-space.
+constexpr double kPlaneModulus = kE / (1.0 - kNu * kNu);
+
+// A strip of ny x nz 4-node elements of side h on the half-space, every
+// node deflected by w into the soil and standing on the settled surface
+// (settlement w) with a spring k, tolerance 1e-3.
+void standing_strip(RunState& st, int ny, int nz, double h, double w, double k) {
+    parvane::choose_soil(st, 1);
+    cut_test::make_grid(st, ny, nz, h);
+    st.half_space->esoil = kE;
+    st.half_space->psoil = kNu;
+    st.toler = 1e-3;
+    for (int p = 1; p <= st.npoin; ++p) {
+        st.disp_vectors((p - 1) * 6 + 1, 1) = w;
+        st.settlements(p) = w;
+        st.soil_stiffness(p) = k;
+    }
+}
+
+// The height above the settled surface beyond which a corner lifts in the
+// contact results: ten times the gap the iteration settles to (tolerance
+// times the largest deflection).
+double lifting_height(const RunState& st, double w) { return 10.0 * st.toler * w; }
+
+// The share of the slab's area off the soil that the contact results
+// print (percent), or -1 where they print none.
+double printed_lifted_share(RunState& st, const solver_test::ScratchDir& dir) {
+    const std::string file = dir.file("out.sms");
+    std::filesystem::remove(file);
+    EXPECT_EQ(st.units.open(parvane::kUnitMessages, file, fio::OpenStatus::Unknown), fio::kOk);
+    parvane::half_space_contact_results(st);
+    st.units.close(parvane::kUnitMessages);
+    const std::string text = solver_test::read_text(file);
+    const std::size_t end = text.rfind(" % of the slab's area");
+    if (end == std::string::npos) return -1.0;
+    const std::size_t start = text.rfind('(', end);
+    return std::stod(text.substr(start + 1, end - start - 1));
+}
+
+// Where along a side of length l from a corner that bears with pressure p
+// to one standing a gap g beyond the lifting height the edge of the contact
+// zone lies on the half-space (share t from the bearing corner): the
+// pressure K sqrt(d) inside a smooth edge and the gap 4 K d^1.5 / (3 E')
+// outside give (1 - t)^1.5 / sqrt(t) = 3 g E' / (4 p l).  Solved by Newton's
+// method in s = sqrt(t).
+double edge_share(double p, double g, double l) {
+    const double ratio = 3.0 * g * kPlaneModulus / (4.0 * p * l);
+    double s = 0.5;
+    for (int i = 0; i < 100; ++i) {
+        const double t = s * s, f = std::pow(1.0 - t, 1.5) - ratio * s;
+        const double df = -3.0 * s * std::sqrt(1.0 - t) - ratio;
+        s = std::clamp(s - f / df, 1e-12, 1.0 - 1e-12);
+    }
+    return s * s;
+}
+
+// The share of the unit square where the bilinear field with corner values
+// f00, f10, f11, f01 (at (0,0), (1,0), (1,1), (0,1)) is positive: exact
+// along v at each u (the field is linear there), Simpson's rule along u.
+double positive_share_of_bilinear(double f00, double f10, double f11, double f01) {
+    auto positive_length = [&](double u) {
+        const double a = f00 + (f10 - f00) * u, b = (f01 - f00) + ((f11 - f10) - (f01 - f00)) * u;
+        if (b == 0.0) return a > 0.0 ? 1.0 : 0.0;
+        const double root = -a / b;
+        if (b > 0.0) return 1.0 - std::clamp(root, 0.0, 1.0);
+        return std::clamp(root, 0.0, 1.0);
+    };
+    const int n = 20000;
+    double sum = positive_length(0.0) + positive_length(1.0);
+    for (int i = 1; i < n; ++i) sum += (i % 2 == 1 ? 4.0 : 2.0) * positive_length(static_cast<double>(i) / n);
+    return sum / (3.0 * n);
+}
+
+}  // namespace
+
+// One rectangular element whose far corner has lifted while the other three
+// bear: the edge of the contact zone crosses the element along a curve (the
+// distance from it, interpolated bilinearly from the corners, is 0 there),
+// and the share printed off the soil is the area beyond that curve.  Each
+// case puts the edge at other points of the two sides; the reference
+// integrates the same bilinear distance exactly across the element.  An
+// element judged by its centre alone bears or lifts whole.
+TEST(HalfSpaceContact, TheLiftedShareOfAnElementCrossedByTheEdgeIsTheAreaBeyondIt) {
+    struct Case {
+        double ly, lz, pressure, gap;  // sides, pressure at the bearing corners, gap of the lifted one
+    };
+    const Case cases[] = {{1.0, 1.0, 20.0, 1e-3}, {2.0, 1.0, 20.0, 4e-3}, {1.5, 3.0, 40.0, 2e-2}};
+    for (const Case& c : cases) {
+        solver_test::ScratchDir dir("edge_cells");
+        RunState st;
+        const double w = 0.01;
+        standing_strip(st, 1, 1, 1.0, w, 0.0);
+        // Corners 1 (0, 0), 2 (ly, 0), 3 (ly, -lz), 4 (0, -lz).
+        auto corner = [&](int k) { return st.lnods(k, 1); };
+        st.coord(2, corner(2)) = st.coord(2, corner(3)) = c.ly;
+        st.coord(3, corner(3)) = st.coord(3, corner(4)) = -c.lz;
+        const double node_area = 0.25 * c.ly * c.lz;
+        for (int k : {1, 2, 4}) st.soil_stiffness(corner(k)) = c.pressure * node_area / w;
+        st.settlements(corner(3)) = w + lifting_height(st, w) + c.gap;
+        // The distances from the edge: the corner beside the lifted one
+        // along each side at t of that side, the lifted one at the nearer
+        // of 1 - t, the opposite corner (no side crossing the edge) at the
+        // longest side.
+        const double t_y = edge_share(c.pressure, c.gap, c.lz), t_z = edge_share(c.pressure, c.gap, c.ly);
+        const double longest = std::max(c.ly, c.lz);
+        const double lifted = std::max(-(1.0 - t_y) * c.lz, -(1.0 - t_z) * c.ly);
+        const double bearing = positive_share_of_bilinear(longest, t_y * c.lz, lifted, t_z * c.ly);
+        ASSERT_GT(1.0 - bearing, 0.05) << c.ly << " x " << c.lz;
+        EXPECT_NEAR(printed_lifted_share(st, dir), 100.0 * (1.0 - bearing), 0.6) << c.ly << " x " << c.lz;
+    }
+}
+
+// A line of corners rising from the settled surface until it lifts: their
+// pressure fades to nothing before they lift, so the edge of the contact
+// zone comes to them before they leave the soil, and the printed share
+// moves with their height without a jump.  In a strip of three elements
+// the corners between the second and the third rise; those at the far end
+// stand off the soil.  Once they have lifted, everything beyond them is off
+// the soil: a third of the strip.
+TEST(HalfSpaceContact, TheLiftedShareMovesWithoutAJumpAsARowOfCornersLifts) {
+    solver_test::ScratchDir dir("fading");
+    RunState st;
+    const double w = 0.01;
+    standing_strip(st, 3, 1, 1.0, w, 1000.0);
+    const double lifts = lifting_height(st, w);
+    // Nodes of column i (0..3): i + 1 and i + 5.
+    for (int p : {4, 8}) {
+        st.settlements(p) = w + 5.0 * lifts;
+        st.soil_stiffness(p) = 0.0;
+    }
+    std::vector<double> shares;
+    const int steps = 400;  // from the settled surface to twice the lifting height
+    for (int step = 0; step <= steps; ++step) {
+        const double height = 2.0 * lifts * step / steps;
+        for (int p : {3, 7}) st.settlements(p) = w + height;
+        shares.push_back(printed_lifted_share(st, dir));
+    }
+    double largest_jump = 0;
+    for (std::size_t i = 1; i < shares.size(); ++i)
+        largest_jump = std::max(largest_jump, std::fabs(shares[i] - shares[i - 1]));
+    // The area is summed over cells a sixteenth of an element wide, so the
+    // share moves in steps of 100 / 48 %; a jump is many of them.
+    EXPECT_LT(largest_jump, 5.0);
+    EXPECT_NEAR(shares.back(), 100.0 / 3.0, 0.06);
+    EXPECT_LT(shares.front(), 100.0 / 3.0 - 10.0);
+}
+
+namespace {
+
+// Iterates x <- g(x) from the given x, mixed in logarithms, until the relative
+// change is at most 1e-10; the number of updates (limit + 1: not settled).
+int mixed_updates(const std::function<std::vector<double>(const std::vector<double>&)>& g, std::vector<double> x,
+                  int limit, std::vector<double>* settled = nullptr) {
+    parvane::AndersonHistory h;
+    std::vector<double> next;
+    for (int update = 1; update <= limit; ++update) {
+        const std::vector<double> fresh = g(x);
+        double change = 0, size = 0;
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            change += (fresh[i] - x[i]) * (fresh[i] - x[i]);
+            size += fresh[i] * fresh[i];
+        }
+        if (std::sqrt(change / size) <= 1e-10) {
+            if (settled) *settled = fresh;
+            return update;
+        }
+        parvane::anderson_step(h, x, fresh, next, true);
+        x = next;
+    }
+    return limit + 1;
+}
+
+}  // namespace
+
+// Each value's plain update moves its logarithm towards its answer
+// (exp(i / 10) for value i) by the arctangent of its distance, at most
+// pi / 2: a value far from its answer changes by nearly the same ratio at
+// every update, so the secant of two updates is nearly flat and the mixture
+// it predicts lies hundreds of logarithms away.  Kept within a few times its
+// plain update, the mixed iteration still reaches the answer in a few
+// updates from a start e^10 or e^3 times too stiff.
+TEST(HalfSpaceMixing, AMixtureAFlatSecantThrowsFarStaysNearThePlainUpdateAndSettles) {
+    auto towards_answer = [](const std::vector<double>& k) {
+        std::vector<double> g(k.size());
+        for (std::size_t i = 0; i < k.size(); ++i) {
+            const double y = std::log(k[i]), answer = 0.1 * static_cast<double>(i);
+            g[i] = std::exp(y - std::atan(y - answer));
+        }
+        return g;
+    };
+    for (int n : {1, 2, 4, 6, 9})
+        for (double start : {3.0, 10.0}) {
+            std::vector<double> settled;
+            const int updates = mixed_updates(towards_answer, std::vector<double>(n, std::exp(start)), 200, &settled);
+            EXPECT_LE(updates, 40) << n << " values from e^" << start;
+            if (updates > 200) continue;
+            for (int i = 0; i < n; ++i) EXPECT_NEAR(settled[i], std::exp(0.1 * i), 1e-8) << n << " values, " << i;
+        }
+}
+
+
+namespace {
+
+struct Outcome {
+    int status = -1, iterations = 0, refined = 0;  // refined: plate solutions by refinement
+    double soil_load = 0;                          // the sum of the soil reactions of the last converged step
+};
+
+void keep_soil_load(const parvane::RunState& st, void* data) {
+    double& sum = static_cast<Outcome*>(data)->soil_load;
+    sum = 0;
+    for (int p = 1; p <= st.npoin; ++p) sum -= st.soil_reactions(1, p);
+}
+
+// A slab of nx x nz elements of side h on the half-space E 3e4, nu 0.3,
+// in-plane freedoms held, a load of 1000 at (y, z), tolerance 1e-4.
+analysis_test::SinModel small_slab(int nx, int nz, double h, int nnode, double y, double z, double k0) {
+    analysis_test::SinModel m;
+    m.nnode = nnode;
+    if (nnode == 9) m.ngaus = m.ngaus2 = 3;
+    analysis_test::GridMesh g = analysis_test::grid_mesh(nx, nz, nnode, h, -h);
+    m.nodes = std::move(g.nodes);
+    m.elements = std::move(g.elements);
+    m.materials = {{3.0e7, 0.2, 0.5}};
+    m.concentrated_loads.push_back({{0.0, y, z}, {1000.0, 0, 0, 0, 0, 0}});
+    m.isoil = 1;
+    m.soil = {3.0e4, 0.3, k0};
+    for (std::size_t p = 1; p <= m.nodes.size(); ++p)
+        m.restraints.push_back({static_cast<int>(p), {0, 1, 1, 1, 0, 0}, {0, 0, 0, 0, 0, 0}});
+    m.maxiter = 200;
+    m.toler = 1e-4;
+    m.dtmin = 1.0;
+    return m;
+}
+
+Outcome analyse(const analysis_test::SinModel& m, const std::string& name) {
+    analysis_test::RunFolder f("constants_" + name);
+    f.write_input(m);
+    Outcome r;
+    f.enter();
+    auto st = std::make_unique<parvane::RunState>();
+    st->converged_step_hook = keep_soil_load;
+    st->converged_step_data = &r;
+    r.status = 0;
+    parvane::run_analysis(*st, r.status);
+    r.iterations = st->figures.iterations;
+    r.refined = st->figures.refined_solutions;
+    st.reset();
+    f.leave();
+    return r;
+}
+
+}  // namespace
+
+// Plate solutions while the soil still changes by a share c need only c /
+// 100 of the digits of the correction: the stored equations refine them in
+// a few steps, where a solution to the last digit would eliminate anew.
+// Mats of 16 x 16 elements under a column: at most a third of the plate
+// solutions eliminate.
+TEST(HalfSpaceIteration, PlateSolutionsWhileTheSoilChangesRefineTheStoredEquations) {
+    for (int nnode : {4, 8}) {
+        const Outcome r = analyse(small_slab(16, 16, 0.625, nnode, 5.0, -5.0, 3000.0), "refine");
+        ASSERT_EQ(r.status, 0) << nnode << "-node";
+        EXPECT_NEAR(r.soil_load, 1000.0, 5.0) << nnode << "-node";
+        const int eliminations = r.iterations - r.refined;
+        EXPECT_LE(eliminations, r.iterations / 3 + 1) << nnode << "-node, " << r.iterations << " plate solutions";
+    }
+}
+
+// A strip of two 4-node elements, 4 x 2 m, loaded 0.5 m from its end: its
+// soil iteration has six values.  A mixture of the last five iterates
+// would fit their residuals exactly and follow the noise of the contact
+// zone's edge (the slab then lifts off so far that the plate cannot be
+// solved); with at least three values per iterate it settles from any
+// initial stiffness, and the soil carries the load.
+TEST(HalfSpaceMixing, AStripOfFewCornersLoadedNearItsEndSettlesFromAnyStart) {
+    for (double k0 : {300.0, 1000.0, 3000.0, 10000.0, 30000.0}) {
+        const Outcome r = analyse(small_slab(2, 1, 2.0, 4, 3.5, -1.0, k0), "strip");
+        EXPECT_EQ(r.status, 0) << "from " << k0;
+        EXPECT_LE(r.iterations, 40) << "from " << k0;
+        EXPECT_NEAR(r.soil_load, 1000.0, 5.0) << "from " << k0;
+    }
+}
