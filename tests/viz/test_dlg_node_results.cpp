@@ -24,7 +24,10 @@ protected:
         ASSERT_TRUE(viztest::LoadFixture(model, "nodes_1_2_5_9.slb"));
         view.model = &model;
     }
-    void WithResults() { viztest::AddResultSteps(model, 12, Value); }
+    void WithResults() {
+        viztest::AddResultSteps(model, 12, Value);
+        view.results = true;
+    }
 
     ModelData model;
     viztest::FakeView view;
@@ -218,7 +221,7 @@ TEST_F(ResultInspectionTest, ResultValuesOpenedBeforeResultsFillTheirListsWhenSh
 
 TEST_F(ResultInspectionTest, WithoutNodesOrStepsNothingMoves) {
     viztest::AddResultSteps(model, 0, Value);
-    model.resultsFlag = 1;
+    view.results = true;
     R values(view);
     ASSERT_TRUE(values.Create());
     values.SetKind(R::Shown::Results);
