@@ -183,6 +183,7 @@ TEST_F(ResultInspectionTest, APickUpdatesBothDialogs) {
 // contour legend show); a zero shows no sign.
 TEST_F(ResultInspectionTest, BothWindowsShowDispXAsStoredAndZeroWithoutSign) {
     viztest::AddResultSteps(model, 1, [](int c, int r, int) { return c != 0 ? 1.0 : r == 2 ? -0.00144 : -0.0; });
+    view.results = true;
     N nodeResults(view);
     R values(view);
     ASSERT_TRUE(OpenBoth(nodeResults, values));
