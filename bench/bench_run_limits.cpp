@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
     RunOutcome outcome;
     RunAnalysis(model, argv[1], false, folder, host, &outcome);
     std::printf("Status: %d\n", outcome.solverStatus);
-    std::printf("Results: %d\n", model.HasResults() ? 1 : 0);
+    std::printf("Results: %d\n", outcome.hasResults ? 1 : 0);
     std::printf("Limit: %zu MB\n", AddressSpaceLimit() >> 20);
     std::printf("Box: %s\n", host.messages.c_str());
-    return outcome.solverStatus == 0 && model.HasResults() ? 0 : 1;
+    return outcome.solverStatus == 0 && outcome.hasResults ? 0 : 1;
 }

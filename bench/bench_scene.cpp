@@ -97,7 +97,7 @@ bool WriteAndReadDeflection(ModelData& model, double a) {
     }
     const ResultsReadFailure read = model.ReadResultsFile(file.string());
     fs::remove(file);
-    return !read && model.HasResults();
+    return !read;
 }
 
 double Seconds(std::chrono::steady_clock::time_point from) {

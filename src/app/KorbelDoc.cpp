@@ -105,15 +105,18 @@ CKorbelDoc::~CKorbelDoc() { DeleteAllDialogs(); }
 
 // ---- Life cycle ----
 
-void CKorbelDoc::NewModel() { model_ = std::make_unique<ModelData>(); }
+// A model made afresh has no results.
+void CKorbelDoc::NewModel() {
+    model_ = std::make_unique<ModelData>();
+    resultsFlag_ = 0;
+}
 
 bool CKorbelDoc::OnNewDocument() {
     if (!ui::Document::OnNewDocument()) return false;
     NewModel();
     model_->Reset();
-    model_->ClearChanged();
+    MarkModelUnchanged();
     SetModifiedFlag(false);
-    UpdateResultsFlag();
     return true;
 }
 
@@ -127,10 +130,10 @@ bool CKorbelDoc::OnOpenDocument(const std::string& path) {
         try {
             failed = OpenModelFile(path);
         } catch (const std::bad_alloc&) {
-            model_ = std::make_unique<ModelData>();
+            NewModel();
             failed = Failure::Because("The model file " + NeedsMoreMemoryText(path) + ".", ui::Icon::Stop);
         } catch (const std::exception& e) {
-            model_ = std::make_unique<ModelData>();
+            NewModel();
             failed = Failure::Because("Error reading file \"" + path + "\": " + e.what());
         }
     }
@@ -161,13 +164,15 @@ Failure CKorbelDoc::OpenModelFile(const std::string& path) {
                            ui::Icon::Question) != ui::IDYES)
             return Failure::Because(std::string());
         read = model_->ReadModelFile(path, IsEarlyLayout(fileVersion_));
+        MarkModelUnchanged();
+        // The conversion is a change of its own: the model differs from its file.
         model_->SetVersion(kCurrentVersion);
-        model_->SetChanged();
+        model_->NoteChange();
         SetModifiedFlag(true);
     } else {
         read = model_->ReadModelFile(path, true);
         model_->ResolveNonlinearActions();
-        model_->ClearChanged();
+        MarkModelUnchanged();
         SetModifiedFlag(false);
     }
     if (read) return Failure::Because("Error reading file \"" + path + "\"\n" + read.Why());
@@ -186,7 +191,6 @@ Failure CKorbelDoc::OpenModelFile(const std::string& path) {
                 ui::Icon::Exclamation));
         if (const Failure earlier = ResultsOfAnEarlierModel(path)) Tell(earlier.ShownWith(ui::Icon::Exclamation));
     }
-    UpdateResultsFlag();
     fileState_ = state;
     return Failure();
 }
@@ -197,6 +201,7 @@ Failure CKorbelDoc::OpenModelFile(const std::string& path) {
 // stay with the results flag off.
 Failure CKorbelDoc::ReadResultsOfFile(const std::string& sds, const std::string& cut) {
     const ResultsReadFailure steps = model_->ReadResultsFile(sds);
+    ResultsFlagChanged(!steps);
     const ResultsReadFailure cuts = model_->ReadCutLineResults(cut);
     if (steps) return Failure::Because("the step results " + sds + ": " + steps.Why());
     if (cuts && ui::FileExists(cut)) return Failure::Because("the cut line results " + cut + ": " + cuts.Why());
@@ -209,7 +214,7 @@ Failure CKorbelDoc::ReadResultsOfFile(const std::string& sds, const std::string&
 Failure CKorbelDoc::ResultsOfAnEarlierModel(const std::string& path) const {
     const FileState model = StateOf(path);
     const FileState input = StateOf(RunFileName(path, ".sin"));
-    if (!model_->HasResults() || !model.exists || !input.exists || model.mtimeNs <= input.mtimeNs) return Failure();
+    if (!HasResults() || !model.exists || !input.exists || model.mtimeNs <= input.mtimeNs) return Failure();
     return Failure::Because("The results of \"" + path +
                             "\" were computed for an earlier state of the model: the model file was changed after "
                             "the analysis.\nRun the analysis again for results of the model shown.");
@@ -267,13 +272,13 @@ bool CKorbelDoc::OnSaveDocument(const std::string& path) {
         SetModifiedFlag(wasModified);
         return false;
     }
-    model_->ClearChanged();
+    MarkModelUnchanged();
     SetModifiedFlag(false);
     fileState_ = StateOf(path);
     return true;
 }
 
-bool CKorbelDoc::HasUnsavedChanges() const { return IsModified() || (model_ && model_->IsChanged()); }
+bool CKorbelDoc::HasUnsavedChanges() const { return IsModified() || ModelChanged(); }
 
 bool CKorbelDoc::OfferUnappliedEdits() {
     for (DocDialog& d : slots_) {
@@ -302,18 +307,14 @@ void CKorbelDoc::OnCloseDocument() {
     ui::Document::OnCloseDocument();
 }
 
-void CKorbelDoc::UpdateResultsFlag() { resultsFlag_ = model_ && model_->HasResults() ? 1 : 0; }
-
 bool CKorbelDoc::HasOutputFile() const { return ui::FileExists(RunFileName(ui::Document::GetPathName(), ".sou")); }
 
 int CKorbelDoc::ReadResults() {
     if (!model_) return 1;
-    model_->resultsFlag = 0;
     const std::string sds = RunFileName(ui::Document::GetPathName(), ".sds");
     // The command has no menu entry and is never enabled: the results flag
-    // tells whether they were read.
-    if (ui::FileExists(sds)) static_cast<void>(model_->ReadResultsFile(sds));
-    UpdateResultsFlag();
+    // tells whether they were read whole.
+    ResultsFlagChanged(ui::FileExists(sds) && !model_->ReadResultsFile(sds));
     return 1;
 }
 
@@ -369,7 +370,7 @@ void CKorbelDoc::RunModal(const ModalRunner& runner, ViewHost& view, DocDialogKi
     if (!runner) return;
     view_ = &view;
     runner(DocDialogRequest{*this, view, kind});
-    if (model_ && model_->IsChanged()) SetModifiedFlag(true);
+    if (ModelChanged()) SetModifiedFlag(true);
     // The grid highlighted its current row in the view: cleared however it
     // closed.
     if (resetHighlight) ResetViewHighlight(view);
@@ -471,7 +472,7 @@ void CKorbelDoc::ResetViewHighlight(ViewHost& view) {
 }
 
 void CKorbelDoc::CloseRouted(bool setsDialog) {
-    if (model_ && model_->IsChanged()) SetModifiedFlag(true);
+    if (ModelChanged()) SetModifiedFlag(true);
     if (setsDialog)
         setsDialogOpen_ = 0;
     else
@@ -634,7 +635,7 @@ Failure CKorbelDoc::RegenerateTemplate(std::unique_ptr<ModelData> fresh) {
         if (Failure failed = MeshAndImportTemplate(*fresh, factories_.meshTemplate)) return failed;
     }
     model_ = std::move(fresh);
-    UpdateResultsFlag();
+    ResultsFlagChanged(false);  // the fresh model holds no results
     SetModifiedFlag(true);
     return Failure();
 }
@@ -735,6 +736,7 @@ void CKorbelDoc::OpenTextFile(const std::string& path) {
 void CKorbelDoc::Sleep(int ms) { ui::Sleep(ms); }
 
 void CKorbelDoc::ModelSaved() {
+    MarkModelUnchanged();
     SetModifiedFlag(false);
     fileState_ = StateOf(ui::Document::GetPathName());
 }

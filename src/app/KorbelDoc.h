@@ -155,8 +155,10 @@ public:
     void ShowSetDialog(SetKind kind, const std::string& setName, ui::Dialog* returnDialog) override;
 
     // ---- State shared with the view ----
+    // 1 while the document holds the step results read whole (from the
+    // model's files or by the last run); steps kept from a file that ended
+    // early do not count. Set with ResultsFlagChanged.
     int ResultsFlag() const { return resultsFlag_; }
-    void UpdateResultsFlag();
     int SolidFaceSetting() const { return solidFace_; }
     // The view's next scene build takes the solid-face setting and clears it.
     int DisplaySettingsPending() const { return displayPending_; }
@@ -257,6 +259,7 @@ public:
     // The file shown in the program's own window, the editor having failed.
     static void ShowInProgram(const std::string& path);
     void Sleep(int ms) override;
+    bool ModelUnsaved() const override { return ModelChanged(); }
     void ModelSaved() override;
     void ResultsFlagChanged(bool hasResults) override;
 

@@ -31,6 +31,11 @@ ModelData* CKorbelView::GetModelData() const {
     return doc ? doc->GetModelData() : nullptr;
 }
 
+bool CKorbelView::HasResults() const {
+    const DocHost* doc = DocumentHost();
+    return doc && doc->HasResults();
+}
+
 // ---------------------------------------------------------------------------
 // Paint
 
@@ -67,6 +72,7 @@ DisplayOptions CKorbelView::BuildDisplayOptions() const {
     o.step = d.step;
     o.showUndeformed = d.showUndeformed;
     o.contourColumn = d.contourColumn;
+    o.results = HasResults();
     o.contourStyle = d.contourType;
     o.nodeDisplay = d.nodeLabels;
     o.showElementNumbers = d.elementNumbers;
@@ -113,8 +119,7 @@ void CKorbelView::SetUpLighting() {
 }
 
 bool CKorbelView::LegendShown(const ModelData& model) const {
-    const DocHost* doc = DocumentHost();
-    return display.showLegend && display.contourColumn && doc && doc->HasResults() && model.GetNodeCount() > 0;
+    return display.showLegend && display.contourColumn && HasResults() && model.GetNodeCount() > 0;
 }
 
 // Scales the model to the client and centres its bounding box. With the
@@ -150,8 +155,7 @@ CKorbelView::CompiledScene CKorbelView::SceneKey(const ModelData& model, const D
     key.model = &model;
     key.nodes = model.GetNodeCount();
     key.elements = model.GetElementCount();
-    const DocHost* doc = DocumentHost();
-    key.results = doc && doc->HasResults() ? 1 : 0;
+    key.results = HasResults() ? 1 : 0;
     key.options = options;
     key.options.pickText.clear();  // the highlight is drawn after the list
     return key;

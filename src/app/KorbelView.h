@@ -147,6 +147,7 @@ public:
     // The view's document (null before it is attached) and its model.
     CKorbelDoc* GetDocument() const;
     ModelData* GetModelData() const override;
+    bool HasResults() const override;
 
     // ---- Analysis run (Computations > Run Analysis) ----
     // Saves an unnamed model through Save As first (cancel ends it), then

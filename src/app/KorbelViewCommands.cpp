@@ -426,7 +426,7 @@ void CKorbelView::OnFileSaveAs() {
     CKorbelDoc* doc = GetDocument();
     if (!doc || !doc->DoSave("")) return;
     if (ModelData* model = doc->GetModelData()) model->ResetResultsState();
-    doc->UpdateResultsFlag();
+    doc->ResultsFlagChanged(false);
     DropResultDisplay();
     OnRestart();
     // The compiled picture still holds the old results.
@@ -534,7 +534,7 @@ void CKorbelView::OnElementType(int nodes) {
     table->SetIntegrationOrder1(first);
     table->SetIntegrationOrder2(second);
     // The choice is part of the model: closing must not drop it unasked.
-    model->SetChanged();
+    model->NoteChange();
     if (CKorbelDoc* doc = GetDocument()) doc->SetModifiedFlag(true);
 }
 
@@ -544,7 +544,7 @@ void CKorbelView::OnIntegration(int points) {
     if (!table || table->GetIntegrationOrder2() == points) return;
     table->SetIntegrationOrder1(points == 3 ? 3 : 2);
     table->SetIntegrationOrder2(points);
-    model->SetChanged();
+    model->NoteChange();
     if (CKorbelDoc* doc = GetDocument()) doc->SetModifiedFlag(true);
 }
 

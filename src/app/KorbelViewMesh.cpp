@@ -85,8 +85,8 @@ void CKorbelView::AfterMeshChange() {
     ModelData* model = GetModelData();
     if (!doc || !model) return;
     model->ResetResultsState();
-    model->SetChanged();
-    doc->UpdateResultsFlag();
+    model->NoteChange();
+    doc->ResultsFlagChanged(false);
     doc->SetModifiedFlag(true);
     DropResultDisplay();
     RebuildScene();

@@ -48,8 +48,7 @@ void CKorbelView::OnRunAnalysis() {
     if (doc->GetPathName().empty()) {
         // The chooser says why it comes.
         if (!doc->DoSave("", true, kNameBeforeRun)) return;
-        doc->GetModelData()->resultsFlag = 0;
-        doc->UpdateResultsFlag();
+        doc->ResultsFlagChanged(false);
         ResetResultDisplayForRun();
     }
     // Limits the user typed stay; the automatic ones follow the new results.
@@ -67,7 +66,7 @@ void CKorbelView::OnRunAnalysis() {
     if (const Failure& cut = doc->LastRunOutcome().cutRead)
         ui::MessageBox("Error in reading cut line results." + (cut.Why().empty() ? "" : "\n" + cut.Why()),
                        ui::Buttons::Ok, ui::Icon::Stop);
-    if (automaticLimits && doc->GetModelData() && doc->GetModelData()->resultsFlag) SetContourRange();
+    if (automaticLimits && doc->GetModelData() && doc->HasResults()) SetContourRange();
     if (ui::App* app = ui::App::Get())
         if (ui::Frame* frame = app->MainFrame()) frame->SetIdleMessage(RunStatusText(doc->LastRunOutcome()));
     Invalidate(false);

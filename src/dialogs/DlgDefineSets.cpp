@@ -205,7 +205,7 @@ void DlgDefineSets::KeepFoundSets() {
         m_found->RebuildIndex();
     }
     m_definedRenames.clear();
-    m_foundChanged = model && model->IsChanged();
+    m_foundChanged = Doc() && Doc()->ModelChanged();
 }
 
 void DlgDefineSets::RestoreFoundSets() {
@@ -219,7 +219,7 @@ void DlgDefineSets::RestoreFoundSets() {
     for (auto it = m_definedRenames.rbegin(); it != m_definedRenames.rend(); ++it)
         back.emplace_back(it->second, it->first);
     RenameInTargets(*model, m_kind, back);
-    if (!m_foundChanged) model->ClearChanged();
+    if (!m_foundChanged && Doc()) Doc()->MarkModelUnchanged();
     m_definedRenames.clear();
 }
 

@@ -190,7 +190,7 @@ void GridPage::ApplySteps() {
     WriteToModel();
     // Applied edits belong to the document at once: Save is enabled and
     // leaving the file asks to save while the grid stays open.
-    if (ModelData* model = Model(); m_doc && model && model->IsChanged()) m_doc->SetModifiedFlag(true);
+    if (m_doc && m_doc->ModelChanged()) m_doc->SetModifiedFlag(true);
     if (m_view) m_view->RebuildScene();
     if (m_doc) m_doc->UpdateAllViews();
     m_modified = 0;

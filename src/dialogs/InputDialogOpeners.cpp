@@ -12,7 +12,7 @@ namespace inputdialogs {
 namespace {
 
 void MarkModifiedWhenChanged(DocHost& doc) {
-    if (ModelData* model = doc.GetModelData(); model && model->IsChanged()) doc.SetModifiedFlag(true);
+    if (doc.ModelChanged()) doc.SetModifiedFlag(true);
 }
 
 // A settings dialog with the model's values in and, on OK or Apply, back;
@@ -85,7 +85,7 @@ bool RunNewMaterialDialog(DocHost& doc) {
     table.CountMaterialRows();
     table.RebuildMaterialIndex();
     // A new row is a change of the model: it must not be lost on closing.
-    model->SetChanged();
+    model->NoteChange();
     doc.SetModifiedFlag(true);
     return true;
 }

@@ -25,7 +25,7 @@ void ListEditor::HighlightNodes(const std::string& text) {
 
 void ListEditor::MarkModified() {
     if (m_pDoc) m_pDoc->SetModifiedFlag(true);
-    if (ModelData* model = Model()) model->SetChanged();
+    if (ModelData* model = Model()) model->NoteChange();
 }
 
 void ListEditor::ErrorBox(const std::string& text) { ui::MessageBox(text, ui::Buttons::Ok, ui::Icon::None); }

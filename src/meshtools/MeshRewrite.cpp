@@ -370,7 +370,7 @@ void InstallRebuiltMesh(ModelData& model, const LocalGridMesh& mesh, const MeshR
             model.ResolveNodePath(path.nodes, std::to_string(path.startNode), std::to_string(path.endNode));
         if (ModelData::IsNodePathChanged(&path, stored) || path.nodes != stored->nodes) {
             model.CopyNodePath(static_cast<int>(i), path);
-            model.SetChanged();
+            model.NoteChange();
         }
     }
 }

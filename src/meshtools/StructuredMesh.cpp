@@ -244,7 +244,7 @@ bool GenerateStructuredMesh(ModelData& model) {
     model.storedCutLines = MakeCutLines(model);
     model.storedCutLines->SetModel(&model);
 
-    model.SetChanged();
+    model.NoteChange();
     model.RebuildNodeIndex();
     return true;
 }

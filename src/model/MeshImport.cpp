@@ -628,7 +628,7 @@ Failure ModelData::ImportMeshFile(const std::string& fileName, MeshFileFormat fo
     // Whatever the outcome, the model holds every table.
     CreateMissingTables();
     RebuildNodeIndex();
-    SetChanged();
+    NoteChange();
     if (!read) return Failure::Because("the mesh's keyword text " + textName + " cannot be read back");
     return {};
 }

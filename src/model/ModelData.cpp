@@ -28,7 +28,7 @@ void ModelData::Reset() {
 void ModelData::Clear() {
     edgeFlags.clear();
 
-    ResetResultsState();  // the whole step chain, its count and the results flag
+    ResetResultsState();  // the whole step chain and its count
 
     for (auto& t : gridTables) t.reset();
     nodeTable.reset();
@@ -122,7 +122,7 @@ void ModelData::CreateMissingTables() {
 // Setters
 
 void ModelData::SetModelTitle(const std::string& newTitle) {
-    if (newTitle != title) SetChanged();
+    if (newTitle != title) NoteChange();
     title = newTitle;
 }
 
@@ -150,7 +150,7 @@ void ModelData::SetMeshParameters(GridOption option, double length, double width
 }
 
 void ModelData::SetTimeSteppingParameters(const TimeStepping& stepping) {
-    if (stepping != GetTimeSteppingParameters()) SetChanged();
+    if (stepping != GetTimeSteppingParameters()) NoteChange();
     iterationsPerStep = stepping.iterations;
     initialIncrement = stepping.initialIncrement;
     initialTime = stepping.initialTime;
@@ -164,17 +164,17 @@ void ModelData::SetMaterialTable(const MaterialTable& table) {
     fresh->CopyMaterialTable(table);
     fresh->SetModel(this);
     materialTable = std::move(fresh);
-    SetChanged();
+    NoteChange();
 }
 
 void ModelData::SetSoilModel(SoilKind model) {
-    if (model != soilModel) SetChanged();
+    if (model != soilModel) NoteChange();
     soilModel = model;
 }
 
 void ModelData::SetSoilValue(int k, double value) {
     if (k < 0 || k >= static_cast<int>(soilValues.size())) return;
-    if (soilValues[static_cast<size_t>(k)] != value) SetChanged();
+    if (soilValues[static_cast<size_t>(k)] != value) NoteChange();
     soilValues[static_cast<size_t>(k)] = value;
 }
 

@@ -69,29 +69,33 @@ public:
     // resets the per-node and per-element working tables.
     void CreateMissingTables();
 
-    // ---- Modified flag ---------------------------------------------------
-    void SetChanged() { modified = 1; }
-    void ClearChanged() { modified = 0; }
-    bool IsChanged() const { return modified != 0; }
+    // ---- Changes ---------------------------------------------------------
+    // Every setter and table replacement that changes the model counts one
+    // change; the count is never reset. Whoever keeps the model's file
+    // remembers the count it read or wrote (ModelChangeMark) and compares.
+    void NoteChange() { ++changeCount; }
+    std::uint64_t ChangeCount() const { return changeCount; }
 
-    // ---- Setters (set the modified flag as noted) ------------------------
-    // Flag set when the title differs.
+    // ---- Setters (count a change as noted) -------------------------------
+    // A change counted when the title differs.
     void SetModelTitle(const std::string& newTitle);
-    // Stores the equivalent load, releases the pattern and recomputes it. Flag
-    // set when any value differs. (ModelEquivParams.cpp; needs the load
-    // pattern code.)
+    // Stores the equivalent load, releases the pattern and recomputes it. A
+    // change counted when any value differs. (ModelEquivParams.cpp; needs
+    // the load pattern code.)
     void SetEquivLoadParameters(const EquivalentLoadInput& load);
+    // The same for a load read from the model file: reading is no change.
+    void TakeEquivLoadParameters(const EquivalentLoadInput& load);
     // The plan dimensions go to the slots of the octagon or the circle
-    // (nowhere without a template). Flag unchanged.
+    // (nowhere without a template). No change counted.
     void SetTemplateParameters(const TemplateParameters& parameters);
-    // Flag unchanged.
+    // No change counted.
     void SetMeshParameters(GridOption option, double length, double width, int div1, int div2, int nodesPerElem);
-    // A minimum increment larger than the initial one is lowered to it. Flag
-    // set when any given value differs.
+    // A minimum increment larger than the initial one is lowered to it. A
+    // change counted when any given value differs.
     void SetTimeSteppingParameters(const TimeStepping& stepping);
-    // Replaces the material table by a copy of `table`; flag always set.
+    // Replaces the material table by a copy of `table`; a change always counted.
     void SetMaterialTable(const MaterialTable& table);
-    // Flag set when the value differs.
+    // A change counted when the value differs.
     void SetSoilModel(SoilKind model);
     void SetSoilValue(int k, double value);  // k = 0..5
     void SetVersion(const std::string& tag) { version = tag; }
@@ -135,7 +139,6 @@ public:
     int GetResultGroupStart(int g) const;
     int GetResultGroupSize(int g) const;
     int GetStepCount() const { return stepCount; }
-    bool HasResults() const { return resultsFlag != 0; }
     int GetHalvorFlag() const { return halvorFlag; }
     TemplateKind GetTemplateKind() const { return templateKind; }
     SoilKind GetSoilModel() const { return soilModel; }
@@ -400,8 +403,8 @@ public:
     int GetEquivLoadRing(int i) const;
     int GetEquivLoadPointNumber(int i) const;
     // Result steps and cut results.
-    // A file that is not read says why (after step results that are not
-    // read the results flag is off).
+    // A file that is not read whole says why: the results are complete only
+    // without a failure (a file that ends early keeps the steps it held).
     ResultsReadFailure ReadResultsFile(const std::string& path);
     ResultsReadFailure ReadCutLineResults(const std::string& path);
     double GetResultValue(int column, int row, int step) const;
@@ -416,7 +419,7 @@ public:
     double GetPlateStress(int k, int row, int step) const;
     double GetSoilReaction(int k, int row, int step) const;
     void GetStepNumbers(int* out) const;
-    // Releases the step list and clears the results flag.
+    // Releases the step list.
     void ResetResultsState();
 
     // ---- Expansion of actions for the solver (ModelExpansion.cpp) ----------
@@ -634,7 +637,6 @@ public:
     int halvorFlag = 0;       // 1: hand the analysis to the separate program
     int nodeCount = 0;        // node rows stored after nodes are read or imported
     int stepCount = 0;        // steps counted by the last step-results read
-    int resultsFlag = 0;      // 1 after a step-results read without error
     int valuesPerNode = 6;    // degrees of freedom per node
     double slabLength = 1.0;  // structured mesh extent, first direction
     double slabWidth = 1.0;   // structured mesh extent, second direction
@@ -715,7 +717,6 @@ public:
     std::array<int, 5> resultGroupSize{};
     int vlasovEdgeCount = 0;
 
-    unsigned char modified = 0;
     SoilKind soilModel = SoilKind::Winkler;
     std::array<double, 6> soilValues{1000.0, 1000.0, 0.3, 500.0, 10.0, 1.0};
     int unitCode = 0;
@@ -736,6 +737,7 @@ public:
 
 private:
     const std::uint64_t serial;
+    std::uint64_t changeCount = 0;  // changes counted since the model was made
 
     void ClearLists();
     // The parts of InputFaults.

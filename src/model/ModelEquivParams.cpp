@@ -4,7 +4,11 @@
 #include "model/ModelData.h"
 
 void ModelData::SetEquivLoadParameters(const EquivalentLoadInput& load) {
-    if (load != GetEquivalentLoadParameters()) SetChanged();
+    if (load != GetEquivalentLoadParameters()) NoteChange();
+    TakeEquivLoadParameters(load);
+}
+
+void ModelData::TakeEquivLoadParameters(const EquivalentLoadInput& load) {
     patternLoads = {load.fx, load.fy, load.fz, load.mx, load.my, load.mz};
     patternCentre = {load.x, load.y, load.z};
     twoRings = load.twoRings;

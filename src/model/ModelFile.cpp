@@ -739,11 +739,8 @@ private:
         for (double* v : {&load.fx, &load.fy, &load.fz, &load.mx, &load.my, &load.mz, &load.x, &load.y, &load.z})
             read = read && ReadReal(in_, *v);
         if (!(read && ReadWord(in_, end) && EndWord(end))) return 0;
-        // Stores the load and computes the pattern; reading is no edit, so
-        // the modified flag stays as it was.
-        const unsigned char modified = m_.modified;
-        m_.SetEquivLoadParameters(load);
-        m_.modified = modified;
+        // Stores the load and computes the pattern; reading is no edit.
+        m_.TakeEquivLoadParameters(load);
         return 0;
     }
 

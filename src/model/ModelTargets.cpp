@@ -133,7 +133,7 @@ std::vector<std::string> ModelData::RenameSetInTargets(SetKind kind, const std::
     std::vector<std::string> changed;
     auto note = [&](bool renamed, const std::string& table) {
         if (renamed && std::find(changed.begin(), changed.end(), table) == changed.end()) changed.push_back(table);
-        if (renamed) SetChanged();
+        if (renamed) NoteChange();
     };
     for (const NodalTableName& n : kNodalTables)
         if (NodalActionTable* t = GetNodalActionTable(n.kind); t && TargetOf(n.kind) == kind)

@@ -5,7 +5,8 @@
 // not fit the model (an unknown column layout, a block that does not open
 // with STEP, node rows that do not match the model's node count, a value
 // that is not a number) is refused as a whole: no step of it is kept. A file
-// that merely ends early keeps what was read, with the results flag off.
+// that merely ends early keeps what was read and still fails: its results
+// are not complete.
 
 #include <cstdio>
 #include <fstream>
@@ -178,7 +179,6 @@ void ModelData::ResetResultsState() {
     resultSteps = nullptr;
     resultStepIndex.clear();
     stepCount = 0;
-    resultsFlag = 0;
 }
 
 ResultsReadFailure ModelData::ReadResultsFile(const std::string& path) {
@@ -239,7 +239,6 @@ ResultsReadFailure ModelData::ReadResultsFile(const std::string& path) {
             return refuse(resultsread::kStepsCutShort,
                           after + " is followed by " + Quoted(word) + " where STEP or END_STEP_DATA belongs");
     }
-    resultsFlag = 1;
     return ResultsReadFailure();
 }
 

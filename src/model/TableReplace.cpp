@@ -1,7 +1,7 @@
 // Handing a dialog's working copy of a table back to the model. The model's
 // table object is kept and its rows overwritten when the row counts agree;
-// otherwise the model gets a new table holding a full copy. The modified
-// flag rises only when something changed (never for grid lines).
+// otherwise the model gets a new table holding a full copy. A change is
+// counted only when something changed (never for grid lines).
 
 #include "model/ModelCodes.h"
 #include "model/ModelData.h"
@@ -38,7 +38,7 @@ void ModelData::ReplaceNodalTable(const NodalActionTable& copy) {
     auto& slot = nodalTables[i];
     if (ReplaceTable(slot, copy, this, true, &NodalActionTable::CompareWith,
                      &NodalActionTable::CopyNodalActionRowValues, &NodalActionTable::CopyFrom))
-        SetChanged();
+        NoteChange();
 }
 
 void ModelData::ReplaceConcentratedTable(const ConcentratedActionTable& copy) {
@@ -48,7 +48,7 @@ void ModelData::ReplaceConcentratedTable(const ConcentratedActionTable& copy) {
     if (ReplaceTable(slot, copy, this, true, &ConcentratedActionTable::CompareConcentratedActionTable,
                      &ConcentratedActionTable::CopyConcentratedActionRowValues,
                      &ConcentratedActionTable::CopyConcentratedActionTable))
-        SetChanged();
+        NoteChange();
 }
 
 void ModelData::ReplaceEdgeTable(const EdgeActionTable& copy) {
@@ -57,7 +57,7 @@ void ModelData::ReplaceEdgeTable(const EdgeActionTable& copy) {
     auto& slot = kind == EdgeKind::Load ? edgeLoads : edgeStiffness;
     if (ReplaceTable(slot, copy, this, true, &EdgeActionTable::CompareEdgeActionTable,
                      &EdgeActionTable::CopyEdgeActionRowValues, &EdgeActionTable::CopyEdgeActionTable))
-        SetChanged();
+        NoteChange();
 }
 
 void ModelData::ReplaceElementTable(const ElementTable& copy) {
@@ -65,7 +65,7 @@ void ModelData::ReplaceElementTable(const ElementTable& copy) {
     const ElementTable* before = elementTable.get();
     if (ReplaceTable(elementTable, copy, this, sameShape, &ElementTable::CompareElementTable,
                      &ElementTable::CopyElementRowValues, &ElementTable::CopyElementTable))
-        SetChanged();
+        NoteChange();
     if (elementTable.get() != before) edgeFlags.assign(static_cast<std::size_t>(elementTable->GetCount()) * 4, 0);
     // Element numbers may have changed: the number maps follow the table.
     RebuildNodeIndex();
@@ -94,7 +94,7 @@ void ModelData::ReplaceSetMembers(SetKind kind, const std::string& name, const S
     } else {
         table->ReplaceSetRowMembers(index, &members);
     }
-    SetChanged();
+    NoteChange();
     // Material rows that name the set now reach other elements.
     if (kind == SetKind::Element) AssignMaterialsToElements();
 }
@@ -102,7 +102,7 @@ void ModelData::ReplaceSetMembers(SetKind kind, const std::string& name, const S
 void ModelData::ReplaceMaterialTable(const MaterialTable& copy) {
     if (ReplaceTable(materialTable, copy, this, true, &MaterialTable::CompareMaterialTable,
                      &MaterialTable::CopyMaterialRowValues, &MaterialTable::CopyMaterialTable))
-        SetChanged();
+        NoteChange();
     AssignMaterialsToElements();
 }
 
@@ -113,7 +113,7 @@ void ModelData::ReplaceNodeTable(const NodeTable& copy) {
     const NodeTable* before = nodeTable.get();
     if (ReplaceTable(nodeTable, copy, this, sameShape, &NodeTable::CompareNodeTable, &NodeTable::CopyNodeRowValues,
                      &NodeTable::CopyNodeTable))
-        SetChanged();
+        NoteChange();
     if (nodeTable.get() != before) nodeCount = nodeTable->GetCount();
     RebuildNodeIndex();
 }
@@ -125,6 +125,6 @@ void ModelData::ReplaceSetTable(const SetTable& copy) {
     auto& slot = setTables[static_cast<std::size_t>(k - 1)];
     if (ReplaceTable(slot, copy, this, true, &SetTable::CompareSetTable, &SetTable::CopySetRowValues,
                      &SetTable::CopySetTable))
-        SetChanged();
+        NoteChange();
     if (kind == SetKind::Element) AssignMaterialsToElements();
 }

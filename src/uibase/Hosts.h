@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "model/ModelChangeMark.h"
 #include "model/ModelCodes.h"
 #include "model/ModelParameters.h"
 
@@ -32,6 +33,17 @@ public:
     virtual std::string GetPathName() const { return {}; }
     // Marks the document modified (or clears the mark).
     virtual void SetModifiedFlag(bool modified = true) { (void)modified; }
+    // Whether the model changed since the document read or wrote its file
+    // (or since MarkModelUnchanged). False without a model.
+    bool ModelChanged() const {
+        const ModelData* model = GetModelData();
+        return model && modelMark_.Changed(*model);
+    }
+    // The model as it is now counts as read or written: after a save, or
+    // when a dialog put back the model it found unchanged.
+    void MarkModelUnchanged() {
+        if (const ModelData* model = GetModelData()) modelMark_.Take(*model);
+    }
     // Redraws every view of the document.
     virtual void UpdateAllViews() {}
     // The routed input dialog that receives picks, if any.
@@ -67,6 +79,9 @@ public:
     virtual void ShowSetDialog(SetKind kind, const std::string& setName, ui::Dialog* returnDialog) {
         (void)kind, (void)setName, (void)returnDialog;
     }
+
+private:
+    ModelChangeMark modelMark_;  // the model as the document last read or wrote it
 };
 
 class ViewHost {
@@ -74,6 +89,9 @@ public:
     virtual ~ViewHost() = default;
 
     virtual ModelData* GetModelData() const { return nullptr; }
+    // True when the document holds the analysis results whole (its results
+    // flag): steps kept from a file that ended early are not results.
+    virtual bool HasResults() const { return false; }
 
     // Highlight of the picture: the kind of items the text names. Marks the scene for rebuild and
     // repaints.

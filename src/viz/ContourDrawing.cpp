@@ -421,7 +421,7 @@ double ContourLevel(double lo, double hi, int n, int k) {
 }
 
 bool LiftedZoneShown(const ModelData& model, int step, int contourColumn) {
-    if (contourColumn != kSoilPressureColumn || !model.HasResults()) return false;
+    if (contourColumn != kSoilPressureColumn) return false;
     bool pressing = false;
     for (int r = 0; r < model.GetNodeCount(); ++r) {
         const double q = model.GetResultValue(kSoilPressureColumn - 1, r, step);
@@ -432,9 +432,9 @@ bool LiftedZoneShown(const ModelData& model, int step, int contourColumn) {
 }
 
 void DrawFilledContours(const ModelData& model, const DrawContext& context, const ContourLimits& limits, int deformed,
-                        int step, int contourColumn) {
+                        int step, int contourColumn, bool results) {
     const ContourRange range = RangeOf(limits);
-    const bool lifted = LiftedZoneShown(model, step, contourColumn);
+    const bool lifted = results && LiftedZoneShown(model, step, contourColumn);
     const int column = contourColumn - 1;
     glShadeModel(GL_SMOOTH);
     const FacesBehindLines behind;

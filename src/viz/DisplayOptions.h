@@ -17,6 +17,7 @@ struct DisplayOptions {
     int step = 1;            // result step shown (1-based)
     int showUndeformed = 0;  // with showDeformed: the undisplaced mesh dashed as well
     int contourColumn = 0;   // result column shown as contours plus 1; 0 none
+    bool results = false;    // the document holds the step results whole (its results flag)
     ContourStyle contourStyle = ContourStyle::Filled;
     int nodeDisplay = 0;         // 0 nothing, 1 points, 2 numbers, 3 points and numbers
     int showElementNumbers = 0;  // non-zero: element numbers

@@ -26,7 +26,7 @@ void DrawMeshAndResults(const ModelData& model, const DrawContext& context, cons
 
     if (o.contourColumn != 0) {
         if (o.contourStyle != ContourStyle::Lines)
-            DrawFilledContours(model, context, limits, o.showDeformed, o.step, o.contourColumn);
+            DrawFilledContours(model, context, limits, o.showDeformed, o.step, o.contourColumn, o.results);
         if (o.contourStyle != ContourStyle::Filled) {
             glDisable(GL_DEPTH_TEST);
             DrawContourLines(model, context, limits, o.showDeformed, o.step, o.contourColumn, o.contourStyle);

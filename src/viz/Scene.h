@@ -60,7 +60,8 @@ void DrawSelectionScene(const ModelData& model, const DisplayOptions& display, P
 // centre (x = 0, y to the right, z downwards), at the upper right, shifted
 // left by legendOffset.
 // Where the fill shows a lifted zone (LiftedZoneShown), a grey box "lifted
-// (0)" follows the ramp's entries.
+// (0)" follows the ramp's entries; the legend is drawn with the results
+// whole only.
 // The ramp shows the levels of the limits; the texts are in the colour word
 // textColor.
 void DrawContourLegend(const ModelData& model, const ContourLimits& limits, std::uint32_t textColor, int height,
@@ -136,9 +137,10 @@ void DrawElementLabels(const ModelData& model, const DrawContext& context, int d
 constexpr int kSoilPressureColumn = 24;
 constexpr unsigned char kLiftedGrey = 200;
 bool LiftedZoneShown(const ModelData& model, int step, int contourColumn);
-// Cells of about ten pixels at the context's symbol scale.
+// Cells of about ten pixels at the context's symbol scale; the lifted zone
+// only with the results whole (`results`).
 void DrawFilledContours(const ModelData& model, const DrawContext& context, const ContourLimits& limits, int deformed,
-                        int step, int contourColumn);
+                        int step, int contourColumn, bool results);
 void DrawContourLines(const ModelData& model, const DrawContext& context, const ContourLimits& limits, int deformed,
                       int step, int contourColumn, ContourStyle contourStyle);
 // Level k of lo..hi in n divisions: t = k / n and 1 - t in single precision.

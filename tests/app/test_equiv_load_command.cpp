@@ -43,7 +43,7 @@ TEST_F(EquivalentLoadsCommand, OkStoresThePatternAndMarksTheDocument) {
 
     // Unchanged (as after a save): the document stays as it was.
     doc.SetModifiedFlag(false);
-    doc.GetModelData()->ClearChanged();
+    doc.MarkModelUnchanged();
     driver.ExpectModal([](ui::Dialog& d) { d.UserClick(ui::IDOK); }, DlgEquivLoad::kTemplateId);
     doc.ShowEquivalentLoadsDialog(view);
     EXPECT_FALSE(doc.IsModified());

@@ -66,7 +66,7 @@ TEST_F(KorbelDocOpen, VersionsAskOnlyForEarlyFilesAndConvertedFilesStayModified)
             driver.ExpectMessageBox(ui::IDYES, "You are reading a file in early version. Convert to current version?");
         ASSERT_TRUE(OpenAndShow(d, dir.File("m.slb"))) << c.what;
         EXPECT_EQ(d.IsModified(), c.asks) << c.what;
-        EXPECT_EQ(d.GetModelData()->IsChanged(), c.asks) << c.what;
+        EXPECT_EQ(d.ModelChanged(), c.asks) << c.what;
         EXPECT_EQ(d.GetModelData()->GetVersion(), "V4.1") << c.what;
         EXPECT_EQ(d.GetModelData()->GetElementCount(), 1) << c.what;
         EXPECT_EQ(driver.MessageBoxes().size(), c.asks ? 1u : 0u) << c.what;
@@ -320,7 +320,7 @@ TEST_F(KorbelDocOpen, ModelTooLargeForTheMemoryIsRefusedWithItsSize) {
 TEST_F(KorbelDocTest, NewModelIsUnmodifiedWithoutResults) {
     ASSERT_NE(doc.GetModelData(), nullptr);
     EXPECT_FALSE(doc.IsModified());
-    EXPECT_FALSE(doc.GetModelData()->IsChanged());
+    EXPECT_FALSE(doc.ModelChanged());
     EXPECT_EQ(doc.ResultsFlag(), 0);
     EXPECT_NE(doc.GetModelData()->GetNodeTable(), nullptr);
 }
@@ -424,7 +424,7 @@ TEST_F(KorbelDocTest, SaveWritesTheModelFileOrKeepsBothFlags) {
     doc.SetModifiedFlag(true);
     ASSERT_TRUE(SaveAndShow(doc, dir.File("n.slb")));
     EXPECT_FALSE(doc.IsModified());
-    EXPECT_FALSE(doc.GetModelData()->IsChanged());
+    EXPECT_FALSE(doc.ModelChanged());
     ModelData back;
     ASSERT_EQ(back.ReadModelFile(dir.File("n.slb"), true).Code(), 0);
     EXPECT_EQ(back.GetTitle(), "Saved");
@@ -444,7 +444,7 @@ TEST_F(KorbelDocTest, SaveWritesTheModelFileOrKeepsBothFlags) {
               "Can not save the model file\n" + target + "\nPlease Check.\n" + std::strerror(EEXIST));
     EXPECT_EQ(driver.MessageBoxes()[0].icon, ui::Icon::Stop);
     EXPECT_TRUE(doc.IsModified());
-    EXPECT_TRUE(doc.GetModelData()->IsChanged());
+    EXPECT_TRUE(doc.ModelChanged());
 }
 
 using KorbelDocOpeners = KorbelDocTest;
@@ -517,7 +517,7 @@ TEST_F(KorbelDocOpeners, WithoutAFactoryNothingOpens) {
 TEST_F(KorbelDocOpeners, ModalDialogsMarkTheDocumentWhenTheModelChanged) {
     bool change = false;
     const ModalRunner runner = [&](const DocDialogRequest& request) {
-        if (change) request.doc.GetModelData()->SetChanged();
+        if (change) request.doc.GetModelData()->NoteChange();
         return ui::IDOK;
     };
     doc.Factories().nodeData = runner;
@@ -569,7 +569,7 @@ TEST_F(KorbelDocOpeners, SetsDialogsAreRecreatedPerKindAndTheSetDialogRetargeted
 TEST_F(KorbelDocOpeners, ClosingAGridEndsItsPickingAndRestoresTheView) {
     doc.Factories().nodalActions = made.Factory();
     doc.ShowNodalActionsDialog(view, NodalKind::Load);
-    doc.GetModelData()->SetChanged();
+    doc.GetModelData()->NoteChange();
     view.calls.clear();
     doc.OnNodalActionsDialogClosed();
     EXPECT_TRUE(doc.IsModified());

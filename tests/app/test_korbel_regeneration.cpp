@@ -236,8 +236,7 @@ TEST_F(RegenerationTest, HugeMeshesAskBeforeTheyAreTaken) {
 TEST_F(RegenerationTest, RefiningATemplateModelMeshesItAgainWithTheNewSize) {
     doc.NewOctagonFoundation(TemplateKind::Circular);
     WriteAll(dir.File("f.sds"), "");
-    doc.GetModelData()->resultsFlag = 1;
-    doc.UpdateResultsFlag();
+    doc.ResultsFlagChanged(true);
     view.display.contourColumn = 4;
     const ModelData* before = doc.GetModelData();
     doc.SetModifiedFlag(false);

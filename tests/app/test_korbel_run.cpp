@@ -248,7 +248,7 @@ TEST_F(KorbelRun, ARerunRefreshesTheAutomaticContourLimitsAndKeepsTypedOnes) {
     g_solver.sds = ScaledStep(1.0);
     view.OnRunAnalysis();
     ModelData& m = *doc.GetModelData();
-    ASSERT_TRUE(m.HasResults());
+    ASSERT_TRUE(doc.HasResults());
     view.display.contourColumn = 1;
     view.SetContourRange();
     const auto limits = [&] {
@@ -272,7 +272,7 @@ TEST_F(KorbelRun, ARerunRefreshesTheAutomaticContourLimitsAndKeepsTypedOnes) {
         g_solver.sds = ScaledStep(r.scale);
         driver.ExpectMessageBox(ui::IDYES);  // the earlier results go
         view.OnRunAnalysis();
-        ASSERT_TRUE(m.HasResults());
+        ASSERT_TRUE(doc.HasResults());
         const std::array<double, 3> got = limits();
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(got[static_cast<size_t>(k)], r.legend[static_cast<size_t>(k)], 1e-12) << k;

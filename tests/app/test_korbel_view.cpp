@@ -526,10 +526,11 @@ TEST_F(KorbelViewTest, WinklerMatAfterARunShowsDeflectionContoursAndTheLegend) {
     QuietRunHost host;
     // The run works in the model's folder; the test keeps its own.
     const std::filesystem::path home = std::filesystem::current_path();
-    const int route = RunAnalysis(doc.model, path, false, BRENNIX_BIN_DIR, host);
+    RunOutcome outcome;
+    const int route = RunAnalysis(doc.model, path, false, BRENNIX_BIN_DIR, host, &outcome);
     std::filesystem::current_path(home);
     ASSERT_EQ(route, 1);
-    ASSERT_TRUE(doc.model.HasResults());
+    ASSERT_TRUE(outcome.hasResults);
     doc.results = true;
 
     Open(640, 480);

@@ -560,7 +560,7 @@ TEST_F(ViewCommandsTest, SaveAsDropsResultsAndRestartsTheView) {
     Run(ui::cmd::FileSaveAs);
     EXPECT_TRUE(fs::exists(dir.File("copy.slb")));
     EXPECT_FALSE(doc.HasResults());
-    EXPECT_FALSE(doc.GetModelData()->HasResults());
+    EXPECT_EQ(doc.GetModelData()->GetStepCount(), 0);
     EXPECT_EQ(view.display.contourColumn, 0);
     EXPECT_EQ(view.display.showDeformed, 0);
     EXPECT_EQ(view.display.rotationX, 0.0f);

@@ -27,7 +27,8 @@ class ResultsDoc : public ui::Document, public DocHost {
 public:
     ModelData model;
     ModelData* GetModelData() const override { return const_cast<ModelData*>(&model); }
-    bool HasResults() const override { return model.HasResults(); }
+    bool HasResults() const override { return results; }
+    bool results = false;
 };
 
 struct Rgb {
@@ -47,6 +48,7 @@ protected:
         const std::string path = std::string(BRENNIX_TEST_DATA) + "/viz/slab_2x2_q4.slb";
         ASSERT_EQ(doc.model.ReadModelFile(path, true).Code(), 0);
         viztest::AddResultSteps(doc.model, 12, [](int c, int r, int s) { return c * 10.0 + r * s; });
+        doc.results = true;
         view.SetDocument(&doc);
         ASSERT_EQ(view.OnCreate(), 0);
         view.OnSize(400, 400);

@@ -357,7 +357,7 @@ TEST_F(ContourDesktop, LiftedSideOfAFoundationOnTheHalfSpaceShowsNoSoilPressure)
     OpenAnalysedModel(model);
     if (HasFatalFailure()) return;
     const ModelData& m = *view->GetModelData();
-    ASSERT_TRUE(m.HasResults());
+    ASSERT_TRUE(view->HasResults());
     const int pressure = 24;  // soil_press_q, a view column from 1
     ASSERT_EQ(m.resultCaptions[pressure - 1], "soil_press_q");
     int lifted = 0;

@@ -384,7 +384,7 @@ TEST_F(AnswersDesktop, AReRunsLegendSpansTheNewResults) {
     m.SetTimeSteppingParameters(stepping);
     doc->SetModifiedFlag(true);
     RunAnswering(*view, shots + "app_rerun_box");  // "delete the results?": Yes
-    ASSERT_TRUE(m.HasResults());
+    ASSERT_TRUE(view->HasResults());
     const auto after = range();
     EXPECT_NE(after, before);
     EXPECT_EQ(legend(), after);
@@ -422,7 +422,7 @@ TEST_F(AnswersDesktop, ACompletedRunOnASoilInTensionSaysSoInTheCompletionBox) {
 
     // The nodes of positive (pulling) soil pressure in the results.
     const ModelData& m = *view->GetModelData();
-    ASSERT_TRUE(m.HasResults());
+    ASSERT_TRUE(view->HasResults());
     constexpr int kSoilPressure = 23;
     ASSERT_EQ(m.resultCaptions.at(kSoilPressure), "soil_press_q");
     int pulling = 0;
@@ -511,7 +511,7 @@ TEST_F(AnswersDesktop, ARunBeyondTheFileSizeLimitNamesTheFileThatCouldNotGrow) {
     EXPECT_NE(box.text.find("error closing file " + listing + ": File too large"), std::string::npos) << box.text;
     std::cout << "file-size box:\n" << box.text << "\n";
     EXPECT_EQ(app->MainFrame()->GetStatusBar().message, "Analysis terminated with errors (see the message file)");
-    EXPECT_FALSE(doc->GetModelData()->HasResults());
+    EXPECT_FALSE(doc->HasResults());
     EXPECT_FALSE(fs::exists(RunLockPath(model)));
     EXPECT_EQ(slbtest::ReadBytes(model), original);
     ShotOf(frame, "app_file_size_limit_after.bmp");

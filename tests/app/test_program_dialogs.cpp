@@ -275,7 +275,7 @@ TEST_F(ProgramDialogs, ModalOpenersMarkTheDocumentOnlyAfterAChange) {
 
     // OK after an edit in the element grid changes the model: marked.
     doc.SetModifiedFlag(false);
-    model.ClearChanged();
+    doc.MarkModelUnchanged();
     const int firstElement = model.GetElementTable()->GetId(0);
     const int unused = model.GetElementTable()->MaxId() + 1;
     driver.ExpectModal([unused](ui::Dialog& d) {

@@ -124,7 +124,7 @@ TEST_F(TypedValues, ElementThatSetsOrLoadsNameIsNotDeleted) {
             EXPECT_LT(model.ElementRowOfNumber(c.element), 0);
             EXPECT_EQ(model.GetElementCount(), 35);
         }
-        model.ClearChanged();
+        doc.MarkModelUnchanged();
         doc.SetModifiedFlag(false);
     }
 }
@@ -230,7 +230,7 @@ TEST_F(TypedValues, CancelInTheSetListAfterDefineCancels) {
     ModelData& model = *doc.GetModelData();
     AddSet(model, 1, "EDGE", "1", 2);
     model.GetNodalActionTable(NodalKind::Constraint)->SetTarget(0, "EDGE");
-    model.ClearChanged();
+    doc.MarkModelUnchanged();
     SetTable before(SetKind::Node);
     before.CopySetTable(*model.GetSetTable(SetKind::Node));
 
@@ -254,7 +254,7 @@ TEST_F(TypedValues, CancelInTheSetListAfterDefineCancels) {
     EXPECT_FALSE(model.GetSetTable(SetKind::Node)->CompareSetTable(before));
     EXPECT_EQ(model.FindSetTable(SetKind::Node, "A"), nullptr);
     EXPECT_EQ(model.GetNodalActionTable(NodalKind::Constraint)->GetTarget(0), "EDGE");
-    EXPECT_FALSE(model.IsChanged());
+    EXPECT_FALSE(doc.ModelChanged());
 
     // Apply stands: a later Cancel keeps what it stored.
     doc.ShowSetsDialog(SetKind::Node, view);

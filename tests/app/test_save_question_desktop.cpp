@@ -100,7 +100,7 @@ TEST_F(SaveQuestionDesktop, ApplyThenExitAsksToSave) {
     EXPECT_EQ(app.FindOpenDocument(), &doc);
 
     doc.SetModifiedFlag(false);
-    doc.GetModelData()->ClearChanged();
+    doc.MarkModelUnchanged();
     app.CloseAllDocuments();
     CloseWindow(*app.MainFrame());
     InputDialogFactories() = DocDialogFactories{};

@@ -81,7 +81,7 @@ protected:
         if (app && app->MainFrame()) {
             if (CKorbelDoc* d = app->FindOpenDocument()) {
                 d->SetModifiedFlag(false);
-                if (d->GetModelData()) d->GetModelData()->ClearChanged();
+                d->MarkModelUnchanged();
             }
             app->CloseAllDocuments();
             CloseWindow(*app->MainFrame());
@@ -277,7 +277,7 @@ TEST_F(TemplateGridsDesktop, AShearedOctagonIsHeldInItsPlaneRunsAndShowsItsLifte
     for (const std::string& b : boxes) EXPECT_EQ(b.find("Model has errors"), std::string::npos) << b;
     EXPECT_EQ(app->MainFrame()->GetStatusBar().message.rfind("Analysis completed", 0), 0u)
         << app->MainFrame()->GetStatusBar().message;
-    ASSERT_TRUE(m.HasResults());
+    ASSERT_TRUE(view->HasResults());
     int lifted = 0;
     double lowest = 0.0;
     for (int r = 0; r < m.GetNodeCount(); ++r) {
@@ -387,7 +387,7 @@ TEST_F(TemplateGridsDesktop, AnEdgeLoadsRowTypedWithTabIsNotCheckedBeforeItIsFil
 TEST_F(TemplateGridsDesktop, EnterInTheNodeFieldOfResultsAtNodesShowsThatNode) {
     OpenExample("winkler-mat.slb", nullptr, true);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(view->GetModelData()->HasResults());
+    ASSERT_TRUE(view->HasResults());
     ASSERT_TRUE(app->MainFrame()->ExecuteCommand(ID_NODE_RESULTS));
     Fl_Window* win = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (win = WindowTitled("Results at nodes")) && win->visible(); }));

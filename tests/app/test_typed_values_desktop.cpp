@@ -75,7 +75,7 @@ protected:
     void TearDown() override {
         if (app) {
             doc->SetModifiedFlag(false);
-            doc->GetModelData()->ClearChanged();
+            doc->MarkModelUnchanged();
             app->CloseAllDocuments();
             CloseWindow(*app->MainFrame());
             app.reset();

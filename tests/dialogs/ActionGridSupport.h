@@ -46,7 +46,6 @@ inline void BuildSquareMesh(ModelData& m, int nodesPerElement = 4) {
     AddSet(m, 2, "MID", "5", 5, 1);
     AddSet(m, 3, "SIDE", "1", 1, 1);
     m.RebuildNodeIndex();
-    m.ClearChanged();
 }
 
 class ActionGridFixture : public DialogFixture {

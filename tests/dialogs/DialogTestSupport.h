@@ -91,7 +91,6 @@ inline void BuildSmallModel(ModelData& m) {
     materials.CountMaterialRows();
     materials.RebuildMaterialIndex();
     m.RebuildNodeIndex();
-    m.ClearChanged();
 }
 
 // The small model with a fifth node taking node 1's place in element 1, so
@@ -109,7 +108,6 @@ inline void FreeNodeOne(ModelData& m) {
     elements.CountRows();
     elements.RebuildIndex();
     m.RebuildNodeIndex();
-    m.ClearChanged();
 }
 
 class DialogFixture : public ui::HeadlessTest {

@@ -47,7 +47,6 @@ inline void BuildSquareMesh(ModelData& m) {
     stiff.forces = {0.0, 500.0};
     m.AddNonlinearSpring(stiff);
     m.RebuildNodeIndex();
-    m.ClearChanged();
 }
 
 class SquareMeshFixture : public DialogFixture {

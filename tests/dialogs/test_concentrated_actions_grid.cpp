@@ -26,7 +26,7 @@ protected:
         }
         t.CountRows();
         t.RebuildIndex();
-        model.ClearChanged();
+        doc.MarkModelUnchanged();
     }
     bool Enabled(D& d, int id) { return d.GetDlgItem(id)->IsWindowEnabled(); }
 };
@@ -115,7 +115,7 @@ TEST_F(ConcentratedActionsGridTest, MessagesNameTheTableRowOnTheSecondPage) {
     d.UserClick(ui::IDCANCEL);
     EXPECT_TRUE(d.IsEnded());
     EXPECT_EQ(model.GetConcentratedActionTable(PointKind::Load)->GetCoordinate(10, 2), 2.0);
-    EXPECT_FALSE(model.IsChanged());
+    EXPECT_FALSE(doc.ModelChanged());
 }
 
 }  // namespace

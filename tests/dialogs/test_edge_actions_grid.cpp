@@ -22,7 +22,7 @@ protected:
         t.AddEdgeActionRow(target, side, dof, values);
         t.CountRows();
         t.RebuildIndex();
-        model.ClearChanged();
+        doc.MarkModelUnchanged();
     }
     // Puts a row's target, side and degree of freedom into its cells at
     // once (a move between them would check the half-typed row).
@@ -186,7 +186,7 @@ TEST_F(EdgeActionsGridTest, OkWithAFreshRowStaysOpenAndDeleteRemovesIt) {
     d.UserClick(ui::IDCANCEL);
     EXPECT_TRUE(d.IsEnded());
     EXPECT_EQ(doc.edgeClosed, 1);
-    EXPECT_FALSE(model.IsChanged());
+    EXPECT_FALSE(doc.ModelChanged());
 
     d.Reopen(EdgeKind::Stiffness);
     EXPECT_EQ(d.GetWindowText(), "Edge Stiffnesses");

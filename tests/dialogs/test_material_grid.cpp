@@ -76,7 +76,7 @@ TEST_F(MaterialGridTest, FreshRowIsCheckedAsTheUserMovesOn) {
     ASSERT_EQ(model.GetMaterialTable()->GetCount(), 2);
     EXPECT_EQ(model.GetMaterialTable()->GetMaterialRowTextAt(1), "MID");
     EXPECT_EQ(model.GetElementTable()->GetElementMaterial(0), 2);
-    EXPECT_TRUE(model.IsChanged());
+    EXPECT_TRUE(doc.ModelChanged());
     EXPECT_EQ(d.GetDlgItemText(ui::IDCANCEL), "Close");
 }
 
@@ -97,7 +97,7 @@ TEST_F(MaterialGridTest, OkStaysOpenOnAFreshRowAndCancelWritesNothing) {
     EXPECT_TRUE(d.IsEnded());
     EXPECT_EQ(doc.materialClosed, 1);
     EXPECT_EQ(model.GetMaterialTable()->GetCount(), 1);
-    EXPECT_FALSE(model.IsChanged());
+    EXPECT_FALSE(doc.ModelChanged());
 }
 
 TEST_F(MaterialGridTest, OkAppliesAndTellsTheDocument) {

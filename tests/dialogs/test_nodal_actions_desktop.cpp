@@ -10,6 +10,7 @@
 #include <utility>
 
 // The layer's headers before the X headers, which define None.
+#include "model/ModelChangeMark.h"
 #include "ActionGridSupport.h"
 #include "dialogs/ActionDialogOpeners.h"
 #include "dialogs/DlgNodalActions.h"
@@ -45,7 +46,8 @@ TEST_F(NodalActionsDesktop, ACheckBoxClickEnablesItsValueAndApplyReachesTheModel
     loads.AddNodalActionRow("5", values, flags);
     loads.CountRows();
     loads.RebuildIndex();
-    model.ClearChanged();
+    ModelChangeMark mark;
+    mark.Take(model);
     dialogtest::FakeDoc doc;
     dialogtest::FakeView view;
     doc.model = view.model = &model;
@@ -88,7 +90,7 @@ TEST_F(NodalActionsDesktop, ACheckBoxClickEnablesItsValueAndApplyReachesTheModel
     ASSERT_TRUE(WaitFor([&] { return dlg->GetDlgItem(G::kApplyId)->IsWindowEnabled(); }));
     const auto [ax, ay] = centre(G::kApplyId);
     SendClick(win, ax, ay);
-    ASSERT_TRUE(WaitFor([&] { return model.IsChanged(); }));
+    ASSERT_TRUE(WaitFor([&] { return mark.Changed(model); }));
     ASSERT_TRUE(Settle());
     SaveShot(Screenshot(win->x(), win->y(), win->w(), win->h()), "dialogs_nodal_loads_applied.bmp");
 

@@ -24,7 +24,7 @@ protected:
         t.AddNodalActionRow(target, values, flags);
         t.CountRows();
         t.RebuildIndex();
-        model.ClearChanged();
+        doc.MarkModelUnchanged();
     }
     bool Enabled(D& d, int id) { return d.GetDlgItem(id)->IsWindowEnabled(); }
     std::vector<std::string> Targets(int kind) {
@@ -87,7 +87,7 @@ TEST_F(NodalActionsGridTest, FreshRowOfSpecifiedDisplacementsIsCheckedAsTheUserM
     ASSERT_EQ(Targets(1), std::vector<std::string>{"3"});
     EXPECT_EQ(model.GetNodalActionTable(NodalKind::Constraint)->GetFlag(0, 3), 1);
     EXPECT_EQ(model.GetNodalActionTable(NodalKind::Constraint)->GetFlag(0, 0), 0);
-    EXPECT_TRUE(model.IsChanged());
+    EXPECT_TRUE(doc.ModelChanged());
 }
 
 TEST_F(NodalActionsGridTest, TargetsOfEachKindAreLookedUpInTheirOwnTables) {

@@ -83,7 +83,7 @@ TEST_F(NodalNonlinearTest, SaveChecksNodesSpringAndNameInTurn) {
     EXPECT_EQ(ListItems(d, N::IDC_GROUP_LIST), (std::vector<std::string>{"Nodal Nonlinear Stiffness Group 1"}));
     EXPECT_FALSE(Visible(d, N::IDC_NAME));
     EXPECT_TRUE(doc.modifiedFlag);
-    EXPECT_TRUE(model.IsChanged());
+    EXPECT_TRUE(doc.ModelChanged());
 
     d.UserClick(N::IDC_NEW);
     d.UserType(N::IDC_NAME, "Nodal Nonlinear Stiffness Group 1");

@@ -74,7 +74,7 @@ TEST_F(NodeGridTest, DuplicateNumberIsRefusedThenANewNumberIsApplied) {
     d.UserClick(G::kApplyId);
     using N = std::tuple<int, double, double, double>;
     EXPECT_EQ(ModelNodes(), (std::vector<N>{{2, 0, 1, 0}, {3, 0, 1, 1}, {4, 0, 0, 1}, {5, 0, 0.5, 0}, {9, 0, 0, 0}}));
-    EXPECT_TRUE(model.IsChanged());
+    EXPECT_TRUE(doc.ModelChanged());
     EXPECT_FALSE(d.GetDlgItem(G::kApplyId)->IsWindowEnabled());
     EXPECT_EQ(d.GetDlgItemText(ui::IDCANCEL), "Close");
     EXPECT_TRUE(view.picked.empty());
@@ -114,7 +114,7 @@ TEST_F(NodeGridTest, RowChecksNameTheRows) {
         d.UserType(G::CellId(c.slot, 1), c.text);
         d.UserKey(ui::key::Tab);
         EXPECT_EQ(Boxes(), std::vector<std::string>{c.message});
-        EXPECT_FALSE(model.IsChanged());
+        EXPECT_FALSE(doc.ModelChanged());
         d.DestroyWindow();
     }
     // The largest number the model file reads back passes.
@@ -146,7 +146,7 @@ TEST_F(NodeGridTest, NodeOfAnElementKeepsItsNumber) {
                   std::vector<std::string>{" Node Number 1 can not be renumbered \n it is assign to element 1"});
         EXPECT_EQ(d.GetDlgItemText(G::CellId(1, 1)), "500");
         EXPECT_EQ(model.GetNodeTable()->GetNodeId(0), 1);
-        EXPECT_FALSE(model.IsChanged());
+        EXPECT_FALSE(doc.ModelChanged());
         d.DestroyWindow();
     }
 }
@@ -254,9 +254,9 @@ TEST_F(NodeGridTest, EnterActsAsOkAndCancelLeavesTheModel) {
         DlgNodeData d(&doc, &view);
         EXPECT_EQ(d.DoModal(), ui::IDOK);
         EXPECT_EQ(model.GetNodeTable()->GetY(0), 7.25);
-        EXPECT_TRUE(model.IsChanged());
+        EXPECT_TRUE(doc.ModelChanged());
     }
-    model.ClearChanged();
+    doc.MarkModelUnchanged();
     {
         driver.ExpectModal([](ui::Dialog& dlg) {
             dlg.UserType(G::CellId(1, 3), "3");
@@ -268,7 +268,7 @@ TEST_F(NodeGridTest, EnterActsAsOkAndCancelLeavesTheModel) {
         EXPECT_EQ(d.DoModal(), ui::IDCANCEL);
         EXPECT_EQ(model.GetNodeTable()->GetY(0), 7.25);
         EXPECT_EQ(model.GetNodeTable()->GetCount(), 4);
-        EXPECT_FALSE(model.IsChanged());
+        EXPECT_FALSE(doc.ModelChanged());
     }
 }
 

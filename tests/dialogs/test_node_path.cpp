@@ -140,7 +140,7 @@ TEST_F(NodePathTest, DeleteAsksAndNoChangesNothing) {
     d.UserClick(P::IDC_DELETE);
     EXPECT_EQ(model.NodePathCount(), 1);
     EXPECT_FALSE(doc.modifiedFlag);
-    EXPECT_FALSE(model.IsChanged());
+    EXPECT_FALSE(doc.ModelChanged());
     driver.ExpectMessageBox(ui::IDYES, "Delete Node Path?");
     d.UserClick(P::IDC_DELETE);
     EXPECT_EQ(model.NodePathCount(), 0);

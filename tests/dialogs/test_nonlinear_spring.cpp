@@ -143,7 +143,7 @@ TEST_F(SpringTest, SaveRefusesBadPointsAndStoresGoodOnes) {
     EXPECT_EQ(ListItems(d, S::IDC_PROFILE_LIST).back(), "Medium");
     EXPECT_FALSE(Enabled(d, S::IDC_SAVE));
     EXPECT_FALSE(Visible(d, S::IDC_ADD_ROW));
-    EXPECT_TRUE(model.IsChanged());
+    EXPECT_TRUE(doc.ModelChanged());
 }
 
 TEST_F(SpringTest, TwentyPointsScrollInAWindowOfFourteen) {

@@ -117,7 +117,7 @@ TEST_F(SetGridTest, NamesAreCheckedForLetterAndDuplicate) {
     d.UserType(G::CellId(3, 1), "edge");  // case makes names distinct
     d.UserClick(G::kApplyId);
     EXPECT_EQ(SetNames(1), (std::vector<std::string>{"ALL", "EDGE", "edge"}));
-    EXPECT_TRUE(model.IsChanged());
+    EXPECT_TRUE(setsDoc.ModelChanged());
     EXPECT_EQ(d.GetDlgItemText(ui::IDCANCEL), "Close");
 }
 
@@ -192,7 +192,7 @@ TEST_F(SetGridTest, MemberRowsAreNormalisedWhenStored) {
     EXPECT_EQ(stored.GetFinal(2), 0);
     EXPECT_EQ(stored.GetIncrement(2), 0);
     EXPECT_EQ(m.GetDlgItemText(G::CellId(2, 2)), "5");  // shown at once
-    EXPECT_TRUE(model.IsChanged());
+    EXPECT_TRUE(setsDoc.ModelChanged());
 }
 
 // A range that counts down or not at all is refused with its row, and the

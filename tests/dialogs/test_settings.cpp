@@ -127,7 +127,7 @@ TEST_F(SettingsTest, UnchangedSettingsLeaveTheDocumentUnmodified) {
     // The Vlasov values differ from the Mindlin ones: the model ends as it was.
     model.SetSoilModel(SoilKind::Vlasov);
     model.SetSoilValue(0, 2000.0);
-    model.ClearChanged();
+    doc.MarkModelUnchanged();
     const auto okAsShown = [](ui::Dialog& d) { d.UserClick(ui::IDOK); };
     driver.ExpectModal(okAsShown);
     inputdialogs::RunSoilStiffnessDialog(doc);
@@ -135,7 +135,7 @@ TEST_F(SettingsTest, UnchangedSettingsLeaveTheDocumentUnmodified) {
     inputdialogs::RunTimeSteppingDialog(doc, view);
     driver.ExpectModal(okAsShown);
     DlgTitle(&doc).DoModal();
-    EXPECT_FALSE(model.IsChanged());
+    EXPECT_FALSE(doc.ModelChanged());
     EXPECT_FALSE(doc.modifiedFlag);
     EXPECT_EQ(model.GetSoilValue(0), 2000.0);
 
@@ -175,7 +175,7 @@ TEST_F(SettingsTest, ApplyStoresIntoTheModelAndMarksTheDocument) {
     EXPECT_EQ(model.GetSoilValue(3), 800.0);
 
     doc.modifiedFlag = false;
-    model.ClearChanged();
+    doc.MarkModelUnchanged();
     const int repaints = view.repaints;
     driver.ExpectModal([](ui::Dialog& d) {
         d.UserType(T::IDC_FINAL_TIME, "2");

@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 
+#include "model/ModelChangeMark.h"
 #include "GridMeshSupport.h"
 #include "meshtools/ElementOrder.h"
 
@@ -56,9 +57,10 @@ TEST(ElementOrder, StructuredGridsGainAndLoseNodesAndStaySound) {
             ModelData model;
             BuildGrid(model, {.nx = nx, .ny = ny, .nodesPerElement = c.from, .h = 0.5});
             const auto expected = gridmesh::FirstMeetingOrder(model, 1, 1, c.to);
-            model.ClearChanged();
+            ModelChangeMark mark;
+            mark.Take(model);
             ASSERT_FALSE(ConvertTo(model, c.to).Failed());
-            EXPECT_TRUE(model.IsChanged());
+            EXPECT_TRUE(mark.Changed(model));
             EXPECT_EQ(model.GetElementTable()->GetNodesPerElement(), c.to);
             EXPECT_EQ(model.GetNodeCount(), c.nodes(nx, ny));
             ASSERT_EQ(model.GetElementCount(), nx * ny);
@@ -121,9 +123,10 @@ TEST(ElementOrder, IntegrationOrdersFollowTheNewOrder) {
 TEST(ElementOrder, SameOrderChangesNothing) {
     ModelData model;
     BuildGrid(model, {.nx = 2, .ny = 2, .nodesPerElement = 8});
-    model.ClearChanged();
+    ModelChangeMark mark;
+    mark.Take(model);
     EXPECT_FALSE(ConvertToQuad8(model).Failed());
-    EXPECT_FALSE(model.IsChanged());
+    EXPECT_FALSE(mark.Changed(model));
     EXPECT_EQ(model.GetNodeCount(), 21);
 }
 
@@ -216,9 +219,10 @@ TEST(ElementOrder, ElementNamingAnUndefinedNodeLeavesTheModelUnchanged) {
     ModelData model;
     BuildGrid(model, {.nx = 2, .ny = 1, .nodesPerElement = 4});
     model.GetElementTable()->SetNodeNumber(1, 2, 40);
-    model.ClearChanged();
+    ModelChangeMark mark;
+    mark.Take(model);
     EXPECT_EQ(ConvertToQuad8(model).Why(), "Element 2 names node 40, which is not defined");
-    EXPECT_FALSE(model.IsChanged());
+    EXPECT_FALSE(mark.Changed(model));
     EXPECT_EQ(model.GetNodeCount(), 6);
     EXPECT_EQ(model.GetElementTable()->GetNodesPerElement(), 4);
 }

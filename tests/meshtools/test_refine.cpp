@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "model/ModelChangeMark.h"
 #include "GridMeshSupport.h"
 #include "meshtools/Refine.h"
 
@@ -60,9 +61,10 @@ TEST(Refine, DegenerateDivisionsChangeNothing) {
     for (const auto& [a, b] : divisions) {
         ModelData model;
         BuildGrid(model, {.nx = 2, .ny = 2, .nodesPerElement = 8});
-        model.ClearChanged();
+        ModelChangeMark mark;
+        mark.Take(model);
         EXPECT_FALSE(RefineMesh(model, a, b).Failed());
-        EXPECT_FALSE(model.IsChanged()) << a << " x " << b;
+        EXPECT_FALSE(mark.Changed(model)) << a << " x " << b;
         EXPECT_EQ(model.GetNodeCount(), 21);
         EXPECT_EQ(model.GetElementCount(), 4);
     }
@@ -202,10 +204,11 @@ TEST(Refine, TurnedElementTakesEqualDivisionsOnly) {
         ModelData model;
         BuildGrid(model, {.nx = 3, .ny = 2, .nodesPerElement = n, .turnedElement = 4});
         const int nodes = model.GetNodeCount();
-        model.ClearChanged();
+        ModelChangeMark mark;
+        mark.Take(model);
         EXPECT_EQ(RefineMesh(model, 2, 3).Why(),
                   "Elements of this mesh have different local directions; refine with equal divisions");
-        EXPECT_FALSE(model.IsChanged());
+        EXPECT_FALSE(mark.Changed(model));
         EXPECT_EQ(model.GetNodeCount(), nodes);
         EXPECT_EQ(model.GetElementCount(), 6);
         ASSERT_FALSE(RefineMesh(model, 2, 2).Failed());
@@ -221,7 +224,8 @@ TEST(Refine, MeshesBeyondTheNodeLimitAreRefused) {
     EXPECT_TRUE(RefinementTooLarge(model, 2147483647, 2147483647));
     EXPECT_FALSE(RefinementTooLarge(model, 4999, 4999));  // 4 x 5000 x 5000 nodes at most
     EXPECT_TRUE(RefinementTooLarge(model, 5000, 5000));
-    model.ClearChanged();
+    ModelChangeMark mark;
+    mark.Take(model);
     EXPECT_EQ(RefineMesh(model, 100000, 100000).Why(), "The refined mesh would have more than 100,000,000 nodes");
-    EXPECT_FALSE(model.IsChanged());
+    EXPECT_FALSE(mark.Changed(model));
 }

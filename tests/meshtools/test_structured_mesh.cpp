@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/ModelChangeMark.h"
 #include "GridLineTables.h"
 #include "meshtools/StructuredMesh.h"
 #include "model/ModelData.h"
@@ -340,7 +341,8 @@ TEST(StructuredMesh, MapSquareToRoundBlendsEachRingTowardsItsCircle) {
 TEST(StructuredMesh, DefaultSlabHasItsMaterialCutLinesAndFlags) {
     ModelData m;
     m.Reset();
-    m.ClearChanged();
+    ModelChangeMark mark;
+    mark.Take(m);
     ASSERT_TRUE(GenerateStructuredMesh(m));  // a new model: 1 x 1, 5 x 5, 8 nodes
     EXPECT_EQ(m.GetNodeCount(), 96);
     EXPECT_EQ(ElementNodes(m, 24), (std::vector<int>{77, 79, 96, 94, 78, 85, 95, 84}));
@@ -369,7 +371,7 @@ TEST(StructuredMesh, DefaultSlabHasItsMaterialCutLinesAndFlags) {
     EXPECT_NEAR(cuts->GetEndZ(1), 0.6, 1e-12);
     EXPECT_EQ(cuts->GetInterpolationOption(), 1);
     EXPECT_EQ(cuts->GetSegmentDivisionCode(), 2);
-    EXPECT_TRUE(m.IsChanged());
+    EXPECT_TRUE(mark.Changed(m));
 }
 
 TEST(StructuredMesh, ParametersThatGiveNoMeshLeaveTheModelAlone) {
@@ -395,14 +397,15 @@ TEST(StructuredMesh, ParametersThatGiveNoMeshLeaveTheModelAlone) {
         SCOPED_TRACE(c.what);
         ModelData m;
         m.Reset();
-        m.ClearChanged();
+        ModelChangeMark mark;
+        mark.Take(m);
         m.SetMeshParameters(c.kind, c.lx, 1.0, c.nx, c.ny, c.npe);
         FillGrid(m, 1, c.grid1);
         EXPECT_FALSE(GenerateStructuredMesh(m));
         EXPECT_EQ(m.GetNodeCount(), 0);
         EXPECT_EQ(m.GetElementCount(), 0);
         EXPECT_EQ(m.GetMaterialTable()->GetCount(), 0);
-        EXPECT_FALSE(m.IsChanged());
+        EXPECT_FALSE(mark.Changed(m));
     }
     EXPECT_EQ(StructuredNodeCount(20000, 20000, 4), 400040001LL);
     EXPECT_EQ(StructuredNodeCount(1, 1, 5), -1);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "model/ModelChangeMark.h"
 #include "model/MeshImport.h"
 #include "test_solver_input_support.h"
 
@@ -72,9 +73,10 @@ TEST(MeshImport, TemplateMeshBecomesACompleteModel) {
     ModelData m;
     Scratch dir;
     PrepareCircularTemplate(m, 1, 100.0);
-    m.ClearChanged();
+    ModelChangeMark mark;
+    mark.Take(m);
     ASSERT_EQ(Import(m, dir, "ring_quad8.fem", MeshFileFormat::Binary), "");
-    EXPECT_TRUE(m.IsChanged());
+    EXPECT_TRUE(mark.Changed(m));
 
     // Nodes: centred, second coordinate mirrored, x = 0; the keyword text
     // carries six significant digits.

@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "model/ModelChangeMark.h"
 #include "test_solver_input_support.h"
 
 using bridgetest::Fixture;
@@ -336,10 +337,11 @@ TEST(ModelCheck, SetUsersAndRenameFollowEveryTarget) {
               (std::vector<std::string>{"Distributed Loads row 2", "element set OUTER"}));
     EXPECT_EQ(m.SetUsers(SetKind::Node, "EDGE"), (std::vector<std::string>{"Nodal Loads row 2"}));
     EXPECT_TRUE(m.SetUsers(SetKind::Node, "HALF").empty());
-    m.ClearChanged();
+    ModelChangeMark mark;
+    mark.Take(m);
     EXPECT_EQ(m.RenameSetInTargets(SetKind::Element, "HALF", "WEST"),
               (std::vector<std::string>{"Distributed Loads", "element set OUTER"}));
-    EXPECT_TRUE(m.IsChanged());
+    EXPECT_TRUE(mark.Changed(m));
     EXPECT_EQ(m.GetNodalActionTable(NodalKind::DistributedLoad)->GetHead()->next->target, "1,WEST");
     EXPECT_EQ(m.GetNodalActionTable(NodalKind::Load)->GetHead()->next->target, "EDGE");
     EXPECT_TRUE(m.SetUsers(SetKind::Element, "HALF").empty());

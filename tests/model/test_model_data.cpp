@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "model/ModelChangeMark.h"
 #include "model/ModelData.h"
 
 namespace {
@@ -46,8 +47,8 @@ TEST(ModelDefaults, NewModel) {
     EXPECT_EQ(m.templateElementOption, TemplateElement::Quad8);
     EXPECT_EQ(m.templateIntegration, 1);
     EXPECT_EQ(m.typicalElementSize, 0.0);
-    EXPECT_FALSE(m.IsChanged());
-    EXPECT_FALSE(m.HasResults());
+    EXPECT_EQ(m.ChangeCount(), 0u);
+    EXPECT_EQ(m.GetStepCount(), 0);
     EXPECT_EQ(m.GetHalvorFlag(), 0);
     EXPECT_EQ(m.unitCode, 0);
     EXPECT_EQ(m.GetNodeTable(), nullptr) << "tables come with Reset";
@@ -202,14 +203,48 @@ TEST(ModelLifecycle, CreateMissingTablesKeepsExistingTablesAndSizesWorkingTables
     EXPECT_EQ(m.perNodeTable->GetModel(), &m);
 }
 
+TEST(ModelChanges, EveryChangeCountsAndAMarkTellsAChangeSinceIt) {
+    ModelData m;
+    const ModelChangeMark fresh;  // never taken: a model made afresh
+    EXPECT_EQ(m.ChangeCount(), 0u);
+    EXPECT_FALSE(fresh.Changed(m));
+
+    // A change undone is two changes: the count never goes back.
+    const std::string title = m.GetTitle();
+    m.SetModelTitle(title + "x");
+    m.SetModelTitle(title);
+    EXPECT_EQ(m.ChangeCount(), 2u);
+    EXPECT_TRUE(fresh.Changed(m));
+
+    ModelChangeMark mark;
+    mark.Take(m);
+    EXPECT_FALSE(mark.Changed(m));
+    m.SetSoilModel(SoilKind::Vlasov);
+    m.SetSoilModel(SoilKind::Winkler);
+    EXPECT_EQ(m.ChangeCount(), 4u);
+    EXPECT_TRUE(mark.Changed(m));
+
+    // Another model is a change, whatever its count.
+    ModelData other;
+    mark.Take(m);
+    other.SetModelTitle(title + "x");
+    other.SetModelTitle(title);
+    other.SetSoilModel(SoilKind::Vlasov);
+    other.SetSoilModel(SoilKind::Winkler);
+    ASSERT_EQ(other.ChangeCount(), m.ChangeCount());
+    EXPECT_TRUE(mark.Changed(other));
+    EXPECT_FALSE(mark.Changed(m));
+}
+
 TEST(ModelSetters, TitleSetsModifiedOnlyWhenDifferent) {
     ModelData m;
     m.SetModelTitle("Slab");
-    EXPECT_FALSE(m.IsChanged());
+    EXPECT_EQ(m.ChangeCount(), 0u);
     m.SetModelTitle("slab");
-    EXPECT_TRUE(m.IsChanged());
+    EXPECT_NE(m.ChangeCount(), 0u);
     EXPECT_EQ(m.GetTitle(), "slab");
-    m.ClearChanged();
+    ModelChangeMark mark;
+    mark.Take(m);
     m.SetModelTitle(std::string(5000, 'x'));
     EXPECT_EQ(m.GetTitle().size(), 5000u) << "titles have no length limit";
 }
@@ -232,7 +267,7 @@ TEST(ModelSetters, TimeStepping) {
     for (const Case& c : cases) {
         ModelData m;
         m.SetTimeSteppingParameters({c.iterations, c.inc, c.t0, c.t1, c.minInc, c.tol});
-        EXPECT_EQ(m.IsChanged(), c.changed) << c.what;
+        EXPECT_EQ(m.ChangeCount() != 0, c.changed) << c.what;
         const TimeStepping stored = m.GetTimeSteppingParameters();
         EXPECT_EQ(stored.minIncrement, c.storedMin) << c.what;
         EXPECT_EQ(stored.iterations, c.iterations) << c.what;
@@ -249,7 +284,7 @@ TEST(ModelSetters, MeshParametersAndElementTypeCode) {
                           Case{9, TemplateElement::Quad9}, Case{6, TemplateElement::Quad9}}) {
         ModelData m;
         m.SetMeshParameters(GridOption::GridLines, 3.5, 4.5, 7, 8, c.nodes);
-        EXPECT_FALSE(m.IsChanged());
+        EXPECT_EQ(m.ChangeCount(), 0u);
         GridOption option = GridOption::Circle;
         TemplateElement type = TemplateElement::Linear4;
         int nx = 0, ny = 0;
@@ -273,7 +308,7 @@ TEST(ModelSetters, TemplatePlanDimensionsGoToTheirKind) {
         {TemplateKind::Circular, TemplateElement::Quad9, 1, {20, 21, 22}, 45, {4, 5, 6}, {7, 8, 9}, 0.25});
     m.SetTemplateParameters(
         {TemplateKind::NoTemplate, TemplateElement::Quad8, 1, {90, 91, 92}, 0, {0, 0, 0}, {0, 0, 0}, 0.75});
-    EXPECT_FALSE(m.IsChanged());
+    EXPECT_EQ(m.ChangeCount(), 0u);
     EXPECT_EQ(m.planDims1, (std::array<double, 3>{10, 11, 12}));
     EXPECT_EQ(m.planDims2, (std::array<double, 3>{20, 21, 22}));
 
@@ -290,22 +325,23 @@ TEST(ModelSetters, TemplatePlanDimensionsGoToTheirKind) {
 TEST(ModelSetters, EquivalentLoadFlagsOnlyChangesButAlwaysRecomputes) {
     ModelData m;
     m.SetEquivLoadParameters(EquivalentLoadInput{});
-    EXPECT_FALSE(m.IsChanged()) << "the defaults again";
+    EXPECT_EQ(m.ChangeCount(), 0u) << "the defaults again";
 
     EquivalentLoadInput load;
     load.fx = 100;
     load.radius1 = 2.0;
     load.points1 = 8;
     m.SetEquivLoadParameters(load);
-    EXPECT_TRUE(m.IsChanged());
+    EXPECT_NE(m.ChangeCount(), 0u);
     const int points = m.GetEquivLoadPointCount();
     EXPECT_GT(points, 0);
 
-    m.ClearChanged();
+    ModelChangeMark mark;
+    mark.Take(m);
     m.patternCount = 0;  // forget the pattern: the setter must rebuild it
     m.patternX.clear();
     m.SetEquivLoadParameters(load);
-    EXPECT_FALSE(m.IsChanged());
+    EXPECT_FALSE(mark.Changed(m));
     EXPECT_EQ(m.GetEquivLoadPointCount(), points);
     EXPECT_EQ(m.GetEquivalentLoadParameters(), load);
 }
@@ -314,17 +350,18 @@ TEST(ModelSetters, SoilModelAndValues) {
     ModelData m;
     m.SetSoilModel(SoilKind::Winkler);
     m.SetSoilValue(2, 0.3);
-    EXPECT_FALSE(m.IsChanged());
+    EXPECT_EQ(m.ChangeCount(), 0u);
     m.SetSoilValue(2, 0.35);
-    EXPECT_TRUE(m.IsChanged());
+    EXPECT_NE(m.ChangeCount(), 0u);
     EXPECT_EQ(m.GetSoilValue(2), 0.35);
-    m.ClearChanged();
+    ModelChangeMark mark;
+    mark.Take(m);
     m.SetSoilModel(SoilKind::Vlasov);
-    EXPECT_TRUE(m.IsChanged());
+    EXPECT_TRUE(mark.Changed(m));
     EXPECT_EQ(m.GetSoilModel(), SoilKind::Vlasov);
-    m.ClearChanged();
+    mark.Take(m);
     m.SetSoilValue(9, 1.0);
-    EXPECT_FALSE(m.IsChanged());
+    EXPECT_FALSE(mark.Changed(m));
 }
 
 TEST(ModelSetters, MaterialTableIsReplacedByACopy) {
@@ -335,7 +372,7 @@ TEST(ModelSetters, MaterialTableIsReplacedByACopy) {
     edited.CountMaterialRows();
     edited.RebuildMaterialIndex();
     m.SetMaterialTable(edited);
-    EXPECT_TRUE(m.IsChanged());
+    EXPECT_NE(m.ChangeCount(), 0u);
     ASSERT_EQ(m.GetMaterialTable()->GetCount(), 1);
     EXPECT_NE(m.GetMaterialTable()->GetRow(0), edited.GetRow(0));
     EXPECT_EQ(m.GetMaterialTable()->GetModel(), &m);

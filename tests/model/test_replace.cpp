@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "model/ModelChangeMark.h"
 #include "test_solver_input_support.h"
 
 using bridgetest::ReadModelText;
@@ -29,14 +30,15 @@ template <class Table, class Get, class Copy, class Edit, class Replace>
 void Check(const std::string& what, Get get, Copy copyAll, Edit edit, Replace replace, bool kept, bool marked) {
     ModelData m;
     ASSERT_EQ(ReadModelText(m, kModel).Code(), 0) << what;
-    m.ClearChanged();
+    ModelChangeMark mark;
+    mark.Take(m);
     Table* before = get(m);
     Table copy;
     (copy.*copyAll)(*before);
     edit(copy);
     replace(m, copy);
     EXPECT_EQ(get(m) == before, kept) << what;
-    EXPECT_EQ(m.IsChanged(), marked) << what;
+    EXPECT_EQ(mark.Changed(m), marked) << what;
 }
 
 }  // namespace
@@ -129,10 +131,11 @@ TEST(TableReplace, ElementsRebuildTheSideFlags) {
     copy.SetNodeNumber(1, 2, 6);
     copy.SetNodeNumber(1, 3, 5);
     ElementTable* before = m.GetElementTable();
-    m.ClearChanged();
+    ModelChangeMark mark;
+    mark.Take(m);
     m.ReplaceElementTable(copy);
     EXPECT_EQ(m.GetElementTable(), before);
-    EXPECT_TRUE(m.IsChanged());
+    EXPECT_TRUE(mark.Changed(m));
     EXPECT_EQ(m.vlasovEdgeCount, 8);
 
     // Another number of nodes per element: a new table and new flags.
@@ -157,10 +160,11 @@ TEST(TableReplace, NodesGridLinesAndSetMembers) {
     copy.CopyNodeTable(*m.GetNodeTable());
     copy.SetZ(5, 4.0);
     NodeTable* before = m.GetNodeTable();
-    m.ClearChanged();
+    ModelChangeMark mark;
+    mark.Take(m);
     m.ReplaceNodeTable(copy);
     EXPECT_EQ(m.GetNodeTable(), before);
-    EXPECT_TRUE(m.IsChanged());
+    EXPECT_TRUE(mark.Changed(m));
     EXPECT_EQ(m.Bounds().maxZ, 4.0);  // the box follows the nodes
 
     copy.AddNodeRow(7, 0, 3, 3);
@@ -178,9 +182,9 @@ TEST(TableReplace, NodesGridLinesAndSetMembers) {
     grid.AddNodeRow(3, 1.5, 0, 0);
     grid.CountRows();
     grid.RebuildIndex();
-    m.ClearChanged();
+    mark.Take(m);
     m.ReplaceGridLineTable(GridDirection::X, grid);
-    EXPECT_FALSE(m.IsChanged());
+    EXPECT_FALSE(mark.Changed(m));
     EXPECT_EQ(m.nodeCount, 7);
     EXPECT_EQ(m.SumTableColumn(GridDirection::X), 4.0);
     EXPECT_EQ(m.SumTableCounts(GridDirection::X), 7);
@@ -193,25 +197,25 @@ TEST(TableReplace, NodesGridLinesAndSetMembers) {
     members.CountRows();
     members.RebuildIndex();
     const SetMemberList* list = m.FindSetTable(SetKind::Node, "TOP");
-    m.ClearChanged();
+    mark.Take(m);
     m.ReplaceSetMembers(SetKind::Node, "TOP", members);
     EXPECT_EQ(m.FindSetTable(SetKind::Node, "TOP"), list);
-    EXPECT_TRUE(m.IsChanged());
+    EXPECT_TRUE(mark.Changed(m));
     EXPECT_EQ(m.IsInSet(6, "TOP", SetKind::Node), 1);
     EXPECT_EQ(m.IsInSet(3, "TOP", SetKind::Node), 0);
-    m.ClearChanged();
+    mark.Take(m);
     m.ReplaceSetMembers(SetKind::Node, "TOP", members);
-    EXPECT_FALSE(m.IsChanged());
+    EXPECT_FALSE(mark.Changed(m));
     members.AddSetMemberRow("1", 1, 1, 1);
     members.CountRows();
     members.RebuildIndex();
     m.ReplaceSetMembers(SetKind::Node, "TOP", members);
-    EXPECT_TRUE(m.IsChanged());
+    EXPECT_TRUE(mark.Changed(m));
     EXPECT_EQ(m.FindSetTable(SetKind::Node, "TOP")->GetCount(), 2);
-    m.ClearChanged();
+    mark.Take(m);
     m.ReplaceSetMembers(SetKind::Node, "NOSUCH", members);
     m.ReplaceSetMembers(static_cast<SetKind>(5), "TOP", members);
-    EXPECT_FALSE(m.IsChanged());
+    EXPECT_FALSE(mark.Changed(m));
     EXPECT_EQ(m.FindSetIndex(SetKind::Node, "NOSUCH"), -1);
 }
 
@@ -276,21 +280,22 @@ TEST(TableReplace, TheCopysKindChoosesTheTable) {
     for (const auto& c : cases) {
         ModelData m;
         ASSERT_EQ(ReadModelText(m, kModel).Code(), 0) << c.name;
-        m.ClearChanged();
+        ModelChangeMark mark;
+        mark.Take(m);
         const int before = c.rowsOfTarget(m);
         std::string was;
         ASSERT_TRUE(m.ModelFileText(was)) << c.name;
         c.replace(m);
         if (c.rowsAfter < 0) {
             EXPECT_EQ(c.rowsOfTarget(m), before) << c.name;
-            EXPECT_FALSE(m.IsChanged()) << c.name;
+            EXPECT_FALSE(mark.Changed(m)) << c.name;
             std::string now;
             ASSERT_TRUE(m.ModelFileText(now)) << c.name;
             EXPECT_EQ(now, was) << c.name;
         } else {
             EXPECT_EQ(before, 0) << c.name;
             EXPECT_EQ(c.rowsOfTarget(m), c.rowsAfter) << c.name;
-            EXPECT_TRUE(m.IsChanged()) << c.name;
+            EXPECT_TRUE(mark.Changed(m)) << c.name;
         }
     }
 }

@@ -315,10 +315,15 @@ public:
     void Progress(const std::string&, const std::string&, int) override {}
     void Message(const std::string& text, ui::Icon) override { messages += text + "\n"; }
     void OpenTextFile(const std::string&) override {}
-    void ModelSaved() override { ++saves; }
+    bool ModelUnsaved() const override { return unsaved; }
+    void ModelSaved() override {
+        ++saves;
+        unsaved = false;
+    }
 
     std::string messages;
     int saves = 0;
+    bool unsaved = false;  // the document holds changes not in its file
 };
 
 }  // namespace
@@ -331,14 +336,14 @@ TEST(Runner, ModelThatCannotBeSavedStopsTheRunAndStaysModified) {
         ModelData m;
         ASSERT_EQ(m.ReadModelFile(Example("winkler-mat.slb"), true).Code(), 0);
         m.halvorFlag = halvor ? 1 : 0;
-        m.SetChanged();
         RecordingHost host;
+        host.unsaved = true;
         RunOutcome outcome;
         const std::string document = dir.File("missing/winkler-mat.slb");
         RunAnalysis(m, document, false, dir.Path(), host, &outcome);
         EXPECT_EQ(outcome.end, RunEnd::SaveFailed) << halvor;
         EXPECT_NE(host.messages.find("Can not save the model file\n" + document), std::string::npos) << host.messages;
-        EXPECT_TRUE(m.IsChanged()) << halvor;
+        EXPECT_TRUE(host.unsaved) << halvor;
         EXPECT_EQ(host.saves, 0) << halvor;
     }
 }
@@ -959,7 +964,7 @@ TEST(Runner, TheSolverInAProcessOfItsOwnGivesTheResultsOfTheCallOnAThread) {
         EXPECT_EQ(outcome.end, RunEnd::Completed) << servers[k];
         EXPECT_EQ(outcome.solverStatus, 0) << servers[k] << host.messages;
         EXPECT_EQ(outcome.resultsRead.Code(), 0) << servers[k];
-        EXPECT_TRUE(m.HasResults()) << servers[k];
+        EXPECT_TRUE(outcome.hasResults) << servers[k];
         EXPECT_EQ(host.offers, "10") << servers[k];  // offered during the call, withdrawn after
         EXPECT_EQ(host.messages, "") << servers[k];
         results[k] = ReadAll(dir.File("mat-piles.sds"));
@@ -1076,7 +1081,7 @@ TEST(Runner, ASolverProcessThatFailsOrStopsIsToldAsSuch) {
         }
         EXPECT_EQ(outcome.solverStatus, c.status) << c.what;
         EXPECT_EQ(outcome.end, c.end) << c.what;
-        EXPECT_FALSE(m.HasResults()) << c.what;
+        EXPECT_FALSE(outcome.hasResults) << c.what;
         if (c.cancel) {
             EXPECT_GT(host.polls, 0) << c.what;
         }

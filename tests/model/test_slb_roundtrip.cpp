@@ -90,7 +90,7 @@ TEST(SlbRead, FullFixtureFillsEveryField) {
     EXPECT_EQ(m.minIncrement, 0.125);
     EXPECT_EQ(m.iterationsPerStep, 25);
     EXPECT_EQ(m.errorTolerance, 1e-05);
-    EXPECT_FALSE(m.IsChanged()) << "reading a file is no edit";
+    EXPECT_EQ(m.ChangeCount(), 0u) << "reading a file is no edit";
 
     EXPECT_EQ(m.nodeCount, 9);
     EXPECT_EQ(m.Bounds().maxY, 3);

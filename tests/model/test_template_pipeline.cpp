@@ -127,7 +127,7 @@ TEST(TemplatePipeline, GeneratedFoundationMeshIsAnalysedToFiniteResults) {
         EXPECT_TRUE(host.questions.empty());  // no earlier results to delete
 
         ASSERT_EQ(model.GetStepCount(), 1);
-        ASSERT_TRUE(model.HasResults());
+        ASSERT_TRUE(outcome.hasResults);
         const int deflection = 0, soilPressure = 23;
         ASSERT_EQ(model.resultCaptions[deflection], "Disp. X");
         ASSERT_EQ(model.resultCaptions[soilPressure], "soil_press_q");

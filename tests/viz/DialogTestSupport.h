@@ -25,8 +25,10 @@ public:
     ModelData* GetModelData() const override { return model_; }
     void SetModifiedFlag(bool modified) override { modifiedCalls.push_back(modified); }
     void UpdateAllViews() override { ++viewUpdates; }
+    bool HasResults() const override { return results; }
     std::vector<bool> modifiedCalls;
     int viewUpdates = 0;
+    bool results = false;  // the document's results flag
 
 private:
     ModelData* model_;

@@ -18,6 +18,7 @@ namespace viztest {
 class FakeView : public ViewHost {
 public:
     ModelData* model = nullptr;
+    bool results = false;  // the document's results flag
     ContourSettings contour;
     viz::ContourLevels contourLevels;
     int step = 1;
@@ -33,6 +34,7 @@ public:
     std::vector<std::string> calls;
 
     ModelData* GetModelData() const override { return model; }
+    bool HasResults() const override { return results; }
     void SetHighlightedItems(PickKind kind, const std::string& text) override {
         highlightKind = CodeNumber(kind);
         highlight = text;
@@ -108,7 +110,6 @@ inline void AddResultSteps(ModelData& model, int count, const std::function<doub
         last = step;
         ++model.stepCount;
     }
-    model.resultsFlag = 1;
 }
 
 }  // namespace viztest

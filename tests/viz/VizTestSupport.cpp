@@ -29,7 +29,6 @@ void SetStepValues(ModelData& model, int step, int column, const std::function<d
     s->next = model.resultSteps;
     model.resultSteps = s;
     model.stepCount += 1;
-    model.resultsFlag = 1;
     model.resultColumnCount = 26;
     if (model.resultCaptions.empty()) {
         model.resultCaptions.assign(26, "");

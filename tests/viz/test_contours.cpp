@@ -277,6 +277,7 @@ TEST(ContourPicture, TheLiftedZoneOfTheSoilPressureHasAColourOfItsOwn) {
     o.contourColumn = viz::kSoilPressureColumn;
     o.contourStyle = ContourStyle::Both;
     o.symbolScale = scale;
+    o.results = true;
     glDisable(GL_LIGHTING);
     const auto picture = [&] {
         canvas.Clear();

@@ -24,7 +24,10 @@ protected:
         ASSERT_TRUE(viztest::LoadFixture(model, "nodes_1_2_5_9.slb"));
         view.model = &model;
     }
-    void WithResults() { viztest::AddResultSteps(model, 12, Value); }
+    void WithResults() {
+        viztest::AddResultSteps(model, 12, Value);
+        view.results = true;
+    }
 
     ModelData model;
     viztest::FakeView view;
@@ -180,6 +183,7 @@ TEST_F(ResultInspectionTest, APickUpdatesBothDialogs) {
 // contour legend show); a zero shows no sign.
 TEST_F(ResultInspectionTest, BothWindowsShowDispXAsStoredAndZeroWithoutSign) {
     viztest::AddResultSteps(model, 1, [](int c, int r, int) { return c != 0 ? 1.0 : r == 2 ? -0.00144 : -0.0; });
+    view.results = true;
     N nodeResults(view);
     R values(view);
     ASSERT_TRUE(OpenBoth(nodeResults, values));
@@ -218,7 +222,7 @@ TEST_F(ResultInspectionTest, ResultValuesOpenedBeforeResultsFillTheirListsWhenSh
 
 TEST_F(ResultInspectionTest, WithoutNodesOrStepsNothingMoves) {
     viztest::AddResultSteps(model, 0, Value);
-    model.resultsFlag = 1;
+    view.results = true;
     R values(view);
     ASSERT_TRUE(values.Create());
     values.SetKind(R::Shown::Results);

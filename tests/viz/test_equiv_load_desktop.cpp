@@ -41,9 +41,9 @@ TEST_F(EquivLoadDesktop, ShowValuesRowClickAndTwoRingsUnderARealDisplay) {
     ModelData model;
     model.SetEquivLoadParameters(
         {.fx = -100, .y = 5, .z = 3, .radius1 = 2, .points1 = 4, .radius2 = 3, .points2 = 6, .angle2 = 15});
-    model.ClearChanged();
     Doc doc;
     doc.model = &model;
+    doc.MarkModelUnchanged();
     View view;
 
     ui::Dialog* dlg = nullptr;

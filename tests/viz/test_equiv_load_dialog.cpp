@@ -67,7 +67,7 @@ protected:
         doc.model = &model;
         // Fx -100 at (0, 5, 3): one ring of radius 2 with 4 points from the y axis.
         model.SetEquivLoadParameters(kStartLoad);
-        model.ClearChanged();
+        doc.MarkModelUnchanged();
     }
 
     // Runs the dialog with the script; the dialog's result.
@@ -201,7 +201,7 @@ TEST_F(EquivLoadDialogTest, ApplyStoresAndCancelKeepsWhatWasApplied) {
         d.UserClick(D::ShowId(0));
         EXPECT_EQ(d.Get<ui::ListView>(D::IDC_LIST)->GetItemCount(), 4);
         EXPECT_EQ(model.GetEquivLoadPointCount(), 4);
-        EXPECT_FALSE(model.IsChanged());
+        EXPECT_FALSE(doc.ModelChanged());
         d.UserClick(D::IDC_APPLY);
         EXPECT_EQ(model.ring1Points, 6);
         EXPECT_EQ(model.GetEquivLoadPointCount(), 6);
@@ -253,7 +253,7 @@ TEST_F(EquivLoadDialogTest, BadFieldStopsApplyAndOkWithTheFocusOnIt) {
                 EXPECT_EQ(d.GetFocus(), d.GetDlgItem(c.field)) << c.name;
             }
             EXPECT_EQ(model.patternLoads[2], 0.0) << c.name;
-            EXPECT_FALSE(model.IsChanged()) << c.name;
+            EXPECT_FALSE(doc.ModelChanged()) << c.name;
             // Mended, the values typed before the bad field are read again.
             d.UserType(c.field, "3");
             d.UserClick(D::IDC_APPLY);
@@ -263,7 +263,7 @@ TEST_F(EquivLoadDialogTest, BadFieldStopsApplyAndOkWithTheFocusOnIt) {
         ASSERT_EQ(driver.MessageBoxes().size(), 2u) << c.name;
         EXPECT_EQ(driver.MessageBoxes()[0].text, c.prompt) << c.name;
         model.SetEquivLoadParameters(kStartLoad);
-        model.ClearChanged();
+        doc.MarkModelUnchanged();
     }
 }
 

@@ -28,6 +28,7 @@ protected:
     void ReadResults() {
         ASSERT_EQ(model.ReadResultsFile(Fixture("mesh3x3.sds")).Code(), 0);
         ASSERT_EQ(model.ReadCutLineResults(Fixture("ten_lines.cut")).Code(), 0);
+        doc.results = true;
     }
     CDlgXYPlot& Open() {
         dlg = CDlgXYPlot::Open(&doc, &view);

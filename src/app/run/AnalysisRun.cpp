@@ -301,15 +301,14 @@ bool StartAndWait(const std::string& program, const std::string& folder) {
     return true;
 }
 
-// Writes the model to its document; on success the model and the document
-// are no longer modified. A failed save is reported and keeps both flags.
+// Writes the model to its document; on success the host is told, and the
+// document is no longer modified. A failed save is reported and tells nothing.
 bool SaveModel(ModelData& model, const std::string& path, RunHost& host, RunOutcome& outcome) {
     if (const Failure written = model.WriteModelFile(path)) {
         const Failure failed = SaveFailure(path, written, model.UnwritableText());
         Fail(host, outcome, RunEnd::SaveFailed, failed.Why(), ui::Icon::Stop, written.Why());
         return false;
     }
-    model.ClearChanged();
     host.ModelSaved();
     return true;
 }
@@ -342,7 +341,7 @@ struct RunFiles {
 // back into the model; the outcome keeps why they could not be read. False
 // when there were no step results.
 bool ReadResultsBack(ModelData& model, const RunFiles& files, bool solverRoute, RunOutcome& outcome) {
-    model.resultsFlag = 0;
+    outcome.hasResults = false;
     // A step or section-cut file the run opened and left empty (refused,
     // halted or killed before its first step, or before its cuts) holds no
     // results: it is not left beside the model.
@@ -350,6 +349,7 @@ bool ReadResultsBack(ModelData& model, const RunFiles& files, bool solverRoute, 
         if (EmptyFile(file->c_str())) DeleteIfExists(*file);
     if (!FileExists(files.sds)) return false;
     outcome.resultsRead = model.ReadResultsFile(files.sds);
+    outcome.hasResults = !outcome.resultsRead;
     if (solverRoute && FileExists(files.cut)) outcome.cutRead = model.ReadCutLineResults(files.cut);
     return true;
 }
@@ -373,7 +373,7 @@ void ReadBack(ModelData& model, const RunFiles& files, bool halvor, bool analyse
     if (!analysed) (void)ReadResultsBack(model, files, !halvor, outcome);
     // A finished run's results stand: the steps a cancelled run left go.
     if (outcome.end == RunEnd::Completed) DeleteIfExists(RunFileName(files.document, ".unfinished.sds"));
-    host.ResultsFlagChanged(model.HasResults());
+    host.ResultsFlagChanged(outcome.hasResults);
 }
 
 // The last note of the message file on a linear soil left in tension, from
@@ -598,7 +598,7 @@ bool RunHalvor(ModelData& model, const RunFiles& files, const std::string& progr
 // program ran.
 bool HalvorRoute(ModelData& model, const RunFiles& files, const std::string& programFolder, RunHost& host,
                  RunOutcome& outcome) {
-    if (model.IsChanged() && !SaveModel(model, files.document, host, outcome)) return false;
+    if (host.ModelUnsaved() && !SaveModel(model, files.document, host, outcome)) return false;
     const std::string listFile = programFolder + "names.dat";
     const bool ran =
         WriteFileList(
@@ -766,7 +766,7 @@ int RunAnalysis(ModelData& model, const std::string& documentPathIn, bool hadRes
     } catch (const std::bad_alloc&) {
         // The model file is written whole or not at all, so nothing is lost;
         // results of this run are not kept.
-        model.resultsFlag = 0;
+        outcome.hasResults = false;
         Fail(host, outcome, RunEnd::OutOfMemory, "The analysis of " + NeedsMoreMemoryText(documentPath) + ".",
              ui::Icon::Stop);
         host.ResultsFlagChanged(false);

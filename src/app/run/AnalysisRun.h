@@ -44,6 +44,9 @@ public:
     // The program that calls the solver library in a process of its own
     // (ServeSolverProcess), or "" to call it on a thread of this process.
     virtual std::string SolverProcessProgram() const { return {}; }
+    // Whether the model changed since its file was read or written: the
+    // separate program's route then writes it first.
+    virtual bool ModelUnsaved() const { return false; }
     // The model was written to its file: the document is no longer modified.
     virtual void ModelSaved() {}
     // The document's results flag after the read-back.
@@ -92,6 +95,7 @@ struct RunOutcome {
     bool ownProcess = false;         // the solver library was called in a process of its own
     int solverStatus = 0;            // what ITORVE returned
     ResultsReadFailure resultsRead;  // why the step results could not be read
+    bool hasResults = false;         // the step results were read back whole (the document's results flag)
     ResultsReadFailure cutRead;      // why the section-cut results could not be read
                                      // (read only when found); the run's caller shows it
     std::string libraryPath;

@@ -270,6 +270,6 @@ void DlgEquivLoad::OnListSetFocus() { SelectPoint(Get<ui::ListView>(IDC_LIST)->G
 int RunEquivalentLoadsDialog(DocHost& doc, ViewHost& view) {
     DlgEquivLoad dialog(&doc, &view);
     const int result = dialog.DoModal();
-    if (ModelData* model = doc.GetModelData(); model && model->IsChanged()) doc.SetModifiedFlag(true);
+    if (doc.ModelChanged()) doc.SetModifiedFlag(true);
     return result;
 }

@@ -44,7 +44,7 @@ bool DlgResultValues::OnInitDialog() {
     for (int id : {IDC_VARIABLE, IDC_STEP, IDC_X, IDC_Y})
         if (ui::Control* c = GetDlgItem(id)) c->ShowWindow(true);
     const ModelData* model = view_.GetModelData();
-    if (!model || !model->HasResults()) {
+    if (!model || !view_.HasResults()) {
         for (int id : {IDC_VARIABLE, IDC_STEP})
             if (ui::Control* c = GetDlgItem(id)) c->EnableWindow(false);
         return true;
@@ -85,7 +85,7 @@ void DlgResultValues::SetKind(Shown kind) {
     const bool changed = kind != kind_;
     kind_ = kind;
     const ModelData* model = view_.GetModelData();
-    if (kind_ == Shown::Results && !filled_ && model && model->HasResults())
+    if (kind_ == Shown::Results && !filled_ && model && view_.HasResults())
         FillLists();
     else if (changed && filled_)
         RefreshValues();
