@@ -8,7 +8,8 @@ by itorve-run of build A and of build B in turn, pinned to one core.  Per
 size: user, system and CPU seconds, peak memory and page faults (first
 touches of fresh pages; more where the kernel had no huge page to give)
 of each build (min / median / max over the pairs), the ratios A/B taken
-pair by pair, the 1-minute load at the start and the end, and whether
+pair by pair, the 1-minute load at the start and the end and at the start
+of each pair, and whether
 every run's step results (.sds) and listing (.sou, less its printed
 execution time) are byte-identical to the first run of B.
 
@@ -16,7 +17,10 @@ execution time) are byte-identical to the first run of B.
 
 A_BIN and B_BIN are folders holding itorve-run and Parvane_DLL.so (a build's
 bin/); the mats are written by the bench_analysis of A_BIN.  Default: 3
-pairs after one unmeasured pair, core 0, divisions 115 and 182.
+pairs after one unmeasured pair, core 0, divisions 115 and 182.  The runs'
+scratch files go to the --work folder (a fresh one in the temporary folder
+by default): the 100,101-node factor takes some 4 GB there; on a tmpfs its
+transfers are copies in memory, not the disk's.
 """
 
 import argparse
@@ -73,9 +77,12 @@ def pairs(a_bin, b_bin, n, core, work, divisions):
     shutil.copy(mat, os.path.join(folders["B"], "mat.sin"))
     start = load()
     figures = {"A": [], "B": []}
+    loads = []
     reference = None
     identical = True
     for p in range(n + 1):
+        if p > 0:
+            loads.append(load())
         for side, binary in (("A", a_bin), ("B", b_bin)):
             f = run(binary, folders[side], core)
             reference = reference or f[3]
@@ -84,6 +91,7 @@ def pairs(a_bin, b_bin, n, core, work, divisions):
                 figures[side].append(f)
     end = load()
     print(f"mat {divisions}: {n} pairs on core {core}, load {start:.1f} at the start, {end:.1f} at the end")
+    print("load at the start of each pair: " + ", ".join(f"{x:.1f}" for x in loads))
     print(f"{'':22} {'min':>8} {'median':>8} {'max':>8}")
     for side in ("A", "B"):
         rows = figures[side]
@@ -95,6 +103,7 @@ def pairs(a_bin, b_bin, n, core, work, divisions):
     a, b = figures["A"], figures["B"]
     print(f"A/B user{'':14} {spread([x[0] / y[0] for x, y in zip(a, b)])}")
     print(f"A/B CPU{'':15} {spread([(x[0] + x[1]) / (y[0] + y[1]) for x, y in zip(a, b)])}")
+    print("A/B CPU by pair: " + ", ".join(f"{(x[0] + x[1]) / (y[0] + y[1]):.3f}" for x, y in zip(a, b)))
     print(f"results byte-identical in every run: {'yes' if identical else 'NO'}")
     print()
     return identical

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -10,6 +13,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "platform/fio/fio.h"
 #include "solver/frontal/equation_store.h"
@@ -1207,6 +1212,96 @@ TEST(FrontalSpillFile, TheBuffersServeEveryBlockOfTheRun) {
     for (const char* at : later) EXPECT_EQ(earlier.count(at), 1u) << "a buffer taken in the third factorization";
     EXPECT_LE(later.size(), 4u);  // the buffers that may be written at once
     EXPECT_EQ(read_at[2], read_at[1]);
+}
+
+// Blocks that follow one another are gathered in one buffer, as many as it
+// holds, and written together; two buffers of twice the largest block serve
+// them all.  What a pass in either direction reads back is what was
+// written, the padding of each block to 4 KB zero.
+TEST(FrontalSpillFile, BlocksThatFollowOneAnotherAreWrittenTogether) {
+    using parvane::frontal_detail::SpillFile;
+    solver_test::ScratchDir scratch{"spill"};
+    SpillFile spill;
+    ASSERT_TRUE(spill.open(scratch.file("fort2")));
+    constexpr std::size_t kLargest = 400'000, kPadded = 401'408, kSmallPadded = 102'400;
+    std::vector<std::size_t> bytes{kLargest};
+    for (int b = 1; b < 60; ++b) bytes.push_back(1 + (b * 37'123) % 100'000);
+    std::vector<std::uint64_t> offset(bytes.size());
+    std::vector<std::size_t> stored(bytes.size());
+    const auto content = [](std::size_t b, std::size_t i) { return static_cast<char>('a' + (7 * b + i) % 26); };
+    std::set<const char*> buffers;
+    std::size_t total = 0, starts = 0;
+    const char* next = nullptr;  // where the block after the last one would follow in its buffer
+    for (std::size_t b = 0; b < bytes.size(); ++b) {
+        char* at = spill.buffer(bytes[b]);
+        if (at != next) {
+            ++starts;
+            buffers.insert(at);
+        }
+        for (std::size_t i = 0; i < bytes[b]; ++i) at[i] = content(b, i);
+        ASSERT_TRUE(spill.queue(bytes[b], offset[b], stored[b]));
+        next = at + stored[b];
+        total += stored[b];
+    }
+    ASSERT_TRUE(spill.flush());
+    // Without gathering every block starts a buffer of its own; with it,
+    // each buffer but the last is filled to within a block.
+    EXPECT_LE(starts, 1 + total / (2 * kPadded - kSmallPadded)) << "buffers begun for 60 blocks";
+    EXPECT_LE(buffers.size(), 2u) << "the memory of four buffers of one largest block each";
+    const auto check = [&](std::size_t b) {
+        SCOPED_TRACE("block " + std::to_string(b));
+        const char* at = spill.read(offset[b], stored[b]);
+        ASSERT_NE(at, nullptr);
+        for (std::size_t i = 0; i < stored[b]; ++i)
+            ASSERT_EQ(at[i], i < bytes[b] ? content(b, i) : '\0') << "byte " << i;
+    };
+    for (std::size_t b = bytes.size(); b-- > 0;) check(b);
+    for (std::size_t b = 0; b < bytes.size(); ++b) check(b);
+    spill.close();
+}
+
+// A disk that fills while the blocks are being written (here the limit on
+// a file's size): the failure is told, by the block that met it or at the
+// latest by the flush after the last block, with the cause; the file's
+// blocks are given back.
+TEST(FrontalSpillFile, ADiskThatFillsPartWayIsTold) {
+    using parvane::frontal_detail::SpillFile;
+    solver_test::ScratchDir scratch{"spill"};
+    struct FileSizeLimit {
+        rlimit before{};
+        void (*handler)(int) = SIG_DFL;
+        explicit FileSizeLimit(rlim_t bytes) {
+            ::getrlimit(RLIMIT_FSIZE, &before);
+            handler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit now = before;
+            now.rlim_cur = bytes;
+            ::setrlimit(RLIMIT_FSIZE, &now);
+        }
+        ~FileSizeLimit() {
+            ::setrlimit(RLIMIT_FSIZE, &before);
+            std::signal(SIGXFSZ, handler);
+        }
+    };
+    SpillFile spill;
+    ASSERT_TRUE(spill.open(scratch.file("fort2")));
+    bool told = false;
+    {
+        const FileSizeLimit limit(2'000'000);
+        // A block of 1 MB first: the 100 KB blocks after it go ten to a buffer.
+        for (int b = 0; b < 60 && !told; ++b) {
+            const std::vector<char> block(b == 0 ? 1'000'000 : 100'000, static_cast<char>('a' + b % 26));
+            std::memcpy(spill.buffer(block.size()), block.data(), block.size());
+            std::uint64_t offset = 0;
+            std::size_t stored = 0;
+            told = !spill.queue(block.size(), offset, stored);
+        }
+        if (!told) told = !spill.flush();
+        ASSERT_TRUE(told) << "7 MB went into a file limited to 2 MB";
+        EXPECT_EQ(errno, EFBIG);
+        EXPECT_FALSE(spill.flush()) << "a failure stays told";
+    }
+    spill.discard();
+    EXPECT_EQ(fs::file_size(scratch.file("fort2")), 0u);
 }
 
 // A stop request ends the factorization at the next element with the stop

@@ -122,9 +122,16 @@ inline RowView row_at(const char* p) {
 
 // The blocks of eliminated equations beyond the memory budget, in the file
 // of unit 2 through a descriptor of their own.  They bypass the page cache
-// where the file system allows it: a background thread writes each block
-// while the elimination goes on, and the back-substitution reads them
-// straight back.  Blocks start on 4 KB boundaries and are padded to them.
+// where the file system allows it: a background thread writes them while
+// the elimination goes on, and the back-substitution reads them straight
+// back.  Blocks start on 4 KB boundaries and are padded to them.  The blocks
+// that follow one another are gathered in a buffer, as many as it holds, and
+// written together: one transfer, one wake of the writer and one completion
+// for several blocks, where each would take the processor from the
+// elimination.  A block mostly takes far less than the room asked for it
+// (the longest rows it might have), so a buffer holds twice the largest
+// room: two such buffers, one filled while the other is written, take the
+// memory that four of one block each took.
 class SpillFile {
 public:
     SpillFile() = default;
@@ -145,13 +152,18 @@ public:
         return fd_ >= 0;
     }
 
-    // Room for the next block of up to `bytes` (waits while every buffer is
-    // being written).  A buffer too small for it is taken anew at the size of
-    // the largest block asked for so far, so that it seldom grows again; the
-    // buffers stay for the blocks of later factorizations.
+    // Room for the next block of up to `bytes`: the rest of the buffer being
+    // filled where it holds them, else a buffer of its own (the filled one
+    // goes to the writer; waits while every buffer is being written).  A
+    // buffer too small for it is taken anew at the size of the largest block
+    // asked for so far (twice it), so that it seldom grows again; the
+    // buffers stay for the blocks of later factorizations.  A failed write
+    // is told by the next queue() or flush().
     char* buffer(std::size_t bytes) {
+        if (current_.p != nullptr && filled_ + padded(bytes) <= current_.cap) return current_.p + filled_;
+        submit();
         largest_ = std::max(largest_, padded(bytes));
-        const std::size_t need = largest_;
+        const std::size_t need = 2 * largest_;
         std::unique_lock<std::mutex> lock(m_);
         cv_.wait(lock, [&] { return !free_.empty() || pool_ < kBuffers; });
         Buf b{};
@@ -173,51 +185,46 @@ public:
             }
         }
         current_ = b;
+        filled_ = 0;
+        current_at_ = end_;
         return b.p;
     }
 
-    // Queues the block of `bytes` in the last buffer; gives its place and
-    // its padded length.  False with errno set when an earlier write failed.
+    // Keeps the block of `bytes` written at the room buffer() gave; gives
+    // its place and its padded length.  False with errno set when an
+    // earlier write failed.
     bool queue(std::size_t bytes, std::uint64_t& offset, std::size_t& stored) {
         stored = padded(bytes);
-        std::memset(current_.p + bytes, 0, stored - bytes);
+        std::memset(current_.p + filled_ + bytes, 0, stored - bytes);
         offset = end_;
         end_ += stored;
+        filled_ += stored;
         std::lock_guard<std::mutex> lock(m_);
-        jobs_.push_back(Job{current_, offset, stored});
-        current_ = Buf{};
-        if (!thread_.joinable() && !inline_) {
-            try {
-                thread_ = std::thread([this] { write_jobs(); });
-            } catch (const std::system_error&) {
-                inline_ = true;  // no thread to be had: each block is written here
-            }
-        }
-        if (inline_) {
-            const Job job = jobs_.back();
-            jobs_.pop_back();
-            const int failure = error_ != 0 ? 0 : write_job(job);
-            if (failure != 0) error_ = failure;
-            free_.push_back(job.buf);
-        }
-        cv_.notify_all();
-        if (error_ != 0) {
-            errno = error_;
-            return false;
-        }
-        return true;
+        return ok();
     }
 
-    // Waits until every queued block is written; false with errno set when a
+    // Hands the blocks gathered in the buffer being filled to the writer.
+    void submit() {
+        if (current_.p == nullptr) return;
+        std::lock_guard<std::mutex> lock(m_);
+        if (filled_ == 0) {
+            free_.push_back(current_);
+        } else {
+            jobs_.push_back(Job{current_, current_at_, filled_});
+            start_writer();
+        }
+        current_ = Buf{};
+        filled_ = 0;
+        cv_.notify_all();
+    }
+
+    // Waits until every block is written; false with errno set when a
     // write failed.
     bool flush() {
+        submit();
         std::unique_lock<std::mutex> lock(m_);
         cv_.wait(lock, [&] { return jobs_.empty() && writing_ == 0; });
-        if (error_ != 0) {
-            errno = error_;
-            return false;
-        }
-        return true;
+        return ok();
     }
 
     // Reads the block at `offset`; null on failure.  A pass reads the
@@ -254,6 +261,8 @@ public:
         jobs_.clear();
         if (current_.p != nullptr) free_.push_back(current_);
         current_ = Buf{};
+        filled_ = 0;
+        current_at_ = 0;
         pool_ = static_cast<int>(free_.size());
         writing_ = 0;
         stop_ = inline_ = false;
@@ -284,7 +293,7 @@ public:
 
 private:
     static constexpr std::size_t kAlign = 4096;
-    static constexpr int kBuffers = 4;
+    static constexpr int kBuffers = 2;
     static constexpr std::size_t kWindow = std::size_t(8) << 20;
     struct Buf {
         char* p = nullptr;
@@ -295,6 +304,32 @@ private:
         std::uint64_t offset;
         std::size_t bytes;
     };
+
+    // The writer thread, started with the first job (called with m_ held).
+    // Without a thread to be had, each job is written here.
+    void start_writer() {
+        if (!thread_.joinable() && !inline_) {
+            try {
+                thread_ = std::thread([this] { write_jobs(); });
+            } catch (const std::system_error&) {
+                inline_ = true;
+            }
+        }
+        if (inline_) {
+            const Job job = jobs_.back();
+            jobs_.pop_back();
+            const int failure = error_ != 0 ? 0 : write_job(job);
+            if (failure != 0) error_ = failure;
+            free_.push_back(job.buf);
+        }
+    }
+
+    // No write failed so far (called with m_ held); else false with errno set.
+    bool ok() const {
+        if (error_ == 0) return true;
+        errno = error_;
+        return false;
+    }
 
     // Room in the read buffer: a window of kWindow bytes where memory
     // allows, the `stored` bytes of a block at least.  Under an
@@ -382,6 +417,9 @@ private:
     std::string path_;
     std::uint64_t end_ = 0;
     std::size_t largest_ = 0;  // padded size of the largest block asked room for
+    // Bytes of blocks in the buffer being filled, and where in the file they go.
+    std::size_t filled_ = 0;
+    std::uint64_t current_at_ = 0;
     // The part of the file the read buffer holds, and the block read last.
     std::uint64_t window_at_ = 0, window_bytes_ = 0, last_read_ = 0;
     std::thread thread_;
