@@ -471,7 +471,11 @@ TEST(MeshValidity, ThinStripsKeepGoodCorners) {
 // corners were within the limits but which had a side 224 times shorter
 // than its longest. No element's longest side is now more than three times
 // as many of its shortest as the input's own segments force: the longest
-// segment over the shortest, or over the strip's width.
+// segment over the shortest, or over the strip's width. The last six kept
+// a collapsed side where the nodes were placed for their corners alone
+// (300, 3,530, 368, 664, 60 and 281); but for the wider fifth, coarse
+// segments many widths long force corners past 160 degrees there, so only
+// validity is asked of those corners.
 TEST(MeshValidity, ThinStripLayoutLeavesNoCollapsedSide) {
     struct Case {
         const char* name;
@@ -479,6 +483,7 @@ TEST(MeshValidity, ThinStripLayoutLeavesNoCollapsedSide) {
         std::vector<int> divisions;  // long, short, long, short
         double width;
         const char* fixture = nullptr;  // the input, where not made here
+        double largestCorner = 160.0;
     };
     const Case cases[] = {
         {"strip 23.3 x 1 m, 6/2/84/2, turned", turnedRectangle(23.3, 1.0, 0.7), {6, 2, 84, 2}, 1.0},
@@ -493,6 +498,12 @@ TEST(MeshValidity, ThinStripLayoutLeavesNoCollapsedSide) {
          {25, 1, 25, 1},
          0.05014362967295579 - 0.050018817787215605,
          "thin_ring_strip_25_1_25_1.i"},
+        {"strip 100 x 1 m, 40/2/4/2", turnedRectangle(100.0, 1.0, 0.0), {40, 2, 4, 2}, 1.0, nullptr, 177.0},
+        {"strip 100 x 1 m, 40/2/4/2, turned", turnedRectangle(100.0, 1.0, 0.9), {40, 2, 4, 2}, 1.0, nullptr, 177.0},
+        {"strip 50 x 1 m, 6/4/90/4", turnedRectangle(50.0, 1.0, 0.0), {6, 4, 90, 4}, 1.0, nullptr, 177.0},
+        {"strip 45 x 1 m, 60/2/6/2, turned", turnedRectangle(45.0, 1.0, 3.3), {60, 2, 6, 2}, 1.0, nullptr, 177.0},
+        {"strip 80 x 2 m, 10/4/100/4, turned", turnedRectangle(80.0, 2.0, 5.0), {10, 4, 100, 4}, 2.0},
+        {"strip 14 x 1 m, 24/2/2/2", turnedRectangle(14.0, 1.0, 0.0), {24, 2, 2, 2}, 1.0, nullptr, 177.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -501,7 +512,7 @@ TEST(MeshValidity, ThinStripLayoutLeavesNoCollapsedSide) {
         const ToolRun run = runTool("strip-ratio", text);
         ASSERT_EQ(run.status, 0) << run.log;
         ValidationOptions options;
-        options.largestCornerAngle = 160.0;
+        options.largestCornerAngle = c.largestCorner;
         EXPECT_EQ(validateMesh(run.mesh, options), std::vector<std::string>{});
         double longestSegment = 0.0, shortestSegment = 1e300;
         for (std::size_t k = 0; k < 4; ++k) {

@@ -128,9 +128,11 @@ void improvePoorCorners(std::vector<MeshNode>& nodes, const std::vector<MeshElem
 // free neighbours, each to where the worst element round it keeps the
 // limits best (see elementLimitScore; pattern search). Unlike the sums
 // improvePoorCorners works to, this never lowers the worst element of the
-// mesh; it is the last move of the nodes of a finished region.
+// mesh; it is the last move of the nodes of a finished region. With
+// `keepSides` a move never takes the largest side ratio round a node above
+// kMaxSideRatio, or above where it was.
 void raiseWorstElements(std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,
-                        const std::vector<NodeAdjacency>& adjacency);
+                        const std::vector<NodeAdjacency>& adjacency, bool keepSides = false);
 
 // Moves the free corners of quadrilaterals with a corner sharper than 53
 // or blunter than 127 degrees (a sine below 0.8), and of triangles with a
