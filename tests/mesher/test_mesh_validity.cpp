@@ -528,6 +528,51 @@ TEST(MeshValidity, ThinStripLayoutLeavesNoCollapsedSide) {
     }
 }
 
+// A needle triangle on a rectangle, in quadrilateral mode: smoothing and
+// recutting near the tip pulled an interior node next to a boundary node,
+// leaving sides 554 and 685 times shorter than the elements' longest where
+// the input's segments force at most 13 and 8. No element now has a side
+// ratio above 10 that the input does not force.
+TEST(MeshValidity, NeedleTipKeepsNoCollapsedSide) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> points;
+        int base, side, tip;  // the rectangle's and the needle's counts
+    };
+    const Case cases[] = {
+        {"needle of 4.3 degrees, 22 m",
+         {{-0.36982340751641307, 7.777361078043468},
+          {-1.0100723457546663, 9.25709496691276},
+          {-2.489806234623958, 8.616846028674507},
+          {-21.920180363351744, -0.6686356726203693},
+          {-1.8495572963857048, 7.137112139805215}},
+         19,
+         258,
+         259},
+        {"needle of 6.9 degrees, 9 mm",
+         {{0.0025640361611945096, 0.0004252086592710562},
+          {0.0020967880494005484, -0.0005835637456066364},
+          {0.0031055604542782407, -0.001050811857400598},
+          {0.01165557543723715, -0.00439845207719646},
+          {0.0035728085660722024, -4.203945252290547e-05}},
+         11,
+         90,
+         91},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GeometrySpec g =
+            freeRegions(c.points,
+                        {{{1, 2, c.base, -2}, {2, 3, c.base, -2}, {3, 5, c.base, 2}, {5, 1, c.base, -2}},
+                         {{5, 3, c.base, 2}, {3, 4, c.side, -2}, {4, 5, c.tip, -2}}},
+                        {}, true);
+        const ToolRun run = runTool("needle-tip", geometryText(g));
+        ASSERT_EQ(run.status, 0) << run.log;
+        EXPECT_EQ(validateMesh(run.mesh), std::vector<std::string>{});
+        EXPECT_EQ(largestUnforcedSideRatio(run.mesh, g), 0.0);
+    }
+}
+
 // A region and its copy scaled by any factor from 1e-3 to 1e3 give the same
 // mesh, scaled: the same elements on the same nodes at the scaled places.
 TEST(MeshValidity, ScaledRegionGivesTheScaledMesh) {

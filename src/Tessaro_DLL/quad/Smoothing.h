@@ -118,9 +118,11 @@ void repairInvalidElements(std::vector<MeshNode>& nodes, const std::vector<MeshE
 // Moves the free corners of elements with a corner of 160 degrees or more,
 // or of a scaled Jacobian below 0.2, and their free neighbours, to where the
 // worst corner around each is best (pattern search); every element stays
-// valid. Near an input corner sharper than that it does what it can.
-// Then raisePoorestCorners lifts the poorest corners further. With `near`
-// (a mark per node) both work only on elements with a corner marked there.
+// valid, and no move takes the largest side ratio round a node above
+// kMaxSideRatio or above where it was. Near an input corner sharper than
+// that it does what it can. Then raisePoorestCorners lifts the poorest
+// corners further. With `near` (a mark per node) both work only on
+// elements with a corner marked there.
 void improvePoorCorners(std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,
                         const std::vector<NodeAdjacency>& adjacency, const std::vector<char>* near = nullptr);
 
