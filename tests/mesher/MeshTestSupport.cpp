@@ -299,6 +299,79 @@ double largestSideRatio(const FemMesh& mesh) {
 
 namespace {
 
+using Point = std::pair<double, double>;
+using Piece = std::pair<Point, Point>;
+
+double distance(const Point& a, const Point& b) { return std::hypot(b.first - a.first, b.second - a.second); }
+
+double distanceToPiece(const Point& p, const Piece& s) {
+    const auto& [a, b] = s;
+    const double dx = b.first - a.first, dy = b.second - a.second, l2 = dx * dx + dy * dy;
+    const double t =
+        l2 == 0.0 ? 0.0 : std::clamp(((p.first - a.first) * dx + (p.second - a.second) * dy) / l2, 0.0, 1.0);
+    return distance(p, {a.first + t * dx, a.second + t * dy});
+}
+
+// The input's straight sides divided evenly by their counts.
+std::vector<Piece> inputPieces(const GeometrySpec& input) {
+    std::vector<Piece> pieces;
+    for (const RegionSpec& r : input.regions)
+        for (const SideSpec& side : r.sides)
+            for (const SegSpec& seg : side.segs) {
+                const Point a = input.points[seg.p1 - 1], b = input.points[seg.p2 - 1];
+                const int n = seg.lim2 - seg.lim1;
+                for (int k = 0; k < n; ++k) {
+                    const double s0 = static_cast<double>(k) / n, s1 = static_cast<double>(k + 1) / n;
+                    pieces.push_back({{a.first + s0 * (b.first - a.first), a.second + s0 * (b.second - a.second)},
+                                      {a.first + s1 * (b.first - a.first), a.second + s1 * (b.second - a.second)}});
+                }
+            }
+    return pieces;
+}
+
+double forcedRatioNear(const std::vector<Piece>& pieces, const Point& centre, double longest) {
+    std::vector<Piece> near;
+    for (const Piece& s : pieces)
+        if (distanceToPiece(centre, s) <= std::max(2.0 * longest, distance(s.first, s.second))) near.push_back(s);
+    double longestPiece = 0.0, shortestPiece = 1e300, width = 1e300;
+    for (const Piece& s : near) {
+        longestPiece = std::max(longestPiece, distance(s.first, s.second));
+        shortestPiece = std::min(shortestPiece, distance(s.first, s.second));
+        for (const Point& p : {s.first, s.second})
+            for (const Piece& t : near) {
+                const double d = distanceToPiece(p, t);
+                if (distance(p, t.first) > 1e-9 * longest && distance(p, t.second) > 1e-9 * longest &&
+                    d > 1e-9 * longest)
+                    width = std::min(width, d);
+            }
+    }
+    if (near.empty()) return 1.0;
+    return std::max({1.0, longestPiece / shortestPiece, width < 1e300 ? longestPiece / width : 1.0});
+}
+
+}  // namespace
+
+double largestUnforcedSideRatio(const FemMesh& mesh, const GeometrySpec& input) {
+    const std::vector<Piece> pieces = inputPieces(input);
+    double worst = 0.0;
+    for (const FemElement& el : mesh.elements) {
+        const std::size_t n = el.nodes.size() >= 4 && el.nodes[3] > 0 ? 4 : 3;
+        double shortest = 1e300, longest = 0.0;
+        Point centre{0.0, 0.0};
+        for (std::size_t k = 0; k < n; ++k) {
+            const Point a = mesh.xy[el.nodes[k] - 1], b = mesh.xy[el.nodes[(k + 1) % n] - 1];
+            shortest = std::min(shortest, distance(a, b));
+            longest = std::max(longest, distance(a, b));
+            centre = {centre.first + a.first / n, centre.second + a.second / n};
+        }
+        const double ratio = longest / shortest;
+        if (ratio > 10.0 && ratio > worst && ratio > 3.0 * forcedRatioNear(pieces, centre, longest)) worst = ratio;
+    }
+    return worst;
+}
+
+namespace {
+
 // Side k of element e (0-based) is paired with a face of `partner`.
 std::string beamFaceProblem(const FemMesh& mesh, int c, int e, int k, int partner) {
     const int nE = static_cast<int>(mesh.elements.size());

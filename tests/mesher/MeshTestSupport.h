@@ -153,6 +153,17 @@ std::vector<double> cornerAngles(const FemMesh& mesh, const FemElement& el);
 // elements, triangles and quadrilaterals alike.
 double largestSideRatio(const FemMesh& mesh);
 
+// The largest side ratio above 10 of an element that is more than three
+// times the ratio the input's own segments force near it (0 when there is
+// none). The
+// segments are the input's sides divided evenly by their counts; near an
+// element are those within two of its longest sides of its centre, or
+// within their own length of it; they force the larger of their longest
+// over their shortest, and their longest over the least distance from an
+// end of one to another that does not end there (a strip or a tip that
+// narrow).
+double largestUnforcedSideRatio(const FemMesh& mesh, const GeometrySpec& input);
+
 // ---- files and runs -------------------------------------------------------
 
 // A fresh, empty folder for one test.

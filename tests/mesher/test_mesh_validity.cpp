@@ -471,7 +471,11 @@ TEST(MeshValidity, ThinStripsKeepGoodCorners) {
 // corners were within the limits but which had a side 224 times shorter
 // than its longest. No element's longest side is now more than three times
 // as many of its shortest as the input's own segments force: the longest
-// segment over the shortest, or over the strip's width.
+// segment over the shortest, or over the strip's width. The last six kept
+// a collapsed side where the nodes were placed for their corners alone
+// (300, 3,530, 368, 664, 60 and 281); but for the wider fifth, coarse
+// segments many widths long force corners past 160 degrees there, so only
+// validity is asked of those corners.
 TEST(MeshValidity, ThinStripLayoutLeavesNoCollapsedSide) {
     struct Case {
         const char* name;
@@ -479,6 +483,7 @@ TEST(MeshValidity, ThinStripLayoutLeavesNoCollapsedSide) {
         std::vector<int> divisions;  // long, short, long, short
         double width;
         const char* fixture = nullptr;  // the input, where not made here
+        double largestCorner = 160.0;
     };
     const Case cases[] = {
         {"strip 23.3 x 1 m, 6/2/84/2, turned", turnedRectangle(23.3, 1.0, 0.7), {6, 2, 84, 2}, 1.0},
@@ -493,6 +498,12 @@ TEST(MeshValidity, ThinStripLayoutLeavesNoCollapsedSide) {
          {25, 1, 25, 1},
          0.05014362967295579 - 0.050018817787215605,
          "thin_ring_strip_25_1_25_1.i"},
+        {"strip 100 x 1 m, 40/2/4/2", turnedRectangle(100.0, 1.0, 0.0), {40, 2, 4, 2}, 1.0, nullptr, 177.0},
+        {"strip 100 x 1 m, 40/2/4/2, turned", turnedRectangle(100.0, 1.0, 0.9), {40, 2, 4, 2}, 1.0, nullptr, 177.0},
+        {"strip 50 x 1 m, 6/4/90/4", turnedRectangle(50.0, 1.0, 0.0), {6, 4, 90, 4}, 1.0, nullptr, 177.0},
+        {"strip 45 x 1 m, 60/2/6/2, turned", turnedRectangle(45.0, 1.0, 3.3), {60, 2, 6, 2}, 1.0, nullptr, 177.0},
+        {"strip 80 x 2 m, 10/4/100/4, turned", turnedRectangle(80.0, 2.0, 5.0), {10, 4, 100, 4}, 2.0},
+        {"strip 14 x 1 m, 24/2/2/2", turnedRectangle(14.0, 1.0, 0.0), {24, 2, 2, 2}, 1.0, nullptr, 177.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -501,7 +512,7 @@ TEST(MeshValidity, ThinStripLayoutLeavesNoCollapsedSide) {
         const ToolRun run = runTool("strip-ratio", text);
         ASSERT_EQ(run.status, 0) << run.log;
         ValidationOptions options;
-        options.largestCornerAngle = 160.0;
+        options.largestCornerAngle = c.largestCorner;
         EXPECT_EQ(validateMesh(run.mesh, options), std::vector<std::string>{});
         double longestSegment = 0.0, shortestSegment = 1e300;
         for (std::size_t k = 0; k < 4; ++k) {
@@ -514,6 +525,51 @@ TEST(MeshValidity, ThinStripLayoutLeavesNoCollapsedSide) {
         const double forced = std::max(longestSegment / shortestSegment, longestSegment / c.width);
         const double worst = largestSideRatio(run.mesh);
         EXPECT_LE(worst, 3.0 * forced);
+    }
+}
+
+// A needle triangle on a rectangle, in quadrilateral mode: smoothing and
+// recutting near the tip pulled an interior node next to a boundary node,
+// leaving sides 554 and 685 times shorter than the elements' longest where
+// the input's segments force at most 13 and 8. No element now has a side
+// ratio above 10 that the input does not force.
+TEST(MeshValidity, NeedleTipKeepsNoCollapsedSide) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> points;
+        int base, side, tip;  // the rectangle's and the needle's counts
+    };
+    const Case cases[] = {
+        {"needle of 4.3 degrees, 22 m",
+         {{-0.36982340751641307, 7.777361078043468},
+          {-1.0100723457546663, 9.25709496691276},
+          {-2.489806234623958, 8.616846028674507},
+          {-21.920180363351744, -0.6686356726203693},
+          {-1.8495572963857048, 7.137112139805215}},
+         19,
+         258,
+         259},
+        {"needle of 6.9 degrees, 9 mm",
+         {{0.0025640361611945096, 0.0004252086592710562},
+          {0.0020967880494005484, -0.0005835637456066364},
+          {0.0031055604542782407, -0.001050811857400598},
+          {0.01165557543723715, -0.00439845207719646},
+          {0.0035728085660722024, -4.203945252290547e-05}},
+         11,
+         90,
+         91},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GeometrySpec g =
+            freeRegions(c.points,
+                        {{{1, 2, c.base, -2}, {2, 3, c.base, -2}, {3, 5, c.base, 2}, {5, 1, c.base, -2}},
+                         {{5, 3, c.base, 2}, {3, 4, c.side, -2}, {4, 5, c.tip, -2}}},
+                        {}, true);
+        const ToolRun run = runTool("needle-tip", geometryText(g));
+        ASSERT_EQ(run.status, 0) << run.log;
+        EXPECT_EQ(validateMesh(run.mesh), std::vector<std::string>{});
+        EXPECT_EQ(largestUnforcedSideRatio(run.mesh, g), 0.0);
     }
 }
 

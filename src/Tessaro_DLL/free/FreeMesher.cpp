@@ -789,7 +789,7 @@ bool finishQuadRegion(RegionRecord& region, QuadBoundary& boundary, const FreeRe
     std::vector<char> touched;
     if (recut && reconnectPoorElements(region, &touched) > 0)
         improvePoorCorners(region.nodes, region.elements, region.adjacency, &touched);
-    raiseWorstElements(region.nodes, region.elements, region.adjacency);
+    raiseWorstElements(region.nodes, region.elements, region.adjacency, true);
     spreadCollapsedSides(region.nodes, region.elements, region.adjacency);
     // A thin strip whose long sides need the count to change across its
     // width, or whose mesh has a side all but collapsed, is laid out anew

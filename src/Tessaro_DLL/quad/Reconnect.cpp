@@ -105,6 +105,19 @@ double worstNear(const Work& w, const std::vector<int>& names)
     return worst;
 }
 
+// The largest side ratio of the elements at any of `names`.
+double largestRatioNear(const Work& w, const std::vector<int>& names)
+{
+    double largest = 0.0;
+    for (int n : names)
+        for (int slot : w.at[n - 1]) {
+            const Quad& q = w.quads[slot];
+            const MeshNode* c[4] = {&w.nodes[q[0] - 1], &w.nodes[q[1] - 1], &w.nodes[q[2] - 1], &w.nodes[q[3] - 1]};
+            largest = std::max(largest, sideRatio(c, 4));
+        }
+    return largest;
+}
+
 // The place of a free node where the worst element round it is best
 // (pattern search from a third of its mean edge length down to that length
 // over `finest`).
@@ -368,9 +381,12 @@ private:
     }
 
     // The best of those cuts with their free nodes placed finely, kept in
-    // the mesh when its worst corner near it is above `floor`.
+    // the mesh when its worst corner near it is above `floor` and it
+    // collapses no side: the largest side ratio near it at most
+    // kMaxSideRatio, or what it was.
     bool keepBestFinely(const std::vector<std::vector<Quad>>& cuts, const Ranked& rough, double floor)
     {
+        const double ratioCap = std::max(kMaxSideRatio, largestRatioNear(w_, near_));
         double best = floor;
         const std::vector<Quad>* bestCut = nullptr;
         std::vector<MeshNode> bestPlaces;
@@ -378,7 +394,7 @@ private:
             place(cuts[c]);
             placeAll(2, 128.0);
             const double now = worstNear(w_, near_);
-            if (now > best) {
+            if (now > best && largestRatioNear(w_, near_) <= ratioCap) {
                 best = now;
                 bestCut = &cuts[c];
                 bestPlaces.clear();

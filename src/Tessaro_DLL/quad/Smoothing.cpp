@@ -462,19 +462,38 @@ bool patternSearch(MeshNode& n, const NodeAdjacency& a, const std::vector<MeshNo
         [&]() { return nearestNeighbourSquared(n, a, nodes) >= guardSquared; }, betterHere);
 }
 
+// The largest side ratio of the elements round a node.
+double largestRatioAround(const Around<MeshElement>& around, const std::vector<MeshNode>& nodes)
+{
+    double ratio = 0.0;
+    for (int k = 0; k < around.count; ++k) {
+        const ElementCorners c = cornersOf(*around.element[k], nodes);
+        ratio = std::max(ratio, sideRatio(c.p, c.count));
+    }
+    return ratio;
+}
+
+// The largest side ratio a move may leave round a node: kMaxSideRatio, or
+// the ratio it had, so that no move collapses a side to open a corner.
+double ratioCapAround(const Around<MeshElement>& around, const std::vector<MeshNode>& nodes)
+{
+    return std::max(kMaxSideRatio, largestRatioAround(around, nodes));
+}
+
 // Moves a free node by a pattern search (steps from a third of its mean
 // edge length down to a two-hundred-fifty-sixth) to where the corners
 // around it fall least short of the limits, without more invalid elements
-// around it than before.
+// around it than before, nor a side collapsed (see ratioCapAround).
 bool improveNode(int node, std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,
                  const NodeAdjacency& a)
 {
     const Around<MeshElement> around = elementsAt(a, elements);
     if (around.partial) return false;
     AroundScore best = scoreAround(around, nodes);
+    const double ratioCap = ratioCapAround(around, nodes);
     return patternSearch(nodes[node - 1], a, nodes, 3.0, 256.0, [&]() {
         const AroundScore score = scoreAround(around, nodes);
-        if (!score.betterThan(best)) return false;
+        if (!score.betterThan(best) || largestRatioAround(around, nodes) > ratioCap) return false;
         best = score;
         return true;
     });
@@ -528,9 +547,11 @@ bool raiseSmallestSine(int node, std::vector<MeshNode>& nodes, const std::vector
 // Moves a free node by a pattern search to where the worst element round
 // it keeps the limits best (see elementLimitScore; an element that is not
 // valid scores lowest). Only the node's own elements change, so the worst
-// element of the mesh never gets worse.
+// element of the mesh never gets worse. With `keepSides` no side round the
+// node collapses on the way: the largest side ratio round it stays at most
+// kMaxSideRatio, or where it was.
 bool raiseWorstAround(int node, std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,
-                      const NodeAdjacency& a)
+                      const NodeAdjacency& a, bool keepSides)
 {
     const Around<MeshElement> around = elementsAt(a, elements);
     if (around.partial) return false;
@@ -543,9 +564,11 @@ bool raiseWorstAround(int node, std::vector<MeshNode>& nodes, const std::vector<
         return w;
     };
     double best = worst();
+    const double ratioCap = keepSides ? ratioCapAround(around, nodes) : 0.0;
     return patternSearch(nodes[node - 1], a, nodes, 4.0, 256.0, [&]() {
         const double now = worst();
         if (!(now > best + 1e-9)) return false;
+        if (keepSides && largestRatioAround(around, nodes) > ratioCap) return false;
         best = now;
         return true;
     });
@@ -734,12 +757,12 @@ void improvePoorCorners(std::vector<MeshNode>& nodes, const std::vector<MeshElem
 }
 
 void raiseWorstElements(std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,
-                        const std::vector<NodeAdjacency>& adjacency)
+                        const std::vector<NodeAdjacency>& adjacency, bool keepSides)
 {
     for (int sweep = 0; sweep < 8; ++sweep) {
         bool moved = false;
         for (int node : poorCornersAndNeighbours(nodes, elements, adjacency, nullptr))
-            if (raiseWorstAround(node, nodes, elements, adjacency[node - 1])) moved = true;
+            if (raiseWorstAround(node, nodes, elements, adjacency[node - 1], keepSides)) moved = true;
         if (!moved) break;
     }
 }

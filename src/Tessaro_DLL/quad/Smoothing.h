@@ -118,9 +118,11 @@ void repairInvalidElements(std::vector<MeshNode>& nodes, const std::vector<MeshE
 // Moves the free corners of elements with a corner of 160 degrees or more,
 // or of a scaled Jacobian below 0.2, and their free neighbours, to where the
 // worst corner around each is best (pattern search); every element stays
-// valid. Near an input corner sharper than that it does what it can.
-// Then raisePoorestCorners lifts the poorest corners further. With `near`
-// (a mark per node) both work only on elements with a corner marked there.
+// valid, and no move takes the largest side ratio round a node above
+// kMaxSideRatio or above where it was. Near an input corner sharper than
+// that it does what it can. Then raisePoorestCorners lifts the poorest
+// corners further. With `near` (a mark per node) both work only on
+// elements with a corner marked there.
 void improvePoorCorners(std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,
                         const std::vector<NodeAdjacency>& adjacency, const std::vector<char>* near = nullptr);
 
@@ -128,9 +130,11 @@ void improvePoorCorners(std::vector<MeshNode>& nodes, const std::vector<MeshElem
 // free neighbours, each to where the worst element round it keeps the
 // limits best (see elementLimitScore; pattern search). Unlike the sums
 // improvePoorCorners works to, this never lowers the worst element of the
-// mesh; it is the last move of the nodes of a finished region.
+// mesh; it is the last move of the nodes of a finished region. With
+// `keepSides` a move never takes the largest side ratio round a node above
+// kMaxSideRatio, or above where it was.
 void raiseWorstElements(std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,
-                        const std::vector<NodeAdjacency>& adjacency);
+                        const std::vector<NodeAdjacency>& adjacency, bool keepSides = false);
 
 // Moves the free corners of quadrilaterals with a corner sharper than 53
 // or blunter than 127 degrees (a sine below 0.8), and of triangles with a

@@ -23,6 +23,12 @@ constexpr double kStraightShare = 0.02;
 // this many widths of an end.
 constexpr double kPressedShare = 0.02;
 constexpr double kPressWithin = 1.0;
+// Where the rows pressed so leave a side collapsed, the layout is also tried
+// with the rows under the tent row kept apart by at least a fine segment
+// over this (their elements' side ratio), together at most this share of
+// the strip's width.
+constexpr double kLooseRowRatio = 5.0;
+constexpr double kLooseShare = 0.5;
 // The tent's middle falls this share of its row's height.
 constexpr double kTentFall = 0.98;
 // Spreading a collapsed side may take a corner down to the limits' sharpest
@@ -30,6 +36,14 @@ constexpr double kTentFall = 0.98;
 constexpr double kLeastJacobian = 0.2;
 // Fine nodes tried as the lower end of each column border.
 constexpr int kBorderCandidates = 7;
+// Places that leave no side as collapsed are kept where their worst
+// element is at most this much further below the limits (about two degrees
+// past the bluntest corner) than the others'; a mesh within the limits
+// stays within them.
+constexpr double kRatioScoreSlack = 0.1;
+// The rows are also tried kept apart where pressed they leave a side
+// collapsed beyond this.
+constexpr double kCollapsedRatio = 3.0 * kMaxSideRatio;
 
 // The boundary node names in turning order from the lowest, one closed
 // chain of the sides no two elements share; empty when they are not one
@@ -56,6 +70,7 @@ struct Strip {
     std::vector<double> uFine, uCoarse, vLeft, vRight;
     MeshNode f0, f1, c0, c1;
     double width = 0.0, length = 0.0;
+    double pressed = kPressedShare;  // share of the width the rows under the tent row keep
 
     int n() const { return static_cast<int>(fine.size()) - 1; }
     int m() const { return static_cast<int>(coarse.size()) - 1; }
@@ -147,7 +162,7 @@ double rowHeight(const Strip& s, int j, double u)
     const double end = u < 0.5 ? s.vLeft[j] : s.vRight[j];
     const double off = std::min(u, 1.0 - u) * s.length / s.width;
     const double press = std::clamp(off / kPressWithin, 0.0, 1.0);
-    const double pressed = kPressedShare * j / (r - 1);
+    const double pressed = s.pressed * j / (r - 1);
     return (1.0 - press) * end + press * pressed;
 }
 
@@ -376,11 +391,15 @@ double cornerScoreAt(const std::vector<MeshNode>& nodes, const QuadCorners& q, i
 // most, and more so as beta grows, so that the mesh's worst corners are
 // raised together rather than one node at a time. A sweep moves the nodes
 // of elements with a corner below kRelaxBelow and their neighbours; the
-// others are well within the limits.
+// others are well within the limits. With `weighRatios` each element round
+// a node also weighs by its side ratio as a corner would by its score, a
+// ratio of kMaxSideRatio scoring as a corner at the limits, so that the
+// rows pressed against the fine side are not drawn onto it.
 class Relaxation {
 public:
-    Relaxation(std::vector<MeshNode>& nodes, const std::vector<QuadCorners>& quads, const std::vector<char>& fixed)
-        : nodes_(nodes), quads_(quads), fixed_(fixed), around_(nodes.size())
+    Relaxation(std::vector<MeshNode>& nodes, const std::vector<QuadCorners>& quads, const std::vector<char>& fixed,
+               bool weighRatios = false)
+        : nodes_(nodes), quads_(quads), fixed_(fixed), around_(nodes.size()), weighRatios_(weighRatios)
     {
         for (std::size_t e = 0; e < quads.size(); ++e)
             for (int n : quads[e]) around_[n - 1].push_back(static_cast<int>(e));
@@ -424,7 +443,17 @@ private:
                 if (score < 0.0) return 1e300;
                 sum += std::exp(-beta * std::min(score, 2.0));
             }
+        if (weighRatios_)
+            for (int e : around_[k]) sum += std::exp(-beta * std::min(ratioScore(e), 2.0));
         return sum;
+    }
+
+    // 2 for a square, 1 at a side ratio of kMaxSideRatio, falling on.
+    double ratioScore(int e) const
+    {
+        const MeshNode* c[4] = {};
+        for (int i = 0; i < 4; ++i) c[i] = &nodes_[quads_[e][i] - 1];
+        return 2.0 - sideRatio(c, 4) / kMaxSideRatio;
     }
 
     // Pattern search from a quarter of the node's mean side length down to
@@ -447,6 +476,7 @@ private:
     const std::vector<QuadCorners>& quads_;
     const std::vector<char>& fixed_;
     std::vector<std::vector<int>> around_;  // elements by node name - 1
+    bool weighRatios_ = false;
 };
 
 // The largest side ratio of a mesh's elements (see sideRatio).
@@ -475,23 +505,58 @@ double worstScore(const std::vector<MeshNode>& nodes, const std::vector<MeshElem
     return worst;
 }
 
-}  // namespace
-
-bool layOutThinStrip(RegionRecord& region)
+// The last moves of a relaxed layout's nodes: the worst elements raised,
+// then the sides the pressed rows leave all but collapsed where the
+// relaxation did not lift them spread, their corners keeping the layout's
+// own least scaled Jacobian.
+void finishPlaces(std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,
+                  const std::vector<NodeAdjacency>& adjacency, bool keepSides = false)
 {
-    if (region.elements.empty() || region.neighbours.size() != region.elements.size()) return false;
-    for (const MeshElement& el : region.elements)
-        if (el.w[4] == 0) return false;
-    const double before = worstScore(region.nodes, region.elements);
-    const double ratioBefore = worstSideRatio(region.nodes, region.elements);
-    if (before >= 1.0 && !(ratioBefore > kMaxSideRatio)) return false;
-    const std::map<DirectedSide, OpenSideRecord> open = openSidesOf(region);
-    const std::vector<int> cycle = boundaryCycle(open);
-    Strip strip;
-    if (cycle.size() != open.size() || !findStrip(cycle, region.nodes, strip)) return false;
+    raiseWorstElements(nodes, elements, adjacency, keepSides);
+    spreadCollapsedSides(nodes, elements, adjacency, kLeastJacobian);
+}
+
+// Whether places of largest side ratio `ratio` and worst element `score`
+// are better than those of `otherRatio` and `otherScore`: a lower ratio
+// with the worst element within the limits where the other's is, else
+// within kRatioScoreSlack of it.
+bool lessCollapsed(double score, double ratio, double otherScore, double otherRatio)
+{
+    const double floor = otherScore >= 1.0 ? 1.0 : otherScore - kRatioScoreSlack;
+    return score >= floor && ratio < otherRatio;
+}
+
+// Where the finished layout keeps a side ratio above kMaxSideRatio, relaxes
+// it again from `start` weighing side ratios too, its worst elements then
+// raised without collapsing a side, and keeps that where it is
+// lessCollapsed.
+void preferSpreadRows(std::vector<MeshNode>& nodes, const std::vector<MeshNode>& start, const Layout& layout,
+                      const std::vector<MeshElement>& elements, const std::vector<NodeAdjacency>& adjacency)
+{
+    const double ratio = worstSideRatio(nodes, elements);
+    if (!(ratio > kMaxSideRatio)) return;
+    std::vector<MeshNode> spread = start;
+    Relaxation(spread, layout.quads, layout.fixed, true).run({8.0, 16.0, 32.0, 64.0}, 4);
+    finishPlaces(spread, elements, adjacency, true);
+    if (lessCollapsed(worstScore(spread, elements), worstSideRatio(spread, elements), worstScore(nodes, elements),
+                      ratio))
+        nodes.swap(spread);
+}
+
+// A layout of the strip with its nodes relaxed and finished.
+struct PlacedStrip {
+    std::vector<MeshNode> nodes;
+    std::vector<QuadCorners> quads;
+    std::vector<char> fixed, gone;
+    double score = -1e30, ratio = 1e300;  // worst element, largest side ratio
+};
+
+// The strip laid out on the region's boundary `cycle` and its nodes placed;
+// false when no column borders match.
+bool placeStrip(const RegionRecord& region, const std::vector<int>& cycle, const Strip& strip, PlacedStrip& placed)
+{
     const std::vector<int> borders = matchColumnBorders(strip);
     if (borders.empty()) return false;
-
     Layout layout(region.nodes, cycle, strip, borders);
     layout.build();
     std::vector<MeshElement> elements(layout.quads.size());
@@ -513,17 +578,54 @@ bool layOutThinStrip(RegionRecord& region)
         Relaxation(other, layout.quads, layout.fixed).run({4.0, 8.0, 16.0, 32.0, 64.0, 128.0}, 4);
         if (worstScore(other, elements) > worstScore(layout.nodes, elements)) layout.nodes.swap(other);
     }
-    raiseWorstElements(layout.nodes, elements, adjacency);
-    // The rows pressed against the fine side leave sides all but collapsed
-    // where the relaxation did not lift them; spread, their corners keep
-    // the layout's own least scaled Jacobian.
-    spreadCollapsedSides(layout.nodes, elements, adjacency, kLeastJacobian);
-    const double after = worstScore(layout.nodes, elements);
+    finishPlaces(layout.nodes, elements, adjacency);
+    preferSpreadRows(layout.nodes, start, layout, elements, adjacency);
+    placed.score = worstScore(layout.nodes, elements);
+    placed.ratio = worstSideRatio(layout.nodes, elements);
+    placed.nodes = std::move(layout.nodes);
+    placed.quads = std::move(layout.quads);
+    placed.fixed = std::move(layout.fixed);
+    placed.gone = std::move(layout.gone);
+    return true;
+}
+
+// The strip placed with its rows pressed against the fine side, and where
+// that leaves a side collapsed beyond kCollapsedRatio, also with the rows
+// kept apart (kLooseRowRatio), that kept where it is lessCollapsed.
+bool placeBestStrip(const RegionRecord& region, const std::vector<int>& cycle, const Strip& strip, PlacedStrip& placed)
+{
+    if (!placeStrip(region, cycle, strip, placed)) return false;
+    if (!(placed.ratio > kCollapsedRatio) || strip.rows() < 2) return true;
+    Strip loose = strip;
+    const double fineSegment = strip.length / strip.n();
+    loose.pressed =
+        std::clamp((strip.rows() - 1) * fineSegment / (kLooseRowRatio * strip.width), kPressedShare, kLooseShare);
+    PlacedStrip other;
+    if (placeStrip(region, cycle, loose, other) && lessCollapsed(other.score, other.ratio, placed.score, placed.ratio))
+        placed = std::move(other);
+    return true;
+}
+
+}  // namespace
+
+bool layOutThinStrip(RegionRecord& region)
+{
+    if (region.elements.empty() || region.neighbours.size() != region.elements.size()) return false;
+    for (const MeshElement& el : region.elements)
+        if (el.w[4] == 0) return false;
+    const double before = worstScore(region.nodes, region.elements);
+    const double ratioBefore = worstSideRatio(region.nodes, region.elements);
+    if (before >= 1.0 && !(ratioBefore > kMaxSideRatio)) return false;
+    const std::map<DirectedSide, OpenSideRecord> open = openSidesOf(region);
+    const std::vector<int> cycle = boundaryCycle(open);
+    Strip strip;
+    if (cycle.size() != open.size() || !findStrip(cycle, region.nodes, strip)) return false;
+    PlacedStrip placed;
+    if (!placeBestStrip(region, cycle, strip, placed)) return false;
     // Better against the limits, or as good and with no side as collapsed.
-    const bool better =
-        after > before || (after >= std::min(before, 1.0) && worstSideRatio(layout.nodes, elements) < ratioBefore);
+    const bool better = placed.score > before || (placed.score >= std::min(before, 1.0) && placed.ratio < ratioBefore);
     if (!better) return false;
-    rebuildRegionFromQuads(region, QuadRemake{layout.nodes, layout.quads, layout.fixed, layout.gone}, open, nullptr);
+    rebuildRegionFromQuads(region, QuadRemake{placed.nodes, placed.quads, placed.fixed, placed.gone}, open, nullptr);
     return true;
 }
 
