@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -869,6 +870,71 @@ TEST_F(FrontalTest, AFactorTheScratchUnitCannotTakeIsMadeInMemory) {
     ASSERT_EQ(solver.factorize(m.problem(), &units), 0);
     EXPECT_GT(solver.last_stats().spilled_bytes, 0u);
     EXPECT_LT(rel_diff(m.disp, dense_solve(m).u), 1e-10);
+}
+
+// Before a factor bound for the scratch unit is made, the free room of the
+// unit's file system and what its file holds are weighed against what the
+// factor writes there: where they cannot hold it, nothing is written to the
+// unit and the listing says why; where they can, or the room cannot be
+// read, the factor goes to the unit as before; a factor within the memory
+// the route keeps needs no room there.
+TEST_F(FrontalTest, AScratchDiskTooSmallForTheFactorKeepsItInMemoryFromTheStart) {
+    struct RoomCase {
+        const char* name;
+        double free;         // what the reading of the free room gives
+        double held;         // bytes unit 2's file holds before (a sparse file)
+        std::size_t memory;  // equations the route keeps in memory
+        bool said;           // the listing says the factor is kept in memory
+        bool spilled;        // the factor went to unit 2
+    };
+    const std::size_t all = std::size_t(1) << 30;
+    const RoomCase cases[] = {
+        {"a disk with 1 kB free", 1000.0, 0.0, 0, true, false},
+        {"a full disk", 0.0, 0.0, 0, true, false},
+        {"a disk with room", 1e13, 0.0, 0, false, true},
+        {"a full disk, the file holding more than the factor", 0.0, 1e11, 0, false, true},
+        {"a room that cannot be read", -1.0, 0.0, 0, false, true},
+        {"a full disk, the factor within the memory kept", 0.0, 0.0, all, false, false},
+    };
+    Model m = grid(5, 4, 8);
+    restrain(m, 1, {1, 1, 1, 0, 2, 1}, {0.01, -0.02, 0.0, 5.0, 3.0, 0.0});
+    fill_random(m, 29);
+    const Dense d = dense_solve(m);
+    const std::string kept = "the equations are kept in memory";
+    const fs::path fort2 = dir / "fort2";
+    for (const RoomCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        solver.release();
+        solver.set_factor_on_scratch_unit(true);
+        solver.set_scratch_factor_memory(c.memory);
+        solver.set_free_room_reading([&c](const std::string&) { return c.free; });
+        units.close(2);
+        fs::remove(fort2);
+        ASSERT_EQ(units.open(2, fort2.string(), fio::OpenStatus::Unknown, fio::Form::Unformatted), 0);
+        if (c.held > 0.0) fs::resize_file(fort2, static_cast<std::uintmax_t>(c.held));
+        const std::size_t listing_before = read("listing").size();
+
+        ASSERT_EQ(solver.factorize(m.problem(), &units), 0);
+        EXPECT_LT(rel_diff(m.disp, d.u), 1e-10);
+        EXPECT_LT(rel_diff(m.support, d.support), 1e-10);
+        const std::string listing = read("listing").substr(listing_before);
+        if (!c.spilled) {
+            EXPECT_EQ(solver.last_stats().spilled_bytes, 0u);
+            EXPECT_EQ(fs::file_size(fort2), 0u) << "nothing written to unit 2";
+        } else {
+            EXPECT_GT(solver.last_stats().spilled_bytes, 0u);
+        }
+        if (c.said) {
+            EXPECT_NE(listing.find("file " + fort2.string() + " has room for "), std::string::npos) << listing;
+            EXPECT_NE(listing.find(", the equations would write up to "), std::string::npos) << listing;
+            EXPECT_NE(listing.find(kept), std::string::npos) << listing;
+            EXPECT_EQ(listing.find(kept), listing.rfind(kept)) << "said once";
+        } else {
+            EXPECT_EQ(listing.find(kept), std::string::npos) << listing;
+        }
+        EXPECT_EQ(read("messages").find("error"), std::string::npos) << read("messages");
+    }
+    solver.set_free_room_reading({});
 }
 
 TEST_F(FrontalTest, FullyPrescribedModelGivesSupportForces) {

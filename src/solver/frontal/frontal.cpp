@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -22,6 +23,8 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cblas.h>
@@ -165,6 +168,18 @@ constexpr std::size_t kAddressRoomToSpare = std::size_t(128) << 20;
 // that made the stored equations (see class Refinement).
 constexpr double kRefinementShare = 0.8;
 
+// Bytes free on the file system that holds `path` (its folder where the
+// file is not there yet); negative where statvfs cannot tell.
+double free_room_of(const std::string& path) {
+    struct statvfs disk {};
+    if (::statvfs(path.c_str(), &disk) != 0) {
+        const std::size_t slash = path.find_last_of('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        if (::statvfs(folder.c_str(), &disk) != 0) return -1.0;
+    }
+    return static_cast<double>(disk.f_bavail) * static_cast<double>(disk.f_frsize);
+}
+
 }  // namespace
 
 // What a FrontalSolver keeps from one call to the next.
@@ -182,6 +197,8 @@ struct FrontalState {
     // Unit 2 could not take a factor: the run's later factors keep their
     // equations within `budget` as the others do.
     bool scratch_failed = false;
+    // Bytes free on the file system of unit 2's file (set_free_room_reading).
+    std::function<double(const std::string&)> free_room = free_room_of;
     double refinement_share = kRefinementShare;
     int narrow_width = 0;  // doubles side by side in the products of narrow rows at most (0: any)
     // The last factorization coupled no bending freedom with a membrane or
@@ -1697,6 +1714,49 @@ int spill_failure(FrontalState& s, fio::Units* units, const SpillFailure& f) {
     return kStatusPivot;
 }
 
+// Bytes unit 2's file can take: the free room of its file system and what
+// the file holds already (rewound, it is written over). Negative where that
+// cannot be told, or where the unit is a device (it takes what it takes).
+double scratch_unit_room(const FrontalState& s, const std::string& path) {
+    struct stat file {};
+    double held = 0.0;
+    if (::stat(path.c_str(), &file) == 0) {
+        if (!S_ISREG(file.st_mode)) return -1.0;
+        held = static_cast<double>(file.st_size);
+    }
+    const double free = s.free_room(path);
+    return free < 0.0 ? -1.0 : free + held;
+}
+
+// Bytes as the listing line gives them.
+std::string megabytes(double bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", bytes / 1e6);
+    return text;
+}
+
+// Before an elimination on the scratch route: where unit 2's file system
+// cannot hold what the factor writes there (its upper estimate less the
+// equations the route keeps in memory), the equations are kept in memory
+// from the start, with a line in the listing, in place of filling the disk
+// and making the factor again.
+void keep_factor_off_a_small_disk(FrontalState& s, const FrontalProblem& pb, fio::Units* units) {
+    if (!scratch_route(s) || !unit_open(units, kUnitFort2)) return;
+    const std::size_t ntotv = static_cast<std::size_t>(std::max(pb.npoin, 0)) * 6;
+    const std::size_t estimate = equation_bytes_estimate(ntotv, std::max(pb.front_capacity, 0));
+    const std::size_t in_memory = equation_budget(s);
+    if (estimate <= in_memory) return;
+    const double need = static_cast<double>(estimate - in_memory);
+    const std::string path = units->path(kUnitFort2);
+    const double room = scratch_unit_room(s, path);
+    if (room < 0.0 || need <= room) return;
+    s.scratch_failed = true;
+    if (unit_open(units, kUnitListing))
+        fio::Writer(*units, kUnitListing)
+            .list({" file " + path + " has room for " + megabytes(room) + ", the equations would write up to " +
+                   megabytes(need) + " to it: the equations are kept in memory"});
+}
+
 int solve(FrontalState& s, const FrontalProblem& pb, fio::Units* units, Use use) {
     using clock = std::chrono::steady_clock;
     const auto t_start = clock::now();
@@ -1735,6 +1795,7 @@ int solve(FrontalState& s, const FrontalProblem& pb, fio::Units* units, Use use)
             return 0;
         }
         if (!reuse) {
+            keep_factor_off_a_small_disk(s, pb, units);
             hash_matrices(pb, id);
             renew_store(s, pb, units, id, codes, order);
             fr.F = s.store.front_matrix(fr.C);
@@ -1817,6 +1878,9 @@ const FrontalStats& FrontalSolver::factorization_stats() const { return state_->
 void FrontalSolver::set_memory_budget(std::size_t bytes) { state_->budget = bytes; }
 void FrontalSolver::set_factor_on_scratch_unit(bool on) { state_->factor_on_scratch = on; }
 void FrontalSolver::set_scratch_factor_memory(std::size_t bytes) { state_->scratch_factor_budget = bytes; }
+void FrontalSolver::set_free_room_reading(std::function<double(const std::string&)> reading) {
+    state_->free_room = reading ? std::move(reading) : free_room_of;
+}
 std::size_t FrontalSolver::memory_budget() const { return state_->budget; }
 void FrontalSolver::set_narrow_width(int width) { state_->narrow_width = width; }
 void FrontalSolver::set_refinement_share(double share) {

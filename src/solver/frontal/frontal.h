@@ -47,7 +47,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace fio {
 class Units;
@@ -166,6 +168,15 @@ public:
     // until release(); a line in the listing says why.
     void set_factor_on_scratch_unit(bool on);
     void set_scratch_factor_memory(std::size_t bytes);
+    // Before such a factor is made, the free room of unit kUnitFort2's file
+    // system and what its file holds are weighed against what the factor
+    // would write there (its upper estimate less the equations kept in
+    // memory): where they cannot hold it, its equations are kept within the
+    // memory budget from the start (a line in the listing says so).  The
+    // reading of the free room (bytes free on the file system holding the
+    // path, negative where unknown: the route is then taken as it is), for
+    // tests; an empty function restores the system's.
+    void set_free_room_reading(std::function<double(const std::string&)> reading);
     // Share of an elimination's operations that the steps a refinement still
     // needs may cost before it gives up (all its steps: twice that); a
     // negative share restores the default.
