@@ -34,8 +34,8 @@ std::string quadRegionText(const Polygon& corners, const std::vector<int>& divis
 
 // A free region over the polygon, scaled by `scale`, with the given
 // divisions per side: quadrilaterals or triangles.
-std::string freeRegionText(const Polygon& corners, const std::vector<int>& divisions, bool quadrilateral,
-                           double scale = 1.0) {
+GeometrySpec freeRegionSpec(const Polygon& corners, const std::vector<int>& divisions, bool quadrilateral,
+                            double scale = 1.0) {
     Polygon scaled = corners;
     for (auto& [x, y] : scaled) {
         x *= scale;
@@ -47,7 +47,12 @@ std::string freeRegionText(const Polygon& corners, const std::vector<int>& divis
     r.scheme = quadrilateral ? -31 : -21;
     for (std::size_t k = 0; k < divisions.size(); ++k) r.sides[k].segs[0].lim2 = divisions[k] + 1;
     g.regions.push_back(r);
-    return geometryText(g);
+    return g;
+}
+
+std::string freeRegionText(const Polygon& corners, const std::vector<int>& divisions, bool quadrilateral,
+                           double scale = 1.0) {
+    return geometryText(freeRegionSpec(corners, divisions, quadrilateral, scale));
 }
 
 double polygonArea(const Polygon& p) {
@@ -393,13 +398,17 @@ Polygon turnedRectangle(double w, double h, double angle) {
 // corner straight. Where the counts differ (but not so much that the short
 // segments under one long one, less the middle one, span more than about
 // five widths of the strip) every corner keeps below 160 degrees and a
-// scaled Jacobian (the sine of the corner) of at least 0.2.
+// scaled Jacobian (the sine of the corner) of at least 0.2. Where a case
+// gives a bound, no element has a side ratio above it that the input's own
+// segments do not force: the 9.8 m strip once traded its corners for a side
+// 87 times shorter than its longest where it had kept them at 26.5.
 TEST(MeshValidity, ThinStripsKeepGoodCorners) {
     struct Case {
         const char* name;
         Polygon corners;
         std::vector<int> divisions;
         bool grid;
+        double unforcedRatioBound = 0.0;  // none where 0
     };
     const Case cases[] = {
         {"strip 58 x 8 mm, 8/4/8/4, turned", turnedRectangle(0.058, 0.008, 0.6247), {8, 4, 8, 4}, true},
@@ -422,7 +431,8 @@ TEST(MeshValidity, ThinStripsKeepGoodCorners) {
         {"strip 9.8 x 0.8 m, 2/4/10/4, turned",
          turnedRectangle(9.844537432794738, 0.7992945946132736, 3.608786643690605),
          {2, 4, 10, 4},
-         false},
+         false,
+         26.5},
         {"strip 154 x 13 m, 8/2/2/2",
          turnedRectangle(153.84239071660755, 13.145290360344292, 0.019923992637694822),
          {8, 2, 2, 2},
@@ -439,7 +449,8 @@ TEST(MeshValidity, ThinStripsKeepGoodCorners) {
     const double kPi = std::acos(-1.0);
     const double leastSine = 0.2, largestCorner = 160.0;
     for (const Case& c : cases) {
-        const ToolRun run = runTool("thin-strip", freeRegionText(c.corners, c.divisions, true));
+        const GeometrySpec input = freeRegionSpec(c.corners, c.divisions, true);
+        const ToolRun run = runTool("thin-strip", geometryText(input));
         ASSERT_EQ(run.status, 0) << c.name << "\n" << run.log;
         ValidationOptions options;
         options.expectedArea = std::fabs(polygonArea(c.corners));
@@ -459,6 +470,9 @@ TEST(MeshValidity, ThinStripsKeepGoodCorners) {
         EXPECT_GE(smallestSine, leastSine) << c.name;
         if (c.grid) {
             EXPECT_LT(worstRightAngleError, 0.01) << c.name;
+        }
+        if (c.unforcedRatioBound > 0.0) {
+            EXPECT_LE(largestUnforcedSideRatio(run.mesh, input), c.unforcedRatioBound) << c.name;
         }
     }
 }

@@ -44,6 +44,11 @@ constexpr double kRatioScoreSlack = 0.1;
 // The rows are also tried kept apart where pressed they leave a side
 // collapsed beyond this.
 constexpr double kCollapsedRatio = 3.0 * kMaxSideRatio;
+// Side ratios weighed as a corner at the limits where the ratio of
+// kMaxSideRatio so weighed leaves a corner outside them.
+constexpr double kLighterRatioWeights[] = {1.25 * kMaxSideRatio, 1.5 * kMaxSideRatio,  1.75 * kMaxSideRatio,
+                                           2.0 * kMaxSideRatio,  2.25 * kMaxSideRatio, 2.5 * kMaxSideRatio,
+                                           2.75 * kMaxSideRatio, kCollapsedRatio};
 
 // The boundary node names in turning order from the lowest, one closed
 // chain of the sides no two elements share; empty when they are not one
@@ -391,15 +396,15 @@ double cornerScoreAt(const std::vector<MeshNode>& nodes, const QuadCorners& q, i
 // most, and more so as beta grows, so that the mesh's worst corners are
 // raised together rather than one node at a time. A sweep moves the nodes
 // of elements with a corner below kRelaxBelow and their neighbours; the
-// others are well within the limits. With `weighRatios` each element round
-// a node also weighs by its side ratio as a corner would by its score, a
-// ratio of kMaxSideRatio scoring as a corner at the limits, so that the
-// rows pressed against the fine side are not drawn onto it.
+// others are well within the limits. With a `ratioAtLimits` each element
+// round a node also weighs by its side ratio as a corner would by its
+// score, a ratio of `ratioAtLimits` scoring as a corner at the limits, so
+// that the rows pressed against the fine side are not drawn onto it.
 class Relaxation {
 public:
     Relaxation(std::vector<MeshNode>& nodes, const std::vector<QuadCorners>& quads, const std::vector<char>& fixed,
-               bool weighRatios = false)
-        : nodes_(nodes), quads_(quads), fixed_(fixed), around_(nodes.size()), weighRatios_(weighRatios)
+               double ratioAtLimits = 0.0)
+        : nodes_(nodes), quads_(quads), fixed_(fixed), around_(nodes.size()), ratioAtLimits_(ratioAtLimits)
     {
         for (std::size_t e = 0; e < quads.size(); ++e)
             for (int n : quads[e]) around_[n - 1].push_back(static_cast<int>(e));
@@ -443,17 +448,17 @@ private:
                 if (score < 0.0) return 1e300;
                 sum += std::exp(-beta * std::min(score, 2.0));
             }
-        if (weighRatios_)
+        if (ratioAtLimits_ > 0.0)
             for (int e : around_[k]) sum += std::exp(-beta * std::min(ratioScore(e), 2.0));
         return sum;
     }
 
-    // 2 for a square, 1 at a side ratio of kMaxSideRatio, falling on.
+    // 2 for a square, 1 at a side ratio of ratioAtLimits_, falling on.
     double ratioScore(int e) const
     {
         const MeshNode* c[4] = {};
         for (int i = 0; i < 4; ++i) c[i] = &nodes_[quads_[e][i] - 1];
-        return 2.0 - sideRatio(c, 4) / kMaxSideRatio;
+        return 2.0 - sideRatio(c, 4) / ratioAtLimits_;
     }
 
     // Pattern search from a quarter of the node's mean side length down to
@@ -476,7 +481,7 @@ private:
     const std::vector<QuadCorners>& quads_;
     const std::vector<char>& fixed_;
     std::vector<std::vector<int>> around_;  // elements by node name - 1
-    bool weighRatios_ = false;
+    double ratioAtLimits_ = 0.0;
 };
 
 // The largest side ratio of a mesh's elements (see sideRatio).
@@ -527,20 +532,39 @@ bool lessCollapsed(double score, double ratio, double otherScore, double otherRa
 }
 
 // Where the finished layout keeps a side ratio above kMaxSideRatio, relaxes
-// it again from `start` weighing side ratios too, its worst elements then
+// it again from `start` weighing side ratios too (a ratio of
+// `ratioAtLimits` as a corner at the limits), its worst elements then
 // raised without collapsing a side, and keeps that where it is
-// lessCollapsed.
-void preferSpreadRows(std::vector<MeshNode>& nodes, const std::vector<MeshNode>& start, const Layout& layout,
-                      const std::vector<MeshElement>& elements, const std::vector<NodeAdjacency>& adjacency)
+// lessCollapsed; true when it is kept.
+bool preferSpreadRows(std::vector<MeshNode>& nodes, const std::vector<MeshNode>& start, const Layout& layout,
+                      const std::vector<MeshElement>& elements, const std::vector<NodeAdjacency>& adjacency,
+                      double ratioAtLimits = kMaxSideRatio)
 {
     const double ratio = worstSideRatio(nodes, elements);
-    if (!(ratio > kMaxSideRatio)) return;
+    if (!(ratio > kMaxSideRatio)) return false;
     std::vector<MeshNode> spread = start;
-    Relaxation(spread, layout.quads, layout.fixed, true).run({8.0, 16.0, 32.0, 64.0}, 4);
+    Relaxation(spread, layout.quads, layout.fixed, ratioAtLimits).run({8.0, 16.0, 32.0, 64.0}, 4);
     finishPlaces(spread, elements, adjacency, true);
-    if (lessCollapsed(worstScore(spread, elements), worstSideRatio(spread, elements), worstScore(nodes, elements),
-                      ratio))
-        nodes.swap(spread);
+    if (!lessCollapsed(worstScore(spread, elements), worstSideRatio(spread, elements), worstScore(nodes, elements),
+                       ratio))
+        return false;
+    nodes.swap(spread);
+    return true;
+}
+
+// Where the finished layout keeps the limits but a side ratio above
+// kMaxSideRatio that weighing ratios from the layout's places does not
+// lower within them, relaxes from the places `relaxed` (relaxed for the
+// corners alone) weighing ratios ever more lightly against the corners
+// (kLighterRatioWeights), each kept where it is lessCollapsed than the
+// best before it: a side is spread as far as the corners' limits allow,
+// not traded for them.
+void spreadWithinLimits(std::vector<MeshNode>& nodes, const std::vector<MeshNode>& relaxed, const Layout& layout,
+                        const std::vector<MeshElement>& elements, const std::vector<NodeAdjacency>& adjacency)
+{
+    if (worstScore(nodes, elements) < 1.0) return;
+    for (const double ratioAtLimits : kLighterRatioWeights)
+        preferSpreadRows(nodes, relaxed, layout, elements, adjacency, ratioAtLimits);
 }
 
 // A layout of the strip with its nodes relaxed and finished.
@@ -549,6 +573,7 @@ struct PlacedStrip {
     std::vector<QuadCorners> quads;
     std::vector<char> fixed, gone;
     double score = -1e30, ratio = 1e300;  // worst element, largest side ratio
+    double spreadRatio = 1e300;           // the ratio before spreadWithinLimits
 };
 
 // The strip laid out on the region's boundary `cycle` and its nodes placed;
@@ -578,8 +603,11 @@ bool placeStrip(const RegionRecord& region, const std::vector<int>& cycle, const
         Relaxation(other, layout.quads, layout.fixed).run({4.0, 8.0, 16.0, 32.0, 64.0, 128.0}, 4);
         if (worstScore(other, elements) > worstScore(layout.nodes, elements)) layout.nodes.swap(other);
     }
+    const std::vector<MeshNode> relaxed = layout.nodes;
     finishPlaces(layout.nodes, elements, adjacency);
-    preferSpreadRows(layout.nodes, start, layout, elements, adjacency);
+    const bool spread = preferSpreadRows(layout.nodes, start, layout, elements, adjacency);
+    placed.spreadRatio = worstSideRatio(layout.nodes, elements);
+    if (!spread) spreadWithinLimits(layout.nodes, relaxed, layout, elements, adjacency);
     placed.score = worstScore(layout.nodes, elements);
     placed.ratio = worstSideRatio(layout.nodes, elements);
     placed.nodes = std::move(layout.nodes);
@@ -590,12 +618,13 @@ bool placeStrip(const RegionRecord& region, const std::vector<int>& cycle, const
 }
 
 // The strip placed with its rows pressed against the fine side, and where
-// that leaves a side collapsed beyond kCollapsedRatio, also with the rows
+// that leaves a side collapsed beyond kCollapsedRatio (before it is spread
+// within the limits), also with the rows
 // kept apart (kLooseRowRatio), that kept where it is lessCollapsed.
 bool placeBestStrip(const RegionRecord& region, const std::vector<int>& cycle, const Strip& strip, PlacedStrip& placed)
 {
     if (!placeStrip(region, cycle, strip, placed)) return false;
-    if (!(placed.ratio > kCollapsedRatio) || strip.rows() < 2) return true;
+    if (!(placed.spreadRatio > kCollapsedRatio) || strip.rows() < 2) return true;
     Strip loose = strip;
     const double fineSegment = strip.length / strip.n();
     loose.pressed =
