@@ -287,8 +287,13 @@ struct HalfSpaceState {
         quarters.reset();
         sums.times = HalfSpaceTimes{};
         last = HalfSpaceLastUpdate{};
-        history.clear();
         history_nodes.clear();
+        start_increment();
+    }
+    // Forgets what the updates of the last increment learnt: the mixing's
+    // iterates, the bearing side, the sweeps' state and the swings.
+    void start_increment() {
+        history.clear();
         bearing = 0;
         sweeps = true;
         swept = false;

@@ -977,14 +977,7 @@ void half_space_update(RunState& st, bool& converged, int& status) {
     // A new or retried increment starts from the springs of the last
     // converged step: the iterates of another increment, built on another
     // contact zone, have nothing to say about it.
-    if (st.iter == 1) {
-        st.half_space->history.clear();
-        st.half_space->bearing = 0;
-        st.half_space->sweeps = true;
-        st.half_space->swept = false;
-        st.half_space->swings = 0;
-        st.half_space->standing_changes.clear();
-    }
+    if (st.iter == 1) st.half_space->start_increment();
     std::vector<double> force(static_cast<std::size_t>(std::max(st.npoin, 0)), 0.0);
     const double side = bearing(st);
     const double mean = nodal_reactions(st, w, side, force);
