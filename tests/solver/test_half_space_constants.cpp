@@ -306,3 +306,60 @@ TEST(HalfSpaceMixing, AStripOfFewCornersLoadedNearItsEndSettlesFromAnyStart) {
         EXPECT_NEAR(r.soil_load, 1000.0, 5.0) << "from " << k0;
     }
 }
+
+namespace {
+
+// A slab of 0.8 m on a soft half-space (E 5,000): rigid against the soil.
+analysis_test::SinModel rigid_slab(int nx, int nz, double y, double z, double k0, int limit) {
+    analysis_test::SinModel m = small_slab(nx, nz, 1.5, 4, y, z, k0);
+    m.materials = {{3.0e7, 0.2, 0.8}};
+    m.soil = {5.0e3, 0.3, k0};
+    m.maxiter = limit;
+    return m;
+}
+
+}  // namespace
+
+// A column 15 or 30 mm inside the free edge of a slab of 4-node elements
+// of 1.5 m that is rigid against the soil: the slab stands on the few
+// corners near the column.  Sweeps over the soil alone at the deflection
+// held throw the values far from what the next plate solution agrees with,
+// and a few corners go in and out of contact for ever (on the 1 x 2 slab
+// the same two, in a cycle of four updates): status 4 at the limit from
+// every start.  A change of the values growing many times over while the
+// contact zone moves stops the sweeps, and each slab settles (in 16-48
+// updates).
+TEST(HalfSpaceIteration, SweepsThatThrowTheContactZoneAboutStopAndARigidSlabLoadedAtItsEdgeSettles) {
+    struct Case {
+        int nx, nz;
+        double y, z;
+    };
+    const int limit = 100;
+    for (const Case& c : {Case{1, 2, 1.485, -0.6}, Case{1, 3, 1.485, -0.9}, Case{2, 2, 2.97, -1.5}})
+        for (double k0 : {300.0, 30000.0}) {
+            SCOPED_TRACE(testing::Message() << c.nx << " x " << c.nz << " elements, column at (" << c.y << ", " << c.z
+                                            << "), from " << k0);
+            const Outcome r = analyse(rigid_slab(c.nx, c.nz, c.y, c.z, k0, limit), "edge_column");
+            EXPECT_EQ(r.status, 0);
+            EXPECT_LT(r.iterations, limit);
+            EXPECT_NEAR(r.soil_load, 1000.0, 5.0);
+        }
+}
+
+// Near the end of a tight run the values change by less than 1e-10.  A
+// plate solution asked for a hundredth of that, or for the refinement's own
+// limit of 1e-12, is more than the refinement reaches within the steps it
+// may spend, and it gives way to a new elimination at nearly every update
+// (36-44 of 85 plate solutions of this mat).  Eight digits of the
+// correction are all a settling soil can use: the 16 x 16 mat under its
+// column, at a tolerance of 1e-12, eliminates at most one plate solution in
+// six (five of 84).
+TEST(HalfSpaceIteration, ATightToleranceStillRefinesThePlateSolutions) {
+    analysis_test::SinModel m = small_slab(16, 16, 0.625, 4, 5.0, -5.0, 3000.0);
+    m.toler = 1e-12;
+    const Outcome r = analyse(m, "tight");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_NEAR(r.soil_load, 1000.0, 1e-3);
+    const int eliminations = r.iterations - r.refined;
+    EXPECT_LE(eliminations, r.iterations / 6) << r.iterations << " plate solutions";
+}
