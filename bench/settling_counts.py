@@ -2,14 +2,15 @@
 """Soil iterations of half-space models from several initial stiffnesses.
 
 Runs each model file given, and with --mats the mats of mindlin_mats.py
-with 4-, 8- and 9-node elements, once per initial stiffness through
+with 4-, 8- and 9-node elements (--held-out: the mats of HELD_OUT, kept out
+of the tuning of the iteration), once per initial stiffness through
 brennix-run with the iteration limit raised to --cap, and prints one row per
 model: the soil iterations from each initial stiffness ("!" after a run that
 did not settle).  The last line counts the rows whose largest count exceeds
 --over.
 
-    bench/settling_counts.py BUILD_DIR WORK_DIR [MODEL.slb ...] [--mats]
-                             [--only SUBSTRING] [--k0 300,3000,30000]
+    bench/settling_counts.py BUILD_DIR WORK_DIR [MODEL.slb ...] [--mats | --held-out]
+                             [--only SUBSTRING] [--elements 4,8,9] [--k0 300,3000,30000]
                              [--cap 200] [--over 40] [-j N]
 
 A count can move by ten or more between initial stiffnesses a per cent
@@ -63,6 +64,22 @@ def run(build, work, name, text):
     return (status.group(1) if status else "?"), iterations
 
 
+# Mats kept out of the tuning of the iteration: judge a change on these too.
+HELD_OUT = [
+    mindlin_mats.Mat("H14x9 t0.45 2col800", 14, 9, 0.45, 28, 18, [(-4, 0, 800), (4.5, 2, 800)]),
+    mindlin_mats.Mat("H9x9 t0.4 4col350 (3,3)", 9, 9, 0.4, 18, 18, mindlin_mats.rows((-3, 3), (-3, 3), 350)),
+    mindlin_mats.Mat("HL16 t0.5 9col700", 16, 16, 0.5, 16, 16,
+                     [(y, z, 700) for y in (-6, -2, 2, 6) for z in (-6, -2, 2, 6) if not (y > 0 and z > 0)], cut=True),
+    mindlin_mats.Mat("H11x7 t0.4 col600 (4.2,1.5)", 11, 7, 0.4, 22, 14, [(4.2, 1.5, 600)]),
+    mindlin_mats.Mat("H18x10 t0.55 5col900", 18, 10, 0.55, 36, 20,
+                     [(-7, -3, 900), (-7, 3, 900), (0, 0, 1200), (7, -3, 900), (7, 3, 900)]),
+    mindlin_mats.Mat("H7x5 t0.3 col300 y2.8", 7, 5, 0.3, 14, 10, [(2.8, 0, 300)], soil=(2.5e4, 0.3, 3000)),
+    mindlin_mats.Mat("H13x13 t0.3 q15+corner900", 13, 13, 0.3, 26, 26, [(5, 5, 900)], q=15),
+    mindlin_mats.Mat("H22x8 t0.5 wall11x400 z2", 22, 8, 0.5, 22, 8, [(-10 + 2 * k, 2, 400) for k in range(11)],
+                     soil=(4.0e4, 0.35, 3000)),
+]
+
+
 def models(a):
     """(row name, function of (k0, cap) giving the model text) for every model asked for."""
     out = []
@@ -70,11 +87,11 @@ def models(a):
         with open(path) as f:
             text = f.read()
         out.append((os.path.basename(path), lambda k0, cap, t=text: with_start(t, k0, cap)))
-    if a.mats:
-        for m in mindlin_mats.MATS:
+    if a.mats or a.held_out:
+        for m in HELD_OUT if a.held_out else mindlin_mats.MATS:
             if a.only not in m.name:
                 continue
-            for nnode in (4, 8, 9):
+            for nnode in a.elements:
                 def text(k0, cap, m=m, nnode=nnode):
                     return with_start(mindlin_mats.model(m, nnode, cap)[0], k0, cap)
                 out.append(("%s Q%d" % (m.name, nnode), text))
@@ -87,7 +104,9 @@ def main():
     ap.add_argument("work")
     ap.add_argument("files", nargs="*")
     ap.add_argument("--mats", action="store_true")
+    ap.add_argument("--held-out", action="store_true")
     ap.add_argument("--only", default="")
+    ap.add_argument("--elements", default="4,8,9", type=lambda t: [int(k) for k in t.split(",")])
     ap.add_argument("--k0", default="300,3000,30000")
     ap.add_argument("--cap", type=int, default=200)
     ap.add_argument("--over", type=int, default=40)
