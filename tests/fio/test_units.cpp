@@ -146,6 +146,33 @@ TEST_F(FioUnits, UnformattedRecordsBackspaceAndOverwrite) {
     EXPECT_EQ(fs::file_size(path("fort2")), (4u + 4u + 32u + 4u) + (4u + 4u + 4u));
 }
 
+// Records of a few kilobytes gather in the unit's buffer and reach the file
+// several at a time: until the records fill the buffer, the file stays empty;
+// the close writes them all, and they read back whole.
+TEST_F(FioUnits, UnformattedRecordsOfAFewKilobytesReachTheFileTogether) {
+    constexpr int kRecords = 4;
+    constexpr std::size_t kValues = 1300;  // some 10 KB a record, as an element's
+    fio::Units u;
+    ASSERT_EQ(u.open(3, path("fort3"), fio::OpenStatus::Unknown, fio::Form::Unformatted), fio::kOk);
+    std::vector<double> values(kValues);
+    for (int r = 0; r < kRecords; ++r) {
+        for (std::size_t k = 0; k < kValues; ++k) values[k] = r * 1e4 + static_cast<double>(k);
+        const std::span<const std::byte> parts[] = {fio::bytes_of(values.data(), values.size())};
+        ASSERT_EQ(u.write_record(3, parts), fio::kOk);
+    }
+    EXPECT_EQ(fs::file_size(path("fort3")), 0u) << "records went to the file one block at a time";
+    u.rewind(3);
+    for (int r = 0; r < kRecords; ++r) {
+        const std::span<std::byte> parts[] = {fio::bytes_of(values.data(), values.size())};
+        ASSERT_EQ(u.read_record(3, parts), fio::kOk);
+        EXPECT_EQ(values.front(), r * 1e4);
+        EXPECT_EQ(values.back(), r * 1e4 + static_cast<double>(kValues - 1));
+    }
+    EXPECT_EQ(u.read_record(3, {}), fio::kEnd);
+    u.close(3);
+    EXPECT_EQ(fs::file_size(path("fort3")), kRecords * (kValues * sizeof(double) + 8u));
+}
+
 // A unit rewritten from its start ends after its new records, whether the
 // writes end with a read, a rewind or the close, and however long the old
 // content was.

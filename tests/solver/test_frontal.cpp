@@ -1326,6 +1326,41 @@ TEST(FrontalSpillFile, BlocksThatFollowOneAnotherAreWrittenTogether) {
     spill.close();
 }
 
+// Small blocks gather into megabytes before they are written: a block of a
+// few pages each time would make a transfer of its own, and the processor's
+// share of a transfer barely depends on its length.  Forty blocks of 100 KB
+// go out in one transfer and read back in either direction as written.
+TEST(FrontalSpillFile, SmallBlocksGatherIntoMegabytesBeforeTheyAreWritten) {
+    using parvane::frontal_detail::SpillFile;
+    solver_test::ScratchDir scratch{"spill"};
+    SpillFile spill;
+    ASSERT_TRUE(spill.open(scratch.file("fort2")));
+    constexpr int kBlocks = 40;
+    constexpr std::size_t kBytes = 100 * 1024;
+    std::vector<std::uint64_t> offset(kBlocks);
+    std::vector<std::size_t> stored(kBlocks);
+    const auto content = [](int b, std::size_t i) { return static_cast<char>('a' + (5 * b + i) % 26); };
+    std::size_t starts = 0;
+    const char* next = nullptr;
+    for (int b = 0; b < kBlocks; ++b) {
+        char* at = spill.buffer(kBytes);
+        starts += at != next;
+        for (std::size_t i = 0; i < kBytes; ++i) at[i] = content(b, i);
+        ASSERT_TRUE(spill.queue(kBytes, offset[b], stored[b]));
+        next = at + stored[b];
+    }
+    ASSERT_TRUE(spill.flush());
+    EXPECT_EQ(starts, 1u) << "buffers begun for 40 blocks of 100 KB";
+    for (int pass = 0; pass < 2; ++pass)
+        for (int k = 0; k < kBlocks; ++k) {
+            const int b = pass == 0 ? kBlocks - 1 - k : k;
+            const char* at = spill.read(offset[b], stored[b]);
+            ASSERT_NE(at, nullptr);
+            for (std::size_t i = 0; i < kBytes; ++i) ASSERT_EQ(at[i], content(b, i)) << "block " << b << " byte " << i;
+        }
+    spill.close();
+}
+
 // A disk that fills while the blocks are being written (here the limit on
 // a file's size): the failure is told, by the block that met it or at the
 // latest by the flush after the last block, with the cause; the file's

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <memory>
 #include <new>
 #include <cerrno>
 #include <cmath>
@@ -221,6 +222,9 @@ struct Units::Unit {
     bool at_end = false;       // writing at the end of the file: each write extends it
     bool cut_pending = false;  // the file is to be cut at `size` when the writes end
     int error = 0;             // errno of the first failed write, 0 while none failed
+    // The stream's buffer of an unformatted unit (the C library gives a
+    // stream asked for a size without a buffer one of a disk block only).
+    std::unique_ptr<char[]> buffer;
 };
 
 namespace {
@@ -282,7 +286,11 @@ int Units::open(int unit, const std::string& path, OpenStatus status, Form form,
     // Records are written and read whole: a larger buffer passes those of a few
     // kilobytes to the system several at a time; records longer than it go
     // straight between the caller's memory and the file.
-    if (form == Form::Unformatted) std::setvbuf(fp, nullptr, _IOFBF, std::size_t(64) << 10);
+    if (form == Form::Unformatted) {
+        constexpr std::size_t kRecordBuffer = std::size_t(64) << 10;
+        u->buffer.reset(new (std::nothrow) char[kRecordBuffer]);
+        if (u->buffer) std::setvbuf(fp, u->buffer.get(), _IOFBF, kRecordBuffer);
+    }
     std::fseek(fp, 0, SEEK_END);
     u->size = std::ftell(fp);
     if (pos == Position::Start) std::fseek(fp, 0, SEEK_SET);

@@ -131,7 +131,11 @@ inline RowView row_at(const char* p) {
 // elimination.  A block mostly takes far less than the room asked for it
 // (the longest rows it might have), so a buffer holds twice the largest
 // room: two such buffers, one filled while the other is written, take the
-// memory that four of one block each took.
+// memory that four of one block each took.  Without an address-space limit
+// a buffer holds kGather bytes at least, and the buffers lie in huge pages:
+// a transfer from memory the kernel need not pin page by page, in requests
+// of the device's largest size, costs the processor a fraction of one of
+// scattered small pages.
 class SpillFile {
 public:
     SpillFile() = default;
@@ -163,7 +167,7 @@ public:
         if (current_.p != nullptr && filled_ + padded(bytes) <= current_.cap) return current_.p + filled_;
         submit();
         largest_ = std::max(largest_, padded(bytes));
-        const std::size_t need = 2 * largest_;
+        const std::size_t need = std::max(2 * largest_, address_space_limit() == 0 ? kGather : 0);
         std::unique_lock<std::mutex> lock(m_);
         cv_.wait(lock, [&] { return !free_.empty() || pool_ < kBuffers; });
         Buf b{};
@@ -175,9 +179,8 @@ public:
         }
         lock.unlock();
         if (b.cap < padded(bytes)) {
-            std::free(b.p);
-            b.p = static_cast<char*>(std::aligned_alloc(kAlign, need));
-            b.cap = b.p != nullptr ? need : 0;
+            give_back(b);
+            b = take_room(need);
             if (b.p == nullptr) {
                 std::lock_guard<std::mutex> relock(m_);
                 --pool_;
@@ -283,10 +286,9 @@ public:
     // Closes the file and frees the buffers.
     void release() {
         close();
-        for (Buf& b : free_) std::free(b.p);
+        for (Buf& b : free_) give_back(b);
         free_.clear();
-        std::free(read_.p);
-        read_ = Buf{};
+        give_back(read_);
         pool_ = 0;
         largest_ = 0;
     }
@@ -295,10 +297,47 @@ private:
     static constexpr std::size_t kAlign = 4096;
     static constexpr int kBuffers = 2;
     static constexpr std::size_t kWindow = std::size_t(8) << 20;
+    static constexpr std::size_t kGather = std::size_t(4) << 20;
+    static constexpr std::size_t kHuge = std::size_t(2) << 20;
+    // A buffer: `cap` bytes at `p`, inside the mapping at `mapped` where it
+    // has one of its own (in huge pages), else from the heap.
     struct Buf {
         char* p = nullptr;
         std::size_t cap = 0;
+        char* mapped = nullptr;
+        std::size_t mapped_size = 0;
     };
+
+    // A buffer of `bytes` at least (null where the memory is not there): in
+    // huge pages of a mapping of its own without an address-space limit;
+    // under one from the heap, taking no room beyond the bytes.
+    static Buf take_room(std::size_t bytes) {
+        Buf b;
+        if (address_space_limit() != 0) {
+            b.p = static_cast<char*>(std::aligned_alloc(kAlign, padded(bytes)));
+            b.cap = b.p != nullptr ? padded(bytes) : 0;
+            return b;
+        }
+        const std::size_t size = (bytes + kHuge - 1) / kHuge * kHuge;
+        void* m = ::mmap(nullptr, size + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m == MAP_FAILED) return b;
+        b.mapped = static_cast<char*>(m);
+        b.mapped_size = size + kHuge;
+        b.p = b.mapped + (kHuge - reinterpret_cast<std::uintptr_t>(b.mapped) % kHuge) % kHuge;
+        b.cap = size;
+#ifdef MADV_HUGEPAGE
+        ::madvise(b.p, size, MADV_HUGEPAGE);
+#endif
+        return b;
+    }
+
+    static void give_back(Buf& b) {
+        if (b.mapped != nullptr)
+            ::munmap(b.mapped, b.mapped_size);
+        else
+            std::free(b.p);
+        b = Buf{};
+    }
     struct Job {
         Buf buf;
         std::uint64_t offset;
@@ -339,12 +378,12 @@ private:
         const std::size_t window = address_space_limit() == 0 ? kWindow : 0;
         for (const std::size_t want : {std::max(stored, window), stored}) {
             if (read_.cap >= want) return read_.cap;
-            char* p = static_cast<char*>(std::aligned_alloc(kAlign, want));
-            if (p == nullptr) continue;
-            std::free(read_.p);
-            read_ = Buf{p, want};
+            Buf b = take_room(want);
+            if (b.p == nullptr) continue;
+            give_back(read_);
+            read_ = b;
             window_bytes_ = 0;
-            return want;
+            return read_.cap;
         }
         throw std::bad_alloc();
     }

@@ -501,6 +501,8 @@ public:
         place_.assign(rows, 0);
         row_at_.assign(rows, 0);
         pivot_.assign(rows, 0.0);
+        take_slot_.resize(rows);
+        take_row_.resize(rows);
     }
 
     // Eliminates every variable; returns the floating-point operations.
@@ -696,21 +698,31 @@ private:
 
     // Copies the group's rows into the panel and clears them in the front.
     // Above the diagonal a row lies across the columns: it is read column by
-    // column, the waiting slots in increasing order.
+    // column, the waiting slots in increasing order (`active` of them lie
+    // above column j).  Each column lies far from the last, mostly outside
+    // the caches since the last update of the front: the memory lines of the
+    // waiting slots kColumnsAhead columns on are asked for early, so that
+    // their transfers overlap instead of following one another.
     void take_rows(const Group& g) {
         const std::size_t C = fr_.C;
         double* F = fr_.F;
         const int lo = g.lo, hi = g.lo + g.n;
-        for (const auto& [s, m] : g.rows) {
+        const int k = static_cast<int>(g.rows.size());
+        for (int r = 0; r < k; ++r) {
+            const auto [s, m] = g.rows[r];
+            take_slot_[r] = s;
+            take_row_[r] = row_of(m);
             const double* colS = F + static_cast<std::size_t>(s) * C;
             std::copy(colS + lo, colS + s + 1, row_of(m));
         }
+        int active = 0;
         for (int j = g.rows.front().first + 1; j < hi; ++j) {
+            while (active < k && take_slot_[active] < j) ++active;
+            if (j + kColumnsAhead < hi) ask_for_lines(F + static_cast<std::size_t>(j + kColumnsAhead) * C, active);
             double* col = F + static_cast<std::size_t>(j) * C;
-            for (const auto& [s, m] : g.rows) {
-                if (s >= j) break;
-                row_of(m)[j - lo] = col[s];
-                col[s] = 0.0;
+            for (int r = 0; r < active; ++r) {
+                take_row_[r][j - lo] = col[take_slot_[r]];
+                col[take_slot_[r]] = 0.0;
             }
         }
         // Their columns last: a waiting slot's column holds the terms it
@@ -718,6 +730,21 @@ private:
         for (const auto& [s, m] : g.rows) {
             double* colS = F + static_cast<std::size_t>(s) * C;
             std::fill(colS + lo, colS + s + 1, 0.0);
+        }
+    }
+
+    static constexpr int kColumnsAhead = 6;
+
+    // Asks for the memory lines of the first `count` waiting slots in the
+    // column at `col`, each line once.
+    void ask_for_lines(const double* col, int count) const {
+        std::uintptr_t last = 0;
+        for (int r = 0; r < count; ++r) {
+            const double* at = col + take_slot_[r];
+            const std::uintptr_t line = reinterpret_cast<std::uintptr_t>(at) >> 6;
+            if (line == last) continue;
+            last = line;
+            __builtin_prefetch(at, 1, 3);
         }
     }
 
@@ -926,6 +953,9 @@ private:
     std::vector<std::size_t>& row_at_;
     std::vector<double>& pivot_;
     std::vector<double>& W_;
+    // Slot and panel row of each row of the group take_rows copies.
+    std::vector<int> take_slot_;
+    std::vector<double*> take_row_;
     int coupling_ = 0;       // pairs of slot regions an element couples (pair_bit)
     char* block_ = nullptr;  // where the block's rows are written
     std::size_t block_bound_ = 0, block_used_ = 0;
