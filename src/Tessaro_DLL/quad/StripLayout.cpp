@@ -733,6 +733,9 @@ bool layOutThinStrip(RegionRecord& region)
     const std::vector<int> cycle = boundaryCycle(open);
     Strip strip;
     if (cycle.size() != open.size() || !findStrip(cycle, region.nodes, strip)) return false;
+    // Long sides of the same count give the strip's grid, which keeps the
+    // limits where the general path's mesh does.
+    if (strip.n() == strip.m() && before >= 1.0) return false;
     const StripFrame frame(strip);
     const std::vector<MeshNode> own = frame.into(region.nodes);
     Strip ownStrip;
