@@ -44,12 +44,13 @@ constexpr double kRatioScoreSlack = 0.1;
 // The rows are also tried kept apart where pressed they leave a side
 // collapsed beyond this.
 constexpr double kCollapsedRatio = 3.0 * kMaxSideRatio;
-// Where the placings above leave a side collapsed beyond kCollapsedRatio,
-// the rows under the tent row are also tried sharing these shares of the
-// width, and such a placing with no side so collapsed is taken where its
-// worst element scores at least kLeastSpreadScore (a corner of about 170
-// degrees).
-constexpr double kSpreadShares[] = {0.1, 0.2, 0.3, 0.4};
+// Where the placings above leave a side ratio above kMaxSideRatio, the
+// rows under the tent row are also tried sharing these shares of the
+// width. One within the limits is taken where its largest side ratio is
+// smaller; one past them and with no side collapsed beyond kCollapsedRatio
+// where the others collapse a side so and its worst element scores at
+// least kLeastSpreadScore (a corner of about 170 degrees).
+constexpr double kSpreadShares[] = {0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.4};
 constexpr double kLeastSpreadScore = 0.5;
 // Side ratios weighed as a corner at the limits where the ratio of
 // kMaxSideRatio so weighed leaves a corner outside them.
@@ -646,27 +647,31 @@ bool spreadIsBetter(const PlacedStrip& other, const PlacedStrip& placed)
     return lessCollapsed(other.score, other.ratio, placed.score, placed.ratio);
 }
 
-// The strip placed with its rows pressed against the fine side, and where
-// that leaves a side collapsed beyond kCollapsedRatio (before it is spread
-// within the limits), also with the rows kept apart (kLooseRowRatio) and
-// with them sharing kSpreadShares of the width: of these the one
-// spreadIsBetter. A side hundreds of times shorter than its element's
-// longest is traded for corners past the limits, but still valid.
+// The strip placed with its rows pressed against the fine side; where that
+// leaves a side collapsed beyond kCollapsedRatio (before it is spread
+// within the limits), also with the rows kept apart (kLooseRowRatio), and
+// where the best so far keeps a side ratio above kMaxSideRatio, with the
+// rows sharing each of kSpreadShares of the width: of these the one
+// spreadIsBetter. The corners' limits come first, then the least side
+// ratio; a side hundreds of times shorter than its element's longest is
+// traded for corners past the limits, but still valid.
 bool placeBestStrip(const std::vector<MeshNode>& regionNodes, const std::vector<int>& cycle, const Strip& strip,
                     PlacedStrip& placed)
 {
     if (!placeStrip(regionNodes, cycle, strip, placed)) return false;
-    if (!(placed.spreadRatio > kCollapsedRatio) || strip.rows() < 2) return true;
-    const double fineSegment = strip.length / strip.n();
-    std::vector<double> shares = {
-        std::clamp((strip.rows() - 1) * fineSegment / (kLooseRowRatio * strip.width), kPressedShare, kLooseShare)};
-    if (placed.ratio > kCollapsedRatio) shares.insert(shares.end(), std::begin(kSpreadShares), std::end(kSpreadShares));
-    for (const double share : shares) {
-        Strip loose = strip;
-        loose.pressed = share;
+    if (strip.rows() < 2) return true;
+    auto tryShare = [&](double share) {
+        Strip spread = strip;
+        spread.pressed = share;
         PlacedStrip other;
-        if (placeStrip(regionNodes, cycle, loose, other) && spreadIsBetter(other, placed)) placed = std::move(other);
-    }
+        if (placeStrip(regionNodes, cycle, spread, other) && spreadIsBetter(other, placed)) placed = std::move(other);
+    };
+    const double fineSegment = strip.length / strip.n();
+    if (placed.spreadRatio > kCollapsedRatio)
+        tryShare(
+            std::clamp((strip.rows() - 1) * fineSegment / (kLooseRowRatio * strip.width), kPressedShare, kLooseShare));
+    if (!(placed.ratio > kMaxSideRatio)) return true;
+    for (const double share : kSpreadShares) tryShare(share);
     return true;
 }
 
