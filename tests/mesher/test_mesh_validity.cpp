@@ -542,6 +542,91 @@ TEST(MeshValidity, ThinStripLayoutLeavesNoCollapsedSide) {
     }
 }
 
+// Thin strips whose long sides' counts differ, in quadrilateral mode: the
+// rows under the row where the count changes were pressed against the fine
+// side, leaving sides hundreds of times shorter than their elements'
+// longest (384, 800, 173, 40, 721 and 386 unforced). Where pressed rows
+// keep a side collapsed, the rows are spread over the strip's width: no
+// element keeps a side ratio above 10 that the input does not force. Those
+// whose count changes over coarse segments of many widths keep their
+// corners between 5.7 and 170 degrees rather than 11.5 and 160.
+TEST(MeshValidity, ThinStripsWithUnequalCountsKeepNoCollapsedSide) {
+    struct Case {
+        const char* name;
+        Polygon corners;
+        std::vector<int> divisions;  // long, short, long, short
+        double largestCorner;
+    };
+    const Case cases[] = {
+        {"strip 30 x 1 m, 4/4/40/4", turnedRectangle(30.0, 1.0, 0.0), {4, 4, 40, 4}, 170.0},
+        {"strip 16 x 1.1 m, 12/4/2/4", turnedRectangle(16.0, 1.1, 0.0), {12, 4, 2, 4}, 170.0},
+        {"strip 25 x 0.7 m, 6/2/60/2", turnedRectangle(25.0, 0.7, 0.0), {6, 2, 60, 2}, 160.0},
+        {"strip 12 x 0.9 m, 2/4/12/4", turnedRectangle(12.0, 0.9, 0.0), {2, 4, 12, 4}, 160.0},
+        {"strip 50 x 1 m, 6/4/90/4, turned", turnedRectangle(50.0, 1.0, 1.0), {6, 4, 90, 4}, 170.0},
+        {"strip 16 x 1.2 m, 2/2/14/2, turned", turnedRectangle(16.0, 1.2, 3.0), {2, 2, 14, 2}, 160.0},
+    };
+    const double kPi = std::acos(-1.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GeometrySpec input = freeRegionSpec(c.corners, c.divisions, true);
+        const ToolRun run = runTool("strip-unequal", geometryText(input));
+        ASSERT_EQ(run.status, 0) << run.log;
+        ValidationOptions options;
+        options.expectedArea = std::fabs(polygonArea(c.corners));
+        options.areaTolerance = 1e-6 * options.expectedArea;
+        options.largestCornerAngle = c.largestCorner;
+        EXPECT_EQ(validateMesh(run.mesh, options), std::vector<std::string>{});
+        double smallestSine = 1.0;
+        for (const FemElement& el : run.mesh.elements)
+            for (const double angle : cornerAngles(run.mesh, el))
+                smallestSine = std::min(smallestSine, std::sin(angle * kPi / 180.0));
+        // A scaled Jacobian of 0.2 with the 160-degree limit, else 0.1.
+        const double leastSine = c.largestCorner <= 160.0 ? 0.2 : 0.1;
+        EXPECT_GE(smallestSine, leastSine);
+        EXPECT_EQ(largestUnforcedSideRatio(run.mesh, input), 0.0);
+    }
+}
+
+// A thin strip turned by any angle gives the same mesh, turned: once the
+// strip's layout searched along the input's axes and its nodes came on a
+// grid of the region's extent, and the 16 x 1.1 m strip 12/4/2/4 had a
+// largest side ratio of 800, 447 or 182 by its angle.
+TEST(MeshValidity, TurnedThinStripGivesTheTurnedMesh) {
+    const double w = 16.0, h = 1.1;
+    const std::vector<int> divisions = {12, 4, 2, 4};
+    // Element centres turned back to the strip's own axes.
+    auto centres = [&](double angle) {
+        const ToolRun run = runTool("strip-turned", freeRegionText(turnedRectangle(w, h, angle), divisions, true));
+        EXPECT_EQ(run.status, 0) << run.log;
+        std::vector<std::pair<double, double>> list;
+        const double c = std::cos(angle), s = std::sin(angle);
+        for (const FemElement& el : run.mesh.elements) {
+            double x = 0.0, y = 0.0;
+            for (int k = 0; k < 4; ++k) {
+                x += 0.25 * run.mesh.xy[el.nodes[k] - 1].first;
+                y += 0.25 * run.mesh.xy[el.nodes[k] - 1].second;
+            }
+            list.emplace_back(c * x + s * y, c * y - s * x);
+        }
+        return list;
+    };
+    const std::vector<std::pair<double, double>> plain = centres(0.0);
+    ASSERT_FALSE(plain.empty());
+    for (const double angle : {1e-9, 1.0, 4.0}) {
+        SCOPED_TRACE(angle);
+        const std::vector<std::pair<double, double>> turned = centres(angle);
+        ASSERT_EQ(turned.size(), plain.size());
+        // Each centre's distance to the nearest of the other mesh's.
+        double apart = 0.0;
+        for (const auto& [x, y] : plain) {
+            double nearest = 1e300;
+            for (const auto& [u, v] : turned) nearest = std::min(nearest, std::hypot(u - x, v - y));
+            apart = std::max(apart, nearest);
+        }
+        EXPECT_LT(apart, 1e-6 * w);
+    }
+}
+
 // A needle triangle on a rectangle, in quadrilateral mode: smoothing and
 // recutting near the tip pulled an interior node next to a boundary node,
 // leaving sides 554 and 685 times shorter than the elements' longest where

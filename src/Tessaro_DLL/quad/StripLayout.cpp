@@ -44,6 +44,14 @@ constexpr double kRatioScoreSlack = 0.1;
 // The rows are also tried kept apart where pressed they leave a side
 // collapsed beyond this.
 constexpr double kCollapsedRatio = 3.0 * kMaxSideRatio;
+// Where the placings above leave a side ratio above kMaxSideRatio, the
+// rows under the tent row are also tried sharing these shares of the
+// width. One within the limits is taken where its largest side ratio is
+// smaller; one past them and with no side collapsed beyond kCollapsedRatio
+// where the others collapse a side so and its worst element scores at
+// least kLeastSpreadScore (a corner of about 170 degrees).
+constexpr double kSpreadShares[] = {0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.4};
+constexpr double kLeastSpreadScore = 0.5;
 // Side ratios weighed as a corner at the limits where the ratio of
 // kMaxSideRatio so weighed leaves a corner outside them.
 constexpr double kLighterRatioWeights[] = {1.25 * kMaxSideRatio, 1.5 * kMaxSideRatio,  1.75 * kMaxSideRatio,
@@ -576,19 +584,26 @@ struct PlacedStrip {
     double spreadRatio = 1e300;           // the ratio before spreadWithinLimits
 };
 
+std::vector<MeshElement> elementsOf(const std::vector<QuadCorners>& quads)
+{
+    std::vector<MeshElement> elements(quads.size());
+    for (std::size_t e = 0; e < quads.size(); ++e) {
+        elements[e].w[0] = static_cast<int>(e) + 1;
+        for (int k = 0; k < 4; ++k) elements[e].w[1 + k] = quads[e][k];
+    }
+    return elements;
+}
+
 // The strip laid out on the region's boundary `cycle` and its nodes placed;
 // false when no column borders match.
-bool placeStrip(const RegionRecord& region, const std::vector<int>& cycle, const Strip& strip, PlacedStrip& placed)
+bool placeStrip(const std::vector<MeshNode>& regionNodes, const std::vector<int>& cycle, const Strip& strip,
+                PlacedStrip& placed)
 {
     const std::vector<int> borders = matchColumnBorders(strip);
     if (borders.empty()) return false;
-    Layout layout(region.nodes, cycle, strip, borders);
+    Layout layout(regionNodes, cycle, strip, borders);
     layout.build();
-    std::vector<MeshElement> elements(layout.quads.size());
-    for (std::size_t e = 0; e < layout.quads.size(); ++e) {
-        elements[e].w[0] = static_cast<int>(e) + 1;
-        for (int k = 0; k < 4; ++k) elements[e].w[1 + k] = layout.quads[e][k];
-    }
+    const std::vector<MeshElement> elements = elementsOf(layout.quads);
     std::vector<NodeAdjacency> adjacency(layout.nodes.size());
     for (std::size_t k = 0; k < adjacency.size(); ++k)
         adjacency[k].name = layout.fixed[k] ? -static_cast<int>(k + 1) : static_cast<int>(k + 1);
@@ -617,23 +632,97 @@ bool placeStrip(const RegionRecord& region, const std::vector<int>& cycle, const
     return true;
 }
 
-// The strip placed with its rows pressed against the fine side, and where
-// that leaves a side collapsed beyond kCollapsedRatio (before it is spread
-// within the limits), also with the rows
-// kept apart (kLooseRowRatio), that kept where it is lessCollapsed.
-bool placeBestStrip(const RegionRecord& region, const std::vector<int>& cycle, const Strip& strip, PlacedStrip& placed)
+// Whether `other` is a better choice than `placed` where `placed` keeps a
+// side collapsed beyond kCollapsedRatio: with no side so collapsed and its
+// corners within the limits, or nearer them than kLeastSpreadScore, where
+// `placed`'s are no better; else lessCollapsed.
+bool spreadIsBetter(const PlacedStrip& other, const PlacedStrip& placed)
 {
-    if (!placeStrip(region, cycle, strip, placed)) return false;
-    if (!(placed.spreadRatio > kCollapsedRatio) || strip.rows() < 2) return true;
-    Strip loose = strip;
+    const bool otherSpread = !(other.ratio > kCollapsedRatio), placedSpread = !(placed.ratio > kCollapsedRatio);
+    if (otherSpread && !placedSpread) return other.score >= std::min(1.0, kLeastSpreadScore);
+    if (otherSpread && placedSpread) {
+        if ((other.score >= 1.0) != (placed.score >= 1.0)) return other.score >= 1.0;
+        return other.score >= 1.0 ? other.ratio < placed.ratio : other.score > placed.score;
+    }
+    return lessCollapsed(other.score, other.ratio, placed.score, placed.ratio);
+}
+
+// The strip placed with its rows pressed against the fine side; where that
+// leaves a side collapsed beyond kCollapsedRatio (before it is spread
+// within the limits), also with the rows kept apart (kLooseRowRatio), and
+// where the best so far keeps a side ratio above kMaxSideRatio, with the
+// rows sharing each of kSpreadShares of the width: of these the one
+// spreadIsBetter. The corners' limits come first, then the least side
+// ratio; a side hundreds of times shorter than its element's longest is
+// traded for corners past the limits, but still valid.
+bool placeBestStrip(const std::vector<MeshNode>& regionNodes, const std::vector<int>& cycle, const Strip& strip,
+                    PlacedStrip& placed)
+{
+    if (!placeStrip(regionNodes, cycle, strip, placed)) return false;
+    if (strip.rows() < 2) return true;
+    auto tryShare = [&](double share) {
+        Strip spread = strip;
+        spread.pressed = share;
+        PlacedStrip other;
+        if (placeStrip(regionNodes, cycle, spread, other) && spreadIsBetter(other, placed)) placed = std::move(other);
+    };
     const double fineSegment = strip.length / strip.n();
-    loose.pressed =
-        std::clamp((strip.rows() - 1) * fineSegment / (kLooseRowRatio * strip.width), kPressedShare, kLooseShare);
-    PlacedStrip other;
-    if (placeStrip(region, cycle, loose, other) && lessCollapsed(other.score, other.ratio, placed.score, placed.ratio))
-        placed = std::move(other);
+    if (placed.spreadRatio > kCollapsedRatio)
+        tryShare(
+            std::clamp((strip.rows() - 1) * fineSegment / (kLooseRowRatio * strip.width), kPressedShare, kLooseShare));
+    if (!(placed.ratio > kMaxSideRatio)) return true;
+    for (const double share : kSpreadShares) tryShare(share);
     return true;
 }
+
+// The strip's own frame: the fine side from F0 along the x axis, the
+// strip above it, lengths in strip lengths. The layout's searches step
+// along the frame's axes, so a strip gives the same places whichever way
+// it is turned.
+struct StripFrame {
+    // The region's nodes come on the triangulation's grid (2^-30 of the
+    // region's extent), which turns with the strip, and the searches
+    // amplify such differences: the layout takes its places on a grid of
+    // 2^-20 strip lengths, the same whichever way the strip is turned.
+    static double onGrid(double v) { return std::ldexp(std::nearbyint(std::ldexp(v, 20)), -20); }
+
+    MeshNode origin;
+    double cx = 1.0, sy = 0.0, length = 1.0;  // the fine side's direction, the strip's length
+
+    explicit StripFrame(const Strip& strip) : origin(strip.f0), length(strip.length)
+    {
+        const double dx = strip.f1.x - strip.f0.x, dy = strip.f1.y - strip.f0.y, chord = std::hypot(dx, dy);
+        cx = dx / chord;
+        sy = dy / chord;
+    }
+    std::vector<MeshNode> into(const std::vector<MeshNode>& nodes) const
+    {
+        std::vector<MeshNode> own = nodes;
+        for (MeshNode& n : own) {
+            const double dx = n.x - origin.x, dy = n.y - origin.y;
+            n.x = onGrid((cx * dx + sy * dy) / length);
+            n.y = onGrid((cx * dy - sy * dx) / length);
+            n.size /= length;
+        }
+        return own;
+    }
+    // The placed nodes back in the region's coordinates; the region's own
+    // nodes (the boundary's) keep theirs exactly.
+    void back(std::vector<MeshNode>& placed, const std::vector<MeshNode>& regionNodes) const
+    {
+        for (std::size_t k = 0; k < placed.size(); ++k) {
+            MeshNode& n = placed[k];
+            if (k < regionNodes.size()) {
+                n = regionNodes[k];
+                continue;
+            }
+            const double u = n.x * length, v = n.y * length;
+            n.x = origin.x + cx * u - sy * v;
+            n.y = origin.y + sy * u + cx * v;
+            n.size *= length;
+        }
+    }
+};
 
 }  // namespace
 
@@ -649,8 +738,20 @@ bool layOutThinStrip(RegionRecord& region)
     const std::vector<int> cycle = boundaryCycle(open);
     Strip strip;
     if (cycle.size() != open.size() || !findStrip(cycle, region.nodes, strip)) return false;
+    // Long sides of the same count give the strip's grid, which keeps the
+    // limits where the general path's mesh does.
+    if (strip.n() == strip.m() && before >= 1.0) return false;
+    const StripFrame frame(strip);
+    const std::vector<MeshNode> own = frame.into(region.nodes);
+    Strip ownStrip;
+    if (!findStrip(cycle, own, ownStrip)) return false;
     PlacedStrip placed;
-    if (!placeBestStrip(region, cycle, strip, placed)) return false;
+    if (!placeBestStrip(own, cycle, ownStrip, placed)) return false;
+    // Judged again on the region's own boundary, off the frame's grid.
+    frame.back(placed.nodes, region.nodes);
+    const std::vector<MeshElement> elements = elementsOf(placed.quads);
+    placed.score = worstScore(placed.nodes, elements);
+    placed.ratio = worstSideRatio(placed.nodes, elements);
     // Better against the limits, or as good and with no side as collapsed.
     const bool better = placed.score > before || (placed.score >= std::min(before, 1.0) && placed.ratio < ratioBefore);
     if (!better) return false;
