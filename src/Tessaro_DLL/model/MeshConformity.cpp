@@ -7,9 +7,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <new>
 #include <utility>
+
+#include "Tessaro_DLL/model/GeometryReader.h"
+#include "Tessaro_DLL/model/SharedSides.h"
 
 namespace tessaro {
 
@@ -1179,6 +1183,194 @@ std::string sliverProblem(const std::vector<FemNode>& nodes, const std::vector<M
         for (int k = 0; k < c; ++k) points.push_back(at(el.w[1 + k]));
         return text + (record ? sliverRemedy(*record, points, worst, quadrilateral)
                               : ": the nodes the region's sides fix there leave no better element");
+    }
+    return {};
+}
+
+}  // namespace tessaro
+
+namespace tessaro {
+
+namespace {
+
+// Above this ratio of its longest side to its shortest an element has a
+// collapsed side.
+constexpr double kMaxSideRatio = 10.0;
+// An element may stand this many times above the ratio its input forces.
+constexpr double kForcedRatioAllowance = 3.0;
+// Sides whose segments are more than this many times the region's finest
+// get segments of at most this many times the finest.
+constexpr double kComparableSpacing = 2.0;
+// Beyond this count on a side the remedy asks for other sides instead.
+constexpr int kMostRemedySegments = 20000;
+
+// A segment of a region side as its count divides it, evenly.
+struct Piece {
+    XY a, b;
+};
+
+double toPiece(const XY& p, const Piece& s)
+{
+    const double l2 = squared(s.a, s.b);
+    const double t =
+        l2 > 0.0 ? std::clamp(((p.x - s.a.x) * (s.b.x - s.a.x) + (p.y - s.a.y) * (s.b.y - s.a.y)) / l2, 0.0, 1.0) : 0.0;
+    return length(p, XY{s.a.x + t * (s.b.x - s.a.x), s.a.y + t * (s.b.y - s.a.y)});
+}
+
+std::vector<Piece> inputPieces(const std::deque<RegionRecord>& regions)
+{
+    std::vector<Piece> pieces;
+    for (const RegionRecord& region : regions)
+        for (const RegionSide& side : region.sides)
+            for (const SideSegment& seg : side.segments) {
+                const int n = std::max(std::abs(seg.lim2 - seg.lim1), 1);
+                const XY from{seg.x1, seg.y1}, to{seg.x2, seg.y2};
+                for (int k = 0; k < n; ++k) {
+                    const double s0 = static_cast<double>(k) / n, s1 = static_cast<double>(k + 1) / n;
+                    pieces.push_back({{from.x + s0 * (to.x - from.x), from.y + s0 * (to.y - from.y)},
+                                      {from.x + s1 * (to.x - from.x), from.y + s1 * (to.y - from.y)}});
+                }
+            }
+    return pieces;
+}
+
+// The side ratio the input forces near an element whose centre is `centre`
+// and whose longest side is `longest`. Near it are the pieces of the input
+// (its sides divided evenly by their counts) within two such sides of the
+// centre, or within their own length of it. They force the larger of
+//   - their longest over their shortest: a short segment beside long ones
+//     (a short outline side next to a long one, a side of many segments
+//     meeting one of few) leaves an element with sides of both lengths;
+//   - their longest over the least distance from an end of one to another
+//     that does not end there: a strip (or a tip) that narrow leaves no
+//     room for elements wider than it along segments that long.
+// An input whose counts place such a short side next to long ones forces
+// the ratio; an element whose ratio is more than three times what is
+// forced near it has a side that the counts did not ask for.
+double forcedRatio(const std::vector<Piece>& pieces, const XY& centre, double longest)
+{
+    std::vector<const Piece*> near;
+    for (const Piece& s : pieces)
+        if (toPiece(centre, s) <= std::max(2.0 * longest, length(s.a, s.b))) near.push_back(&s);
+    if (near.empty()) return 1.0;
+    double longestPiece = 0.0, shortestPiece = 1e300, width = 1e300;
+    const double apart = 1e-9 * longest;
+    for (const Piece* s : near) {
+        longestPiece = std::max(longestPiece, length(s->a, s->b));
+        shortestPiece = std::min(shortestPiece, length(s->a, s->b));
+        for (const XY& p : {s->a, s->b})
+            for (const Piece* t : near) {
+                const double d = toPiece(p, *t);
+                if (length(p, t->a) > apart && length(p, t->b) > apart && d > apart) width = std::min(width, d);
+            }
+    }
+    const double graded = shortestPiece > 0.0 ? longestPiece / shortestPiece : 1.0;
+    return std::max({1.0, graded, width < 1e300 ? longestPiece / width : 1.0});
+}
+
+// The spacing of a side as a free region divides it (its first segment).
+double spacingOf(const RegionSide& side)
+{
+    const SideSegment& s = side.segments.front();
+    return length(XY{s.x1, s.y1}, XY{s.x2, s.y2}) / std::max(std::abs(s.lim2 - s.lim1), 1);
+}
+
+// Counts that give every side of the free region `number` (from 1)
+// segments no longer than twice the finest of its sides: each coarser side
+// of a collapsed element then faces segments of like length. The sides of
+// other regions that share a side so changed take its count, and regions
+// meshed in quadrilaterals keep every side even. Empty when no side is
+// coarser than that or a side would need more than kMostRemedySegments.
+std::map<int, std::map<int, int>> comparableCounts(const std::deque<RegionRecord>& regions, int number, double& finest,
+                                                   double& coarsest)
+{
+    const RegionRecord& region = regions[static_cast<std::size_t>(number - 1)];
+    finest = 1e300, coarsest = 0.0;
+    for (const RegionSide& side : region.sides) {
+        if (side.segments.empty()) return {};
+        finest = std::min(finest, spacingOf(side)), coarsest = std::max(coarsest, spacingOf(side));
+    }
+    if (!isFreeScheme(region.scheme) || !(finest > 0.0)) return {};
+    std::map<int, std::map<int, int>> counts;
+    const double target = kComparableSpacing * finest;
+    for (const RegionSide& side : region.sides) {
+        if (!(spacingOf(side) > target)) continue;
+        const SideSegment& s = side.segments.front();
+        const double wanted = std::ceil(length(XY{s.x1, s.y1}, XY{s.x2, s.y2}) / target);
+        if (wanted > kMostRemedySegments) return {};
+        counts[number][side.sideNumber] = static_cast<int>(wanted);
+    }
+    if (counts.empty()) return {};
+    return evenSideCounts(regions, std::move(counts));
+}
+
+std::string collapsedSideRemedy(const std::deque<RegionRecord>& regions, int number)
+{
+    const std::string none = "; the counts of the region's sides leave no better element there";
+    if (number < 1 || number > static_cast<int>(regions.size())) return none;
+    double finest = 0.0, coarsest = 0.0;
+    const std::map<int, std::map<int, int>> counts = comparableCounts(regions, number, finest, coarsest);
+    if (counts.empty()) return none;
+    char text[200];
+    std::snprintf(text, sizeof text, "; the region's sides have segments from %.3g to %.3g m long: give ", finest,
+                  coarsest);
+    return text + regionCountsText(counts, number);
+}
+
+// An element's corners and its side ratio.
+struct ElementSides {
+    std::vector<XY> corners;
+    double longest = 0.0, shortest = 1e300;
+    int shortSide = 0;
+    double ratio() const { return shortest > 0.0 ? longest / shortest : 1e300; }
+};
+
+ElementSides sidesOf(const std::vector<FemNode>& nodes, const MeshElement& el, int c)
+{
+    ElementSides sides;
+    for (int k = 0; k < c; ++k) sides.corners.push_back(XY{nodes[el.w[1 + k] - 1].x, nodes[el.w[1 + k] - 1].y});
+    for (int k = 0; k < c; ++k) {
+        const double l = length(sides.corners[k], sides.corners[(k + 1) % c]);
+        sides.longest = std::max(sides.longest, l);
+        if (l < sides.shortest) sides.shortest = l, sides.shortSide = k;
+    }
+    return sides;
+}
+
+}  // namespace
+
+std::string collapsedSideProblem(const std::vector<FemNode>& nodes, const std::vector<MeshElement>& elements,
+                                 const std::vector<int>& firstElementOfRegion, const std::deque<RegionRecord>& regions,
+                                 bool quadrilateral)
+{
+    std::vector<Piece> pieces;
+    const int count = static_cast<int>(nodes.size());
+    for (std::size_t e = 0; e < elements.size(); ++e) {
+        const MeshElement& el = elements[e];
+        // With mid-side nodes a triangle's fourth word holds one of them.
+        const int c = !quadrilateral || el.w[4] == 0 ? 3 : 4;
+        bool valid = true;
+        for (int k = 0; k < c; ++k) valid = valid && el.w[1 + k] >= 1 && el.w[1 + k] <= count;
+        if (!valid) continue;
+        const ElementSides sides = sidesOf(nodes, el, c);
+        if (!(sides.ratio() > kMaxSideRatio)) continue;
+        if (pieces.empty()) pieces = inputPieces(regions);
+        XY centre;
+        for (const XY& p : sides.corners) centre.x += p.x / c, centre.y += p.y / c;
+        if (!(sides.ratio() > kForcedRatioAllowance * forcedRatio(pieces, centre, sides.longest))) continue;
+
+        const int region = static_cast<int>(
+            std::upper_bound(firstElementOfRegion.begin(), firstElementOfRegion.end(), static_cast<int>(e) + 1) -
+            firstElementOfRegion.begin());
+        const XY& a = sides.corners[sides.shortSide];
+        const XY& b = sides.corners[(sides.shortSide + 1) % c];
+        char head[240];
+        std::snprintf(head, sizeof head,
+                      "region %d: element %zu has a side %.1f times shorter than its longest (%.3g m against %.3g "
+                      "m) at (%.6g, %.6g), which the counts of the input's sides do not ask for",
+                      region, e + 1, sides.ratio(), sides.shortest, sides.longest, 0.5 * (a.x + b.x),
+                      0.5 * (a.y + b.y));
+        return head + collapsedSideRemedy(regions, region);
     }
     return {};
 }

@@ -52,6 +52,21 @@ std::string sliverProblem(const std::vector<FemNode>& nodes, const std::vector<M
                           const std::vector<int>& firstElementOfRegion, const std::deque<RegionRecord>& regions,
                           bool quadrilateral);
 
+// Empty when no element has a side more than 10 times shorter than its
+// longest (triangles and quadrilaterals alike) that the input does not
+// force: where the ratio is no more than three times the one that the
+// input's sides, divided evenly by their counts, force near the element
+// (their longest segment over their shortest, or over the least width
+// between them; see forcedRatio). Else names the region, the element, its
+// ratio and the middle of its short side and, for a free region, the counts
+// that give every side of the region segments of at most twice its finest
+// spacing, with the sides of other regions that share them and even sides
+// for quadrilateral regions. Costs a pass over the elements; the input's
+// segments are gathered only once an element is above 10.
+std::string collapsedSideProblem(const std::vector<FemNode>& nodes, const std::vector<MeshElement>& elements,
+                                 const std::vector<int>& firstElementOfRegion, const std::deque<RegionRecord>& regions,
+                                 bool quadrilateral);
+
 std::string structureAttachmentProblem(const std::vector<FemNode>& nodes,
                                        const std::deque<StructureElementRecord>& structureElements);
 
