@@ -171,42 +171,58 @@ tessaro::RegionSide straightSide(int number, double x1, double y1, double x2, do
 
 // A 30 x 1 m strip (region 1: 4 segments of 7.5 m on its long sides, 4 of
 // 0.25 m across) under a 30 x 2 m slab (region 2) that shares its top side,
-// both meshed in quadrilaterals, and one element of the strip. A side of
-// the element far shorter than its longest is refused unless the input's
-// segments force it near the element: mid-strip they force 7.5 (a 7.5 m
-// segment over the 1 m width), so up to 22.5 passes; near the strip's end
-// the 0.25 m segments beside 7.5 m ones force 30, so up to 90 passes. The
-// remedy gives every side of the strip segments of at most twice its finest
-// (30 m / 0.5 m = 60 along it) and the slab's shared side the same count.
+// and a 10 m square apart (region 3) with 2 segments on two sides and 60 on
+// the others, all meshed in quadrilaterals; one element of a region. A side
+// of the element far shorter than its longest is refused unless the input
+// forces it: mid-strip the segments near it force 7.5 (a 7.5 m segment over
+// the 1 m width), so up to 22.5 passes; near the strip's end the 0.25 m
+// segments beside 7.5 m ones force 30, so up to 90 passes; in the square
+// the segments near the element force nothing, but a mesh grading from
+// 0.167 m to 5 m holds elements of the mean size between them, so up to
+// 3 x 30^0.5 = 16.4 passes. The remedy gives every side of the strip
+// segments of at most twice its finest (30 m / 0.5 m = 60 along it) and the
+// slab's shared side the same count.
 TEST(MeshConformity, CollapsedSideIsFoundUnlessTheInputForcesIt) {
-    std::deque<tessaro::RegionRecord> regions(2);
-    regions[0].scheme = regions[1].scheme = tessaro::Scheme::FreeQuads;
+    std::deque<tessaro::RegionRecord> regions(3);
+    for (tessaro::RegionRecord& r : regions) r.scheme = tessaro::Scheme::FreeQuads;
     regions[0].sides = {straightSide(1, 0, 0, 30, 0, 4, -2), straightSide(2, 30, 0, 30, 1, 4, -2),
                         straightSide(3, 30, 1, 0, 1, 4, 2), straightSide(4, 0, 1, 0, 0, 4, -2)};
     regions[1].sides = {straightSide(1, 0, 1, 30, 1, 4, 2), straightSide(2, 30, 1, 30, 3, 2, -2),
                         straightSide(3, 30, 3, 0, 3, 4, -2), straightSide(4, 0, 3, 0, 1, 2, -2)};
+    regions[2].sides = {straightSide(1, 40, 0, 50, 0, 2, -2), straightSide(2, 50, 0, 50, 10, 60, -2),
+                        straightSide(3, 50, 10, 40, 10, 2, -2), straightSide(4, 40, 10, 40, 0, 60, -2)};
     struct Case {
         const char* name;
+        int region;
         std::vector<std::pair<double, double>> corners;
         std::string problem;
     };
     const Case cases[] = {
         // Sides 2, 1, 0.01 and (1.99^2 + 1)^0.5 = 2.227 m long.
         {"a side 0.01 m long mid-strip",
+         1,
          {{14, 0}, {16, 0}, {16, 1}, {15.99, 1}},
-         "region 1: element 1 has a side 222.7"
-         " times shorter than its longest (0.01 m against 2.23 m) at (15.995, 1), which the counts of the input's "
-         "sides do not ask for; the region's sides have segments from 0.25 to 7.5 m long: give side 1 60 "
-         "segments and side 3 60 segments, and region 2 side 1 60 segments"},
-        {"a ratio of 20 mid-strip", {{14, 0}, {16, 0}, {16, 0.1}, {14, 0.1}}, ""},
-        {"a ratio of 50 beside the strip's end", {{0, 0}, {2, 0}, {2, 0.04}, {0, 0.04}}, ""},
+         "region 1: element 1 has a side 222.7 times shorter than its longest (0.01 m against 2.23 m) at (15.995, "
+         "1), which the counts of the input's sides do not ask for; the region's sides have segments from 0.25 to "
+         "7.5 m long: give side 1 60 segments and side 3 60 segments, and region 2 side 1 60 segments"},
+        {"a ratio of 20 mid-strip", 1, {{14, 0}, {16, 0}, {16, 0.1}, {14, 0.1}}, ""},
+        {"a ratio of 50 beside the strip's end", 1, {{0, 0}, {2, 0}, {2, 0.04}, {0, 0.04}}, ""},
+        {"a ratio of 15 inside the graded square", 3, {{44, 1}, {46, 1}, {46, 1.1333}, {44, 1.1333}}, ""},
+        {"a ratio of 18 inside the graded square",
+         3,
+         {{44, 1}, {46, 1}, {46, 1.1111}, {44, 1.1111}},
+         "region 3: element 1 has a side 18.0 times shorter than its longest (0.111 m against 2 m) at (46, 1.05555), "
+         "which the counts of the input's sides do not ask for; the region's sides have segments from 0.167 to 5 m "
+         "long: give side 1 30 segments and side 3 30 segments"},
     };
     for (const Case& c : cases) {
         Mesh m;
         std::vector<int> corners;
         for (const auto& [x, y] : c.corners) corners.push_back(m.node(x, y));
         m.element(corners);
-        m.firstElementOfRegion = {1, 2};
+        // Element 1 in region c.region, the others empty.
+        m.firstElementOfRegion.assign(3, 2);
+        for (int r = 0; r < c.region; ++r) m.firstElementOfRegion[static_cast<std::size_t>(r)] = 1;
         EXPECT_EQ(tessaro::collapsedSideProblem(m.nodes, m.elements, m.firstElementOfRegion, regions, true), c.problem)
             << c.name;
     }

@@ -1234,10 +1234,11 @@ std::vector<Piece> inputPieces(const std::deque<RegionRecord>& regions)
     return pieces;
 }
 
-// The side ratio the input forces near an element whose centre is `centre`
-// and whose longest side is `longest`. Near it are the pieces of the input
-// (its sides divided evenly by their counts) within two such sides of the
-// centre, or within their own length of it. They force the larger of
+// Whether the input forces a side ratio `ratio` on an element whose centre
+// is `centre` and whose longest side is `longest`. Near the element are the
+// pieces of the input (its sides divided evenly by their counts) within two
+// such sides of the centre, or within their own length of it. They force
+// the larger of
 //   - their longest over their shortest: a short segment beside long ones
 //     (a short outline side next to a long one, a side of many segments
 //     meeting one of few) leaves an element with sides of both lengths;
@@ -1245,27 +1246,32 @@ std::vector<Piece> inputPieces(const std::deque<RegionRecord>& regions)
 //     that does not end there: a strip (or a tip) that narrow leaves no
 //     room for elements wider than it along segments that long.
 // An input whose counts place such a short side next to long ones forces
-// the ratio; an element whose ratio is more than three times what is
-// forced near it has a side that the counts did not ask for.
-double forcedRatio(const std::vector<Piece>& pieces, const XY& centre, double longest)
+// the ratio up to three times what they force; an element above that has
+// a side that the counts did not ask for. The search for a narrow place
+// stops at the first one narrow enough.
+bool forcedByInput(const std::vector<Piece>& pieces, const XY& centre, double longest, double ratio)
 {
+    if (!(ratio > kForcedRatioAllowance)) return true;
     std::vector<const Piece*> near;
-    for (const Piece& s : pieces)
-        if (toPiece(centre, s) <= std::max(2.0 * longest, length(s.a, s.b))) near.push_back(&s);
-    if (near.empty()) return 1.0;
-    double longestPiece = 0.0, shortestPiece = 1e300, width = 1e300;
+    double longestPiece = 0.0, shortestPiece = 1e300;
+    for (const Piece& s : pieces) {
+        const double l = length(s.a, s.b);
+        if (!(toPiece(centre, s) <= std::max(2.0 * longest, l))) continue;
+        near.push_back(&s);
+        longestPiece = std::max(longestPiece, l), shortestPiece = std::min(shortestPiece, l);
+    }
+    if (near.empty()) return false;
+    if (shortestPiece > 0.0 && !(ratio > kForcedRatioAllowance * longestPiece / shortestPiece)) return true;
+    // Narrow enough: a width at most this forces the ratio.
+    const double narrow = kForcedRatioAllowance * longestPiece / ratio;
     const double apart = 1e-9 * longest;
-    for (const Piece* s : near) {
-        longestPiece = std::max(longestPiece, length(s->a, s->b));
-        shortestPiece = std::min(shortestPiece, length(s->a, s->b));
+    for (const Piece* s : near)
         for (const XY& p : {s->a, s->b})
             for (const Piece* t : near) {
                 const double d = toPiece(p, *t);
-                if (length(p, t->a) > apart && length(p, t->b) > apart && d > apart) width = std::min(width, d);
+                if (d <= narrow && length(p, t->a) > apart && length(p, t->b) > apart && d > apart) return true;
             }
-    }
-    const double graded = shortestPiece > 0.0 ? longestPiece / shortestPiece : 1.0;
-    return std::max({1.0, graded, width < 1e300 ? longestPiece / width : 1.0});
+    return false;
 }
 
 // The spacing of a side as a free region divides it (its first segment).
@@ -1296,7 +1302,8 @@ std::map<int, std::map<int, int>> comparableCounts(const std::deque<RegionRecord
     for (const RegionSide& side : region.sides) {
         if (!(spacingOf(side) > target)) continue;
         const SideSegment& s = side.segments.front();
-        const double wanted = std::ceil(length(XY{s.x1, s.y1}, XY{s.x2, s.y2}) / target);
+        // A whole count of targets is not rounded up by the division's error.
+        const double wanted = std::ceil(length(XY{s.x1, s.y1}, XY{s.x2, s.y2}) / target * (1.0 - 1e-9));
         if (wanted > kMostRemedySegments) return {};
         counts[number][side.sideNumber] = static_cast<int>(wanted);
     }
@@ -1315,6 +1322,24 @@ std::string collapsedSideRemedy(const std::deque<RegionRecord>& regions, int num
     std::snprintf(text, sizeof text, "; the region's sides have segments from %.3g to %.3g m long: give ", finest,
                   coarsest);
     return text + regionCountsText(counts, number);
+}
+
+// How far the region's segments grade: its longest segment (a side divided
+// evenly by its count) over its shortest; 1 for a region without segments.
+// A mesh that runs from segments h long to segments H long passes through
+// elements about (hH)^0.5 in size between them, whose sides may meet sides
+// of either end: a ratio of (H/h)^0.5 is the grading's own, wherever in the
+// region the element lies.
+double gradingOf(const RegionRecord& region)
+{
+    double finest = 1e300, coarsest = 0.0;
+    for (const RegionSide& side : region.sides)
+        for (const SideSegment& seg : side.segments) {
+            const double spacing =
+                length(XY{seg.x1, seg.y1}, XY{seg.x2, seg.y2}) / std::max(std::abs(seg.lim2 - seg.lim1), 1);
+            finest = std::min(finest, spacing), coarsest = std::max(coarsest, spacing);
+        }
+    return finest > 0.0 && coarsest >= finest ? coarsest / finest : 1.0;
 }
 
 // An element's corners and its side ratio.
@@ -1354,14 +1379,18 @@ std::string collapsedSideProblem(const std::vector<FemNode>& nodes, const std::v
         if (!valid) continue;
         const ElementSides sides = sidesOf(nodes, el, c);
         if (!(sides.ratio() > kMaxSideRatio)) continue;
-        if (pieces.empty()) pieces = inputPieces(regions);
-        XY centre;
-        for (const XY& p : sides.corners) centre.x += p.x / c, centre.y += p.y / c;
-        if (!(sides.ratio() > kForcedRatioAllowance * forcedRatio(pieces, centre, sides.longest))) continue;
-
         const int region = static_cast<int>(
             std::upper_bound(firstElementOfRegion.begin(), firstElementOfRegion.end(), static_cast<int>(e) + 1) -
             firstElementOfRegion.begin());
+        if (region >= 1 && region <= static_cast<int>(regions.size()) &&
+            !(sides.ratio() >
+              kForcedRatioAllowance * std::sqrt(gradingOf(regions[static_cast<std::size_t>(region - 1)]))))
+            continue;
+        if (pieces.empty()) pieces = inputPieces(regions);
+        XY centre;
+        for (const XY& p : sides.corners) centre.x += p.x / c, centre.y += p.y / c;
+        if (forcedByInput(pieces, centre, sides.longest, sides.ratio())) continue;
+
         const XY& a = sides.corners[sides.shortSide];
         const XY& b = sides.corners[(sides.shortSide + 1) % c];
         char head[240];

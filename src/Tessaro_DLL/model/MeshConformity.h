@@ -57,11 +57,13 @@ std::string sliverProblem(const std::vector<FemNode>& nodes, const std::vector<M
 // force: where the ratio is no more than three times the one that the
 // input's sides, divided evenly by their counts, force near the element
 // (their longest segment over their shortest, or over the least width
-// between them; see forcedRatio). Else names the region, the element, its
-// ratio and the middle of its short side and, for a free region, the counts
-// that give every side of the region segments of at most twice its finest
-// spacing, with the sides of other regions that share them and even sides
-// for quadrilateral regions. Costs a pass over the elements; the input's
+// between them; see forcedByInput), nor three times the square root of the
+// grading of the element's region (its longest segment over its shortest;
+// see gradingOf). Else names the region, the element, its ratio and the
+// middle of its short side and, for a free region, the counts that give
+// every side of the region segments of at most twice its finest spacing,
+// with the sides of other regions that share them and even sides for
+// quadrilateral regions. Costs a pass over the elements; the input's
 // segments are gathered only once an element is above 10.
 std::string collapsedSideProblem(const std::vector<FemNode>& nodes, const std::vector<MeshElement>& elements,
                                  const std::vector<int>& firstElementOfRegion, const std::deque<RegionRecord>& regions,
