@@ -191,6 +191,7 @@ TEST(MeshConformity, CollapsedSideIsFoundUnlessTheInputForcesIt) {
                         straightSide(3, 30, 3, 0, 3, 4, -2), straightSide(4, 0, 3, 0, 1, 2, -2)};
     regions[2].sides = {straightSide(1, 40, 0, 50, 0, 2, -2), straightSide(2, 50, 0, 50, 10, 60, -2),
                         straightSide(3, 50, 10, 40, 10, 2, -2), straightSide(4, 40, 10, 40, 0, 60, -2)};
+    const std::deque<tessaro::GeometryEntityRecord> entities;
     struct Case {
         const char* name;
         int region;
@@ -223,9 +224,23 @@ TEST(MeshConformity, CollapsedSideIsFoundUnlessTheInputForcesIt) {
         // Element 1 in region c.region, the others empty.
         m.firstElementOfRegion.assign(3, 2);
         for (int r = 0; r < c.region; ++r) m.firstElementOfRegion[static_cast<std::size_t>(r)] = 1;
-        EXPECT_EQ(tessaro::collapsedSideProblem(m.nodes, m.elements, m.firstElementOfRegion, regions, true), c.problem)
+        EXPECT_EQ(tessaro::collapsedSideProblem(m.nodes, m.elements, m.firstElementOfRegion, regions, entities, true),
+                  c.problem)
             << c.name;
     }
+    // The rule reads segments as straight and even: with a side on an arc,
+    // or graded, the input is not checked.
+    Mesh m;
+    m.element({m.node(14, 0), m.node(16, 0), m.node(16, 1), m.node(15.99, 1)});
+    m.firstElementOfRegion = {1, 2, 2};
+    std::deque<tessaro::RegionRecord> arc = regions, graded = regions;
+    arc[2].sides[0].segments[0].startEntity = 2;
+    graded[2].sides[0].segments[0].cpar = 0.1;
+    graded[2].sides[0].segments[0].wn = 1.0;
+    const std::deque<tessaro::GeometryEntityRecord> arcs = {{.index = 1, .libCode = 11}, {.index = 2, .libCode = 31}};
+    EXPECT_EQ(tessaro::collapsedSideProblem(m.nodes, m.elements, m.firstElementOfRegion, arc, arcs, true), "");
+    EXPECT_EQ(tessaro::collapsedSideProblem(m.nodes, m.elements, m.firstElementOfRegion, graded, entities, true), "");
+    EXPECT_NE(tessaro::collapsedSideProblem(m.nodes, m.elements, m.firstElementOfRegion, regions, arcs, true), "");
 }
 
 }  // namespace

@@ -1342,6 +1342,24 @@ double gradingOf(const RegionRecord& region)
     return finest > 0.0 && coarsest >= finest ? coarsest / finest : 1.0;
 }
 
+// Whether the input's segments all run straight and are divided evenly,
+// as the rule of what they force reads them: no segment on an arc or a
+// curve through points, and none graded (a CPAR with a WN).
+bool evenStraightSegments(const std::deque<RegionRecord>& regions, const std::deque<GeometryEntityRecord>& entities)
+{
+    const auto curved = [&](int index) {
+        for (const GeometryEntityRecord& e : entities)
+            if (e.index == index) return e.libCode != entity_code::kPoints;
+        return false;
+    };
+    for (const RegionRecord& region : regions)
+        for (const RegionSide& side : region.sides)
+            for (const SideSegment& seg : side.segments)
+                if ((seg.cpar != 0.0 && seg.wn != 0.0) || curved(seg.startEntity) || curved(seg.endEntity))
+                    return false;
+    return true;
+}
+
 // An element's corners and its side ratio.
 struct ElementSides {
     std::vector<XY> corners;
@@ -1366,8 +1384,9 @@ ElementSides sidesOf(const std::vector<FemNode>& nodes, const MeshElement& el, i
 
 std::string collapsedSideProblem(const std::vector<FemNode>& nodes, const std::vector<MeshElement>& elements,
                                  const std::vector<int>& firstElementOfRegion, const std::deque<RegionRecord>& regions,
-                                 bool quadrilateral)
+                                 const std::deque<GeometryEntityRecord>& entities, bool quadrilateral)
 {
+    bool known = false, even = false;
     std::vector<Piece> pieces;
     const int count = static_cast<int>(nodes.size());
     for (std::size_t e = 0; e < elements.size(); ++e) {
@@ -1379,6 +1398,8 @@ std::string collapsedSideProblem(const std::vector<FemNode>& nodes, const std::v
         if (!valid) continue;
         const ElementSides sides = sidesOf(nodes, el, c);
         if (!(sides.ratio() > kMaxSideRatio)) continue;
+        if (!known) even = evenStraightSegments(regions, entities), known = true;
+        if (!even) return {};
         const int region = static_cast<int>(
             std::upper_bound(firstElementOfRegion.begin(), firstElementOfRegion.end(), static_cast<int>(e) + 1) -
             firstElementOfRegion.begin());

@@ -64,10 +64,12 @@ std::string sliverProblem(const std::vector<FemNode>& nodes, const std::vector<M
 // every side of the region segments of at most twice its finest spacing,
 // with the sides of other regions that share them and even sides for
 // quadrilateral regions. Costs a pass over the elements; the input's
-// segments are gathered only once an element is above 10.
+// segments are gathered only once an element is above 10. Inputs with a
+// segment on an arc or a curve, or graded along its side, are not checked:
+// the rule reads every segment as straight and evenly divided.
 std::string collapsedSideProblem(const std::vector<FemNode>& nodes, const std::vector<MeshElement>& elements,
                                  const std::vector<int>& firstElementOfRegion, const std::deque<RegionRecord>& regions,
-                                 bool quadrilateral);
+                                 const std::deque<GeometryEntityRecord>& entities, bool quadrilateral);
 
 std::string structureAttachmentProblem(const std::vector<FemNode>& nodes,
                                        const std::deque<StructureElementRecord>& structureElements);
