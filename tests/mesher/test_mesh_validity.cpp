@@ -401,8 +401,9 @@ Polygon turnedRectangle(double w, double h, double angle) {
 // five widths of the strip) every corner keeps below 160 degrees and a
 // scaled Jacobian (the sine of the corner) of at least 0.2. Where a case
 // gives a bound, no element has a side ratio above it that the input's own
-// segments do not force: the 9.8 m strip once traded its corners for a side
-// 87 times shorter than its longest where it had kept them at 26.5.
+// segments do not force. (The 9.8 m and 40.5 m strips, which kept a side
+// 18.5 and 508 times shorter than their longest, are now refused for it:
+// CollapsedSideIsMeshedAwayOrRefusedWithCountsThatMesh holds them.)
 TEST(MeshValidity, ThinStripsKeepGoodCorners) {
     struct Case {
         const char* name;
