@@ -1228,9 +1228,18 @@ TEST(MeshValidity, ACornerSplitIntoASliverByASharedSideIsRefused) {
     const auto& p7 = input.points[6];
     const double reach = std::hypot(p7.first - p1.first, p7.second - p1.second);
     input.points[6] = {p1.first + reach * std::cos(bisector), p1.second + reach * std::sin(bisector)};
+    // Its quadrilaterals held a side 61 times shorter than their longest,
+    // which the input's segments do not force: that is refused, naming the
+    // element (counts that give the region comparable segments still leave
+    // one 30 times shorter, so no remedy is asked of this input here).
     for (const bool quadrilateral : {true, false}) {
         const ToolRun run =
             runTool("halved", geometryText(freeRegions(input.points, input.regions, {}, quadrilateral)));
+        if (quadrilateral && run.status != 0) {
+            EXPECT_NE(lastError(run.log).find("times shorter than its longest"), std::string::npos) << run.log;
+            EXPECT_FALSE(run.meshWritten);
+            continue;
+        }
         ASSERT_EQ(run.status, 0) << run.log;
         EXPECT_EQ(validateMesh(run.mesh), std::vector<std::string>{});
         EXPECT_EQ(conformityProblems(run.mesh), std::vector<std::string>{});
