@@ -180,8 +180,9 @@ tessaro::RegionSide straightSide(int number, double x1, double y1, double x2, do
 // the segments near the element force nothing, but a mesh grading from
 // 0.167 m to 5 m holds elements of the mean size between them, so up to
 // 3 x 30^0.5 = 16.4 passes. The remedy gives every side of the strip
-// segments of at most twice its finest (30 m / 0.5 m = 60 along it) and the
-// slab's shared side the same count.
+// segments of at most twice its finest (30 m / 0.5 m = 60 along it), the
+// slab's shared side the same count and the slab's other long side segments
+// of at most twice that (30 m / 1 m = 30).
 TEST(MeshConformity, CollapsedSideIsFoundUnlessTheInputForcesIt) {
     std::deque<tessaro::RegionRecord> regions(3);
     for (tessaro::RegionRecord& r : regions) r.scheme = tessaro::Scheme::FreeQuads;
@@ -205,7 +206,8 @@ TEST(MeshConformity, CollapsedSideIsFoundUnlessTheInputForcesIt) {
          {{14, 0}, {16, 0}, {16, 1}, {15.99, 1}},
          "region 1: element 1 has a side 222.7 times shorter than its longest (0.01 m against 2.23 m) at (15.995, "
          "1), which the counts of the input's sides do not ask for; the region's sides have segments from 0.25 to "
-         "7.5 m long: give side 1 60 segments and side 3 60 segments, and region 2 side 1 60 segments"},
+         "7.5 m long: give side 1 60 segments and side 3 60 segments, and region 2 side 1 60 segments and side 3 30 "
+         "segments"},
         {"a ratio of 20 mid-strip", 1, {{14, 0}, {16, 0}, {16, 0.1}, {14, 0.1}}, ""},
         {"a ratio of 50 beside the strip's end", 1, {{0, 0}, {2, 0}, {2, 0.04}, {0, 0.04}}, ""},
         {"a ratio of 15 inside the graded square", 3, {{44, 1}, {46, 1}, {46, 1.1333}, {44, 1.1333}}, ""},

@@ -1281,43 +1281,90 @@ double spacingOf(const RegionSide& side)
     return length(XY{s.x1, s.y1}, XY{s.x2, s.y2}) / std::max(std::abs(s.lim2 - s.lim1), 1);
 }
 
-// Counts that give every side of the free region `number` (from 1)
-// segments no longer than twice the finest of its sides: each coarser side
-// of a collapsed element then faces segments of like length. The sides of
-// other regions that share a side so changed take its count, and regions
-// meshed in quadrilaterals keep every side even. Empty when no side is
-// coarser than that or a side would need more than kMostRemedySegments.
-std::map<int, std::map<int, int>> comparableCounts(const std::deque<RegionRecord>& regions, int number, double& finest,
-                                                   double& coarsest)
+// Adds to `own` (side number, count: the counts given so far) the counts
+// that give every side of the free region segments no longer than twice
+// the finest of its sides, with the counts given. False when a side would
+// need more than kMostRemedySegments.
+bool addComparableCounts(const RegionRecord& region, std::map<int, int>& own)
 {
-    const RegionRecord& region = regions[static_cast<std::size_t>(number - 1)];
-    finest = 1e300, coarsest = 0.0;
+    const auto spacing = [&](const RegionSide& side) {
+        const auto given = own.find(side.sideNumber);
+        const SideSegment& s = side.segments.front();
+        return given == own.end() ? spacingOf(side)
+                                  : length(XY{s.x1, s.y1}, XY{s.x2, s.y2}) / std::max(given->second, 1);
+    };
+    double finest = 1e300;
     for (const RegionSide& side : region.sides) {
-        if (side.segments.empty()) return {};
-        finest = std::min(finest, spacingOf(side)), coarsest = std::max(coarsest, spacingOf(side));
+        if (side.segments.empty()) return true;
+        finest = std::min(finest, spacing(side));
     }
-    if (!isFreeScheme(region.scheme) || !(finest > 0.0)) return {};
-    std::map<int, std::map<int, int>> counts;
+    if (!isFreeScheme(region.scheme) || !(finest > 0.0)) return true;
     const double target = kComparableSpacing * finest;
     for (const RegionSide& side : region.sides) {
-        if (!(spacingOf(side) > target)) continue;
+        if (!(spacing(side) > target)) continue;
         const SideSegment& s = side.segments.front();
         // A whole count of targets is not rounded up by the division's error.
         const double wanted = std::ceil(length(XY{s.x1, s.y1}, XY{s.x2, s.y2}) / target * (1.0 - 1e-9));
-        if (wanted > kMostRemedySegments) return {};
-        counts[number][side.sideNumber] = static_cast<int>(wanted);
+        if (wanted > kMostRemedySegments) return false;
+        own[side.sideNumber] = static_cast<int>(wanted);
     }
-    if (counts.empty()) return {};
-    return evenSideCounts(regions, std::move(counts));
+    return true;
 }
 
-std::string collapsedSideRemedy(const std::deque<RegionRecord>& regions, int number)
+// Counts that give every side of the free regions `numbers` (from 1, each
+// holding a collapsed element) segments no longer than twice the finest of
+// its sides: each coarser side of a collapsed element then faces segments
+// of like length. The sides of other regions that share a side so changed
+// take its count, and those regions' other sides in turn segments no longer
+// than twice their finest (a fine shared side facing coarse ones would
+// leave the same fault next door); regions meshed in quadrilaterals keep
+// every side even. Empty when no side of those regions is coarser than
+// that or a side would need more than kMostRemedySegments.
+std::map<int, std::map<int, int>> comparableCounts(const std::deque<RegionRecord>& regions,
+                                                   const std::vector<int>& numbers)
+{
+    std::map<int, std::map<int, int>> counts;
+    for (const int number : numbers) {
+        std::map<int, int> own;
+        if (!addComparableCounts(regions[static_cast<std::size_t>(number - 1)], own)) return {};
+        if (!own.empty()) counts[number] = own;
+    }
+    if (counts.empty()) return {};
+    counts = evenSideCounts(regions, std::move(counts));
+    bool added = false;
+    for (auto& [other, own] : counts) {
+        if (other < 1 || other > static_cast<int>(regions.size()) ||
+            std::find(numbers.begin(), numbers.end(), other) != numbers.end())
+            continue;
+        const std::map<int, int> before = own;
+        if (!addComparableCounts(regions[static_cast<std::size_t>(other - 1)], own)) return {};
+        added = added || own != before;
+    }
+    return added ? evenSideCounts(regions, std::move(counts)) : counts;
+}
+
+// The finest and the coarsest spacing of the region's sides.
+std::pair<double, double> spacingRange(const RegionRecord& region)
+{
+    double finest = 1e300, coarsest = 0.0;
+    for (const RegionSide& side : region.sides)
+        if (!side.segments.empty())
+            finest = std::min(finest, spacingOf(side)), coarsest = std::max(coarsest, spacingOf(side));
+    return {finest, coarsest};
+}
+
+// The remedy for collapsed elements in the regions `numbers`, the first
+// of them the one the refusal names.
+std::string collapsedSideRemedy(const std::deque<RegionRecord>& regions, const std::vector<int>& numbers)
 {
     const std::string none = "; the counts of the region's sides leave no better element there";
-    if (number < 1 || number > static_cast<int>(regions.size())) return none;
-    double finest = 0.0, coarsest = 0.0;
-    const std::map<int, std::map<int, int>> counts = comparableCounts(regions, number, finest, coarsest);
+    if (numbers.empty()) return none;
+    for (const int number : numbers)
+        if (number < 1 || number > static_cast<int>(regions.size())) return none;
+    const int number = numbers.front();
+    const std::map<int, std::map<int, int>> counts = comparableCounts(regions, numbers);
     if (counts.empty()) return none;
+    const auto [finest, coarsest] = spacingRange(regions[static_cast<std::size_t>(number - 1)]);
     char text[200];
     std::snprintf(text, sizeof text, "; the region's sides have segments from %.3g to %.3g m long: give ", finest,
                   coarsest);
@@ -1380,6 +1427,21 @@ ElementSides sidesOf(const std::vector<FemNode>& nodes, const MeshElement& el, i
     return sides;
 }
 
+// "region R: element E has a side ... at (x, y), ..." for element `e`
+// (from 0) of region `region`.
+std::string collapseText(int region, std::size_t e, const ElementSides& sides)
+{
+    const int c = static_cast<int>(sides.corners.size());
+    const XY& a = sides.corners[static_cast<std::size_t>(sides.shortSide)];
+    const XY& b = sides.corners[static_cast<std::size_t>((sides.shortSide + 1) % c)];
+    char head[240];
+    std::snprintf(head, sizeof head,
+                  "region %d: element %zu has a side %.1f times shorter than its longest (%.3g m against %.3g m) at "
+                  "(%.6g, %.6g), which the counts of the input's sides do not ask for",
+                  region, e + 1, sides.ratio(), sides.shortest, sides.longest, 0.5 * (a.x + b.x), 0.5 * (a.y + b.y));
+    return head;
+}
+
 }  // namespace
 
 std::string collapsedSideProblem(const std::vector<FemNode>& nodes, const std::vector<MeshElement>& elements,
@@ -1388,6 +1450,8 @@ std::string collapsedSideProblem(const std::vector<FemNode>& nodes, const std::v
 {
     bool known = false, even = false;
     std::vector<Piece> pieces;
+    std::string head;
+    std::vector<int> collapsed;  // the regions holding such an element, the one named first
     const int count = static_cast<int>(nodes.size());
     for (std::size_t e = 0; e < elements.size(); ++e) {
         const MeshElement& el = elements[e];
@@ -1403,26 +1467,19 @@ std::string collapsedSideProblem(const std::vector<FemNode>& nodes, const std::v
         const int region = static_cast<int>(
             std::upper_bound(firstElementOfRegion.begin(), firstElementOfRegion.end(), static_cast<int>(e) + 1) -
             firstElementOfRegion.begin());
-        if (region >= 1 && region <= static_cast<int>(regions.size()) &&
-            !(sides.ratio() >
-              kForcedRatioAllowance * std::sqrt(gradingOf(regions[static_cast<std::size_t>(region - 1)]))))
+        const bool named = region >= 1 && region <= static_cast<int>(regions.size());
+        if (named && std::find(collapsed.begin(), collapsed.end(), region) != collapsed.end()) continue;
+        if (named && !(sides.ratio() >
+                       kForcedRatioAllowance * std::sqrt(gradingOf(regions[static_cast<std::size_t>(region - 1)]))))
             continue;
         if (pieces.empty()) pieces = inputPieces(regions);
         XY centre;
         for (const XY& p : sides.corners) centre.x += p.x / c, centre.y += p.y / c;
         if (forcedByInput(pieces, centre, sides.longest, sides.ratio())) continue;
-
-        const XY& a = sides.corners[sides.shortSide];
-        const XY& b = sides.corners[(sides.shortSide + 1) % c];
-        char head[240];
-        std::snprintf(head, sizeof head,
-                      "region %d: element %zu has a side %.1f times shorter than its longest (%.3g m against %.3g "
-                      "m) at (%.6g, %.6g), which the counts of the input's sides do not ask for",
-                      region, e + 1, sides.ratio(), sides.shortest, sides.longest, 0.5 * (a.x + b.x),
-                      0.5 * (a.y + b.y));
-        return head + collapsedSideRemedy(regions, region);
+        if (named) collapsed.push_back(region);
+        if (head.empty()) head = collapseText(region, e, sides);
     }
-    return {};
+    return head.empty() ? head : head + collapsedSideRemedy(regions, collapsed);
 }
 
 }  // namespace tessaro

@@ -60,10 +60,12 @@ std::string sliverProblem(const std::vector<FemNode>& nodes, const std::vector<M
 // between them; see forcedByInput), nor three times the square root of the
 // grading of the element's region (its longest segment over its shortest;
 // see gradingOf). Else names the region, the element, its ratio and the
-// middle of its short side and, for a free region, the counts that give
-// every side of the region segments of at most twice its finest spacing,
-// with the sides of other regions that share them and even sides for
-// quadrilateral regions. Costs a pass over the elements; the input's
+// middle of its short side of the first such element and, where every
+// region holding one is free, the counts that give every side of those
+// regions segments of at most twice their finest spacing, with the sides
+// of other regions that share them (whose other sides then get segments of
+// at most twice their finest too) and even sides for quadrilateral
+// regions. Costs a pass over the elements; the input's
 // segments are gathered only once an element is above 10. Inputs with a
 // segment on an arc or a curve, or graded along its side, are not checked:
 // the rule reads every segment as straight and evenly divided.
