@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iomanip>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -950,6 +951,69 @@ int sidesCoded(const FemMesh& mesh, int code) {
         for (int k = 2; k < 6; ++k)
             if (s[k] == code) ++count;
     return count;
+}
+
+// ---- remedies ---------------------------------------------------------------
+
+std::string lastError(const std::string& log) {
+    std::istringstream in(log);
+    std::string line, last;
+    while (std::getline(in, line))
+        if (line.rfind("Error:", 0) == 0) last = line;
+    return last;
+}
+
+// The geometry definition with region `region` side `side` (both from 1)
+// divided into `count` segments: the segment line of a free region's side
+// holds its number, then LIM1 and LIM2.
+bool setCount(std::vector<std::string>& lines, int region, int side, int count) {
+    int r = 0, s = 0;
+    for (std::size_t k = 0; k + 1 < lines.size(); ++k) {
+        if (lines[k].rfind("*   REGION #", 0) == 0) ++r, s = 0;
+        if (lines[k].rfind("*      SIDE #", 0) == 0) ++s;
+        if (r != region || s != side || lines[k].rfind("*       SEG.", 0) != 0) continue;
+        std::istringstream in(lines[k + 1]);
+        int number = 0, lim1 = 0, lim2 = 0;
+        in >> number >> lim1 >> lim2;
+        std::string rest;
+        std::getline(in, rest);
+        lines[k + 1] = std::to_string(number) + " " + std::to_string(lim1) + " " + std::to_string(lim1 + count) + rest;
+        return true;
+    }
+    return false;
+}
+
+std::string followed(const std::string& text, const std::string& refusal) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::smatch m;
+    int current = 0;
+    if (std::regex_search(refusal, m, std::regex("^Error: region (\\d+)"))) current = std::stoi(m[1]);
+    const std::size_t give = refusal.find("give ", refusal.find("; "));
+    if (refusal.find("; ") == std::string::npos || give == std::string::npos) return {};
+    std::string tail = refusal.substr(give);
+    bool changed = false;
+    if (std::regex_search(refusal, m, std::regex("side (\\d+) and side (\\d+), .*give both (\\d+) segments"))) {
+        changed = setCount(lines, current, std::stoi(m[1]), std::stoi(m[3])) &&
+                  setCount(lines, current, std::stoi(m[2]), std::stoi(m[3]));
+        tail = tail.substr(tail.find("give both") + 9);
+    }
+    const std::regex pair("region (\\d+) side (\\d+) and region (\\d+) side (\\d+) (\\d+) segments");
+    for (auto it = std::sregex_iterator(tail.begin(), tail.end(), pair); it != std::sregex_iterator(); ++it) {
+        changed = setCount(lines, std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[5])) &&
+                  setCount(lines, std::stoi((*it)[3]), std::stoi((*it)[4]), std::stoi((*it)[5]));
+    }
+    tail = std::regex_replace(tail, pair, "");
+    const std::regex clause("(?:region (\\d+) )?side (\\d+) (\\d+) segments");
+    for (auto it = std::sregex_iterator(tail.begin(), tail.end(), clause); it != std::sregex_iterator(); ++it) {
+        if ((*it)[1].matched) current = std::stoi((*it)[1]);
+        changed = setCount(lines, current, std::stoi((*it)[2]), std::stoi((*it)[3])) || changed;
+    }
+    if (!changed) return {};
+    std::string out;
+    for (const std::string& line : lines) out += line + "\n";
+    return out;
 }
 
 }  // namespace meshtest

@@ -226,4 +226,20 @@ std::vector<std::string> unexpectedLogLines(const std::string& log);
 // Number of element sides carrying `code`.
 int sidesCoded(const FemMesh& mesh, int code);
 
+// ---- remedies ---------------------------------------------------------------
+
+// The last line of the log that begins "Error:".
+std::string lastError(const std::string& log);
+
+// The geometry definition `lines` with region `region` side `side` (both
+// from 1) divided into `count` segments; false when it has no such side.
+bool setCount(std::vector<std::string>& lines, int region, int side, int count);
+
+// The input with the counts the refusal's remedy names, as a user reads
+// them: "give both N segments" for the two faces the line names, "region R
+// side S and region Q side T N segments", and "[region R] side S N
+// segments", where a side without a region belongs to the region last
+// named (the refused one to begin with). Empty when it names none.
+std::string followed(const std::string& text, const std::string& refusal);
+
 }  // namespace meshtest

@@ -2,6 +2,7 @@
 // a node hanging on a side (a crack), a side held twice, sides that cross,
 // an element inside another, and the same faults where long elements lie
 // over a fine grid; a joined mesh and a crack along sides kept apart pass.
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -152,6 +153,96 @@ TEST(MeshConformity, EachRuleFindsItsFaultAndAJoinedMeshPasses) {
             {"a large square over part of a grid", m, "regions 1 and 2 overlap: element sides cross at (21, 20.5)"});
     }
     for (const Case& c : cases) EXPECT_EQ(c.mesh.problem(), c.problem) << c.name;
+}
+
+// A region side of one straight segment from (x1, y1) to (x2, y2) in `count`
+// segments; `code` above 0 for a side shared with another region.
+tessaro::RegionSide straightSide(int number, double x1, double y1, double x2, double y2, int count, int code) {
+    tessaro::RegionSide side;
+    side.sideNumber = number;
+    side.segmentCount = 1;
+    side.neighbourCode = code;
+    tessaro::SideSegment seg;
+    seg.number = 1, seg.sideNumber = number, seg.lim1 = 1, seg.lim2 = 1 + count;
+    seg.x1 = x1, seg.y1 = y1, seg.x2 = x2, seg.y2 = y2;
+    side.segments.push_back(seg);
+    return side;
+}
+
+// A 30 x 1 m strip (region 1: 4 segments of 7.5 m on its long sides, 4 of
+// 0.25 m across) under a 30 x 2 m slab (region 2) that shares its top side,
+// and a 10 m square apart (region 3) with 2 segments on two sides and 60 on
+// the others, all meshed in quadrilaterals; one element of a region. A side
+// of the element far shorter than its longest is refused unless the input
+// forces it: mid-strip the segments near it force 7.5 (a 7.5 m segment over
+// the 1 m width), so up to 22.5 passes; near the strip's end the 0.25 m
+// segments beside 7.5 m ones force 30, so up to 90 passes; in the square
+// the segments near the element force nothing, but a mesh grading from
+// 0.167 m to 5 m holds elements of the mean size between them, so up to
+// 3 x 30^0.5 = 16.4 passes. The remedy gives every side of the strip
+// segments of at most twice its finest (30 m / 0.5 m = 60 along it), the
+// slab's shared side the same count and the slab's other long side segments
+// of at most twice that (30 m / 1 m = 30).
+TEST(MeshConformity, CollapsedSideIsFoundUnlessTheInputForcesIt) {
+    std::deque<tessaro::RegionRecord> regions(3);
+    for (tessaro::RegionRecord& r : regions) r.scheme = tessaro::Scheme::FreeQuads;
+    regions[0].sides = {straightSide(1, 0, 0, 30, 0, 4, -2), straightSide(2, 30, 0, 30, 1, 4, -2),
+                        straightSide(3, 30, 1, 0, 1, 4, 2), straightSide(4, 0, 1, 0, 0, 4, -2)};
+    regions[1].sides = {straightSide(1, 0, 1, 30, 1, 4, 2), straightSide(2, 30, 1, 30, 3, 2, -2),
+                        straightSide(3, 30, 3, 0, 3, 4, -2), straightSide(4, 0, 3, 0, 1, 2, -2)};
+    regions[2].sides = {straightSide(1, 40, 0, 50, 0, 2, -2), straightSide(2, 50, 0, 50, 10, 60, -2),
+                        straightSide(3, 50, 10, 40, 10, 2, -2), straightSide(4, 40, 10, 40, 0, 60, -2)};
+    const std::deque<tessaro::GeometryEntityRecord> entities;
+    struct Case {
+        const char* name;
+        int region;
+        std::vector<std::pair<double, double>> corners;
+        std::string problem;
+    };
+    const Case cases[] = {
+        // Sides 2, 1, 0.01 and (1.99^2 + 1)^0.5 = 2.227 m long.
+        {"a side 0.01 m long mid-strip",
+         1,
+         {{14, 0}, {16, 0}, {16, 1}, {15.99, 1}},
+         "region 1: element 1 has a side 222.7 times shorter than its longest (0.01 m against 2.23 m) at (15.995, "
+         "1), which the counts of the input's sides do not ask for; the region's sides have segments from 0.25 to "
+         "7.5 m long: give side 1 60 segments and side 3 60 segments, and region 2 side 1 60 segments and side 3 30 "
+         "segments"},
+        {"a ratio of 20 mid-strip", 1, {{14, 0}, {16, 0}, {16, 0.1}, {14, 0.1}}, ""},
+        {"a ratio of 50 beside the strip's end", 1, {{0, 0}, {2, 0}, {2, 0.04}, {0, 0.04}}, ""},
+        {"a ratio of 15 inside the graded square", 3, {{44, 1}, {46, 1}, {46, 1.1333}, {44, 1.1333}}, ""},
+        {"a ratio of 18 inside the graded square",
+         3,
+         {{44, 1}, {46, 1}, {46, 1.1111}, {44, 1.1111}},
+         "region 3: element 1 has a side 18.0 times shorter than its longest (0.111 m against 2 m) at (46, 1.05555), "
+         "which the counts of the input's sides do not ask for; the region's sides have segments from 0.167 to 5 m "
+         "long: give side 1 30 segments and side 3 30 segments"},
+    };
+    for (const Case& c : cases) {
+        Mesh m;
+        std::vector<int> corners;
+        for (const auto& [x, y] : c.corners) corners.push_back(m.node(x, y));
+        m.element(corners);
+        // Element 1 in region c.region, the others empty.
+        m.firstElementOfRegion.assign(3, 2);
+        for (int r = 0; r < c.region; ++r) m.firstElementOfRegion[static_cast<std::size_t>(r)] = 1;
+        EXPECT_EQ(tessaro::collapsedSideProblem(m.nodes, m.elements, m.firstElementOfRegion, regions, entities, true),
+                  c.problem)
+            << c.name;
+    }
+    // The rule reads segments as straight and even: with a side on an arc,
+    // or graded, the input is not checked.
+    Mesh m;
+    m.element({m.node(14, 0), m.node(16, 0), m.node(16, 1), m.node(15.99, 1)});
+    m.firstElementOfRegion = {1, 2, 2};
+    std::deque<tessaro::RegionRecord> arc = regions, graded = regions;
+    arc[2].sides[0].segments[0].startEntity = 2;
+    graded[2].sides[0].segments[0].cpar = 0.1;
+    graded[2].sides[0].segments[0].wn = 1.0;
+    const std::deque<tessaro::GeometryEntityRecord> arcs = {{.index = 1, .libCode = 11}, {.index = 2, .libCode = 31}};
+    EXPECT_EQ(tessaro::collapsedSideProblem(m.nodes, m.elements, m.firstElementOfRegion, arc, arcs, true), "");
+    EXPECT_EQ(tessaro::collapsedSideProblem(m.nodes, m.elements, m.firstElementOfRegion, graded, entities, true), "");
+    EXPECT_NE(tessaro::collapsedSideProblem(m.nodes, m.elements, m.firstElementOfRegion, regions, arcs, true), "");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -400,8 +401,9 @@ Polygon turnedRectangle(double w, double h, double angle) {
 // five widths of the strip) every corner keeps below 160 degrees and a
 // scaled Jacobian (the sine of the corner) of at least 0.2. Where a case
 // gives a bound, no element has a side ratio above it that the input's own
-// segments do not force: the 9.8 m strip once traded its corners for a side
-// 87 times shorter than its longest where it had kept them at 26.5.
+// segments do not force. (The 9.8 m and 40.5 m strips, which kept a side
+// 18.5 and 508 times shorter than their longest, are now refused for it:
+// CollapsedSideIsMeshedAwayOrRefusedWithCountsThatMesh holds them.)
 TEST(MeshValidity, ThinStripsKeepGoodCorners) {
     struct Case {
         const char* name;
@@ -426,13 +428,8 @@ TEST(MeshValidity, ThinStripsKeepGoodCorners) {
          {4, 4, 4, 4},
          true},
         {"strip 115 x 1.3 m, 46/2/38/2, turned", turnedRectangle(114.976, 1.3248, 3.22), {46, 2, 38, 2}, false},
-        // Two whose good mesh has a node more than their first one: coarse
+        // One whose good mesh has a node more than its first one: coarse
         // segments six times the strip's width facing segments of about one.
-        {"strip 9.8 x 0.8 m, 2/4/10/4, turned",
-         turnedRectangle(9.844537432794738, 0.7992945946132736, 3.608786643690605),
-         {2, 4, 10, 4},
-         false,
-         26.5},
         {"strip 154 x 13 m, 8/2/2/2",
          turnedRectangle(153.84239071660755, 13.145290360344292, 0.019923992637694822),
          {8, 2, 2, 2},
@@ -444,7 +441,6 @@ TEST(MeshValidity, ThinStripsKeepGoodCorners) {
         {"strip 44 x 1 m, 130/4/10/4, turned", turnedRectangle(44.0, 1.0, 2.1), {130, 4, 10, 4}, false},
         {"strip 38 x 1 m, 8/4/102/4, turned", turnedRectangle(38.0, 1.0, 4.0), {8, 4, 102, 4}, false},
         {"strip 10.3 x 1 m, 18/2/2/2, turned", turnedRectangle(10.3, 1.0, 1.2), {18, 2, 2, 2}, false},
-        {"strip 40.5 x 1 m, 6/4/12/4, turned", turnedRectangle(40.5, 1.0, 0.3), {6, 4, 12, 4}, false},
     };
     const double kPi = std::acos(-1.0);
     const double leastSine = 0.2, largestCorner = 160.0;
@@ -474,6 +470,88 @@ TEST(MeshValidity, ThinStripsKeepGoodCorners) {
         if (c.unforcedRatioBound > 0.0) {
             EXPECT_LE(largestUnforcedSideRatio(run.mesh, input), c.unforcedRatioBound) << c.name;
         }
+    }
+}
+
+// The counts of the sides of a one-region input, in order: each segment
+// line holds its number, then LIM1 and LIM2.
+std::vector<int> sideCountsOf(const std::string& text) {
+    std::vector<int> counts;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("*       SEG.", 0) != 0 || !std::getline(in, line)) continue;
+        std::istringstream row(line);
+        int number = 0, lim1 = 0, lim2 = 0;
+        row >> number >> lim1 >> lim2;
+        counts.push_back(lim2 - lim1);
+    }
+    return counts;
+}
+
+// Strips whose meshes held an element with one side tens to hundreds of
+// times shorter than its longest, where the input's segments force at most
+// a few times less (384 to 800 in the first three; the two strips of
+// ThinStripsKeepGoodCorners that kept such a side at 508 and 18.5): each is
+// now either meshed with no such side or refused by the final check, naming
+// the element and its ratio, with counts that mesh when given once, with
+// corners below 160 degrees and a sine of at least 0.2, and no side ratio
+// that the input does not force. Strips whose own segments force elements
+// 30 and 40 times longer than wide (one segment across a strip 30 of them
+// long) are still meshed, in both modes. Judged by the tests' own rule of
+// what the input forces.
+TEST(MeshValidity, CollapsedSideIsMeshedAwayOrRefusedWithCountsThatMesh) {
+    struct Case {
+        const char* name;
+        Polygon corners;
+        std::vector<int> divisions;
+        bool quadrilateral = true;
+        bool forced = false;  // the input forces the ratio: meshed as it is
+    };
+    const Case cases[] = {
+        {"strip 30 x 1 m, 4/4/40/4", turnedRectangle(30.0, 1.0, 0.0), {4, 4, 40, 4}},
+        {"strip 16 x 1.1 m, 12/4/2/4", turnedRectangle(16.0, 1.1, 0.0), {12, 4, 2, 4}},
+        {"strip 25 x 0.7 m, 6/2/60/2", turnedRectangle(25.0, 0.7, 0.0), {6, 2, 60, 2}},
+        {"strip 40.5 x 1 m, 6/4/12/4, turned", turnedRectangle(40.5, 1.0, 0.3), {6, 4, 12, 4}},
+        {"strip 9.8 x 0.8 m, 2/4/10/4, turned",
+         turnedRectangle(9.844537432794738, 0.7992945946132736, 3.608786643690605),
+         {2, 4, 10, 4}},
+        {"strip 60 x 1 m, 2/1/2/1, turned", turnedRectangle(60.0, 1.0, 0.7), {2, 1, 2, 1}, true, true},
+        {"strip 60 x 1 m, 2/1/2/1, turned, triangles", turnedRectangle(60.0, 1.0, 0.7), {2, 1, 2, 1}, false, true},
+        {"strip 40 x 0.5 m, 4/2/4/2", turnedRectangle(40.0, 0.5, 0.0), {4, 2, 4, 2}, true, true},
+        {"strip 40 x 0.5 m, 4/2/4/2, triangles", turnedRectangle(40.0, 0.5, 0.0), {4, 2, 4, 2}, false, true},
+    };
+    const double kPi = std::acos(-1.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = freeRegionText(c.corners, c.divisions, c.quadrilateral);
+        ToolRun run = runTool("collapsed-side", text);
+        std::vector<int> counts = c.divisions;
+        if (run.status != 0 && !c.forced) {
+            const std::string refusal = lastError(run.log);
+            EXPECT_TRUE(std::regex_search(refusal, std::regex("^Error: region 1: element \\d+ has a side [0-9.]+ "
+                                                              "times shorter than its longest .* at \\(")))
+                << refusal;
+            const std::string remedied = followed(text, refusal);
+            ASSERT_FALSE(remedied.empty()) << refusal;
+            counts = sideCountsOf(remedied);
+            run = runTool("collapsed-side-remedied", remedied);
+        }
+        ASSERT_EQ(run.status, 0) << run.log;
+        ValidationOptions options;
+        options.expectedArea = std::fabs(polygonArea(c.corners));
+        options.areaTolerance = 1e-6 * options.expectedArea;
+        if (!c.forced) options.largestCornerAngle = 160.0;
+        EXPECT_EQ(validateMesh(run.mesh, options), std::vector<std::string>{});
+        EXPECT_EQ(largestUnforcedSideRatio(run.mesh, freeRegionSpec(c.corners, counts, c.quadrilateral)), 0.0);
+        if (c.forced) {
+            EXPECT_GT(largestSideRatio(run.mesh), 10.0);
+            continue;
+        }
+        double smallestSine = 1.0;
+        for (const FemElement& el : run.mesh.elements)
+            for (const double angle : cornerAngles(run.mesh, el))
+                smallestSine = std::min(smallestSine, std::sin(angle * kPi / 180.0));
+        EXPECT_GE(smallestSine, 0.2);
     }
 }
 
@@ -1235,9 +1313,18 @@ TEST(MeshValidity, ACornerSplitIntoASliverByASharedSideIsRefused) {
     const auto& p7 = input.points[6];
     const double reach = std::hypot(p7.first - p1.first, p7.second - p1.second);
     input.points[6] = {p1.first + reach * std::cos(bisector), p1.second + reach * std::sin(bisector)};
+    // Its quadrilaterals held a side 61 times shorter than their longest,
+    // which the input's segments do not force: that is refused, naming the
+    // element (counts that give the region comparable segments still leave
+    // one 30 times shorter, so no remedy is asked of this input here).
     for (const bool quadrilateral : {true, false}) {
         const ToolRun run =
             runTool("halved", geometryText(freeRegions(input.points, input.regions, {}, quadrilateral)));
+        if (quadrilateral && run.status != 0) {
+            EXPECT_NE(lastError(run.log).find("times shorter than its longest"), std::string::npos) << run.log;
+            EXPECT_FALSE(run.meshWritten);
+            continue;
+        }
         ASSERT_EQ(run.status, 0) << run.log;
         EXPECT_EQ(validateMesh(run.mesh), std::vector<std::string>{});
         EXPECT_EQ(conformityProblems(run.mesh), std::vector<std::string>{});

@@ -7,9 +7,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <new>
 #include <utility>
+
+#include "Tessaro_DLL/model/GeometryReader.h"
+#include "Tessaro_DLL/model/SharedSides.h"
 
 namespace tessaro {
 
@@ -1181,6 +1185,301 @@ std::string sliverProblem(const std::vector<FemNode>& nodes, const std::vector<M
                               : ": the nodes the region's sides fix there leave no better element");
     }
     return {};
+}
+
+}  // namespace tessaro
+
+namespace tessaro {
+
+namespace {
+
+// Above this ratio of its longest side to its shortest an element has a
+// collapsed side.
+constexpr double kMaxSideRatio = 10.0;
+// An element may stand this many times above the ratio its input forces.
+constexpr double kForcedRatioAllowance = 3.0;
+// Sides whose segments are more than this many times the region's finest
+// get segments of at most this many times the finest.
+constexpr double kComparableSpacing = 2.0;
+// Beyond this count on a side the remedy asks for other sides instead.
+constexpr int kMostRemedySegments = 20000;
+
+// A segment of a region side as its count divides it, evenly.
+struct Piece {
+    XY a, b;
+};
+
+double toPiece(const XY& p, const Piece& s)
+{
+    const double l2 = squared(s.a, s.b);
+    const double t =
+        l2 > 0.0 ? std::clamp(((p.x - s.a.x) * (s.b.x - s.a.x) + (p.y - s.a.y) * (s.b.y - s.a.y)) / l2, 0.0, 1.0) : 0.0;
+    return length(p, XY{s.a.x + t * (s.b.x - s.a.x), s.a.y + t * (s.b.y - s.a.y)});
+}
+
+std::vector<Piece> inputPieces(const std::deque<RegionRecord>& regions)
+{
+    std::vector<Piece> pieces;
+    for (const RegionRecord& region : regions)
+        for (const RegionSide& side : region.sides)
+            for (const SideSegment& seg : side.segments) {
+                const int n = std::max(std::abs(seg.lim2 - seg.lim1), 1);
+                const XY from{seg.x1, seg.y1}, to{seg.x2, seg.y2};
+                for (int k = 0; k < n; ++k) {
+                    const double s0 = static_cast<double>(k) / n, s1 = static_cast<double>(k + 1) / n;
+                    pieces.push_back({{from.x + s0 * (to.x - from.x), from.y + s0 * (to.y - from.y)},
+                                      {from.x + s1 * (to.x - from.x), from.y + s1 * (to.y - from.y)}});
+                }
+            }
+    return pieces;
+}
+
+// Whether the input forces a side ratio `ratio` on an element whose centre
+// is `centre` and whose longest side is `longest`. Near the element are the
+// pieces of the input (its sides divided evenly by their counts) within two
+// such sides of the centre, or within their own length of it. They force
+// the larger of
+//   - their longest over their shortest: a short segment beside long ones
+//     (a short outline side next to a long one, a side of many segments
+//     meeting one of few) leaves an element with sides of both lengths;
+//   - their longest over the least distance from an end of one to another
+//     that does not end there: a strip (or a tip) that narrow leaves no
+//     room for elements wider than it along segments that long.
+// An input whose counts place such a short side next to long ones forces
+// the ratio up to three times what they force; an element above that has
+// a side that the counts did not ask for. The search for a narrow place
+// stops at the first one narrow enough.
+bool forcedByInput(const std::vector<Piece>& pieces, const XY& centre, double longest, double ratio)
+{
+    if (!(ratio > kForcedRatioAllowance)) return true;
+    std::vector<const Piece*> near;
+    double longestPiece = 0.0, shortestPiece = 1e300;
+    for (const Piece& s : pieces) {
+        const double l = length(s.a, s.b);
+        if (!(toPiece(centre, s) <= std::max(2.0 * longest, l))) continue;
+        near.push_back(&s);
+        longestPiece = std::max(longestPiece, l), shortestPiece = std::min(shortestPiece, l);
+    }
+    if (near.empty()) return false;
+    if (shortestPiece > 0.0 && !(ratio > kForcedRatioAllowance * longestPiece / shortestPiece)) return true;
+    // Narrow enough: a width at most this forces the ratio.
+    const double narrow = kForcedRatioAllowance * longestPiece / ratio;
+    const double apart = 1e-9 * longest;
+    for (const Piece* s : near)
+        for (const XY& p : {s->a, s->b})
+            for (const Piece* t : near) {
+                const double d = toPiece(p, *t);
+                if (d <= narrow && length(p, t->a) > apart && length(p, t->b) > apart && d > apart) return true;
+            }
+    return false;
+}
+
+// The spacing of a side as a free region divides it (its first segment).
+double spacingOf(const RegionSide& side)
+{
+    const SideSegment& s = side.segments.front();
+    return length(XY{s.x1, s.y1}, XY{s.x2, s.y2}) / std::max(std::abs(s.lim2 - s.lim1), 1);
+}
+
+// Adds to `own` (side number, count: the counts given so far) the counts
+// that give every side of the free region segments no longer than twice
+// the finest of its sides, with the counts given. False when a side would
+// need more than kMostRemedySegments.
+bool addComparableCounts(const RegionRecord& region, std::map<int, int>& own)
+{
+    const auto spacing = [&](const RegionSide& side) {
+        const auto given = own.find(side.sideNumber);
+        const SideSegment& s = side.segments.front();
+        return given == own.end() ? spacingOf(side)
+                                  : length(XY{s.x1, s.y1}, XY{s.x2, s.y2}) / std::max(given->second, 1);
+    };
+    double finest = 1e300;
+    for (const RegionSide& side : region.sides) {
+        if (side.segments.empty()) return true;
+        finest = std::min(finest, spacing(side));
+    }
+    if (!isFreeScheme(region.scheme) || !(finest > 0.0)) return true;
+    const double target = kComparableSpacing * finest;
+    for (const RegionSide& side : region.sides) {
+        if (!(spacing(side) > target)) continue;
+        const SideSegment& s = side.segments.front();
+        // A whole count of targets is not rounded up by the division's error.
+        const double wanted = std::ceil(length(XY{s.x1, s.y1}, XY{s.x2, s.y2}) / target * (1.0 - 1e-9));
+        if (wanted > kMostRemedySegments) return false;
+        own[side.sideNumber] = static_cast<int>(wanted);
+    }
+    return true;
+}
+
+// Counts that give every side of the free regions `numbers` (from 1, each
+// holding a collapsed element) segments no longer than twice the finest of
+// its sides: each coarser side of a collapsed element then faces segments
+// of like length. The sides of other regions that share a side so changed
+// take its count, and those regions' other sides in turn segments no longer
+// than twice their finest (a fine shared side facing coarse ones would
+// leave the same fault next door); regions meshed in quadrilaterals keep
+// every side even. Empty when no side of those regions is coarser than
+// that or a side would need more than kMostRemedySegments.
+std::map<int, std::map<int, int>> comparableCounts(const std::deque<RegionRecord>& regions,
+                                                   const std::vector<int>& numbers)
+{
+    std::map<int, std::map<int, int>> counts;
+    for (const int number : numbers) {
+        std::map<int, int> own;
+        if (!addComparableCounts(regions[static_cast<std::size_t>(number - 1)], own)) return {};
+        if (!own.empty()) counts[number] = own;
+    }
+    if (counts.empty()) return {};
+    counts = evenSideCounts(regions, std::move(counts));
+    bool added = false;
+    for (auto& [other, own] : counts) {
+        if (other < 1 || other > static_cast<int>(regions.size()) ||
+            std::find(numbers.begin(), numbers.end(), other) != numbers.end())
+            continue;
+        const std::map<int, int> before = own;
+        if (!addComparableCounts(regions[static_cast<std::size_t>(other - 1)], own)) return {};
+        added = added || own != before;
+    }
+    return added ? evenSideCounts(regions, std::move(counts)) : counts;
+}
+
+// The finest and the coarsest spacing of the region's sides.
+std::pair<double, double> spacingRange(const RegionRecord& region)
+{
+    double finest = 1e300, coarsest = 0.0;
+    for (const RegionSide& side : region.sides)
+        if (!side.segments.empty())
+            finest = std::min(finest, spacingOf(side)), coarsest = std::max(coarsest, spacingOf(side));
+    return {finest, coarsest};
+}
+
+// The remedy for collapsed elements in the regions `numbers`, the first
+// of them the one the refusal names.
+std::string collapsedSideRemedy(const std::deque<RegionRecord>& regions, const std::vector<int>& numbers)
+{
+    const std::string none = "; the counts of the region's sides leave no better element there";
+    if (numbers.empty()) return none;
+    for (const int number : numbers)
+        if (number < 1 || number > static_cast<int>(regions.size())) return none;
+    const int number = numbers.front();
+    const std::map<int, std::map<int, int>> counts = comparableCounts(regions, numbers);
+    if (counts.empty()) return none;
+    const auto [finest, coarsest] = spacingRange(regions[static_cast<std::size_t>(number - 1)]);
+    char text[200];
+    std::snprintf(text, sizeof text, "; the region's sides have segments from %.3g to %.3g m long: give ", finest,
+                  coarsest);
+    return text + regionCountsText(counts, number);
+}
+
+// How far the region's segments grade: its longest segment (a side divided
+// evenly by its count) over its shortest; 1 for a region without segments.
+// A mesh that runs from segments h long to segments H long passes through
+// elements about (hH)^0.5 in size between them, whose sides may meet sides
+// of either end: a ratio of (H/h)^0.5 is the grading's own, wherever in the
+// region the element lies.
+double gradingOf(const RegionRecord& region)
+{
+    double finest = 1e300, coarsest = 0.0;
+    for (const RegionSide& side : region.sides)
+        for (const SideSegment& seg : side.segments) {
+            const double spacing =
+                length(XY{seg.x1, seg.y1}, XY{seg.x2, seg.y2}) / std::max(std::abs(seg.lim2 - seg.lim1), 1);
+            finest = std::min(finest, spacing), coarsest = std::max(coarsest, spacing);
+        }
+    return finest > 0.0 && coarsest >= finest ? coarsest / finest : 1.0;
+}
+
+// Whether the input's segments all run straight and are divided evenly,
+// as the rule of what they force reads them: no segment on an arc or a
+// curve through points, and none graded (a CPAR with a WN).
+bool evenStraightSegments(const std::deque<RegionRecord>& regions, const std::deque<GeometryEntityRecord>& entities)
+{
+    const auto curved = [&](int index) {
+        for (const GeometryEntityRecord& e : entities)
+            if (e.index == index) return e.libCode != entity_code::kPoints;
+        return false;
+    };
+    for (const RegionRecord& region : regions)
+        for (const RegionSide& side : region.sides)
+            for (const SideSegment& seg : side.segments)
+                if ((seg.cpar != 0.0 && seg.wn != 0.0) || curved(seg.startEntity) || curved(seg.endEntity))
+                    return false;
+    return true;
+}
+
+// An element's corners and its side ratio.
+struct ElementSides {
+    std::vector<XY> corners;
+    double longest = 0.0, shortest = 1e300;
+    int shortSide = 0;
+    double ratio() const { return shortest > 0.0 ? longest / shortest : 1e300; }
+};
+
+ElementSides sidesOf(const std::vector<FemNode>& nodes, const MeshElement& el, int c)
+{
+    ElementSides sides;
+    for (int k = 0; k < c; ++k) sides.corners.push_back(XY{nodes[el.w[1 + k] - 1].x, nodes[el.w[1 + k] - 1].y});
+    for (int k = 0; k < c; ++k) {
+        const double l = length(sides.corners[k], sides.corners[(k + 1) % c]);
+        sides.longest = std::max(sides.longest, l);
+        if (l < sides.shortest) sides.shortest = l, sides.shortSide = k;
+    }
+    return sides;
+}
+
+// "region R: element E has a side ... at (x, y), ..." for element `e`
+// (from 0) of region `region`.
+std::string collapseText(int region, std::size_t e, const ElementSides& sides)
+{
+    const int c = static_cast<int>(sides.corners.size());
+    const XY& a = sides.corners[static_cast<std::size_t>(sides.shortSide)];
+    const XY& b = sides.corners[static_cast<std::size_t>((sides.shortSide + 1) % c)];
+    char head[240];
+    std::snprintf(head, sizeof head,
+                  "region %d: element %zu has a side %.1f times shorter than its longest (%.3g m against %.3g m) at "
+                  "(%.6g, %.6g), which the counts of the input's sides do not ask for",
+                  region, e + 1, sides.ratio(), sides.shortest, sides.longest, 0.5 * (a.x + b.x), 0.5 * (a.y + b.y));
+    return head;
+}
+
+}  // namespace
+
+std::string collapsedSideProblem(const std::vector<FemNode>& nodes, const std::vector<MeshElement>& elements,
+                                 const std::vector<int>& firstElementOfRegion, const std::deque<RegionRecord>& regions,
+                                 const std::deque<GeometryEntityRecord>& entities, bool quadrilateral)
+{
+    bool known = false, even = false;
+    std::vector<Piece> pieces;
+    std::string head;
+    std::vector<int> collapsed;  // the regions holding such an element, the one named first
+    const int count = static_cast<int>(nodes.size());
+    for (std::size_t e = 0; e < elements.size(); ++e) {
+        const MeshElement& el = elements[e];
+        // With mid-side nodes a triangle's fourth word holds one of them.
+        const int c = !quadrilateral || el.w[4] == 0 ? 3 : 4;
+        bool valid = true;
+        for (int k = 0; k < c; ++k) valid = valid && el.w[1 + k] >= 1 && el.w[1 + k] <= count;
+        if (!valid) continue;
+        const ElementSides sides = sidesOf(nodes, el, c);
+        if (!(sides.ratio() > kMaxSideRatio)) continue;
+        if (!known) even = evenStraightSegments(regions, entities), known = true;
+        if (!even) return {};
+        const int region = static_cast<int>(
+            std::upper_bound(firstElementOfRegion.begin(), firstElementOfRegion.end(), static_cast<int>(e) + 1) -
+            firstElementOfRegion.begin());
+        const bool named = region >= 1 && region <= static_cast<int>(regions.size());
+        if (named && std::find(collapsed.begin(), collapsed.end(), region) != collapsed.end()) continue;
+        if (named && !(sides.ratio() >
+                       kForcedRatioAllowance * std::sqrt(gradingOf(regions[static_cast<std::size_t>(region - 1)]))))
+            continue;
+        if (pieces.empty()) pieces = inputPieces(regions);
+        XY centre;
+        for (const XY& p : sides.corners) centre.x += p.x / c, centre.y += p.y / c;
+        if (forcedByInput(pieces, centre, sides.longest, sides.ratio())) continue;
+        if (named) collapsed.push_back(region);
+        if (head.empty()) head = collapseText(region, e, sides);
+    }
+    return head.empty() ? head : head + collapsedSideRemedy(regions, collapsed);
 }
 
 }  // namespace tessaro

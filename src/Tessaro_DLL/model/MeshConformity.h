@@ -52,6 +52,27 @@ std::string sliverProblem(const std::vector<FemNode>& nodes, const std::vector<M
                           const std::vector<int>& firstElementOfRegion, const std::deque<RegionRecord>& regions,
                           bool quadrilateral);
 
+// Empty when no element has a side more than 10 times shorter than its
+// longest (triangles and quadrilaterals alike) that the input does not
+// force: where the ratio is no more than three times the one that the
+// input's sides, divided evenly by their counts, force near the element
+// (their longest segment over their shortest, or over the least width
+// between them; see forcedByInput), nor three times the square root of the
+// grading of the element's region (its longest segment over its shortest;
+// see gradingOf). Else names the region, the element, its ratio and the
+// middle of its short side of the first such element and, where every
+// region holding one is free, the counts that give every side of those
+// regions segments of at most twice their finest spacing, with the sides
+// of other regions that share them (whose other sides then get segments of
+// at most twice their finest too) and even sides for quadrilateral
+// regions. Costs a pass over the elements; the input's
+// segments are gathered only once an element is above 10. Inputs with a
+// segment on an arc or a curve, or graded along its side, are not checked:
+// the rule reads every segment as straight and evenly divided.
+std::string collapsedSideProblem(const std::vector<FemNode>& nodes, const std::vector<MeshElement>& elements,
+                                 const std::vector<int>& firstElementOfRegion, const std::deque<RegionRecord>& regions,
+                                 const std::deque<GeometryEntityRecord>& entities, bool quadrilateral);
+
 std::string structureAttachmentProblem(const std::vector<FemNode>& nodes,
                                        const std::deque<StructureElementRecord>& structureElements);
 

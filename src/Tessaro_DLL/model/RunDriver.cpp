@@ -332,6 +332,10 @@ bool runModel(RunContext& ctx, std::istream& in, std::ostream& log, const std::s
     const std::string sliver = sliverProblem(mesh.nodes, mesh.elements, ctx.firstElementOfRegion, ctx.lists.regions,
                                              ctx.elementShape == element_shape::kQuadrilaterals);
     if (!sliver.empty()) return fail(log, sliver);
+    const std::string collapsed =
+        collapsedSideProblem(mesh.nodes, mesh.elements, ctx.firstElementOfRegion, ctx.lists.regions, ctx.lists.entities,
+                             ctx.elementShape == element_shape::kQuadrilaterals);
+    if (!collapsed.empty()) return fail(log, collapsed);
     const std::string detached = structureAttachmentProblem(mesh.nodes, ctx.lists.structureElements);
     if (!detached.empty()) return fail(log, detached);
     if (!unlaid.empty()) return fail(log, unlaid);
