@@ -393,16 +393,28 @@ Polygon turnedRectangle(double w, double h, double angle) {
     return p;
 }
 
+// The sine of the sharpest or bluntest corner of the mesh's elements.
+double smallestCornerSine(const FemMesh& mesh) {
+    const double kPi = std::acos(-1.0);
+    double smallest = 1.0;
+    for (const FemElement& el : mesh.elements)
+        for (const double angle : cornerAngles(mesh, el)) smallest = std::min(smallest, std::sin(angle * kPi / 180.0));
+    return smallest;
+}
+
+// The least corner sine the strip tests ask beside a largest corner angle:
+// a scaled Jacobian of 0.2 with the 160-degree limit, else 0.1.
+double leastSineBeside(double largestCorner) { return largestCorner <= 160.0 ? 0.2 : 0.1; }
+
 // Thin strips in quadrilateral mode whose segments are several times longer
 // than the strip is wide. Where the long sides have the same count the mesh
 // is the grid of rectangles: long count times short count elements, every
 // corner straight. Where the counts differ (but not so much that the short
 // segments under one long one, less the middle one, span more than about
 // five widths of the strip) every corner keeps below 160 degrees and a
-// scaled Jacobian (the sine of the corner) of at least 0.2. Where a case
-// gives a bound, no element has a side ratio above it that the input's own
-// segments do not force. (The 9.8 m and 40.5 m strips, which kept a side
-// 18.5 and 508 times shorter than their longest, are now refused for it:
+// scaled Jacobian (the sine of the corner) of at least 0.2. (The 9.8 m and
+// 40.5 m strips, which kept a side 18.5 and 508 times shorter than their
+// longest, are now refused for it; the test
 // CollapsedSideIsMeshedAwayOrRefusedWithCountsThatMesh holds them.)
 TEST(MeshValidity, ThinStripsKeepGoodCorners) {
     struct Case {
@@ -410,7 +422,6 @@ TEST(MeshValidity, ThinStripsKeepGoodCorners) {
         Polygon corners;
         std::vector<int> divisions;
         bool grid;
-        double unforcedRatioBound = 0.0;  // none where 0
     };
     const Case cases[] = {
         {"strip 58 x 8 mm, 8/4/8/4, turned", turnedRectangle(0.058, 0.008, 0.6247), {8, 4, 8, 4}, true},
@@ -467,9 +478,6 @@ TEST(MeshValidity, ThinStripsKeepGoodCorners) {
         if (c.grid) {
             EXPECT_LT(worstRightAngleError, 0.01) << c.name;
         }
-        if (c.unforcedRatioBound > 0.0) {
-            EXPECT_LE(largestUnforcedSideRatio(run.mesh, input), c.unforcedRatioBound) << c.name;
-        }
     }
 }
 
@@ -496,10 +504,10 @@ std::vector<int> sideCountsOf(const std::string& text) {
 // the element and its ratio, with counts that mesh when given once, with
 // corners below 160 degrees and a sine of at least 0.2 (170 and 0.1 where
 // the count changes over coarse segments many widths long, as the strip
-// layout allows there), and no side ratio that the input does not force. Strips whose own segments force elements
-// 30 and 40 times longer than wide (one segment across a strip 30 of them
-// long) are still meshed, in both modes. Judged by the tests' own rule of
-// what the input forces.
+// layout allows there), and no side ratio that the input does not force.
+// Strips whose own segments force elements 30 and 40 times longer than wide
+// (one segment across a strip 30 of them long) are still meshed, in both
+// modes. Judged by the tests' own rule of what the input forces.
 TEST(MeshValidity, CollapsedSideIsMeshedAwayOrRefusedWithCountsThatMesh) {
     struct Case {
         const char* name;
@@ -522,7 +530,6 @@ TEST(MeshValidity, CollapsedSideIsMeshedAwayOrRefusedWithCountsThatMesh) {
         {"strip 40 x 0.5 m, 4/2/4/2", turnedRectangle(40.0, 0.5, 0.0), {4, 2, 4, 2}, true, true},
         {"strip 40 x 0.5 m, 4/2/4/2, triangles", turnedRectangle(40.0, 0.5, 0.0), {4, 2, 4, 2}, false, true},
     };
-    const double kPi = std::acos(-1.0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string text = freeRegionText(c.corners, c.divisions, c.quadrilateral);
@@ -549,11 +556,7 @@ TEST(MeshValidity, CollapsedSideIsMeshedAwayOrRefusedWithCountsThatMesh) {
             EXPECT_GT(largestSideRatio(run.mesh), 10.0);
             continue;
         }
-        double smallestSine = 1.0;
-        for (const FemElement& el : run.mesh.elements)
-            for (const double angle : cornerAngles(run.mesh, el))
-                smallestSine = std::min(smallestSine, std::sin(angle * kPi / 180.0));
-        EXPECT_GE(smallestSine, c.largestCorner <= 160.0 ? 0.2 : 0.1);
+        EXPECT_GE(smallestCornerSine(run.mesh), leastSineBeside(c.largestCorner));
     }
 }
 
@@ -645,7 +648,6 @@ TEST(MeshValidity, ThinStripsWithUnequalCountsKeepNoCollapsedSide) {
         {"strip 50 x 1 m, 6/4/90/4, turned", turnedRectangle(50.0, 1.0, 1.0), {6, 4, 90, 4}, 170.0},
         {"strip 16 x 1.2 m, 2/2/14/2, turned", turnedRectangle(16.0, 1.2, 3.0), {2, 2, 14, 2}, 160.0},
     };
-    const double kPi = std::acos(-1.0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const GeometrySpec input = freeRegionSpec(c.corners, c.divisions, true);
@@ -656,13 +658,7 @@ TEST(MeshValidity, ThinStripsWithUnequalCountsKeepNoCollapsedSide) {
         options.areaTolerance = 1e-6 * options.expectedArea;
         options.largestCornerAngle = c.largestCorner;
         EXPECT_EQ(validateMesh(run.mesh, options), std::vector<std::string>{});
-        double smallestSine = 1.0;
-        for (const FemElement& el : run.mesh.elements)
-            for (const double angle : cornerAngles(run.mesh, el))
-                smallestSine = std::min(smallestSine, std::sin(angle * kPi / 180.0));
-        // A scaled Jacobian of 0.2 with the 160-degree limit, else 0.1.
-        const double leastSine = c.largestCorner <= 160.0 ? 0.2 : 0.1;
-        EXPECT_GE(smallestSine, leastSine);
+        EXPECT_GE(smallestCornerSine(run.mesh), leastSineBeside(c.largestCorner));
         EXPECT_EQ(largestUnforcedSideRatio(run.mesh, input), 0.0);
     }
 }

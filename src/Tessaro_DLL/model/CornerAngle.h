@@ -1,5 +1,7 @@
-// The interior angle at a corner of a counter-clockwise polygon, for any
-// point record with x and y (input points, mesh nodes, mesh-file nodes).
+// Element shape measures shared by the mesher's steps and its final check:
+// the interior angle at a corner of a counter-clockwise polygon, for any
+// point record with x and y (input points, mesh nodes, mesh-file nodes),
+// and the side ratio above which an element's side has collapsed.
 #pragma once
 
 #include <cmath>
@@ -17,5 +19,9 @@ double interiorAngleDegrees(const Point& previous, const Point& corner, const Po
     const double angle = std::atan2(vx * uy - vy * ux, vx * ux + vy * uy) * 180.0 / std::acos(-1.0);
     return angle < 0.0 ? angle + 360.0 : angle;
 }
+
+// Above this ratio of its longest side to its shortest an element's side has
+// all but collapsed, though its corners may look ordinary.
+inline constexpr double kMaxSideRatio = 10.0;
 
 }  // namespace tessaro

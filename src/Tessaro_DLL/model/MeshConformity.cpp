@@ -12,6 +12,7 @@
 #include <new>
 #include <utility>
 
+#include "Tessaro_DLL/model/CornerAngle.h"
 #include "Tessaro_DLL/model/GeometryReader.h"
 #include "Tessaro_DLL/model/SharedSides.h"
 
@@ -1187,15 +1188,8 @@ std::string sliverProblem(const std::vector<FemNode>& nodes, const std::vector<M
     return {};
 }
 
-}  // namespace tessaro
-
-namespace tessaro {
-
 namespace {
 
-// Above this ratio of its longest side to its shortest an element has a
-// collapsed side.
-constexpr double kMaxSideRatio = 10.0;
 // An element may stand this many times above the ratio its input forces.
 constexpr double kForcedRatioAllowance = 3.0;
 // Sides whose segments are more than this many times the region's finest

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Tessaro_DLL/model/CornerAngle.h"
 #include "Tessaro_DLL/model/Records.h"
 
 namespace tessaro {
@@ -145,10 +146,8 @@ void raiseWorstElements(std::vector<MeshNode>& nodes, const std::vector<MeshElem
 void raisePoorestCorners(std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,
                          const std::vector<NodeAdjacency>& adjacency, const std::vector<char>* near = nullptr);
 
-// An element's longest side over its shortest. Above kMaxSideRatio a side
-// has all but collapsed, though the corners may look ordinary.
+// An element's longest side over its shortest (see kMaxSideRatio).
 double sideRatio(const MeshNode* const* corners, int count);
-inline constexpr double kMaxSideRatio = 10.0;
 
 // Moves the free corners of elements whose side ratio is above
 // kMaxSideRatio to where the largest ratio round each is smallest, the
