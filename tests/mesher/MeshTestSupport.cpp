@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iomanip>
@@ -313,19 +314,38 @@ double distanceToPiece(const Point& p, const Piece& s) {
     return distance(p, {a.first + t * dx, a.second + t * dy});
 }
 
-// The input's straight sides divided evenly by their counts.
+// Where the input places the ends of a segment's pieces: at t + CPAR / WN
+// sin(pi WN t) of the way (t = k / n), along the straight line between its
+// end points or, on an arc, in the arc's angle between its end points.
+std::vector<Point> placedEnds(const GeometrySpec& input, const SegSpec& seg) {
+    const double pi = std::acos(-1.0);
+    const int n = std::abs(seg.lim2 - seg.lim1);
+    std::vector<Point> ends;
+    for (int k = 0; k <= n; ++k) {
+        const double t = static_cast<double>(k) / std::max(n, 1);
+        const double s = seg.wn == 0.0 ? t : t + seg.cpar / seg.wn * std::sin(pi * seg.wn * t);
+        if (seg.e1 >= 2) {
+            const ArcSpec& arc = input.arcs[static_cast<std::size_t>(seg.e1 - 2)];
+            const double q = (seg.p1 - 1) + s * (seg.p2 - seg.p1);
+            const double angle = (arc.start + q * arc.sweep / (arc.n - 1)) * pi / 180.0;
+            ends.emplace_back(arc.cx + arc.rx * std::cos(angle), arc.cy + arc.ry * std::sin(angle));
+            continue;
+        }
+        const Point a = input.points[seg.p1 - 1], b = input.points[seg.p2 - 1];
+        ends.emplace_back(a.first + s * (b.first - a.first), a.second + s * (b.second - a.second));
+    }
+    return ends;
+}
+
+// The input's sides divided by their counts into pieces, straight or on
+// their arcs, evenly or graded.
 std::vector<Piece> inputPieces(const GeometrySpec& input) {
     std::vector<Piece> pieces;
     for (const RegionSpec& r : input.regions)
         for (const SideSpec& side : r.sides)
             for (const SegSpec& seg : side.segs) {
-                const Point a = input.points[seg.p1 - 1], b = input.points[seg.p2 - 1];
-                const int n = seg.lim2 - seg.lim1;
-                for (int k = 0; k < n; ++k) {
-                    const double s0 = static_cast<double>(k) / n, s1 = static_cast<double>(k + 1) / n;
-                    pieces.push_back({{a.first + s0 * (b.first - a.first), a.second + s0 * (b.second - a.second)},
-                                      {a.first + s1 * (b.first - a.first), a.second + s1 * (b.second - a.second)}});
-                }
+                const std::vector<Point> ends = placedEnds(input, seg);
+                for (std::size_t k = 1; k < ends.size(); ++k) pieces.push_back({ends[k - 1], ends[k]});
             }
     return pieces;
 }

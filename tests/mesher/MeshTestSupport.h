@@ -156,7 +156,8 @@ double largestSideRatio(const FemMesh& mesh);
 // The largest side ratio above 10 of an element that is more than three
 // times the ratio the input's own segments force near it (0 when there is
 // none). The
-// segments are the input's sides divided evenly by their counts; near an
+// segments are the input's sides divided by their counts as the input
+// places its nodes: on the arc of an arc side, graded by CPAR and WN; near an
 // element are those within two of its longest sides of its centre, or
 // within their own length of it; they force the larger of their longest
 // over their shortest, and their longest over the least distance from an

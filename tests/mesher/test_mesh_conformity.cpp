@@ -2,6 +2,7 @@
 // a node hanging on a side (a crack), a side held twice, sides that cross,
 // an element inside another, and the same faults where long elements lie
 // over a fine grid; a joined mesh and a crack along sides kept apart pass.
+#include <cmath>
 #include <deque>
 #include <string>
 #include <utility>
@@ -169,6 +170,22 @@ tessaro::RegionSide straightSide(int number, double x1, double y1, double x2, do
     return side;
 }
 
+// Where the side discretisation places the nodes of the regions' straight
+// sides: evenly along each segment, by its count.
+std::vector<tessaro::PlacedSegment> evenlyPlaced(const std::deque<tessaro::RegionRecord>& regions) {
+    std::vector<tessaro::PlacedSegment> placed;
+    for (std::size_t r = 0; r < regions.size(); ++r)
+        for (std::size_t k = 0; k < regions[r].sides.size(); ++k)
+            for (const tessaro::SideSegment& seg : regions[r].sides[k].segments) {
+                tessaro::PlacedSegment one{static_cast<int>(r) + 1, static_cast<int>(k), {}};
+                const int n = seg.lim2 - seg.lim1;
+                for (int j = 0; j <= n; ++j)
+                    one.nodes.emplace_back(seg.x1 + (seg.x2 - seg.x1) * j / n, seg.y1 + (seg.y2 - seg.y1) * j / n);
+                placed.push_back(one);
+            }
+    return placed;
+}
+
 // A 30 x 1 m strip (region 1: 4 segments of 7.5 m on its long sides, 4 of
 // 0.25 m across) under a 30 x 2 m slab (region 2) that shares its top side,
 // and a 10 m square apart (region 3) with 2 segments on two sides and 60 on
@@ -192,7 +209,7 @@ TEST(MeshConformity, CollapsedSideIsFoundUnlessTheInputForcesIt) {
                         straightSide(3, 30, 3, 0, 3, 4, -2), straightSide(4, 0, 3, 0, 1, 2, -2)};
     regions[2].sides = {straightSide(1, 40, 0, 50, 0, 2, -2), straightSide(2, 50, 0, 50, 10, 60, -2),
                         straightSide(3, 50, 10, 40, 10, 2, -2), straightSide(4, 40, 10, 40, 0, 60, -2)};
-    const std::deque<tessaro::GeometryEntityRecord> entities;
+    const std::vector<tessaro::PlacedSegment> placed = evenlyPlaced(regions);
     struct Case {
         const char* name;
         int region;
@@ -226,23 +243,62 @@ TEST(MeshConformity, CollapsedSideIsFoundUnlessTheInputForcesIt) {
         // Element 1 in region c.region, the others empty.
         m.firstElementOfRegion.assign(3, 2);
         for (int r = 0; r < c.region; ++r) m.firstElementOfRegion[static_cast<std::size_t>(r)] = 1;
-        EXPECT_EQ(tessaro::collapsedSideProblem(m.nodes, m.elements, m.firstElementOfRegion, regions, entities, true),
+        EXPECT_EQ(tessaro::collapsedSideProblem(m.nodes, m.elements, m.firstElementOfRegion, regions, placed, true),
                   c.problem)
             << c.name;
     }
-    // The rule reads segments as straight and even: with a side on an arc,
-    // or graded, the input is not checked.
-    Mesh m;
-    m.element({m.node(14, 0), m.node(16, 0), m.node(16, 1), m.node(15.99, 1)});
-    m.firstElementOfRegion = {1, 2, 2};
-    std::deque<tessaro::RegionRecord> arc = regions, graded = regions;
-    arc[2].sides[0].segments[0].startEntity = 2;
-    graded[2].sides[0].segments[0].cpar = 0.1;
-    graded[2].sides[0].segments[0].wn = 1.0;
-    const std::deque<tessaro::GeometryEntityRecord> arcs = {{.index = 1, .libCode = 11}, {.index = 2, .libCode = 31}};
-    EXPECT_EQ(tessaro::collapsedSideProblem(m.nodes, m.elements, m.firstElementOfRegion, arc, arcs, true), "");
-    EXPECT_EQ(tessaro::collapsedSideProblem(m.nodes, m.elements, m.firstElementOfRegion, graded, entities, true), "");
-    EXPECT_NE(tessaro::collapsedSideProblem(m.nodes, m.elements, m.firstElementOfRegion, regions, arcs, true), "");
+}
+// A 10 x 2 m slab whose top is an arc of 90 degrees (radius 7.07 m, centre
+// (5, -3)) in 2 pieces of 5.41 m, over 1 m pieces elsewhere, and a 10 m
+// square whose bottom side is graded (CPAR 0.3, WN 1: 20 pieces from
+// 0.969 m down to 0.031 m) against 10 even pieces elsewhere. The check
+// reads the pieces the nodes placed along the sides make, not the sides'
+// chords divided evenly:
+// - an element 2 x 0.1 m under the arc's middle: the pieces near it force
+//   5.41 (the arc's pieces over the bottom's), three times that is 16.2
+//   and the slab's grading allows 3 x 5.41^0.5 = 7.0; at 20 it is
+//   refused, and the arc's count that gives pieces of at most 2 m is
+//   ceil(2 x 5.41 / 2) = 6;
+// - an element 0.5 x 0.03 m at the graded side's fine end: the pieces near
+//   it run from 0.031 m to 0.5 m or more, so its ratio of 16.7 is forced;
+//   read as 20 even pieces of 0.5 m the side would force nothing there.
+TEST(MeshConformity, CollapsedSideIsJudgedByThePiecesPlacedOnArcsAndGradedSides) {
+    std::deque<tessaro::RegionRecord> regions(2);
+    for (tessaro::RegionRecord& r : regions) r.scheme = tessaro::Scheme::FreeQuads;
+    regions[0].sides = {straightSide(1, 0, 0, 10, 0, 10, -2), straightSide(2, 10, 0, 10, 2, 2, -2),
+                        straightSide(3, 10, 2, 0, 2, 2, -2), straightSide(4, 0, 2, 0, 0, 2, -2)};
+    regions[1].sides = {straightSide(1, 20, 0, 30, 0, 20, -2), straightSide(2, 30, 0, 30, 10, 10, -2),
+                        straightSide(3, 30, 10, 20, 10, 10, -2), straightSide(4, 20, 10, 20, 0, 10, -2)};
+    const double pi = std::acos(-1.0), radius = 5.0 * std::sqrt(2.0);
+    std::vector<tessaro::PlacedSegment> placed = evenlyPlaced(regions);
+    placed[2].nodes.clear();
+    for (const double degrees : {45.0, 90.0, 135.0})
+        placed[2].nodes.emplace_back(5.0 + radius * std::cos(degrees * pi / 180.0),
+                                     -3.0 + radius * std::sin(degrees * pi / 180.0));
+    const std::vector<tessaro::PlacedSegment> even = evenlyPlaced(regions);
+    std::vector<tessaro::PlacedSegment> graded = placed;
+    graded[4].nodes.clear();
+    for (int k = 0; k <= 20; ++k) {
+        const double t = k / 20.0;
+        graded[4].nodes.emplace_back(20.0 + 10.0 * (t + 0.3 * std::sin(pi * t)), 0.0);
+    }
+    const auto problem = [&](std::vector<std::pair<double, double>> corners, int region,
+                             const std::vector<tessaro::PlacedSegment>& pieces) {
+        Mesh m;
+        std::vector<int> names;
+        for (const auto& [x, y] : corners) names.push_back(m.node(x, y));
+        m.element(names);
+        m.firstElementOfRegion = region == 1 ? std::vector<int>{1, 2} : std::vector<int>{1, 1};
+        return tessaro::collapsedSideProblem(m.nodes, m.elements, m.firstElementOfRegion, regions, pieces, true);
+    };
+    const std::vector<std::pair<double, double>> underArc = {{4, 3.6}, {6, 3.6}, {6, 3.7}, {4, 3.7}};
+    EXPECT_EQ(problem(underArc, 1, placed),
+              "region 1: element 1 has a side 20.0 times shorter than its longest (0.1 m against 2 m) at (6, 3.65), "
+              "which the counts of the input's sides do not ask for; the region's sides have segments from 1 to "
+              "5.41 m long: give side 3 6 segments");
+    const std::vector<std::pair<double, double>> fineEnd = {{29.4, 0.02}, {29.9, 0.02}, {29.9, 0.05}, {29.4, 0.05}};
+    EXPECT_EQ(problem(fineEnd, 2, graded), "");
+    EXPECT_NE(problem(fineEnd, 2, even), "");
 }
 
 }  // namespace

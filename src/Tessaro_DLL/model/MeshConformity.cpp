@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "Tessaro_DLL/model/CornerAngle.h"
@@ -1198,10 +1199,47 @@ constexpr double kComparableSpacing = 2.0;
 // Beyond this count on a side the remedy asks for other sides instead.
 constexpr int kMostRemedySegments = 20000;
 
-// A segment of a region side as its count divides it, evenly.
+// A step between two nodes placed along a region side.
 struct Piece {
     XY a, b;
 };
+
+// The pieces of one side of a region: their count, and their finest and
+// coarsest length.
+struct SideDivision {
+    int count = 0;
+    double finest = 1e300, coarsest = 0.0;
+};
+
+// The input's sides as the side discretisation divided them: every piece,
+// and the pieces of each side by region (from 1) and side index (from 0).
+struct InputDivision {
+    std::vector<Piece> pieces;
+    std::map<std::pair<int, int>, SideDivision> sides;
+
+    const SideDivision* side(int region, std::size_t index) const
+    {
+        const auto found = sides.find({region, static_cast<int>(index)});
+        return found == sides.end() ? nullptr : &found->second;
+    }
+};
+
+InputDivision divisionOf(const std::vector<PlacedSegment>& placed)
+{
+    InputDivision division;
+    for (const PlacedSegment& seg : placed) {
+        SideDivision& side = division.sides[{seg.region, seg.side}];
+        for (std::size_t k = 1; k < seg.nodes.size(); ++k) {
+            const Piece piece{{seg.nodes[k - 1].first, seg.nodes[k - 1].second},
+                              {seg.nodes[k].first, seg.nodes[k].second}};
+            const double l = length(piece.a, piece.b);
+            division.pieces.push_back(piece);
+            ++side.count;
+            side.finest = std::min(side.finest, l), side.coarsest = std::max(side.coarsest, l);
+        }
+    }
+    return division;
+}
 
 double toPiece(const XY& p, const Piece& s)
 {
@@ -1211,27 +1249,11 @@ double toPiece(const XY& p, const Piece& s)
     return length(p, XY{s.a.x + t * (s.b.x - s.a.x), s.a.y + t * (s.b.y - s.a.y)});
 }
 
-std::vector<Piece> inputPieces(const std::deque<RegionRecord>& regions)
-{
-    std::vector<Piece> pieces;
-    for (const RegionRecord& region : regions)
-        for (const RegionSide& side : region.sides)
-            for (const SideSegment& seg : side.segments) {
-                const int n = std::max(std::abs(seg.lim2 - seg.lim1), 1);
-                const XY from{seg.x1, seg.y1}, to{seg.x2, seg.y2};
-                for (int k = 0; k < n; ++k) {
-                    const double s0 = static_cast<double>(k) / n, s1 = static_cast<double>(k + 1) / n;
-                    pieces.push_back({{from.x + s0 * (to.x - from.x), from.y + s0 * (to.y - from.y)},
-                                      {from.x + s1 * (to.x - from.x), from.y + s1 * (to.y - from.y)}});
-                }
-            }
-    return pieces;
-}
-
 // Whether the input forces a side ratio `ratio` on an element whose centre
 // is `centre` and whose longest side is `longest`. Near the element are the
-// pieces of the input (its sides divided evenly by their counts) within two
-// such sides of the centre, or within their own length of it. They force
+// pieces of the input (the steps between the nodes placed along its sides,
+// on arcs and graded sides as on straight even ones) within two such sides
+// of the centre, or within their own length of it. They force
 // the larger of
 //   - their longest over their shortest: a short segment beside long ones
 //     (a short outline side next to a long one, a side of many segments
@@ -1268,37 +1290,43 @@ bool forcedByInput(const std::vector<Piece>& pieces, const XY& centre, double lo
     return false;
 }
 
-// The spacing of a side as a free region divides it (its first segment).
-double spacingOf(const RegionSide& side)
+// The finest and the coarsest piece of a side with the counts given so far
+// (side number, count): a count scales the side's pieces, and a graded
+// side keeps its grading. Nothing for a side without pieces.
+std::optional<std::pair<double, double>> pieceRange(const InputDivision& division, int number, std::size_t index,
+                                                    const RegionSide& side, const std::map<int, int>& own)
 {
-    const SideSegment& s = side.segments.front();
-    return length(XY{s.x1, s.y1}, XY{s.x2, s.y2}) / std::max(std::abs(s.lim2 - s.lim1), 1);
+    const SideDivision* pieces = division.side(number, index);
+    if (!pieces || pieces->count == 0) return std::nullopt;
+    const auto given = own.find(side.sideNumber);
+    const double scale = given == own.end() ? 1.0 : static_cast<double>(pieces->count) / std::max(given->second, 1);
+    return std::make_pair(pieces->finest * scale, pieces->coarsest * scale);
 }
 
 // Adds to `own` (side number, count: the counts given so far) the counts
-// that give every side of the free region segments no longer than twice
-// the finest of its sides, with the counts given. False when a side would
-// need more than kMostRemedySegments.
-bool addComparableCounts(const RegionRecord& region, std::map<int, int>& own)
+// that give every side of the free region `number` pieces no longer than
+// twice the finest piece of its sides, with the counts given. False when a
+// side would need more than kMostRemedySegments.
+bool addComparableCounts(const std::deque<RegionRecord>& regions, const InputDivision& division, int number,
+                         std::map<int, int>& own)
 {
-    const auto spacing = [&](const RegionSide& side) {
-        const auto given = own.find(side.sideNumber);
-        const SideSegment& s = side.segments.front();
-        return given == own.end() ? spacingOf(side)
-                                  : length(XY{s.x1, s.y1}, XY{s.x2, s.y2}) / std::max(given->second, 1);
-    };
+    const RegionRecord& region = regions[static_cast<std::size_t>(number - 1)];
     double finest = 1e300;
-    for (const RegionSide& side : region.sides) {
-        if (side.segments.empty()) return true;
-        finest = std::min(finest, spacing(side));
+    for (std::size_t k = 0; k < region.sides.size(); ++k) {
+        const auto range = pieceRange(division, number, k, region.sides[k], own);
+        if (!range) return true;
+        finest = std::min(finest, range->first);
     }
     if (!isFreeScheme(region.scheme) || !(finest > 0.0)) return true;
     const double target = kComparableSpacing * finest;
-    for (const RegionSide& side : region.sides) {
-        if (!(spacing(side) > target)) continue;
-        const SideSegment& s = side.segments.front();
+    for (std::size_t k = 0; k < region.sides.size(); ++k) {
+        const RegionSide& side = region.sides[k];
+        const double coarsest = pieceRange(division, number, k, side, own)->second;
+        if (!(coarsest > target)) continue;
+        const auto given = own.find(side.sideNumber);
+        const int count = given == own.end() ? division.side(number, k)->count : given->second;
         // A whole count of targets is not rounded up by the division's error.
-        const double wanted = std::ceil(length(XY{s.x1, s.y1}, XY{s.x2, s.y2}) / target * (1.0 - 1e-9));
+        const double wanted = std::ceil(count * coarsest / target * (1.0 - 1e-9));
         if (wanted > kMostRemedySegments) return false;
         own[side.sideNumber] = static_cast<int>(wanted);
     }
@@ -1306,21 +1334,21 @@ bool addComparableCounts(const RegionRecord& region, std::map<int, int>& own)
 }
 
 // Counts that give every side of the free regions `numbers` (from 1, each
-// holding a collapsed element) segments no longer than twice the finest of
-// its sides: each coarser side of a collapsed element then faces segments
-// of like length. The sides of other regions that share a side so changed
-// take its count, and those regions' other sides in turn segments no longer
+// holding a collapsed element) pieces no longer than twice the finest of
+// its sides: each coarser side of a collapsed element then faces pieces of
+// like length. The sides of other regions that share a side so changed
+// take its count, and those regions' other sides in turn pieces no longer
 // than twice their finest (a fine shared side facing coarse ones would
 // leave the same fault next door); regions meshed in quadrilaterals keep
 // every side even. Empty when no side of those regions is coarser than
 // that or a side would need more than kMostRemedySegments.
 std::map<int, std::map<int, int>> comparableCounts(const std::deque<RegionRecord>& regions,
-                                                   const std::vector<int>& numbers)
+                                                   const InputDivision& division, const std::vector<int>& numbers)
 {
     std::map<int, std::map<int, int>> counts;
     for (const int number : numbers) {
         std::map<int, int> own;
-        if (!addComparableCounts(regions[static_cast<std::size_t>(number - 1)], own)) return {};
+        if (!addComparableCounts(regions, division, number, own)) return {};
         if (!own.empty()) counts[number] = own;
     }
     if (counts.empty()) return {};
@@ -1331,74 +1359,68 @@ std::map<int, std::map<int, int>> comparableCounts(const std::deque<RegionRecord
             std::find(numbers.begin(), numbers.end(), other) != numbers.end())
             continue;
         const std::map<int, int> before = own;
-        if (!addComparableCounts(regions[static_cast<std::size_t>(other - 1)], own)) return {};
+        if (!addComparableCounts(regions, division, other, own)) return {};
         added = added || own != before;
     }
     return added ? evenSideCounts(regions, std::move(counts)) : counts;
 }
 
-// The finest and the coarsest spacing of the region's sides.
-std::pair<double, double> spacingRange(const RegionRecord& region)
+// The finest and the coarsest piece of the region `number`'s sides.
+std::pair<double, double> pieceRange(const InputDivision& division, int number)
 {
     double finest = 1e300, coarsest = 0.0;
-    for (const RegionSide& side : region.sides)
-        if (!side.segments.empty())
-            finest = std::min(finest, spacingOf(side)), coarsest = std::max(coarsest, spacingOf(side));
+    for (auto it = division.sides.lower_bound({number, 0}); it != division.sides.end() && it->first.first == number;
+         ++it)
+        if (it->second.count > 0)
+            finest = std::min(finest, it->second.finest), coarsest = std::max(coarsest, it->second.coarsest);
     return {finest, coarsest};
+}
+
+// Said of a remedy that gives a graded side a count: its pieces scale with
+// the count and keep their grading.
+constexpr const char* kKeepGrading = ", each graded side keeping its CPAR and WN";
+
+// Whether `counts` (region, side, count) give a count to a side graded by a
+// CPAR with a WN.
+bool givesGradedSide(const std::deque<RegionRecord>& regions, const std::map<int, std::map<int, int>>& counts)
+{
+    for (const auto& [number, sides] : counts) {
+        if (number < 1 || number > static_cast<int>(regions.size())) continue;
+        for (const RegionSide& side : regions[static_cast<std::size_t>(number - 1)].sides)
+            for (const SideSegment& seg : side.segments)
+                if (sides.count(side.sideNumber) && seg.cpar != 0.0 && seg.wn != 0.0) return true;
+    }
+    return false;
 }
 
 // The remedy for collapsed elements in the regions `numbers`, the first
 // of them the one the refusal names.
-std::string collapsedSideRemedy(const std::deque<RegionRecord>& regions, const std::vector<int>& numbers)
+std::string collapsedSideRemedy(const std::deque<RegionRecord>& regions, const InputDivision& division,
+                                const std::vector<int>& numbers)
 {
     const std::string none = "; the counts of the region's sides leave no better element there";
     if (numbers.empty()) return none;
     for (const int number : numbers)
         if (number < 1 || number > static_cast<int>(regions.size())) return none;
     const int number = numbers.front();
-    const std::map<int, std::map<int, int>> counts = comparableCounts(regions, numbers);
+    const std::map<int, std::map<int, int>> counts = comparableCounts(regions, division, numbers);
     if (counts.empty()) return none;
-    const auto [finest, coarsest] = spacingRange(regions[static_cast<std::size_t>(number - 1)]);
+    const auto [finest, coarsest] = pieceRange(division, number);
     char text[200];
     std::snprintf(text, sizeof text, "; the region's sides have segments from %.3g to %.3g m long: give ", finest,
                   coarsest);
-    return text + regionCountsText(counts, number);
+    return text + regionCountsText(counts, number) + (givesGradedSide(regions, counts) ? kKeepGrading : "");
 }
 
-// How far the region's segments grade: its longest segment (a side divided
-// evenly by its count) over its shortest; 1 for a region without segments.
-// A mesh that runs from segments h long to segments H long passes through
-// elements about (hH)^0.5 in size between them, whose sides may meet sides
-// of either end: a ratio of (H/h)^0.5 is the grading's own, wherever in the
-// region the element lies.
-double gradingOf(const RegionRecord& region)
+// How far the region `number`'s pieces grade: its longest piece over its
+// shortest; 1 for a region without pieces. A mesh that runs from pieces h
+// long to pieces H long passes through elements about (hH)^0.5 in size
+// between them, whose sides may meet sides of either end: a ratio of
+// (H/h)^0.5 is the grading's own, wherever in the region the element lies.
+double gradingOf(const InputDivision& division, int number)
 {
-    double finest = 1e300, coarsest = 0.0;
-    for (const RegionSide& side : region.sides)
-        for (const SideSegment& seg : side.segments) {
-            const double spacing =
-                length(XY{seg.x1, seg.y1}, XY{seg.x2, seg.y2}) / std::max(std::abs(seg.lim2 - seg.lim1), 1);
-            finest = std::min(finest, spacing), coarsest = std::max(coarsest, spacing);
-        }
+    const auto [finest, coarsest] = pieceRange(division, number);
     return finest > 0.0 && coarsest >= finest ? coarsest / finest : 1.0;
-}
-
-// Whether the input's segments all run straight and are divided evenly,
-// as the rule of what they force reads them: no segment on an arc or a
-// curve through points, and none graded (a CPAR with a WN).
-bool evenStraightSegments(const std::deque<RegionRecord>& regions, const std::deque<GeometryEntityRecord>& entities)
-{
-    const auto curved = [&](int index) {
-        for (const GeometryEntityRecord& e : entities)
-            if (e.index == index) return e.libCode != entity_code::kPoints;
-        return false;
-    };
-    for (const RegionRecord& region : regions)
-        for (const RegionSide& side : region.sides)
-            for (const SideSegment& seg : side.segments)
-                if ((seg.cpar != 0.0 && seg.wn != 0.0) || curved(seg.startEntity) || curved(seg.endEntity))
-                    return false;
-    return true;
 }
 
 // An element's corners and its side ratio.
@@ -1440,10 +1462,9 @@ std::string collapseText(int region, std::size_t e, const ElementSides& sides)
 
 std::string collapsedSideProblem(const std::vector<FemNode>& nodes, const std::vector<MeshElement>& elements,
                                  const std::vector<int>& firstElementOfRegion, const std::deque<RegionRecord>& regions,
-                                 const std::deque<GeometryEntityRecord>& entities, bool quadrilateral)
+                                 const std::vector<PlacedSegment>& placed, bool quadrilateral)
 {
-    bool known = false, even = false;
-    std::vector<Piece> pieces;
+    std::optional<InputDivision> division;
     std::string head;
     std::vector<int> collapsed;  // the regions holding such an element, the one named first
     const int count = static_cast<int>(nodes.size());
@@ -1456,24 +1477,20 @@ std::string collapsedSideProblem(const std::vector<FemNode>& nodes, const std::v
         if (!valid) continue;
         const ElementSides sides = sidesOf(nodes, el, c);
         if (!(sides.ratio() > kMaxSideRatio)) continue;
-        if (!known) even = evenStraightSegments(regions, entities), known = true;
-        if (!even) return {};
+        if (!division) division = divisionOf(placed);
         const int region = static_cast<int>(
             std::upper_bound(firstElementOfRegion.begin(), firstElementOfRegion.end(), static_cast<int>(e) + 1) -
             firstElementOfRegion.begin());
         const bool named = region >= 1 && region <= static_cast<int>(regions.size());
         if (named && std::find(collapsed.begin(), collapsed.end(), region) != collapsed.end()) continue;
-        if (named && !(sides.ratio() >
-                       kForcedRatioAllowance * std::sqrt(gradingOf(regions[static_cast<std::size_t>(region - 1)]))))
-            continue;
-        if (pieces.empty()) pieces = inputPieces(regions);
+        if (named && !(sides.ratio() > kForcedRatioAllowance * std::sqrt(gradingOf(*division, region)))) continue;
         XY centre;
         for (const XY& p : sides.corners) centre.x += p.x / c, centre.y += p.y / c;
-        if (forcedByInput(pieces, centre, sides.longest, sides.ratio())) continue;
+        if (forcedByInput(division->pieces, centre, sides.longest, sides.ratio())) continue;
         if (named) collapsed.push_back(region);
         if (head.empty()) head = collapseText(region, e, sides);
     }
-    return head.empty() ? head : head + collapsedSideRemedy(regions, collapsed);
+    return head.empty() ? head : head + collapsedSideRemedy(regions, *division, collapsed);
 }
 
 }  // namespace tessaro

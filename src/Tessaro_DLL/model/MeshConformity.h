@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Tessaro_DLL/model/Records.h"
@@ -52,26 +53,34 @@ std::string sliverProblem(const std::vector<FemNode>& nodes, const std::vector<M
                           const std::vector<int>& firstElementOfRegion, const std::deque<RegionRecord>& regions,
                           bool quadrilateral);
 
+// The nodes that the side discretisation placed along one segment of a
+// region side, in order from its first end: the input's own division of
+// that segment, straight or on its arc, even or graded.
+struct PlacedSegment {
+    int region = 0;  // from 1, in input order
+    int side = 0;    // index into the region's sides, from 0
+    std::vector<std::pair<double, double>> nodes;
+};
+
 // Empty when no element has a side more than 10 times shorter than its
 // longest (triangles and quadrilaterals alike) that the input does not
 // force: where the ratio is no more than three times the one that the
-// input's sides, divided evenly by their counts, force near the element
-// (their longest segment over their shortest, or over the least width
-// between them; see forcedByInput), nor three times the square root of the
-// grading of the element's region (its longest segment over its shortest;
-// see gradingOf). Else names the region, the element, its ratio and the
-// middle of its short side of the first such element and, where every
-// region holding one is free, the counts that give every side of those
-// regions segments of at most twice their finest spacing, with the sides
-// of other regions that share them (whose other sides then get segments of
-// at most twice their finest too) and even sides for quadrilateral
-// regions. Costs a pass over the elements; the input's
-// segments are gathered only once an element is above 10. Inputs with a
-// segment on an arc or a curve, or graded along its side, are not checked:
-// the rule reads every segment as straight and evenly divided.
+// input's pieces (the steps between the nodes placed along its sides,
+// `placed`) force near the element (their longest over their shortest, or
+// over the least width between them; see forcedByInput), nor three times
+// the square root of the grading of the element's region (its longest
+// piece over its shortest; see gradingOf). Else names the region, the
+// element, its ratio and the middle of its short side of the first such
+// element and, where every region holding one is free, the counts that
+// give every side of those regions pieces of at most twice their finest
+// (a graded side keeps its CPAR and WN, its pieces scaled by the count), with
+// the sides of other regions that share them (whose other sides then get
+// pieces of at most twice their finest too) and even sides for
+// quadrilateral regions. Costs a pass over the elements; the input's
+// pieces are gathered only once an element is above 10.
 std::string collapsedSideProblem(const std::vector<FemNode>& nodes, const std::vector<MeshElement>& elements,
                                  const std::vector<int>& firstElementOfRegion, const std::deque<RegionRecord>& regions,
-                                 const std::deque<GeometryEntityRecord>& entities, bool quadrilateral);
+                                 const std::vector<PlacedSegment>& placed, bool quadrilateral);
 
 std::string structureAttachmentProblem(const std::vector<FemNode>& nodes,
                                        const std::deque<StructureElementRecord>& structureElements);

@@ -13,6 +13,7 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <utility>
 
 #include "Tessaro_DLL/free/Delaunay.h"
 #include "Tessaro_DLL/free/FreeMesher.h"
@@ -43,7 +44,8 @@ struct RunContext {
     std::vector<PointRecord> generatedBoundaryPoints;
     BoundaryPointIndex boundaryPointIndex{generatedBoundaryPoints};
     GlobalMesh mesh;
-    std::vector<int> firstElementOfRegion;  // global name of each region's first element
+    std::vector<int> firstElementOfRegion;      // global name of each region's first element
+    std::vector<PlacedSegment> placedSegments;  // the nodes placed along each segment of a region side
     StructureOutput structures;
     int outputFormat = 0;
     int interfaceFlag = 0;
@@ -106,6 +108,16 @@ bool placedNodesInRange(const std::vector<Node>& placed, std::size_t from, const
     return true;
 }
 
+// Keeps the nodes placed along a segment of side `side` (from 0) of region
+// `number`: those of `generatedBoundaryPoints` from index `from` on.
+void keepPlacedSegment(RunContext& ctx, int number, int side, std::size_t from)
+{
+    PlacedSegment seg{number, side, {}};
+    for (std::size_t k = from; k < ctx.generatedBoundaryPoints.size(); ++k)
+        seg.nodes.emplace_back(ctx.generatedBoundaryPoints[k].x, ctx.generatedBoundaryPoints[k].y);
+    ctx.placedSegments.push_back(std::move(seg));
+}
+
 std::string sideText(int region, int side)
 {
     return "region " + std::to_string(region) + " side " + std::to_string(side);
@@ -134,6 +146,7 @@ bool discretizeFreeRegion(RunContext& ctx, RegionRecord& region, int number, std
         const std::size_t placed = ctx.generatedBoundaryPoints.size();
         discretizeFreeRegionSide(region, i, counter, ctx.generatedBoundaryPoints, ctx.points, ctx.lists.entities, nodes,
                                  segments, previous, code, pointA, pointB, firstIsInterface, log);
+        keepPlacedSegment(ctx, number, i, placed);
         if (!region.sides[i].segments.empty() &&
             !placedNodesInRange(ctx.generatedBoundaryPoints, placed, region.sides[i].segments.front(),
                                 sideText(number, i + 1), log))
@@ -198,6 +211,7 @@ bool meshMappedRegion(RunContext& ctx, RegionRecord& region, int number, std::os
             const std::size_t placed = ctx.generatedBoundaryPoints.size();
             discretizeMappedSegment(region, s, k, ctx.points, ctx.lists.entities, ctx.generatedBoundaryPoints, log,
                                     grid);
+            keepPlacedSegment(ctx, number, s, placed);
             if (!placedNodesInRange(ctx.generatedBoundaryPoints, placed, region.sides[s].segments[k],
                                     sideText(number, s + 1) + " segment " + std::to_string(k + 1), log))
                 return false;
@@ -333,7 +347,7 @@ bool runModel(RunContext& ctx, std::istream& in, std::ostream& log, const std::s
                                              ctx.elementShape == element_shape::kQuadrilaterals);
     if (!sliver.empty()) return fail(log, sliver);
     const std::string collapsed =
-        collapsedSideProblem(mesh.nodes, mesh.elements, ctx.firstElementOfRegion, ctx.lists.regions, ctx.lists.entities,
+        collapsedSideProblem(mesh.nodes, mesh.elements, ctx.firstElementOfRegion, ctx.lists.regions, ctx.placedSegments,
                              ctx.elementShape == element_shape::kQuadrilaterals);
     if (!collapsed.empty()) return fail(log, collapsed);
     const std::string detached = structureAttachmentProblem(mesh.nodes, ctx.lists.structureElements);
