@@ -560,6 +560,114 @@ TEST(MeshValidity, CollapsedSideIsMeshedAwayOrRefusedWithCountsThatMesh) {
     }
 }
 
+// How one side of a free region runs between its corners: on a circular
+// arc bulging out by `sagitta` (0: straight), graded by `cpar` with WN 1.
+struct SideShape {
+    int side = 0;  // from 0
+    double sagitta = 0.0;
+    double cpar = 0.0;
+};
+
+// The free region of freeRegionSpec with one side shaped: an arc of five
+// points through the side's two corners (entity 2), or a grading.
+GeometrySpec shapedRegionSpec(const Polygon& corners, const std::vector<int>& divisions, bool quadrilateral,
+                              const SideShape& shape) {
+    GeometrySpec g = freeRegionSpec(corners, divisions, quadrilateral);
+    SegSpec& seg = g.regions[0].sides[static_cast<std::size_t>(shape.side)].segs[0];
+    seg.cpar = shape.cpar;
+    if (shape.sagitta == 0.0) return g;
+    const auto [ax, ay] = corners[static_cast<std::size_t>(shape.side)];
+    const auto [bx, by] = corners[(static_cast<std::size_t>(shape.side) + 1) % corners.size()];
+    const double chord = std::hypot(bx - ax, by - ay), h = shape.sagitta;
+    const double radius = (h * h + 0.25 * chord * chord) / (2.0 * h);
+    // The outward normal of an anticlockwise outline, and the centre inside.
+    const double nx = (by - ay) / chord, ny = -(bx - ax) / chord;
+    ArcSpec arc;
+    arc.cx = 0.5 * (ax + bx) - nx * (radius - h);
+    arc.cy = 0.5 * (ay + by) - ny * (radius - h);
+    arc.rx = arc.ry = radius;
+    const double kDegrees = 180.0 / std::acos(-1.0);
+    arc.start = std::atan2(ay - arc.cy, ax - arc.cx) * kDegrees;
+    arc.sweep = 2.0 * std::asin(0.5 * chord / radius) * kDegrees;
+    arc.n = 5;
+    g.arcs.push_back(arc);
+    seg.e1 = seg.e2 = 2, seg.p1 = 1, seg.p2 = arc.n;
+    return g;
+}
+
+// Thin strips with a long side on a shallow arc or graded, which meshed
+// with an element far more collapsed than the pieces their nodes make
+// force (unforced 118, 117 and 23.2 before, by the tests' own rule):
+// each is now meshed without one or refused by the final check with counts
+// that mesh when given once (a graded side keeping its grading). Strips
+// whose own pieces force ratios of 30 and more are still meshed in both
+// modes.
+TEST(MeshValidity, CollapsedSideBesideAnArcOrAGradedSideIsRefusedWithCountsThatMesh) {
+    struct Case {
+        const char* name;
+        Polygon corners;
+        std::vector<int> divisions;
+        SideShape shape;
+        bool quadrilateral = true;
+        bool forced = false;  // the input forces the ratio: meshed as it is
+    };
+    const Polygon strip = turnedRectangle(40.5, 1.0, 0.3);
+    const Case cases[] = {
+        {"strip 40.5 x 1 m, 6/4/12/4, its top on an arc", strip, {6, 4, 12, 4}, {2, 0.05, 0.0}},
+        {"strip 40.5 x 1 m, 6/4/12/4, its bottom on an arc", strip, {6, 4, 12, 4}, {0, 0.05, 0.0}},
+        {"strip 20 x 1 m, 4/2/10/2, its bottom graded by 0.15",
+         turnedRectangle(20.0, 1.0, 0.2),
+         {4, 2, 10, 2},
+         {0, 0.0, 0.15}},
+        {"strip 60 x 1 m, 2/1/2/1, its bottom on an arc",
+         turnedRectangle(60.0, 1.0, 0.7),
+         {2, 1, 2, 1},
+         {0, 0.05, 0.0},
+         true,
+         true},
+        {"strip 60 x 1 m, 2/1/2/1, its bottom on an arc, triangles",
+         turnedRectangle(60.0, 1.0, 0.7),
+         {2, 1, 2, 1},
+         {0, 0.05, 0.0},
+         false,
+         true},
+        {"strip 40 x 0.5 m, 4/2/4/2, its top graded",
+         turnedRectangle(40.0, 0.5, 0.0),
+         {4, 2, 4, 2},
+         {2, 0.0, 0.1},
+         true,
+         true},
+        {"strip 40 x 0.5 m, 4/2/4/2, its top graded, triangles",
+         turnedRectangle(40.0, 0.5, 0.0),
+         {4, 2, 4, 2},
+         {2, 0.0, 0.1},
+         false,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = geometryText(shapedRegionSpec(c.corners, c.divisions, c.quadrilateral, c.shape));
+        ToolRun run = runTool("collapsed-side-shaped", text);
+        std::vector<int> counts = c.divisions;
+        if (run.status != 0 && !c.forced) {
+            const std::string refusal = lastError(run.log);
+            EXPECT_TRUE(std::regex_search(refusal, std::regex("^Error: region 1: element \\d+ has a side [0-9.]+ "
+                                                              "times shorter than its longest .* at \\(")))
+                << refusal;
+            EXPECT_EQ(refusal.find("keeping its CPAR and WN") != std::string::npos, c.shape.cpar != 0.0) << refusal;
+            const std::string remedied = followed(text, refusal);
+            ASSERT_FALSE(remedied.empty()) << refusal;
+            counts = sideCountsOf(remedied);
+            run = runTool("collapsed-side-shaped-remedied", remedied);
+        }
+        ASSERT_EQ(run.status, 0) << run.log;
+        EXPECT_EQ(validateMesh(run.mesh), std::vector<std::string>{});
+        EXPECT_EQ(largestUnforcedSideRatio(run.mesh, shapedRegionSpec(c.corners, counts, c.quadrilateral, c.shape)),
+                  0.0);
+        if (c.forced) EXPECT_GT(largestSideRatio(run.mesh), 10.0);
+    }
+}
+
 // Thin strips whose long sides' counts differ several times over are laid
 // out on their own boundary with rows pressed against the fine side; the
 // pressed rows left sides hundreds of times shorter than the elements'
