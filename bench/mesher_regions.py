@@ -4,15 +4,18 @@
 Layouts: grids of rectangles sharing declared seams (some seam faces divided
 unequally), two slabs a gap apart with no side declared shared, a square
 with a closed or open slit, a rectangle beside two stacked ones (a
-T-junction) and a needle triangle on a rectangle. Each input is scaled by
-10^U(-3, 4), shifted and, but for slits, sometimes rotated.
+T-junction) and a needle triangle on a rectangle. With --curved instead: a
+slab whose top is an arc, over a rectangle now and then, and rows of
+rectangles with a graded side. Each input is scaled by 10^U(-3, 4), shifted
+and, but for slits and elliptic arcs, sometimes rotated.
 
 Every mesh is judged here, sharing no code with the mesher: elements
 convex with corners below 180 degrees, the element areas adding up to the
 input's (slits and needles aside), a node on every input vertex, and the
 largest side ratio (longest over shortest side) of each element. A ratio
 above 10 counts as forced up to three times the ratio the input's own segments
-force near the element: of the segments the input's side counts make,
+force near the element: of the segments the input's side counts make
+(straight or on their arc, evenly or graded, as the input places them),
 those within two of the element's longest sides of its centre or within
 their own length of it, the longest
 over the shortest, or the longest over the least distance from an end of
@@ -24,7 +27,7 @@ segments" (the two faces the line names) and "give every side an even
 number" (one more segment on each odd side of the named region); the
 refusal counts as followable and the next run tells whether it meshes.
 
-    mesher_regions.py COUNT SEED [TOOL]      (TOOL: build/bin/tessaro-run)
+    mesher_regions.py COUNT SEED [TOOL] [--curved]      (TOOL: build/bin/tessaro-run)
 """
 import math
 import os
@@ -40,10 +43,26 @@ def polygon_area(pts):
                      for k in range(len(pts)))
 
 
+class Arc:
+    """An elliptic arc entity: centre, radii, start and sweep in degrees and
+    its count of numbered points."""
+
+    def __init__(self, cx, cy, rx, ry, start, sweep, n):
+        self.cx, self.cy, self.rx, self.ry, self.start, self.sweep, self.n = cx, cy, rx, ry, start, sweep, n
+
+    def at(self, q):
+        """The point at q (point number less 1, as a real)."""
+        t = math.radians(self.start) + q * math.radians(self.sweep) / (self.n - 1)
+        return (self.cx + self.rx * math.cos(t), self.cy + self.ry * math.sin(t))
+
+
 class Geo:
     def __init__(self):
         self.points = []   # (x, y), entity 1
-        self.regions = []  # list of [ [p1, p2, count, code], ... ] counter-clockwise
+        self.arcs = []     # entities 2, 3, ...
+        # list of [ [p1, p2, count, code(, Shape)], ... ] counter-clockwise; p1 and p2 are points of
+        # entity 1, the side's ends; a Shape lays it on an arc or grades it
+        self.regions = []
         self.area = None
         self.quad = True
         self.laidOnto = 0
@@ -58,9 +77,12 @@ class Geo:
 
     def text(self):
         out = ["* TITLE", "campaign", "* OUTPUT FORMAT ", "1",
-               "* NUMBER OF BASIC GEOMETRIC ENTITIES TO BE DEFINED ", "1",
+               "* NUMBER OF BASIC GEOMETRIC ENTITIES TO BE DEFINED ", "%d" % (1 + len(self.arcs)),
                "* ENTITY #, LIB. CODE #, # OF POINTS", "1 11 %d" % len(self.points)]
         out += ["%d %.17g %.17g" % (k + 1, x, y) for k, (x, y) in enumerate(self.points)]
+        for k, a in enumerate(self.arcs):
+            out += ["* ENTITY #, LIB. CODE #, # OF POINTS", "%d 31 %d" % (k + 2, a.n),
+                    "%.17g %.17g %.17g %.17g %.17g %.17g" % (a.cx, a.cy, a.rx, a.ry, a.start, a.sweep)]
         out += ["* NO. OF GLOBAL GCOS TO BE DEFINED", "0", "* NO. OF PREDEFINED PROF.", "0",
                 "* NO. OF STRUCTUTE ELEMENTS", "0",
                 "* No. OF REGIONS, No. OF SMOOTH. CYCLES, INTERFACE FLAG,   ELEMENT SHAPE",
@@ -71,19 +93,42 @@ class Geo:
                     "0 -10 0.0 0.0 0.0 2 %d" % (101 + r),
                     "*   SCHEME LIB. CODE #, # OF SIDE, NSM, IMAX, JMAX",
                     "%d %d 0 100 100" % (-31 if self.quad else -21, len(sides))]
-            for s, (p1, p2, n, code) in enumerate(sides):
+            for s, side in enumerate(sides):
+                p1, p2, n, code = side[:4]
+                shape = side[4] if len(side) > 4 else Shape()
+                ends = "%d %d %d %d" % ((shape.arc, shape.q1, shape.arc, shape.q2) if shape.arc else (1, p1, 1, p2))
                 out += ["*      SIDE #, # OF SEG., LIST OF NEIBOR, INILEV FOR EACH SEG.", "%d 1 %d 0" % (s + 1, code),
                         "*       SEG. #, LIM(1:2), CPAR,  WN, IDGEOM(1:2), # COM. OPER.",
-                        "1 1 %d 0 1 1 %d 1 %d 0" % (1 + n, p1, p2)]
+                        "1 1 %d %.17g %.17g %s 0" % (1 + n, shape.cpar, shape.wn, ends)]
         return "\n".join(out) + "\n"
+
+
+class Shape:
+    """How a side runs between its ends: on points q1 to q2 of arc entity
+    `arc` (0: straight), graded by CPAR and WN."""
+
+    def __init__(self, arc=0, q1=0, q2=0, cpar=0.0, wn=1.0):
+        self.arc, self.q1, self.q2, self.cpar, self.wn = arc, q1, q2, cpar, wn
 
 
 def transform(g, rng, rotate):
     s = 10 ** rng.uniform(-3, 4)
-    a = rng.uniform(0, 2 * math.pi) if rotate and rng.random() < 0.4 else 0.0
+    # Arcs turn with the rest only where they are circles.
+    turnable = all(a.rx == a.ry for a in g.arcs)
+    a = rng.uniform(0, 2 * math.pi) if rotate and turnable and rng.random() < 0.4 else 0.0
     dx, dy = rng.uniform(-5, 5) * s, rng.uniform(-5, 5) * s
     c, n = math.cos(a), math.sin(a)
     g.points = [(s * (c * x - n * y) + dx, s * (n * x + c * y) + dy) for x, y in g.points]
+    for arc in g.arcs:
+        arc.cx, arc.cy = s * (c * arc.cx - n * arc.cy) + dx, s * (n * arc.cx + c * arc.cy) + dy
+        arc.rx, arc.ry, arc.start = s * arc.rx, s * arc.ry, arc.start + math.degrees(a)
+    # The arcs' end points as the mesher reads them.
+    for sides in g.regions:
+        for side in sides:
+            if len(side) > 4 and side[4].arc:
+                arc = g.arcs[side[4].arc - 2]
+                g.points[side[0] - 1] = arc.at(side[4].q1 - 1)
+                g.points[side[1] - 1] = arc.at(side[4].q2 - 1)
     if g.area is not None:
         g.area *= s * s
     return s
@@ -195,7 +240,71 @@ def needle(rng, g):
     return "needle"
 
 
+def arc_slab(rng, g):
+    """A slab whose top is an arc (of a circle or an ellipse), bulging out
+    or in, over a rectangle (sometimes) with which it shares its bottom;
+    the arc counted from as fine as the sides to ten times as coarse, or
+    up to six times as fine, and graded a third of the time."""
+    w, h = rng.uniform(1, 4), rng.uniform(0.5, 2)
+    out = rng.random() < 0.6
+    sweep = rng.uniform(15, 170 if out else 120)
+    radius = 0.5 * w / math.sin(math.radians(sweep) / 2)
+    stretch = rng.uniform(0.5, 1.5) if rng.random() < 0.3 else 1.0
+    half = math.cos(math.radians(sweep) / 2)
+    if not out:
+        h = max(h, radius * stretch * (1 - half) / 0.7)
+    sign = 1 if out else -1
+    arc = Arc(0.5 * w, h - sign * radius * stretch * half, radius, radius * stretch, sign * (90 - sweep / 2),
+              sign * sweep, rng.randint(3, 9))
+    g.arcs.append(arc)
+    spacing = rng.uniform(0.06, 0.3)
+    arc_length = radius * math.radians(sweep) * (1 + stretch) / 2
+    coarse = rng.choice([1.0, 1.0, rng.uniform(1, 10), 1 / rng.uniform(1, 6)])
+    p = [g.point(0, 0), g.point(w, 0), g.point(*arc.at(0)), g.point(*arc.at(arc.n - 1))]
+    below = rng.random() < 0.4
+    nw, nh = count_for(w, spacing), count_for(h, spacing * rng.uniform(0.7, 1.5))
+    g.regions.append([[p[0], p[1], nw, 2 if below else -2], [p[1], p[2], nh, -2],
+                      [p[2], p[3], max(1, round(arc_length / (spacing * coarse))), -2,
+                       Shape(2, 1, arc.n, rng.choice([0.0, 0.0, rng.uniform(-0.3, 0.3)]), rng.choice([1, 2]))],
+                      [p[3], p[0], nh, -2]])
+    if below:
+        d = rng.uniform(0.3, 1.5)
+        q = [g.point(0, -d), g.point(w, -d)]
+        nd = count_for(d, spacing)
+        g.regions.append([[q[0], q[1], nw, -2], [q[1], p[1], nd, -2], [p[1], p[0], nw, 2], [p[0], q[0], nd, -2]])
+    g.area = None
+    evened(g, rng)
+    return "arcslab"
+
+
+def graded_side(rng, g):
+    """One to three rectangles in a row, sharing seams, one outer side of
+    each graded by CPAR (|CPAR| < 1/pi keeps its nodes in order) and a
+    whole WN of 1 or 2."""
+    n = rng.randint(1, 3)
+    xs = [0.0]
+    for _ in range(n):
+        xs.append(xs[-1] + rng.uniform(0.5, 3))
+    h = rng.uniform(0.5, 2.5)
+    spacing = rng.uniform(0.06, 0.3)
+    ny = count_for(h, spacing)
+    for i in range(n):
+        p = [g.point(xs[i], 0), g.point(xs[i + 1], 0), g.point(xs[i + 1], h), g.point(xs[i], h)]
+        nx = count_for(xs[i + 1] - xs[i], spacing)
+        sides = [[p[0], p[1], nx, -2], [p[1], p[2], ny, 2 if i < n - 1 else -2], [p[2], p[3], nx, -2],
+                 [p[3], p[0], ny, 2 if i > 0 else -2]]
+        outer = [s for s in sides if s[3] < 0]
+        side = rng.choice(outer)
+        side[2] = max(2, round(side[2] * rng.uniform(0.5, 2)))
+        side.append(Shape(0, 0, 0, rng.choice([-1, 1]) * rng.uniform(0.05, 0.31), rng.choice([1, 2])))
+        g.regions.append(sides)
+    g.area = xs[-1] * h
+    evened(g, rng)
+    return "gradedside"
+
+
 LAYOUTS = [grid, grid, gap, slit, tjunc, needle]
+CURVED = [arc_slab, graded_side]
 
 
 def read_fem(path):
@@ -213,13 +322,26 @@ def read_fem(path):
     return xy, elements
 
 
+def graded(n, shape):
+    """The input's parameter of the n + 1 ends of a side's n pieces:
+    t + CPAR / WN sin(pi WN t)."""
+    return [k / n + shape.cpar / shape.wn * math.sin(math.pi * shape.wn * k / n) for k in range(n + 1)]
+
+
 def input_segments(g):
-    """The pieces the input's side counts divide its sides into: (a, b)."""
+    """The pieces the input's side counts divide its sides into, straight
+    or on their arc, evenly or graded: (a, b)."""
     pieces = []
     for sides in g.regions:
-        for p1, p2, n, _ in sides:
-            a, b = g.points[p1 - 1], g.points[p2 - 1]
-            ends = [(a[0] + (b[0] - a[0]) * k / n, a[1] + (b[1] - a[1]) * k / n) for k in range(n + 1)]
+        for side in sides:
+            p1, p2, n = side[:3]
+            shape = side[4] if len(side) > 4 else Shape()
+            if shape.arc:
+                arc = g.arcs[shape.arc - 2]
+                ends = [arc.at(shape.q1 - 1 + t * (shape.q2 - shape.q1)) for t in graded(n, shape)]
+            else:
+                a, b = g.points[p1 - 1], g.points[p2 - 1]
+                ends = [(a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t) for t in graded(n, shape)]
             pieces += list(zip(ends, ends[1:]))
     return pieces
 
@@ -353,9 +475,11 @@ def follow(g, line):
 
 
 def main():
-    count = int(sys.argv[1]) if len(sys.argv) > 1 else 200
-    seed = int(sys.argv[2]) if len(sys.argv) > 2 else 1
-    tool = sys.argv[3] if len(sys.argv) > 3 else "build/bin/tessaro-run"
+    args = [a for a in sys.argv[1:] if a != "--curved"]
+    layouts = CURVED if "--curved" in sys.argv else LAYOUTS
+    count = int(args[0]) if args else 200
+    seed = int(args[1]) if len(args) > 1 else 1
+    tool = args[2] if len(args) > 2 else "build/bin/tessaro-run"
     tool = os.path.abspath(tool)
     tally = {m: dict(meshed=0, broken=0, refused=0, followable=0, remedied=0, unforced=0) for m in ("Q", "Tr")}
     worst_unforced = 0.0
@@ -364,7 +488,7 @@ def main():
             rng = random.Random(seed * 100003 + k)
             g = Geo()
             g.quad = rng.random() < 0.5
-            layout = rng.choice(LAYOUTS)(rng, g)
+            layout = rng.choice(layouts)(rng, g)
             transform(g, rng, layout not in ("closedslit", "openslit"))
             mode = "Q" if g.quad else "Tr"
             t = tally[mode]

@@ -301,4 +301,30 @@ TEST(MeshConformity, CollapsedSideIsJudgedByThePiecesPlacedOnArcsAndGradedSides)
     EXPECT_NE(problem(fineEnd, 2, even), "");
 }
 
+// A 10 m square whose bottom and top have 200 pieces of 0.05 m and whose
+// other sides 10 of 1 m: a mapped grid of it is made of 0.05 x 1 m cells,
+// a ratio of 20 in the middle, 5 m from any side. A mapped grid carries
+// each side's pieces across the region, so the input forces that cell
+// (up to three times its grading, 60); a free mesh of the same square is
+// not held to the grid, and only the square root of its grading goes
+// (3 x 20^0.5 = 13.4): the same cell there is refused.
+TEST(MeshConformity, CollapsedSideOfAMappedGridIsForcedByItsOwnPieces) {
+    std::deque<tessaro::RegionRecord> regions(1);
+    regions[0].sides = {straightSide(1, 0, 0, 10, 0, 200, -2), straightSide(2, 10, 0, 10, 10, 10, -2),
+                        straightSide(3, 10, 10, 0, 10, 200, -2), straightSide(4, 0, 10, 0, 0, 10, -2)};
+    Mesh m;
+    m.element({m.node(5, 4.5), m.node(5.05, 4.5), m.node(5.05, 5.5), m.node(5, 5.5)});
+    m.firstElementOfRegion = {1};
+    const std::vector<tessaro::PlacedSegment> placed = evenlyPlaced(regions);
+    const auto problem = [&](tessaro::Scheme scheme) {
+        regions[0].scheme = scheme;
+        return tessaro::collapsedSideProblem(m.nodes, m.elements, m.firstElementOfRegion, regions, placed, true);
+    };
+    EXPECT_EQ(problem(tessaro::Scheme::MappedQuads), "");
+    EXPECT_EQ(problem(tessaro::Scheme::FreeQuads),
+              "region 1: element 1 has a side 20.0 times shorter than its longest (0.05 m against 1 m) at (5.025, "
+              "4.5), which the counts of the input's sides do not ask for; the region's sides have segments from "
+              "0.05 to 1 m long: give side 2 100 segments and side 4 100 segments");
+}
+
 }  // namespace

@@ -1423,6 +1423,18 @@ double gradingOf(const InputDivision& division, int number)
     return finest > 0.0 && coarsest >= finest ? coarsest / finest : 1.0;
 }
 
+// The side ratio that the division of region `number` allows any of its
+// elements. A free mesh grades between its sides: three times the square
+// root of the region's grading. A mapped grid carries each piece of a side
+// straight across to the opposite side, so a cell anywhere in it may pair
+// the region's longest piece with its shortest: three times its grading.
+double regionAllowance(const std::deque<RegionRecord>& regions, const InputDivision& division, int number)
+{
+    const double grading = gradingOf(division, number);
+    const bool mapped = isMappedScheme(regions[static_cast<std::size_t>(number - 1)].scheme);
+    return kForcedRatioAllowance * (mapped ? grading : std::sqrt(grading));
+}
+
 // An element's corners and its side ratio.
 struct ElementSides {
     std::vector<XY> corners;
@@ -1483,7 +1495,7 @@ std::string collapsedSideProblem(const std::vector<FemNode>& nodes, const std::v
             firstElementOfRegion.begin());
         const bool named = region >= 1 && region <= static_cast<int>(regions.size());
         if (named && std::find(collapsed.begin(), collapsed.end(), region) != collapsed.end()) continue;
-        if (named && !(sides.ratio() > kForcedRatioAllowance * std::sqrt(gradingOf(*division, region)))) continue;
+        if (named && !(sides.ratio() > regionAllowance(regions, *division, region))) continue;
         XY centre;
         for (const XY& p : sides.corners) centre.x += p.x / c, centre.y += p.y / c;
         if (forcedByInput(division->pieces, centre, sides.longest, sides.ratio())) continue;

@@ -69,7 +69,9 @@ struct PlacedSegment {
 // `placed`) force near the element (their longest over their shortest, or
 // over the least width between them; see forcedByInput), nor three times
 // the square root of the grading of the element's region (its longest
-// piece over its shortest; see gradingOf). Else names the region, the
+// piece over its shortest; see gradingOf), or three times the grading
+// itself for a mapped region, whose grid carries each side's pieces across
+// it. Else names the region, the
 // element, its ratio and the middle of its short side of the first such
 // element and, where every region holding one is free, the counts that
 // give every side of those regions pieces of at most twice their finest
