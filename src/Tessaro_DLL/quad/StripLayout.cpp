@@ -447,32 +447,71 @@ private:
         return list;
     }
 
+    // The weight of node k's elements, taking from across_ what its moves
+    // leave as it is. A corner of a score of 2 or more weighs as one of 2.
     double weight(int k, double beta) const
     {
+        const double beyond = std::exp(-beta * 2.0);
         double sum = 0.0;
-        for (int e : around_[k])
+        for (std::size_t i = 0; i < around_[k].size(); ++i) {
+            const QuadCorners& q = quads_[around_[k][i]];
             for (int c = 0; c < 4; ++c) {
-                const double score = cornerScoreAt(nodes_, quads_[e], c);
+                const double score = c == across_[i].corner ? across_[i].score : cornerScoreAt(nodes_, q, c);
                 if (score < 0.0) return 1e300;
-                sum += std::exp(-beta * std::min(score, 2.0));
+                sum += score >= 2.0 ? beyond : std::exp(-beta * score);
             }
+        }
         if (ratioAtLimits_ > 0.0)
-            for (int e : around_[k]) sum += std::exp(-beta * std::min(ratioScore(e), 2.0));
+            for (std::size_t i = 0; i < around_[k].size(); ++i)
+                sum += std::exp(-beta * std::min(ratioScore(around_[k][i], across_[i]), 2.0));
         return sum;
     }
 
-    // 2 for a square, 1 at a side ratio of ratioAtLimits_, falling on.
-    double ratioScore(int e) const
+    // What moving a node leaves as it is in an element round it: the corner
+    // across from the node (at `corner`, with its score) and the lengths of
+    // the two sides that do not end at it.
+    struct Across {
+        int at = 0, corner = 0;
+        double score = 0.0, farSides[2] = {};
+    };
+
+    double sideLength(const QuadCorners& q, int from) const
     {
-        const MeshNode* c[4] = {};
-        for (int i = 0; i < 4; ++i) c[i] = &nodes_[quads_[e][i] - 1];
-        return 2.0 - sideRatio(c, 4) / ratioAtLimits_;
+        const MeshNode& a = nodes_[q[from] - 1];
+        const MeshNode& b = nodes_[q[(from + 1) % 4] - 1];
+        return std::hypot(b.x - a.x, b.y - a.y);
+    }
+
+    void fixAcross(int k)
+    {
+        across_.assign(around_[k].size(), Across{});
+        for (std::size_t i = 0; i < across_.size(); ++i) {
+            const QuadCorners& q = quads_[around_[k][i]];
+            Across& a = across_[i];
+            while (q[a.at] != k + 1) ++a.at;
+            a.corner = (a.at + 2) % 4;
+            a.score = cornerScoreAt(nodes_, q, a.corner);
+            a.farSides[0] = sideLength(q, (a.at + 1) % 4);
+            a.farSides[1] = sideLength(q, (a.at + 2) % 4);
+        }
+    }
+
+    // 2 for a square, 1 at a side ratio of ratioAtLimits_, falling on (see
+    // sideRatio).
+    double ratioScore(int e, const Across& a) const
+    {
+        const QuadCorners& q = quads_[e];
+        const double before = sideLength(q, (a.at + 3) % 4), after = sideLength(q, a.at);
+        const double shortest = std::min({before, after, a.farSides[0], a.farSides[1]});
+        const double longest = std::max({before, after, a.farSides[0], a.farSides[1]});
+        return 2.0 - (shortest > 0.0 ? longest / shortest : 1e300) / ratioAtLimits_;
     }
 
     // Pattern search from a quarter of the node's mean side length down to
     // a two-hundred-fifty-sixth.
     void moveNode(int k, double beta)
     {
+        fixAcross(k);
         const double reach = meanSideLength(nodes_, quads_, around_[k], k + 1);
         double best = weight(k, beta);
         patternSearchFrom(
@@ -490,6 +529,7 @@ private:
     const std::vector<char>& fixed_;
     std::vector<std::vector<int>> around_;  // elements by node name - 1
     double ratioAtLimits_ = 0.0;
+    std::vector<Across> across_;  // of the node being moved, by element round it
 };
 
 // The largest side ratio of a mesh's elements (see sideRatio).
