@@ -521,10 +521,13 @@ TEST(MeshValidity, CollapsedSideIsMeshedAwayOrRefusedWithCountsThatMesh) {
         {"strip 30 x 1 m, 4/4/40/4", turnedRectangle(30.0, 1.0, 0.0), {4, 4, 40, 4}, true, false, 170.0},
         {"strip 16 x 1.1 m, 12/4/2/4", turnedRectangle(16.0, 1.1, 0.0), {12, 4, 2, 4}, true, false, 170.0},
         {"strip 25 x 0.7 m, 6/2/60/2", turnedRectangle(25.0, 0.7, 0.0), {6, 2, 60, 2}},
-        {"strip 40.5 x 1 m, 6/4/12/4, turned", turnedRectangle(40.5, 1.0, 0.3), {6, 4, 12, 4}},
+        {"strip 40.5 x 1 m, 6/4/12/4, turned", turnedRectangle(40.5, 1.0, 0.3), {6, 4, 12, 4}, true, false, 170.0},
         {"strip 9.8 x 0.8 m, 2/4/10/4, turned",
          turnedRectangle(9.844537432794738, 0.7992945946132736, 3.608786643690605),
-         {2, 4, 10, 4}},
+         {2, 4, 10, 4},
+         true,
+         false,
+         170.0},
         {"strip 60 x 1 m, 2/1/2/1, turned", turnedRectangle(60.0, 1.0, 0.7), {2, 1, 2, 1}, true, true},
         {"strip 60 x 1 m, 2/1/2/1, turned, triangles", turnedRectangle(60.0, 1.0, 0.7), {2, 1, 2, 1}, false, true},
         {"strip 40 x 0.5 m, 4/2/4/2", turnedRectangle(40.0, 0.5, 0.0), {4, 2, 4, 2}, true, true},
@@ -653,6 +656,46 @@ TEST(MeshValidity, ThinStripsWithUnequalCountsKeepNoCollapsedSide) {
         const GeometrySpec input = freeRegionSpec(c.corners, c.divisions, true);
         const ToolRun run = runTool("strip-unequal", geometryText(input));
         ASSERT_EQ(run.status, 0) << run.log;
+        ValidationOptions options;
+        options.expectedArea = std::fabs(polygonArea(c.corners));
+        options.areaTolerance = 1e-6 * options.expectedArea;
+        options.largestCornerAngle = c.largestCorner;
+        EXPECT_EQ(validateMesh(run.mesh, options), std::vector<std::string>{});
+        EXPECT_GE(smallestCornerSine(run.mesh), leastSineBeside(c.largestCorner));
+        EXPECT_EQ(largestUnforcedSideRatio(run.mesh, input), 0.0);
+    }
+}
+
+// Thin strips whose long sides' counts differ, with coarse segments 3.8 to
+// 7.3 widths long: laid out with every corner below 160 degrees, the rows
+// under the row where the count changes kept a side more than three times
+// as many times shorter than its longest as the input forces, and the run
+// was refused for it (a side 21.8, 22.8, 143, 11.8 and 25.1 times shorter).
+// They now mesh at once, with no such side: corners below 170 degrees and a
+// sine of at least 0.1 where the count changes over segments that long,
+// below 160 and at least 0.2 where that holds too.
+TEST(MeshValidity, ThinStripsOnceRefusedForACollapsedSideMeshAtOnce) {
+    struct Case {
+        const char* name;
+        Polygon corners;
+        std::vector<int> divisions;  // long, short, long, short
+        double largestCorner;
+    };
+    const Case cases[] = {
+        {"strip 40.5 x 1 m, 6/4/12/4, turned", turnedRectangle(40.5, 1.0, 0.3), {6, 4, 12, 4}, 170.0},
+        {"strip 9.8 x 0.8 m, 2/4/10/4, turned",
+         turnedRectangle(9.844537432794738, 0.7992945946132736, 3.608786643690605),
+         {2, 4, 10, 4},
+         170.0},
+        {"strip 16.7 x 1.15 m, 12/1/2/1, turned", turnedRectangle(16.727, 1.149, 3.6754), {12, 1, 2, 1}, 170.0},
+        {"strip 91.7 x 1.74 m, 14/4/28/4, turned", turnedRectangle(91.659, 1.741, 4.1639), {14, 4, 28, 4}, 160.0},
+        {"strip 51.9 x 0.87 m, 73/1/9/1, turned", turnedRectangle(51.87, 0.865, 5.701), {73, 1, 9, 1}, 170.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GeometrySpec input = freeRegionSpec(c.corners, c.divisions, true);
+        const ToolRun run = runTool("strip-refused", geometryText(input));
+        ASSERT_EQ(run.status, 0) << lastError(run.log);
         ValidationOptions options;
         options.expectedArea = std::fabs(polygonArea(c.corners));
         options.areaTolerance = 1e-6 * options.expectedArea;
