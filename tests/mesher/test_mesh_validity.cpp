@@ -4,6 +4,7 @@
 // refused with an "Error:" line. Also checks the test-side mesh checker.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <regex>
@@ -406,6 +407,16 @@ double smallestCornerSine(const FemMesh& mesh) {
 // a scaled Jacobian of 0.2 with the 160-degree limit, else 0.1.
 double leastSineBeside(double largestCorner) { return largestCorner <= 160.0 ? 0.2 : 0.1; }
 
+// The test name of a strip case: its name's letters and digits, the rest
+// underscores. Each strip is a test of its own, so that none runs long; a
+// case prints as its name (PrintTo).
+template <class Case>
+std::string stripCaseName(const testing::TestParamInfo<Case>& info) {
+    std::string name;
+    for (const char ch : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
+}
+
 // Thin strips in quadrilateral mode whose segments are several times longer
 // than the strip is wide. Where the long sides have the same count the mesh
 // is the grid of rectangles: long count times short count elements, every
@@ -414,16 +425,21 @@ double leastSineBeside(double largestCorner) { return largestCorner <= 160.0 ? 0
 // five widths of the strip) every corner keeps below 160 degrees and a
 // scaled Jacobian (the sine of the corner) of at least 0.2. (The 9.8 m and
 // 40.5 m strips, which kept a side 18.5 and 508 times shorter than their
-// longest, are now refused for it; the test
-// CollapsedSideIsMeshedAwayOrRefusedWithCountsThatMesh holds them.)
-TEST(MeshValidity, ThinStripsKeepGoodCorners) {
-    struct Case {
-        const char* name;
-        Polygon corners;
-        std::vector<int> divisions;
-        bool grid;
-    };
-    const Case cases[] = {
+// longest, now mesh with corners up to 170 degrees and no such side; the
+// test ThinStripsOnceRefusedForACollapsedSideMeshAtOnce holds them.)
+struct GoodCornerStrip {
+    const char* name;
+    Polygon corners;
+    std::vector<int> divisions;
+    bool grid;
+};
+
+void PrintTo(const GoodCornerStrip& c, std::ostream* os) { *os << c.name; }
+
+class ThinStripsKeepGoodCorners : public testing::TestWithParam<GoodCornerStrip> {};
+
+std::vector<GoodCornerStrip> goodCornerStrips() {
+    return {
         {"strip 58 x 8 mm, 8/4/8/4, turned", turnedRectangle(0.058, 0.008, 0.6247), {8, 4, 8, 4}, true},
         {"strip 21 x 1 m, 2/4/2/4, turned", turnedRectangle(21.0, 1.0, 2.2), {2, 4, 2, 4}, true},
         {"strip 100 x 1 m, 100/4/100/4", turnedRectangle(100.0, 1.0, 0.0), {100, 4, 100, 4}, false},
@@ -453,33 +469,38 @@ TEST(MeshValidity, ThinStripsKeepGoodCorners) {
         {"strip 38 x 1 m, 8/4/102/4, turned", turnedRectangle(38.0, 1.0, 4.0), {8, 4, 102, 4}, false},
         {"strip 10.3 x 1 m, 18/2/2/2, turned", turnedRectangle(10.3, 1.0, 1.2), {18, 2, 2, 2}, false},
     };
+}
+
+TEST_P(ThinStripsKeepGoodCorners, Meshes) {
+    const GoodCornerStrip& c = GetParam();
     const double kPi = std::acos(-1.0);
     const double leastSine = 0.2, largestCorner = 160.0;
-    for (const Case& c : cases) {
-        const GeometrySpec input = freeRegionSpec(c.corners, c.divisions, true);
-        const ToolRun run = runTool("thin-strip", geometryText(input));
-        ASSERT_EQ(run.status, 0) << c.name << "\n" << run.log;
-        ValidationOptions options;
-        options.expectedArea = std::fabs(polygonArea(c.corners));
-        options.areaTolerance = 1e-6 * std::min(1.0, options.expectedArea);
-        options.largestCornerAngle = largestCorner;
-        const std::vector<std::string> problems = validateMesh(run.mesh, options);
-        EXPECT_TRUE(problems.empty()) << c.name << ": " << (problems.empty() ? "" : problems.front());
-        if (c.grid) {
-            EXPECT_EQ(run.mesh.elements.size(), static_cast<std::size_t>(c.divisions[0] * c.divisions[1])) << c.name;
+    const GeometrySpec input = freeRegionSpec(c.corners, c.divisions, true);
+    const ToolRun run = runTool("thin-strip", geometryText(input));
+    ASSERT_EQ(run.status, 0) << c.name << "\n" << run.log;
+    ValidationOptions options;
+    options.expectedArea = std::fabs(polygonArea(c.corners));
+    options.areaTolerance = 1e-6 * std::min(1.0, options.expectedArea);
+    options.largestCornerAngle = largestCorner;
+    const std::vector<std::string> problems = validateMesh(run.mesh, options);
+    EXPECT_TRUE(problems.empty()) << c.name << ": " << (problems.empty() ? "" : problems.front());
+    if (c.grid) {
+        EXPECT_EQ(run.mesh.elements.size(), static_cast<std::size_t>(c.divisions[0] * c.divisions[1])) << c.name;
+    }
+    double smallestSine = 1.0, worstRightAngleError = 0.0;
+    for (const FemElement& el : run.mesh.elements)
+        for (const double angle : cornerAngles(run.mesh, el)) {
+            smallestSine = std::min(smallestSine, std::sin(angle * kPi / 180.0));
+            worstRightAngleError = std::max(worstRightAngleError, std::fabs(angle - 90.0));
         }
-        double smallestSine = 1.0, worstRightAngleError = 0.0;
-        for (const FemElement& el : run.mesh.elements)
-            for (const double angle : cornerAngles(run.mesh, el)) {
-                smallestSine = std::min(smallestSine, std::sin(angle * kPi / 180.0));
-                worstRightAngleError = std::max(worstRightAngleError, std::fabs(angle - 90.0));
-            }
-        EXPECT_GE(smallestSine, leastSine) << c.name;
-        if (c.grid) {
-            EXPECT_LT(worstRightAngleError, 0.01) << c.name;
-        }
+    EXPECT_GE(smallestSine, leastSine) << c.name;
+    if (c.grid) {
+        EXPECT_LT(worstRightAngleError, 0.01) << c.name;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(MeshValidity, ThinStripsKeepGoodCorners, testing::ValuesIn(goodCornerStrips()),
+                         stripCaseName<GoodCornerStrip>);
 
 // The counts of the sides of a one-region input, in order: each segment
 // line holds its number, then LIM1 and LIM2.
@@ -499,7 +520,8 @@ std::vector<int> sideCountsOf(const std::string& text) {
 // Strips whose meshes held an element with one side tens to hundreds of
 // times shorter than its longest, where the input's segments force at most
 // a few times less (384 to 800 in the first three; the two strips of
-// ThinStripsKeepGoodCorners that kept such a side at 508 and 18.5): each is
+// ThinStripsKeepGoodCorners that kept such a side at 508 and 18.5 now mesh
+// at once, see ThinStripsOnceRefusedForACollapsedSideMeshAtOnce): each is
 // now either meshed with no such side or refused by the final check, naming
 // the element and its ratio, with counts that mesh when given once, with
 // corners below 160 degrees and a sine of at least 0.2 (170 and 0.1 where
@@ -508,56 +530,29 @@ std::vector<int> sideCountsOf(const std::string& text) {
 // Strips whose own segments force elements 30 and 40 times longer than wide
 // (one segment across a strip 30 of them long) are still meshed, in both
 // modes. Judged by the tests' own rule of what the input forces.
-TEST(MeshValidity, CollapsedSideIsMeshedAwayOrRefusedWithCountsThatMesh) {
-    struct Case {
-        const char* name;
-        Polygon corners;
-        std::vector<int> divisions;
-        bool quadrilateral = true;
-        bool forced = false;  // the input forces the ratio: meshed as it is
-        double largestCorner = 160.0;
-    };
-    const Case cases[] = {
+struct CollapsedSideStrip {
+    const char* name;
+    Polygon corners;
+    std::vector<int> divisions;
+    bool quadrilateral = true;
+    bool forced = false;  // the input forces the ratio: meshed as it is
+    double largestCorner = 160.0;
+};
+
+void PrintTo(const CollapsedSideStrip& c, std::ostream* os) { *os << c.name; }
+
+class CollapsedSideIsMeshedAwayOrRefusedWithCountsThatMesh : public testing::TestWithParam<CollapsedSideStrip> {};
+
+std::vector<CollapsedSideStrip> collapsedSideStrips() {
+    return {
         {"strip 30 x 1 m, 4/4/40/4", turnedRectangle(30.0, 1.0, 0.0), {4, 4, 40, 4}, true, false, 170.0},
         {"strip 16 x 1.1 m, 12/4/2/4", turnedRectangle(16.0, 1.1, 0.0), {12, 4, 2, 4}, true, false, 170.0},
         {"strip 25 x 0.7 m, 6/2/60/2", turnedRectangle(25.0, 0.7, 0.0), {6, 2, 60, 2}},
-        {"strip 40.5 x 1 m, 6/4/12/4, turned", turnedRectangle(40.5, 1.0, 0.3), {6, 4, 12, 4}},
-        {"strip 9.8 x 0.8 m, 2/4/10/4, turned",
-         turnedRectangle(9.844537432794738, 0.7992945946132736, 3.608786643690605),
-         {2, 4, 10, 4}},
         {"strip 60 x 1 m, 2/1/2/1, turned", turnedRectangle(60.0, 1.0, 0.7), {2, 1, 2, 1}, true, true},
         {"strip 60 x 1 m, 2/1/2/1, turned, triangles", turnedRectangle(60.0, 1.0, 0.7), {2, 1, 2, 1}, false, true},
         {"strip 40 x 0.5 m, 4/2/4/2", turnedRectangle(40.0, 0.5, 0.0), {4, 2, 4, 2}, true, true},
         {"strip 40 x 0.5 m, 4/2/4/2, triangles", turnedRectangle(40.0, 0.5, 0.0), {4, 2, 4, 2}, false, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string text = freeRegionText(c.corners, c.divisions, c.quadrilateral);
-        ToolRun run = runTool("collapsed-side", text);
-        std::vector<int> counts = c.divisions;
-        if (run.status != 0 && !c.forced) {
-            const std::string refusal = lastError(run.log);
-            EXPECT_TRUE(std::regex_search(refusal, std::regex("^Error: region 1: element \\d+ has a side [0-9.]+ "
-                                                              "times shorter than its longest .* at \\(")))
-                << refusal;
-            const std::string remedied = followed(text, refusal);
-            ASSERT_FALSE(remedied.empty()) << refusal;
-            counts = sideCountsOf(remedied);
-            run = runTool("collapsed-side-remedied", remedied);
-        }
-        ASSERT_EQ(run.status, 0) << run.log;
-        ValidationOptions options;
-        options.expectedArea = std::fabs(polygonArea(c.corners));
-        options.areaTolerance = 1e-6 * options.expectedArea;
-        if (!c.forced) options.largestCornerAngle = c.largestCorner;
-        EXPECT_EQ(validateMesh(run.mesh, options), std::vector<std::string>{});
-        EXPECT_EQ(largestUnforcedSideRatio(run.mesh, freeRegionSpec(c.corners, counts, c.quadrilateral)), 0.0);
-        if (c.forced) {
-            EXPECT_GT(largestSideRatio(run.mesh), 10.0);
-            continue;
-        }
-        EXPECT_GE(smallestCornerSine(run.mesh), leastSineBeside(c.largestCorner));
-    }
 }
 
 // How one side of a free region runs between its corners: on a circular
@@ -668,6 +663,39 @@ TEST(MeshValidity, CollapsedSideBesideAnArcOrAGradedSideIsRefusedWithCountsThatM
     }
 }
 
+TEST_P(CollapsedSideIsMeshedAwayOrRefusedWithCountsThatMesh, Strip) {
+    const CollapsedSideStrip& c = GetParam();
+    SCOPED_TRACE(c.name);
+    const std::string text = freeRegionText(c.corners, c.divisions, c.quadrilateral);
+    ToolRun run = runTool("collapsed-side", text);
+    std::vector<int> counts = c.divisions;
+    if (run.status != 0 && !c.forced) {
+        const std::string refusal = lastError(run.log);
+        EXPECT_TRUE(std::regex_search(refusal, std::regex("^Error: region 1: element \\d+ has a side [0-9.]+ "
+                                                          "times shorter than its longest .* at \\(")))
+            << refusal;
+        const std::string remedied = followed(text, refusal);
+        ASSERT_FALSE(remedied.empty()) << refusal;
+        counts = sideCountsOf(remedied);
+        run = runTool("collapsed-side-remedied", remedied);
+    }
+    ASSERT_EQ(run.status, 0) << run.log;
+    ValidationOptions options;
+    options.expectedArea = std::fabs(polygonArea(c.corners));
+    options.areaTolerance = 1e-6 * options.expectedArea;
+    if (!c.forced) options.largestCornerAngle = c.largestCorner;
+    EXPECT_EQ(validateMesh(run.mesh, options), std::vector<std::string>{});
+    EXPECT_EQ(largestUnforcedSideRatio(run.mesh, freeRegionSpec(c.corners, counts, c.quadrilateral)), 0.0);
+    if (c.forced) {
+        EXPECT_GT(largestSideRatio(run.mesh), 10.0);
+        return;
+    }
+    EXPECT_GE(smallestCornerSine(run.mesh), leastSineBeside(c.largestCorner));
+}
+
+INSTANTIATE_TEST_SUITE_P(MeshValidity, CollapsedSideIsMeshedAwayOrRefusedWithCountsThatMesh,
+                         testing::ValuesIn(collapsedSideStrips()), stripCaseName<CollapsedSideStrip>);
+
 // Thin strips whose long sides' counts differ several times over are laid
 // out on their own boundary with rows pressed against the fine side; the
 // pressed rows left sides hundreds of times shorter than the elements'
@@ -681,16 +709,21 @@ TEST(MeshValidity, CollapsedSideBesideAnArcOrAGradedSideIsRefusedWithCountsThatM
 // (300, 3,530, 368, 664, 60 and 281); but for the wider fifth, coarse
 // segments many widths long force corners past 160 degrees there, so only
 // validity is asked of those corners.
-TEST(MeshValidity, ThinStripLayoutLeavesNoCollapsedSide) {
-    struct Case {
-        const char* name;
-        Polygon corners;
-        std::vector<int> divisions;  // long, short, long, short
-        double width;
-        const char* fixture = nullptr;  // the input, where not made here
-        double largestCorner = 160.0;
-    };
-    const Case cases[] = {
+struct LaidOutStrip {
+    const char* name;
+    Polygon corners;
+    std::vector<int> divisions;  // long, short, long, short
+    double width;
+    const char* fixture = nullptr;  // the input, where not made here
+    double largestCorner = 160.0;
+};
+
+void PrintTo(const LaidOutStrip& c, std::ostream* os) { *os << c.name; }
+
+class ThinStripLayoutLeavesNoCollapsedSide : public testing::TestWithParam<LaidOutStrip> {};
+
+std::vector<LaidOutStrip> laidOutStrips() {
+    return {
         {"strip 23.3 x 1 m, 6/2/84/2, turned", turnedRectangle(23.3, 1.0, 0.7), {6, 2, 84, 2}, 1.0},
         {"strip 10.3 x 1 m, 18/2/2/2, turned", turnedRectangle(10.3, 1.0, 1.2), {18, 2, 2, 2}, 1.0},
         {"strip 20 x 1 m, 4/2/50/2, turned", turnedRectangle(20.0, 1.0, 1.4), {4, 2, 50, 2}, 1.0},
@@ -710,28 +743,33 @@ TEST(MeshValidity, ThinStripLayoutLeavesNoCollapsedSide) {
         {"strip 80 x 2 m, 10/4/100/4, turned", turnedRectangle(80.0, 2.0, 5.0), {10, 4, 100, 4}, 2.0},
         {"strip 14 x 1 m, 24/2/2/2", turnedRectangle(14.0, 1.0, 0.0), {24, 2, 2, 2}, 1.0, nullptr, 177.0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string text = c.fixture ? readFile(fs::path(BRENNIX_TEST_DATA) / "mesher/remedies" / c.fixture)
-                                           : freeRegionText(c.corners, c.divisions, true);
-        const ToolRun run = runTool("strip-ratio", text);
-        ASSERT_EQ(run.status, 0) << run.log;
-        ValidationOptions options;
-        options.largestCornerAngle = c.largestCorner;
-        EXPECT_EQ(validateMesh(run.mesh, options), std::vector<std::string>{});
-        double longestSegment = 0.0, shortestSegment = 1e300;
-        for (std::size_t k = 0; k < 4; ++k) {
-            const auto& [ax, ay] = c.corners[k];
-            const auto& [bx, by] = c.corners[(k + 1) % 4];
-            const double segment = std::hypot(bx - ax, by - ay) / c.divisions[k];
-            longestSegment = std::max(longestSegment, segment);
-            shortestSegment = std::min(shortestSegment, segment);
-        }
-        const double forced = std::max(longestSegment / shortestSegment, longestSegment / c.width);
-        const double worst = largestSideRatio(run.mesh);
-        EXPECT_LE(worst, 3.0 * forced);
-    }
 }
+
+TEST_P(ThinStripLayoutLeavesNoCollapsedSide, Strip) {
+    const LaidOutStrip& c = GetParam();
+    SCOPED_TRACE(c.name);
+    const std::string text = c.fixture ? readFile(fs::path(BRENNIX_TEST_DATA) / "mesher/remedies" / c.fixture)
+                                       : freeRegionText(c.corners, c.divisions, true);
+    const ToolRun run = runTool("strip-ratio", text);
+    ASSERT_EQ(run.status, 0) << run.log;
+    ValidationOptions options;
+    options.largestCornerAngle = c.largestCorner;
+    EXPECT_EQ(validateMesh(run.mesh, options), std::vector<std::string>{});
+    double longestSegment = 0.0, shortestSegment = 1e300;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const auto& [ax, ay] = c.corners[k];
+        const auto& [bx, by] = c.corners[(k + 1) % 4];
+        const double segment = std::hypot(bx - ax, by - ay) / c.divisions[k];
+        longestSegment = std::max(longestSegment, segment);
+        shortestSegment = std::min(shortestSegment, segment);
+    }
+    const double forced = std::max(longestSegment / shortestSegment, longestSegment / c.width);
+    const double worst = largestSideRatio(run.mesh);
+    EXPECT_LE(worst, 3.0 * forced);
+}
+
+INSTANTIATE_TEST_SUITE_P(MeshValidity, ThinStripLayoutLeavesNoCollapsedSide, testing::ValuesIn(laidOutStrips()),
+                         stripCaseName<LaidOutStrip>);
 
 // Thin strips whose long sides' counts differ, in quadrilateral mode: the
 // rows under the row where the count changes were pressed against the fine
@@ -741,14 +779,35 @@ TEST(MeshValidity, ThinStripLayoutLeavesNoCollapsedSide) {
 // element keeps a side ratio above 10 that the input does not force. Those
 // whose count changes over coarse segments of many widths keep their
 // corners between 5.7 and 170 degrees rather than 11.5 and 160.
-TEST(MeshValidity, ThinStripsWithUnequalCountsKeepNoCollapsedSide) {
-    struct Case {
-        const char* name;
-        Polygon corners;
-        std::vector<int> divisions;  // long, short, long, short
-        double largestCorner;
-    };
-    const Case cases[] = {
+struct UnequalCountStrip {
+    const char* name;
+    Polygon corners;
+    std::vector<int> divisions;  // long, short, long, short
+    double largestCorner;
+};
+
+void PrintTo(const UnequalCountStrip& c, std::ostream* os) { *os << c.name; }
+
+// Meshed with corners below the case's largest, a sine of at least
+// leastSineBeside that, and no side ratio the input does not force.
+void expectNoCollapsedSide(const UnequalCountStrip& c) {
+    SCOPED_TRACE(c.name);
+    const GeometrySpec input = freeRegionSpec(c.corners, c.divisions, true);
+    const ToolRun run = runTool("strip-unequal", geometryText(input));
+    ASSERT_EQ(run.status, 0) << lastError(run.log);
+    ValidationOptions options;
+    options.expectedArea = std::fabs(polygonArea(c.corners));
+    options.areaTolerance = 1e-6 * options.expectedArea;
+    options.largestCornerAngle = c.largestCorner;
+    EXPECT_EQ(validateMesh(run.mesh, options), std::vector<std::string>{});
+    EXPECT_GE(smallestCornerSine(run.mesh), leastSineBeside(c.largestCorner));
+    EXPECT_EQ(largestUnforcedSideRatio(run.mesh, input), 0.0);
+}
+
+class ThinStripsWithUnequalCountsKeepNoCollapsedSide : public testing::TestWithParam<UnequalCountStrip> {};
+
+std::vector<UnequalCountStrip> unequalCountStrips() {
+    return {
         {"strip 30 x 1 m, 4/4/40/4", turnedRectangle(30.0, 1.0, 0.0), {4, 4, 40, 4}, 170.0},
         {"strip 16 x 1.1 m, 12/4/2/4", turnedRectangle(16.0, 1.1, 0.0), {12, 4, 2, 4}, 170.0},
         {"strip 25 x 0.7 m, 6/2/60/2", turnedRectangle(25.0, 0.7, 0.0), {6, 2, 60, 2}, 160.0},
@@ -756,20 +815,40 @@ TEST(MeshValidity, ThinStripsWithUnequalCountsKeepNoCollapsedSide) {
         {"strip 50 x 1 m, 6/4/90/4, turned", turnedRectangle(50.0, 1.0, 1.0), {6, 4, 90, 4}, 170.0},
         {"strip 16 x 1.2 m, 2/2/14/2, turned", turnedRectangle(16.0, 1.2, 3.0), {2, 2, 14, 2}, 160.0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const GeometrySpec input = freeRegionSpec(c.corners, c.divisions, true);
-        const ToolRun run = runTool("strip-unequal", geometryText(input));
-        ASSERT_EQ(run.status, 0) << run.log;
-        ValidationOptions options;
-        options.expectedArea = std::fabs(polygonArea(c.corners));
-        options.areaTolerance = 1e-6 * options.expectedArea;
-        options.largestCornerAngle = c.largestCorner;
-        EXPECT_EQ(validateMesh(run.mesh, options), std::vector<std::string>{});
-        EXPECT_GE(smallestCornerSine(run.mesh), leastSineBeside(c.largestCorner));
-        EXPECT_EQ(largestUnforcedSideRatio(run.mesh, input), 0.0);
-    }
 }
+
+TEST_P(ThinStripsWithUnequalCountsKeepNoCollapsedSide, Strip) { expectNoCollapsedSide(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(MeshValidity, ThinStripsWithUnequalCountsKeepNoCollapsedSide,
+                         testing::ValuesIn(unequalCountStrips()), stripCaseName<UnequalCountStrip>);
+
+// Thin strips whose long sides' counts differ, with coarse segments 3.8 to
+// 7.3 widths long: laid out with every corner below 160 degrees, the rows
+// under the row where the count changes kept a side more than three times
+// as many times shorter than its longest as the input forces, and the run
+// was refused for it (a side 21.8, 22.8, 143, 11.8 and 25.1 times shorter).
+// They now mesh at once, with no such side: corners below 170 degrees and a
+// sine of at least 0.1 where the count changes over segments that long,
+// below 160 and at least 0.2 where that holds too.
+class ThinStripsOnceRefusedForACollapsedSideMeshAtOnce : public testing::TestWithParam<UnequalCountStrip> {};
+
+std::vector<UnequalCountStrip> onceRefusedStrips() {
+    return {
+        {"strip 40.5 x 1 m, 6/4/12/4, turned", turnedRectangle(40.5, 1.0, 0.3), {6, 4, 12, 4}, 170.0},
+        {"strip 9.8 x 0.8 m, 2/4/10/4, turned",
+         turnedRectangle(9.844537432794738, 0.7992945946132736, 3.608786643690605),
+         {2, 4, 10, 4},
+         170.0},
+        {"strip 16.7 x 1.15 m, 12/1/2/1, turned", turnedRectangle(16.727, 1.149, 3.6754), {12, 1, 2, 1}, 170.0},
+        {"strip 91.7 x 1.74 m, 14/4/28/4, turned", turnedRectangle(91.659, 1.741, 4.1639), {14, 4, 28, 4}, 160.0},
+        {"strip 51.9 x 0.87 m, 73/1/9/1, turned", turnedRectangle(51.87, 0.865, 5.701), {73, 1, 9, 1}, 170.0},
+    };
+}
+
+TEST_P(ThinStripsOnceRefusedForACollapsedSideMeshAtOnce, Strip) { expectNoCollapsedSide(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(MeshValidity, ThinStripsOnceRefusedForACollapsedSideMeshAtOnce,
+                         testing::ValuesIn(onceRefusedStrips()), stripCaseName<UnequalCountStrip>);
 
 // A thin strip turned by any angle gives the same mesh, turned: once the
 // strip's layout searched along the input's axes and its nodes came on a

@@ -672,9 +672,11 @@ bool spreadAround(int node, std::vector<MeshNode>& nodes, const std::vector<Mesh
     if (!(jacobianFloor > 0.0) || !(limitFloor > 0.0)) return false;
     double best = start.ratio;
     return patternSearch(nodes[node - 1], a, nodes, 4.0, 256.0, [&]() {
+        // Most places tried lower no ratio: they are turned away before
+        // their corners are weighed.
+        if (!(largestRatioAround(around, nodes) < best - 1e-9)) return false;
         const SpreadState now = state();
-        if (now.jacobian < jacobianFloor - 1e-12 || now.limit < limitFloor - 1e-12 || !(now.ratio < best - 1e-9))
-            return false;
+        if (now.jacobian < jacobianFloor - 1e-12 || now.limit < limitFloor - 1e-12) return false;
         best = now.ratio;
         return true;
     });

@@ -57,6 +57,16 @@ constexpr double kLeastSpreadScore = 0.5;
 constexpr double kLighterRatioWeights[] = {1.25 * kMaxSideRatio, 1.5 * kMaxSideRatio,  1.75 * kMaxSideRatio,
                                            2.0 * kMaxSideRatio,  2.25 * kMaxSideRatio, 2.5 * kMaxSideRatio,
                                            2.75 * kMaxSideRatio, kCollapsedRatio};
+// A side ratio above kMaxSideRatio is the strip's own where it is at most
+// this many times the one its boundary segments force near the element (see
+// forcedNear), as the finished mesh's check allows.
+constexpr double kForcedAllowance = 3.0;
+// Where the best placing keeps a side ratio that is not the strip's own, its
+// layout is relaxed again weighing side ratios as heavily as these (a ratio
+// of each scoring as a corner at the limits), trading the corners down to
+// kLeastTradeDegrees for the sides.
+constexpr double kTradeRatioWeights[] = {1.7 * kMaxSideRatio, 1.4 * kMaxSideRatio, 1.2 * kMaxSideRatio};
+constexpr double kLeastTradeDegrees = 170.0;
 
 // The boundary node names in turning order from the lowest, one closed
 // chain of the sides no two elements share; empty when they are not one
@@ -447,32 +457,71 @@ private:
         return list;
     }
 
+    // The weight of node k's elements, taking from across_ what its moves
+    // leave as it is. A corner of a score of 2 or more weighs as one of 2.
     double weight(int k, double beta) const
     {
+        const double beyond = std::exp(-beta * 2.0);
         double sum = 0.0;
-        for (int e : around_[k])
+        for (std::size_t i = 0; i < around_[k].size(); ++i) {
+            const QuadCorners& q = quads_[around_[k][i]];
             for (int c = 0; c < 4; ++c) {
-                const double score = cornerScoreAt(nodes_, quads_[e], c);
+                const double score = c == across_[i].corner ? across_[i].score : cornerScoreAt(nodes_, q, c);
                 if (score < 0.0) return 1e300;
-                sum += std::exp(-beta * std::min(score, 2.0));
+                sum += score >= 2.0 ? beyond : std::exp(-beta * score);
             }
+        }
         if (ratioAtLimits_ > 0.0)
-            for (int e : around_[k]) sum += std::exp(-beta * std::min(ratioScore(e), 2.0));
+            for (std::size_t i = 0; i < around_[k].size(); ++i)
+                sum += std::exp(-beta * std::min(ratioScore(around_[k][i], across_[i]), 2.0));
         return sum;
     }
 
-    // 2 for a square, 1 at a side ratio of ratioAtLimits_, falling on.
-    double ratioScore(int e) const
+    // What moving a node leaves as it is in an element round it: the corner
+    // across from the node (at `corner`, with its score) and the lengths of
+    // the two sides that do not end at it.
+    struct Across {
+        int at = 0, corner = 0;
+        double score = 0.0, farSides[2] = {};
+    };
+
+    double sideLength(const QuadCorners& q, int from) const
     {
-        const MeshNode* c[4] = {};
-        for (int i = 0; i < 4; ++i) c[i] = &nodes_[quads_[e][i] - 1];
-        return 2.0 - sideRatio(c, 4) / ratioAtLimits_;
+        const MeshNode& a = nodes_[q[from] - 1];
+        const MeshNode& b = nodes_[q[(from + 1) % 4] - 1];
+        return std::hypot(b.x - a.x, b.y - a.y);
+    }
+
+    void fixAcross(int k)
+    {
+        across_.assign(around_[k].size(), Across{});
+        for (std::size_t i = 0; i < across_.size(); ++i) {
+            const QuadCorners& q = quads_[around_[k][i]];
+            Across& a = across_[i];
+            while (q[a.at] != k + 1) ++a.at;
+            a.corner = (a.at + 2) % 4;
+            a.score = cornerScoreAt(nodes_, q, a.corner);
+            a.farSides[0] = sideLength(q, (a.at + 1) % 4);
+            a.farSides[1] = sideLength(q, (a.at + 2) % 4);
+        }
+    }
+
+    // 2 for a square, 1 at a side ratio of ratioAtLimits_, falling on (see
+    // sideRatio).
+    double ratioScore(int e, const Across& a) const
+    {
+        const QuadCorners& q = quads_[e];
+        const double before = sideLength(q, (a.at + 3) % 4), after = sideLength(q, a.at);
+        const double shortest = std::min({before, after, a.farSides[0], a.farSides[1]});
+        const double longest = std::max({before, after, a.farSides[0], a.farSides[1]});
+        return 2.0 - (shortest > 0.0 ? longest / shortest : 1e300) / ratioAtLimits_;
     }
 
     // Pattern search from a quarter of the node's mean side length down to
     // a two-hundred-fifty-sixth.
     void moveNode(int k, double beta)
     {
+        fixAcross(k);
         const double reach = meanSideLength(nodes_, quads_, around_[k], k + 1);
         double best = weight(k, beta);
         patternSearchFrom(
@@ -490,7 +539,85 @@ private:
     const std::vector<char>& fixed_;
     std::vector<std::vector<int>> around_;  // elements by node name - 1
     double ratioAtLimits_ = 0.0;
+    std::vector<Across> across_;  // of the node being moved, by element round it
 };
+
+// A boundary segment of the strip.
+struct Piece {
+    MeshNode a, b;
+    double length() const { return std::hypot(b.x - a.x, b.y - a.y); }
+};
+
+double toPiece(const MeshNode& p, const Piece& s)
+{
+    const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y, l2 = dx * dx + dy * dy;
+    const double t = l2 > 0.0 ? std::clamp(((p.x - s.a.x) * dx + (p.y - s.a.y) * dy) / l2, 0.0, 1.0) : 0.0;
+    return std::hypot(s.a.x + t * dx - p.x, s.a.y + t * dy - p.y);
+}
+
+std::vector<Piece> boundaryPieces(const std::vector<MeshNode>& nodes, const std::vector<int>& cycle)
+{
+    std::vector<Piece> pieces;
+    for (std::size_t k = 0; k < cycle.size(); ++k)
+        pieces.push_back({nodes[cycle[k] - 1], nodes[cycle[(k + 1) % cycle.size()] - 1]});
+    return pieces;
+}
+
+// The side ratio the strip's boundary forces on an element whose centre is
+// `centre` and whose longest side is `longest`: of the segments within two
+// such sides of the centre, or within their own length of it, the longest
+// over the shortest, or over the least distance from an end of one to
+// another that does not end there (the strip's width where it runs along
+// segments that long).
+double forcedNear(const std::vector<Piece>& pieces, const MeshNode& centre, double longest)
+{
+    std::vector<const Piece*> near;
+    double longestPiece = 0.0, shortestPiece = 1e300;
+    for (const Piece& s : pieces) {
+        const double l = s.length();
+        if (!(toPiece(centre, s) <= std::max(2.0 * longest, l))) continue;
+        near.push_back(&s);
+        longestPiece = std::max(longestPiece, l);
+        shortestPiece = std::min(shortestPiece, l);
+    }
+    if (near.empty() || !(shortestPiece > 0.0)) return 1.0;
+    const double apart = 1e-9 * longest;
+    double width = 1e300;
+    for (const Piece* s : near)
+        for (const MeshNode* p : {&s->a, &s->b})
+            for (const Piece* t : near) {
+                const double d = toPiece(*p, *t);
+                if (d > apart && std::hypot(p->x - t->a.x, p->y - t->a.y) > apart &&
+                    std::hypot(p->x - t->b.x, p->y - t->b.y) > apart)
+                    width = std::min(width, d);
+            }
+    return std::max({1.0, longestPiece / shortestPiece, width < 1e300 ? longestPiece / width : 1.0});
+}
+
+// The largest side ratio above kMaxSideRatio of an element of the layout
+// that is more than kForcedAllowance times what the strip's boundary forces
+// near it; 0 where there is none.
+double unforcedSideRatio(const std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,
+                         const std::vector<Piece>& pieces)
+{
+    double worst = 0.0;
+    for (const MeshElement& el : elements) {
+        const MeshNode* c[4] = {};
+        MeshNode centre;
+        double longest = 0.0;
+        for (int k = 0; k < 4; ++k) {
+            c[k] = &nodes[el.w[1 + k] - 1];
+            centre.x += 0.25 * c[k]->x;
+            centre.y += 0.25 * c[k]->y;
+        }
+        const double ratio = sideRatio(c, 4);
+        if (!(ratio > kMaxSideRatio) || !(ratio > worst)) continue;
+        for (int k = 0; k < 4; ++k)
+            longest = std::max(longest, std::hypot(c[(k + 1) % 4]->x - c[k]->x, c[(k + 1) % 4]->y - c[k]->y));
+        if (ratio > kForcedAllowance * forcedNear(pieces, centre, longest)) worst = ratio;
+    }
+    return worst;
+}
 
 // The largest side ratio of a mesh's elements (see sideRatio).
 double worstSideRatio(const std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements)
@@ -577,6 +704,7 @@ void spreadWithinLimits(std::vector<MeshNode>& nodes, const std::vector<MeshNode
 
 // A layout of the strip with its nodes relaxed and finished.
 struct PlacedStrip {
+    std::vector<MeshNode> start;  // the layout's places before relaxation
     std::vector<MeshNode> nodes;
     std::vector<QuadCorners> quads;
     std::vector<char> fixed, gone;
@@ -594,6 +722,17 @@ std::vector<MeshElement> elementsOf(const std::vector<QuadCorners>& quads)
     return elements;
 }
 
+// The elements at each node of a layout; the fixed nodes (the boundary's)
+// named negative, so that the smoothers leave them.
+std::vector<NodeAdjacency> adjacencyOf(const std::vector<char>& fixed, const std::vector<MeshElement>& elements)
+{
+    std::vector<NodeAdjacency> adjacency(fixed.size());
+    for (std::size_t k = 0; k < adjacency.size(); ++k)
+        adjacency[k].name = fixed[k] ? -static_cast<int>(k + 1) : static_cast<int>(k + 1);
+    listQuadrilateralsAtNodes(adjacency, elements);
+    return adjacency;
+}
+
 // The strip laid out on the region's boundary `cycle` and its nodes placed;
 // false when no column borders match.
 bool placeStrip(const std::vector<MeshNode>& regionNodes, const std::vector<int>& cycle, const Strip& strip,
@@ -604,10 +743,7 @@ bool placeStrip(const std::vector<MeshNode>& regionNodes, const std::vector<int>
     Layout layout(regionNodes, cycle, strip, borders);
     layout.build();
     const std::vector<MeshElement> elements = elementsOf(layout.quads);
-    std::vector<NodeAdjacency> adjacency(layout.nodes.size());
-    for (std::size_t k = 0; k < adjacency.size(); ++k)
-        adjacency[k].name = layout.fixed[k] ? -static_cast<int>(k + 1) : static_cast<int>(k + 1);
-    listQuadrilateralsAtNodes(adjacency, elements);
+    const std::vector<NodeAdjacency> adjacency = adjacencyOf(layout.fixed, elements);
     // Relaxed from the layout's places; where that leaves an element outside
     // the limits, also from the same places by a slower schedule, and the
     // better kept.
@@ -625,6 +761,7 @@ bool placeStrip(const std::vector<MeshNode>& regionNodes, const std::vector<int>
     if (!spread) spreadWithinLimits(layout.nodes, relaxed, layout, elements, adjacency);
     placed.score = worstScore(layout.nodes, elements);
     placed.ratio = worstSideRatio(layout.nodes, elements);
+    placed.start = start;
     placed.nodes = std::move(layout.nodes);
     placed.quads = std::move(layout.quads);
     placed.fixed = std::move(layout.fixed);
@@ -673,6 +810,36 @@ bool placeBestStrip(const std::vector<MeshNode>& regionNodes, const std::vector<
     if (!(placed.ratio > kMaxSideRatio)) return true;
     for (const double share : kSpreadShares) tryShare(share);
     return true;
+}
+
+// Where `placed` keeps a side ratio that is not the strip's own (see
+// unforcedSideRatio), relaxes its layout again from its first places
+// weighing side ratios ever more heavily (kTradeRatioWeights), its worst
+// elements then raised without collapsing a side. Of those that leave no
+// such ratio with every corner within kLeastTradeDegrees (and a sine of at
+// least 0.1), the one whose worst element is best replaces it: where the
+// strip's coarse segments are many widths long, the corners that keep the
+// tighter limits squeeze the rows under the tent row.
+void tradeCornersForSides(PlacedStrip& placed, const std::vector<Piece>& pieces)
+{
+    const std::vector<MeshElement> elements = elementsOf(placed.quads);
+    if (!(unforcedSideRatio(placed.nodes, elements, pieces) > 0.0)) return;
+    const std::vector<NodeAdjacency> adjacency = adjacencyOf(placed.fixed, elements);
+    std::vector<MeshNode> best;
+    double bestScore = angleLimitScore(kLeastTradeDegrees);
+    for (const double ratioAtLimits : kTradeRatioWeights) {
+        std::vector<MeshNode> traded = placed.start;
+        Relaxation(traded, placed.quads, placed.fixed, ratioAtLimits).run({8.0, 16.0, 32.0, 64.0}, 4);
+        finishPlaces(traded, elements, adjacency, true);
+        const double score = worstScore(traded, elements);
+        if (!(score >= bestScore) || unforcedSideRatio(traded, elements, pieces) > 0.0) continue;
+        best.swap(traded);
+        bestScore = score;
+    }
+    if (best.empty()) return;
+    placed.nodes.swap(best);
+    placed.score = bestScore;
+    placed.ratio = worstSideRatio(placed.nodes, elements);
 }
 
 // The strip's own frame: the fine side from F0 along the x axis, the
@@ -724,6 +891,16 @@ struct StripFrame {
     }
 };
 
+// Whether the placed layout keeps no side ratio that is not the strip's
+// own where the region's mesh keeps one (see unforcedSideRatio); both in the
+// region's coordinates.
+bool ownRatiosOnly(const PlacedStrip& placed, const RegionRecord& region, const std::vector<int>& cycle)
+{
+    const std::vector<Piece> pieces = boundaryPieces(region.nodes, cycle);
+    return unforcedSideRatio(region.nodes, region.elements, pieces) > 0.0 &&
+           !(unforcedSideRatio(placed.nodes, elementsOf(placed.quads), pieces) > 0.0);
+}
+
 }  // namespace
 
 bool layOutThinStrip(RegionRecord& region)
@@ -747,13 +924,18 @@ bool layOutThinStrip(RegionRecord& region)
     if (!findStrip(cycle, own, ownStrip)) return false;
     PlacedStrip placed;
     if (!placeBestStrip(own, cycle, ownStrip, placed)) return false;
+    tradeCornersForSides(placed, boundaryPieces(own, cycle));
     // Judged again on the region's own boundary, off the frame's grid.
     frame.back(placed.nodes, region.nodes);
     const std::vector<MeshElement> elements = elementsOf(placed.quads);
     placed.score = worstScore(placed.nodes, elements);
     placed.ratio = worstSideRatio(placed.nodes, elements);
-    // Better against the limits, or as good and with no side as collapsed.
-    const bool better = placed.score > before || (placed.score >= std::min(before, 1.0) && placed.ratio < ratioBefore);
+    // Better against the limits, or as good and with no side as collapsed,
+    // or rid of a side ratio that is not the strip's own with its corners
+    // within kLeastTradeDegrees.
+    const bool better = placed.score > before ||
+                        (placed.score >= std::min(before, 1.0) && placed.ratio < ratioBefore) ||
+                        (placed.score >= angleLimitScore(kLeastTradeDegrees) && ownRatiosOnly(placed, region, cycle));
     if (!better) return false;
     rebuildRegionFromQuads(region, QuadRemake{placed.nodes, placed.quads, placed.fixed, placed.gone}, open, nullptr);
     return true;

@@ -32,6 +32,14 @@
 // limits; only thin strips whose mesh is below the limits, or has a side
 // all but collapsed, are laid out. Sides still collapsed after the
 // relaxation are spread (spreadCollapsedSides).
+//
+// Where the count changes under coarse segments many widths long, the rows
+// that keep every corner below 160 degrees can still leave an element with
+// a side ratio above kMaxSideRatio and more than three times what the
+// strip's boundary segments force near it, which the finished mesh's check
+// refuses. The layout is then relaxed once more weighing side ratios more
+// heavily (three more relaxations), and corners up to 170 degrees (a sine
+// of 0.1) are taken for sides the strip's own segments account for.
 #pragma once
 
 #include "Tessaro_DLL/model/Records.h"
@@ -45,7 +53,9 @@ namespace tessaro {
 // mesh has an element outside the limits or one that is not valid and the
 // layout's worst element is better, or its mesh has a side all but
 // collapsed (a side ratio above kMaxSideRatio) and the layout keeps the
-// limits as well with a smaller largest side ratio. Boundary nodes,
+// limits as well with a smaller largest side ratio, or its mesh has a side
+// ratio that the strip's segments do not force and the layout has none
+// with every corner below 170 degrees. Boundary nodes,
 // boundary codes and side lists stay as they are. Returns whether the mesh
 // was replaced.
 bool layOutThinStrip(RegionRecord& region);
