@@ -6,7 +6,8 @@ two builds) and compares each run's step results (.sds) printed value by
 printed value.  A value moved where it differs by more than one unit of its
 last printed digit.  With --reference BUILD each run whose values moved is
 run again by BUILD at a tolerance --tighter times tighter (iteration limit
---cap), which settles to the contact problem's own answer, and each moved
+--cap), which settles to the contact problem's own answer (a row says so
+where it does not settle), and each moved
 value counts as farther where the second folder's value lies farther from
 that reference than the first folder's by more than one unit.
 
@@ -49,7 +50,8 @@ def results(folder):
 
 
 def tighter_run(build, model, folder, tighter, cap):
-    """Runs the model file at a tolerance `tighter` times tighter; the path of its results."""
+    """Runs the model file at a tolerance `tighter` times tighter; the path of its results, or None where
+    the run did not settle."""
     with open(model) as f:
         lines = f.read().split("\n")
     for i, line in enumerate(lines[:-1]):
@@ -62,8 +64,9 @@ def tighter_run(build, model, folder, tighter, cap):
     path = os.path.join(folder, os.path.basename(model))
     with open(path, "w") as f:
         f.write("\n".join(lines))
-    subprocess.run([os.path.join(build, "bin", "brennix-run"), path], capture_output=True, text=True)
-    return os.path.splitext(path)[0] + ".sds"
+    p = subprocess.run([os.path.join(build, "bin", "brennix-run"), path], capture_output=True, text=True)
+    status = re.search(r"Status: (\S+)", p.stdout)
+    return os.path.splitext(path)[0] + ".sds" if status and status.group(1) == "0" else None
 
 
 def moved(before, after):
@@ -98,10 +101,13 @@ def main():
         farther = "-"
         if idx and a.reference:
             model = before[key][: -len(".sds")] + ".slb"
-            ref = printed(tighter_run(a.reference, model, os.path.join(a.after, "tight", os.path.dirname(key)),
-                                      a.tighter, a.cap))
-            if len(ref) != len(old):
-                farther = "no reference"
+            tight = tighter_run(a.reference, model, os.path.join(a.after, "tight", os.path.dirname(key)), a.tighter,
+                                a.cap)
+            ref = printed(tight) if tight else []
+            if not tight:
+                farther = "none: the tighter run did not settle"
+            elif len(ref) != len(old):
+                farther = "none: the tighter run printed other values"
             else:
                 farther = str(sum(abs(new[i][0] - ref[i][0]) > abs(old[i][0] - ref[i][0]) + 1.0001 * old[i][1]
                                   for i in idx))
