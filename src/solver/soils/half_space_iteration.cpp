@@ -972,7 +972,7 @@ void close_gaps(RunState& st, const SoilWeights& w, double side) {
 // rectangle met the soil's test at two of its last ten updates, each time
 // with its rotations corrected by 1e-4 to 2e-4 of themselves against a
 // tolerance of 1e-4, and went on with corners a gap or two off the settled
-// surface for eight more.  Values that stand leave the next plate solution
+// surface for nine more.  Values that stand leave the next plate solution
 // nothing to correct but what it still owed; the converged step then
 // reports the values its slab was solved with.  The fixed point is the
 // same.  With 4-node elements the updates go on as they were, so that their
