@@ -363,3 +363,29 @@ TEST(HalfSpaceIteration, ATightToleranceStillRefinesThePlateSolutions) {
     const int eliminations = r.iterations - r.refined;
     EXPECT_LE(eliminations, r.iterations / 6) << r.iterations << " plate solutions";
 }
+
+// Slabs of 8-node elements of 1 m under a column of 500 near their edge,
+// from 30,000: each soon meets the soil's own test while the plate's last
+// correction still stands above the tolerance.  Values mixed on by up to
+// the tolerance kept the next plate solution correcting the slab by as
+// much again, and corners a gap or two off the settled surface kept it
+// going (49 and 41 updates).  Values that stand once they passed the test
+// let the plate settle on them (37 and 35), and the soil carries the load.
+TEST(HalfSpaceIteration, ValuesThatPassedTheSoilsTestStandWhileThePlateSettles) {
+    struct Case {
+        int nx, nz;
+        double thickness, y, z;
+    };
+    const int limit = 40;
+    for (const Case& c : {Case{4, 3, 0.6, 3.62, -1.61}, Case{4, 4, 0.4, 3.46, -0.87}}) {
+        SCOPED_TRACE(testing::Message() << c.nx << " x " << c.nz << " m, column at (" << c.y << ", " << c.z << ")");
+        analysis_test::SinModel m = small_slab(c.nx, c.nz, 1.0, 8, c.y, c.z, 30000.0);
+        m.materials = {{3.0e7, 0.2, c.thickness}};
+        m.concentrated_loads.front().second[0] = 500.0;
+        m.maxiter = limit;
+        const Outcome r = analyse(m, "standing_values");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_LE(r.iterations, limit);
+        EXPECT_NEAR(r.soil_load, 500.0, 2.5);
+    }
+}

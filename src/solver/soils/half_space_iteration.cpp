@@ -964,6 +964,21 @@ void close_gaps(RunState& st, const SoilWeights& w, double side) {
     }
 }
 
+// Whether the values stand as they are after this update: with 8- and
+// 9-node elements, once they passed the soil's own test.  Mixing and gap
+// closing would still move them by up to the tolerance, and the plate
+// solution that answers that move corrects the slab's deflections and
+// rotations by several times as much of themselves: a rigid 10 x 5 m
+// rectangle met the soil's test at two of its last ten updates, each time
+// with its rotations corrected by 1e-4 to 2e-4 of themselves against a
+// tolerance of 1e-4, and went on with corners a gap or two off the settled
+// surface for nine more.  Values that stand leave the next plate solution
+// nothing to correct but what it still owed; the converged step then
+// reports the values its slab was solved with.  The fixed point is the
+// same.  With 4-node elements the updates go on as they were, so that their
+// printed results stay as they are.
+bool settled_values_stand(const SoilWeights& w, bool converged) { return w.modulus && converged; }
+
 }  // namespace
 
 double half_space_correction_tolerance(const HalfSpaceState& soil) {
@@ -993,9 +1008,11 @@ void half_space_update(RunState& st, bool& converged, int& status) {
         soil_sweeps(st, w, side, status);
         if (status > 0) return;
     }
-    restart_stalled_mixing(*st.half_space);
-    next_values(st, w, mean);
-    close_gaps(st, w, side);
+    if (!settled_values_stand(w, converged)) {
+        restart_stalled_mixing(*st.half_space);
+        next_values(st, w, mean);
+        close_gaps(st, w, side);
+    }
     if (w.modulus) interpolate_inner_nodes(st);
     store_springs(st, w);
 }
