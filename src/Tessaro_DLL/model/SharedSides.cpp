@@ -504,11 +504,41 @@ std::string regionCountsText(const std::map<int, std::map<int, int>>& counts, in
     return text;
 }
 
+namespace {
+
+// `counts` (region, side, count) with every region meshed in quadrilaterals
+// whose total would still be odd evened as well, with the sides it shares:
+// the regions are meshed one after another, and each would be refused in
+// turn. A region evened keeps every side even, and one that shares a side
+// so changed is evened too, so a round leaves no region odd; the rounds
+// are bounded all the same.
+std::map<int, std::map<int, int>> everyTotalEven(const std::deque<RegionRecord>& regions,
+                                                 std::map<int, std::map<int, int>> counts)
+{
+    for (std::size_t round = 0; round < regions.size(); ++round) {
+        bool odd = false;
+        for (int number = 1; number <= static_cast<int>(regions.size()); ++number) {
+            const auto given = counts.find(number);
+            std::vector<std::pair<int, int>> changes;
+            if (given != counts.end()) changes.assign(given->second.begin(), given->second.end());
+            if (!oddTotal(regions, number, changes)) continue;
+            counts[number];  // evened below with every side, as the refused region is
+            odd = true;
+        }
+        if (!odd) break;
+        counts = evenSideCounts(regions, std::move(counts));
+    }
+    return counts;
+}
+
+}  // namespace
+
 std::string evenSidesRemedy(const std::deque<RegionRecord>& regions, int number,
                             const std::vector<std::pair<int, int>>& changes)
 {
-    std::map<int, std::map<int, int>> counts = evenSideCounts(regions, number, changes);
-    if (addThinSideCounts(regions, counts)) counts = evenSideCounts(regions, std::move(counts));
+    std::map<int, std::map<int, int>> counts = everyTotalEven(regions, evenSideCounts(regions, number, changes));
+    if (addThinSideCounts(regions, counts))
+        counts = everyTotalEven(regions, evenSideCounts(regions, std::move(counts)));
     return regionCountsText(counts, number);
 }
 
