@@ -86,8 +86,10 @@ std::vector<int> regionTotals(const std::string& text) {
 // A row of 3 m squares meshed in quadrilaterals, region i with
 // `bottoms[i]` and `tops[i]` segments on its outline sides and
 // `seams[i]`, `seams[i + 1]` on its left and right sides (seams shared
-// between neighbours, the row's two ends on the outline).
-std::string squareRow(const std::vector<int>& bottoms, const std::vector<int>& tops, const std::vector<int>& seams) {
+// between neighbours, the row's two ends on the outline); `lefts`, where
+// given, divides each region's left side instead.
+std::string squareRow(const std::vector<int>& bottoms, const std::vector<int>& tops, const std::vector<int>& seams,
+                      const std::vector<int>& lefts) {
     const int n = static_cast<int>(bottoms.size());
     std::vector<std::pair<double, double>> points;
     for (int i = 0; i <= n; ++i) points.emplace_back(3.0 * i, 0.0);
@@ -99,7 +101,7 @@ std::string squareRow(const std::vector<int>& bottoms, const std::vector<int>& t
         regions.push_back({{bottom(i), bottom(i + 1), bottoms[i], -2},
                            {bottom(i + 1), top(i + 1), seams[i + 1], i + 1 < n ? 2 : -2},
                            {top(i + 1), top(i), tops[i], -2},
-                           {top(i), bottom(i), seams[i], i > 0 ? 2 : -2}});
+                           {top(i), bottom(i), lefts.empty() ? seams[i] : lefts[i], i > 0 ? 2 : -2}});
     return geometryText(freeRegions(points, regions, {}, true));
 }
 
@@ -107,14 +109,16 @@ std::string squareRow(const std::vector<int>& bottoms, const std::vector<int>& t
 
 // A row of quadrilateral regions with odd totals, some apart from the
 // refused one, one reached only through a seam that another's evening
-// changes: the refusal of the first gives the counts for every region left
-// odd, with the sides they share, and followed once the row meshes with
-// every region's total even (before, it named the first region and those
+// changes, and a seam divided 6 and 5 with an odd region apart: the
+// refusal of the first gives the counts for every region left odd, with
+// the sides they share, and followed once the row meshes with every
+// region's total even (before, it named the first region or seam and those
 // sharing its changed sides, and the next odd region was refused in turn).
 TEST(Remedies, OddTotalsAlongARowAreEvenedInOneRound) {
     struct Case {
         const char* name;
-        std::vector<int> bottoms, tops, seams;
+        std::vector<int> bottoms, tops, seams, lefts;
+        const char* refused;
         const char* remedy;
     };
     const Case cases[] = {
@@ -122,26 +126,39 @@ TEST(Remedies, OddTotalsAlongARowAreEvenedInOneRound) {
          {5, 5, 5},
          {6, 6, 6},
          {6, 6, 6, 6},
+         {},
+         "region 1: the boundary has an odd number of segments",
          "give side 1 6 segments, and region 2 side 1 6 segments and region 3 side 1 6 segments"},
         {"an odd seam, then an odd region apart",
          {6, 6, 5, 6},
          {6, 6, 6, 6},
          {6, 5, 6, 6, 6},
+         {},
+         "region 1: the boundary has an odd number of segments",
          "give side 2 6 segments, and region 2 side 4 6 segments and region 3 side 1 6 segments"},
         {"the evening of a region makes its neighbour odd",
          {5, 6, 6, 5},
          {6, 6, 6, 6},
          {6, 6, 6, 5, 6},
+         {},
+         "region 1: the boundary has an odd number of segments",
          "give side 1 6 segments, and region 3 side 2 6 segments and region 4 side 1 6 segments and side 4 6 "
          "segments"},
+        {"a seam divided 6 and 5, and an odd region apart",
+         {6, 6, 5},
+         {6, 6, 6},
+         {6, 6, 6, 6},
+         {6, 5, 6},
+         "regions 1 and 2 share the side from (3, 0) to (3, 3) but divide it into 6 and 5 segments",
+         "region 1 side 2 and region 2 side 4 6 segments, and region 3 side 1 6 segments so that every side is even"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string text = squareRow(c.bottoms, c.tops, c.seams);
+        const std::string text = squareRow(c.bottoms, c.tops, c.seams, c.lefts);
         const ToolRun first = runTool("odd", text);
         ASSERT_EQ(first.status, 1) << first.log;
         const std::string refusal = lastError(first.log);
-        EXPECT_NE(refusal.find("region 1: the boundary has an odd number of segments"), std::string::npos) << refusal;
+        EXPECT_NE(refusal.find(c.refused), std::string::npos) << refusal;
         EXPECT_NE(refusal.find(c.remedy), std::string::npos) << refusal;
         const std::string remedied = followed(text, refusal);
         ASSERT_FALSE(remedied.empty()) << refusal;
