@@ -4,6 +4,7 @@
 // (or meshed where it is a corner of the outline), and slabs a hair apart
 // with no side declared shared are meshed as two.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -64,7 +65,108 @@ std::vector<double> inputSegmentLengths(const std::string& text) {
     return lengths;
 }
 
+// Each region's total of segments in a geometry definition: the counts
+// its segment lines give (LIM2 - LIM1).
+std::vector<int> regionTotals(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::vector<int> totals;
+    for (std::size_t k = 0; k + 1 < lines.size(); ++k) {
+        if (lines[k].rfind("*   REGION #", 0) == 0) totals.push_back(0);
+        if (lines[k].rfind("*       SEG.", 0) != 0 || totals.empty()) continue;
+        std::istringstream row(lines[k + 1]);
+        int number = 0, lim1 = 0, lim2 = 0;
+        row >> number >> lim1 >> lim2;
+        totals.back() += lim2 - lim1;
+    }
+    return totals;
+}
+
+// A row of 3 m squares meshed in quadrilaterals, region i with
+// `bottoms[i]` and `tops[i]` segments on its outline sides and
+// `seams[i]`, `seams[i + 1]` on its left and right sides (seams shared
+// between neighbours, the row's two ends on the outline); `lefts`, where
+// given, divides each region's left side instead.
+std::string squareRow(const std::vector<int>& bottoms, const std::vector<int>& tops, const std::vector<int>& seams,
+                      const std::vector<int>& lefts) {
+    const int n = static_cast<int>(bottoms.size());
+    std::vector<std::pair<double, double>> points;
+    for (int i = 0; i <= n; ++i) points.emplace_back(3.0 * i, 0.0);
+    for (int i = 0; i <= n; ++i) points.emplace_back(3.0 * i, 3.0);
+    const auto bottom = [](int i) { return i + 1; };
+    const auto top = [n](int i) { return n + 2 + i; };
+    std::vector<std::vector<std::array<int, 4>>> regions;
+    for (int i = 0; i < n; ++i)
+        regions.push_back({{bottom(i), bottom(i + 1), bottoms[i], -2},
+                           {bottom(i + 1), top(i + 1), seams[i + 1], i + 1 < n ? 2 : -2},
+                           {top(i + 1), top(i), tops[i], -2},
+                           {top(i), bottom(i), lefts.empty() ? seams[i] : lefts[i], i > 0 ? 2 : -2}});
+    return geometryText(freeRegions(points, regions, {}, true));
+}
+
 }  // namespace
+
+// A row of quadrilateral regions with odd totals, some apart from the
+// refused one, one reached only through a seam that another's evening
+// changes, and a seam divided 6 and 5 with an odd region apart: the
+// refusal of the first gives the counts for every region left odd, with
+// the sides they share, and followed once the row meshes with every
+// region's total even (before, it named the first region or seam and those
+// sharing its changed sides, and the next odd region was refused in turn).
+TEST(Remedies, OddTotalsAlongARowAreEvenedInOneRound) {
+    struct Case {
+        const char* name;
+        std::vector<int> bottoms, tops, seams, lefts;
+        const char* refused;
+        const char* remedy;
+    };
+    const Case cases[] = {
+        {"three odd on an outline side",
+         {5, 5, 5},
+         {6, 6, 6},
+         {6, 6, 6, 6},
+         {},
+         "region 1: the boundary has an odd number of segments",
+         "give side 1 6 segments, and region 2 side 1 6 segments and region 3 side 1 6 segments"},
+        {"an odd seam, then an odd region apart",
+         {6, 6, 5, 6},
+         {6, 6, 6, 6},
+         {6, 5, 6, 6, 6},
+         {},
+         "region 1: the boundary has an odd number of segments",
+         "give side 2 6 segments, and region 2 side 4 6 segments and region 3 side 1 6 segments"},
+        {"the evening of a region makes its neighbour odd",
+         {5, 6, 6, 5},
+         {6, 6, 6, 6},
+         {6, 6, 6, 5, 6},
+         {},
+         "region 1: the boundary has an odd number of segments",
+         "give side 1 6 segments, and region 3 side 2 6 segments and region 4 side 1 6 segments and side 4 6 "
+         "segments"},
+        {"a seam divided 6 and 5, and an odd region apart",
+         {6, 6, 5},
+         {6, 6, 6},
+         {6, 6, 6, 6},
+         {6, 5, 6},
+         "regions 1 and 2 share the side from (3, 0) to (3, 3) but divide it into 6 and 5 segments",
+         "region 1 side 2 and region 2 side 4 6 segments, and region 3 side 1 6 segments so that every side is even"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = squareRow(c.bottoms, c.tops, c.seams, c.lefts);
+        const ToolRun first = runTool("odd", text);
+        ASSERT_EQ(first.status, 1) << first.log;
+        const std::string refusal = lastError(first.log);
+        EXPECT_NE(refusal.find(c.refused), std::string::npos) << refusal;
+        EXPECT_NE(refusal.find(c.remedy), std::string::npos) << refusal;
+        const std::string remedied = followed(text, refusal);
+        ASSERT_FALSE(remedied.empty()) << refusal;
+        for (const int total : regionTotals(remedied)) EXPECT_EQ(total % 2, 0) << refusal;
+        const ToolRun second = runTool("remedied", remedied);
+        expectWhole(second, refusal);
+    }
+}
 
 // A quadrilateral ring whose remedies changed one region's odd sides only,
 // or one seam, and passed the fault to the region next door for four

@@ -170,6 +170,31 @@ bool oddTotal(const std::deque<RegionRecord>& regions, int number, const std::ve
     return total % 2 != 0;
 }
 
+// `counts` (region, side, count) with every region meshed in quadrilaterals
+// whose total would still be odd evened as well, with the sides it shares:
+// the regions are meshed one after another, and each would be refused in
+// turn. A region evened keeps every side even, and one that shares a side
+// so changed is evened too, so a round leaves no region odd; the rounds
+// are bounded all the same.
+std::map<int, std::map<int, int>> everyTotalEven(const std::deque<RegionRecord>& regions,
+                                                 std::map<int, std::map<int, int>> counts)
+{
+    for (std::size_t round = 0; round < regions.size(); ++round) {
+        bool odd = false;
+        for (int number = 1; number <= static_cast<int>(regions.size()); ++number) {
+            const auto given = counts.find(number);
+            std::vector<std::pair<int, int>> changes;
+            if (given != counts.end()) changes.assign(given->second.begin(), given->second.end());
+            if (!oddTotal(regions, number, changes)) continue;
+            counts[number];  // evened below with every side, as the refused region is
+            odd = true;
+        }
+        if (!odd) break;
+        counts = evenSideCounts(regions, std::move(counts));
+    }
+    return counts;
+}
+
 // " and region R side S N segments" where giving `region` the count
 // `count` on `side` leaves it an odd total, else empty.
 std::string keepEven(const std::deque<RegionRecord>* regions, int region, int side, int count)
@@ -218,11 +243,11 @@ std::string sameCountText(const Piece& p, const Piece& q, const std::deque<Regio
                        std::to_string(q.region) + " side " + std::to_string(q.side) + " " + std::to_string(count) +
                        " segments";
     // Quadrilateral regions need every side even: the other odd sides of
-    // both, with the sides that share them.
+    // both, with the sides that share them, and every region left odd.
     std::map<int, std::map<int, int>> start;
     start[p.region][p.side] = count;
     start[q.region][q.side] = count;
-    std::map<int, std::map<int, int>> more = evenSideCounts(*regions, std::move(start));
+    std::map<int, std::map<int, int>> more = everyTotalEven(*regions, evenSideCounts(*regions, std::move(start)));
     more[p.region].erase(p.side);
     more[q.region].erase(q.side);
     const std::string others = regionCountsText(more, 0);
@@ -507,8 +532,9 @@ std::string regionCountsText(const std::map<int, std::map<int, int>>& counts, in
 std::string evenSidesRemedy(const std::deque<RegionRecord>& regions, int number,
                             const std::vector<std::pair<int, int>>& changes)
 {
-    std::map<int, std::map<int, int>> counts = evenSideCounts(regions, number, changes);
-    if (addThinSideCounts(regions, counts)) counts = evenSideCounts(regions, std::move(counts));
+    std::map<int, std::map<int, int>> counts = everyTotalEven(regions, evenSideCounts(regions, number, changes));
+    if (addThinSideCounts(regions, counts))
+        counts = everyTotalEven(regions, evenSideCounts(regions, std::move(counts)));
     return regionCountsText(counts, number);
 }
 

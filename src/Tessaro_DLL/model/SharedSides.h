@@ -41,9 +41,11 @@ std::string sideCountsText(const std::map<int, int>& counts);
 // each other odd side, the same count on the sides of other regions that
 // share a side so changed, and so on through every quadrilateral region
 // reached; a thin region reached also gets the counts its long thin sides
-// need (addThinSideCounts), evened and shared in turn. As "side S N
-// segments, ..., and region R side T N segments"; empty when nothing is to
-// change.
+// need (addThinSideCounts), evened and shared in turn; and every other
+// quadrilateral region whose total would still be odd is evened the same
+// way, so that one round of counts leaves no region refused for its total.
+// As "side S N segments, ..., and region R side T N segments"; empty when
+// nothing is to change.
 std::string evenSidesRemedy(const std::deque<RegionRecord>& regions, int number,
                             const std::vector<std::pair<int, int>>& changes = {});
 
