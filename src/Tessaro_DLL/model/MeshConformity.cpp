@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "Tessaro_DLL/model/CornerAngle.h"
+#include "Tessaro_DLL/model/ForcedRatio.h"
 #include "Tessaro_DLL/model/GeometryReader.h"
 #include "Tessaro_DLL/model/SharedSides.h"
 
@@ -1191,18 +1192,11 @@ std::string sliverProblem(const std::vector<FemNode>& nodes, const std::vector<M
 
 namespace {
 
-// An element may stand this many times above the ratio its input forces.
-constexpr double kForcedRatioAllowance = 3.0;
 // Sides whose segments are more than this many times the region's finest
 // get segments of at most this many times the finest.
 constexpr double kComparableSpacing = 2.0;
 // Beyond this count on a side the remedy asks for other sides instead.
 constexpr int kMostRemedySegments = 20000;
-
-// A step between two nodes placed along a region side.
-struct Piece {
-    XY a, b;
-};
 
 // The pieces of one side of a region: their count, and their finest and
 // coarsest length.
@@ -1214,7 +1208,7 @@ struct SideDivision {
 // The input's sides as the side discretisation divided them: every piece,
 // and the pieces of each side by region (from 1) and side index (from 0).
 struct InputDivision {
-    std::vector<Piece> pieces;
+    std::vector<SidePiece> pieces;
     std::map<std::pair<int, int>, SideDivision> sides;
 
     const SideDivision* side(int region, std::size_t index) const
@@ -1230,9 +1224,9 @@ InputDivision divisionOf(const std::vector<PlacedSegment>& placed)
     for (const PlacedSegment& seg : placed) {
         SideDivision& side = division.sides[{seg.region, seg.side}];
         for (std::size_t k = 1; k < seg.nodes.size(); ++k) {
-            const Piece piece{{seg.nodes[k - 1].first, seg.nodes[k - 1].second},
-                              {seg.nodes[k].first, seg.nodes[k].second}};
-            const double l = length(piece.a, piece.b);
+            const SidePiece piece{seg.nodes[k - 1].first, seg.nodes[k - 1].second, seg.nodes[k].first,
+                                  seg.nodes[k].second};
+            const double l = std::hypot(piece.bx - piece.ax, piece.by - piece.ay);
             division.pieces.push_back(piece);
             ++side.count;
             side.finest = std::min(side.finest, l), side.coarsest = std::max(side.coarsest, l);
@@ -1241,53 +1235,15 @@ InputDivision divisionOf(const std::vector<PlacedSegment>& placed)
     return division;
 }
 
-double toPiece(const XY& p, const Piece& s)
-{
-    const double l2 = squared(s.a, s.b);
-    const double t =
-        l2 > 0.0 ? std::clamp(((p.x - s.a.x) * (s.b.x - s.a.x) + (p.y - s.a.y) * (s.b.y - s.a.y)) / l2, 0.0, 1.0) : 0.0;
-    return length(p, XY{s.a.x + t * (s.b.x - s.a.x), s.a.y + t * (s.b.y - s.a.y)});
-}
-
 // Whether the input forces a side ratio `ratio` on an element whose centre
-// is `centre` and whose longest side is `longest`. Near the element are the
-// pieces of the input (the steps between the nodes placed along its sides,
-// on arcs and graded sides as on straight even ones) within two such sides
-// of the centre, or within their own length of it. They force
-// the larger of
-//   - their longest over their shortest: a short segment beside long ones
-//     (a short outline side next to a long one, a side of many segments
-//     meeting one of few) leaves an element with sides of both lengths;
-//   - their longest over the least distance from an end of one to another
-//     that does not end there: a strip (or a tip) that narrow leaves no
-//     room for elements wider than it along segments that long.
-// An input whose counts place such a short side next to long ones forces
-// the ratio up to three times what they force; an element above that has
-// a side that the counts did not ask for. The search for a narrow place
-// stops at the first one narrow enough.
-bool forcedByInput(const std::vector<Piece>& pieces, const XY& centre, double longest, double ratio)
+// is `centre` and whose longest side is `longest`: the pieces of the input
+// (the steps between the nodes placed along its sides, on arcs and graded
+// sides as on straight even ones) near the element force the ratio up to
+// kForcedRatioAllowance times what they force (see forcedSideRatio); an
+// element above that has a side that the counts did not ask for.
+bool forcedByInput(const std::vector<SidePiece>& pieces, const XY& centre, double longest, double ratio)
 {
-    if (!(ratio > kForcedRatioAllowance)) return true;
-    std::vector<const Piece*> near;
-    double longestPiece = 0.0, shortestPiece = 1e300;
-    for (const Piece& s : pieces) {
-        const double l = length(s.a, s.b);
-        if (!(toPiece(centre, s) <= std::max(2.0 * longest, l))) continue;
-        near.push_back(&s);
-        longestPiece = std::max(longestPiece, l), shortestPiece = std::min(shortestPiece, l);
-    }
-    if (near.empty()) return false;
-    if (shortestPiece > 0.0 && !(ratio > kForcedRatioAllowance * longestPiece / shortestPiece)) return true;
-    // Narrow enough: a width at most this forces the ratio.
-    const double narrow = kForcedRatioAllowance * longestPiece / ratio;
-    const double apart = 1e-9 * longest;
-    for (const Piece* s : near)
-        for (const XY& p : {s->a, s->b})
-            for (const Piece* t : near) {
-                const double d = toPiece(p, *t);
-                if (d <= narrow && length(p, t->a) > apart && length(p, t->b) > apart && d > apart) return true;
-            }
-    return false;
+    return !(ratio > kForcedRatioAllowance * forcedSideRatio(pieces, centre.x, centre.y, longest));
 }
 
 // The finest and the coarsest piece of a side with the counts given so far

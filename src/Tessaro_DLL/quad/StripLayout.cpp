@@ -8,6 +8,7 @@
 
 #include "Tessaro_DLL/free/Adjacency.h"
 #include "Tessaro_DLL/free/StripRows.h"
+#include "Tessaro_DLL/model/ForcedRatio.h"
 #include "Tessaro_DLL/quad/QuadRebuild.h"
 #include "Tessaro_DLL/quad/Smoothing.h"
 
@@ -57,10 +58,6 @@ constexpr double kLeastSpreadScore = 0.5;
 constexpr double kLighterRatioWeights[] = {1.25 * kMaxSideRatio, 1.5 * kMaxSideRatio,  1.75 * kMaxSideRatio,
                                            2.0 * kMaxSideRatio,  2.25 * kMaxSideRatio, 2.5 * kMaxSideRatio,
                                            2.75 * kMaxSideRatio, kCollapsedRatio};
-// A side ratio above kMaxSideRatio is the strip's own where it is at most
-// this many times the one its boundary segments force near the element (see
-// forcedNear), as the finished mesh's check allows.
-constexpr double kForcedAllowance = 3.0;
 // Where the best placing keeps a side ratio that is not the strip's own, its
 // layout is relaxed again weighing side ratios as heavily as these (a ratio
 // of each scoring as a corner at the limits), trading the corners down to
@@ -542,63 +539,23 @@ private:
     std::vector<Across> across_;  // of the node being moved, by element round it
 };
 
-// A boundary segment of the strip.
-struct Piece {
-    MeshNode a, b;
-    double length() const { return std::hypot(b.x - a.x, b.y - a.y); }
-};
-
-double toPiece(const MeshNode& p, const Piece& s)
+// The strip's boundary segments.
+std::vector<SidePiece> boundaryPieces(const std::vector<MeshNode>& nodes, const std::vector<int>& cycle)
 {
-    const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y, l2 = dx * dx + dy * dy;
-    const double t = l2 > 0.0 ? std::clamp(((p.x - s.a.x) * dx + (p.y - s.a.y) * dy) / l2, 0.0, 1.0) : 0.0;
-    return std::hypot(s.a.x + t * dx - p.x, s.a.y + t * dy - p.y);
-}
-
-std::vector<Piece> boundaryPieces(const std::vector<MeshNode>& nodes, const std::vector<int>& cycle)
-{
-    std::vector<Piece> pieces;
-    for (std::size_t k = 0; k < cycle.size(); ++k)
-        pieces.push_back({nodes[cycle[k] - 1], nodes[cycle[(k + 1) % cycle.size()] - 1]});
+    std::vector<SidePiece> pieces;
+    for (std::size_t k = 0; k < cycle.size(); ++k) {
+        const MeshNode &a = nodes[cycle[k] - 1], &b = nodes[cycle[(k + 1) % cycle.size()] - 1];
+        pieces.push_back({a.x, a.y, b.x, b.y});
+    }
     return pieces;
 }
 
-// The side ratio the strip's boundary forces on an element whose centre is
-// `centre` and whose longest side is `longest`: of the segments within two
-// such sides of the centre, or within their own length of it, the longest
-// over the shortest, or over the least distance from an end of one to
-// another that does not end there (the strip's width where it runs along
-// segments that long).
-double forcedNear(const std::vector<Piece>& pieces, const MeshNode& centre, double longest)
-{
-    std::vector<const Piece*> near;
-    double longestPiece = 0.0, shortestPiece = 1e300;
-    for (const Piece& s : pieces) {
-        const double l = s.length();
-        if (!(toPiece(centre, s) <= std::max(2.0 * longest, l))) continue;
-        near.push_back(&s);
-        longestPiece = std::max(longestPiece, l);
-        shortestPiece = std::min(shortestPiece, l);
-    }
-    if (near.empty() || !(shortestPiece > 0.0)) return 1.0;
-    const double apart = 1e-9 * longest;
-    double width = 1e300;
-    for (const Piece* s : near)
-        for (const MeshNode* p : {&s->a, &s->b})
-            for (const Piece* t : near) {
-                const double d = toPiece(*p, *t);
-                if (d > apart && std::hypot(p->x - t->a.x, p->y - t->a.y) > apart &&
-                    std::hypot(p->x - t->b.x, p->y - t->b.y) > apart)
-                    width = std::min(width, d);
-            }
-    return std::max({1.0, longestPiece / shortestPiece, width < 1e300 ? longestPiece / width : 1.0});
-}
-
 // The largest side ratio above kMaxSideRatio of an element of the layout
-// that is more than kForcedAllowance times what the strip's boundary forces
-// near it; 0 where there is none.
+// that is more than kForcedRatioAllowance times what the strip's boundary
+// forces near it (see forcedSideRatio), as the finished mesh's check
+// allows; 0 where there is none.
 double unforcedSideRatio(const std::vector<MeshNode>& nodes, const std::vector<MeshElement>& elements,
-                         const std::vector<Piece>& pieces)
+                         const std::vector<SidePiece>& pieces)
 {
     double worst = 0.0;
     for (const MeshElement& el : elements) {
@@ -614,7 +571,7 @@ double unforcedSideRatio(const std::vector<MeshNode>& nodes, const std::vector<M
         if (!(ratio > kMaxSideRatio) || !(ratio > worst)) continue;
         for (int k = 0; k < 4; ++k)
             longest = std::max(longest, std::hypot(c[(k + 1) % 4]->x - c[k]->x, c[(k + 1) % 4]->y - c[k]->y));
-        if (ratio > kForcedAllowance * forcedNear(pieces, centre, longest)) worst = ratio;
+        if (ratio > kForcedRatioAllowance * forcedSideRatio(pieces, centre.x, centre.y, longest)) worst = ratio;
     }
     return worst;
 }
@@ -820,7 +777,7 @@ bool placeBestStrip(const std::vector<MeshNode>& regionNodes, const std::vector<
 // least 0.1), the one whose worst element is best replaces it: where the
 // strip's coarse segments are many widths long, the corners that keep the
 // tighter limits squeeze the rows under the tent row.
-void tradeCornersForSides(PlacedStrip& placed, const std::vector<Piece>& pieces)
+void tradeCornersForSides(PlacedStrip& placed, const std::vector<SidePiece>& pieces)
 {
     const std::vector<MeshElement> elements = elementsOf(placed.quads);
     if (!(unforcedSideRatio(placed.nodes, elements, pieces) > 0.0)) return;
@@ -896,7 +853,7 @@ struct StripFrame {
 // region's coordinates.
 bool ownRatiosOnly(const PlacedStrip& placed, const RegionRecord& region, const std::vector<int>& cycle)
 {
-    const std::vector<Piece> pieces = boundaryPieces(region.nodes, cycle);
+    const std::vector<SidePiece> pieces = boundaryPieces(region.nodes, cycle);
     return unforcedSideRatio(region.nodes, region.elements, pieces) > 0.0 &&
            !(unforcedSideRatio(placed.nodes, elementsOf(placed.quads), pieces) > 0.0);
 }
