@@ -517,6 +517,34 @@ std::vector<int> sideCountsOf(const std::string& text) {
     return counts;
 }
 
+// A run of a one-region input and the side counts it ran with. Where the
+// input does not force its side ratio and the mesher refuses it, the
+// refusal names the collapsed element, and its remedy is followed once:
+// `refusal` holds it then.
+struct RemediedRun {
+    ToolRun run;
+    std::vector<int> counts;
+    std::string refusal;
+};
+
+RemediedRun meshedOrRemediedOnce(const std::string& name, const std::string& text, const std::vector<int>& divisions,
+                                 bool forced) {
+    RemediedRun r{runTool(name, text), divisions, {}};
+    if (r.run.status == 0 || forced) return r;
+    r.refusal = lastError(r.run.log);
+    EXPECT_TRUE(std::regex_search(r.refusal, std::regex("^Error: region 1: element \\d+ has a side [0-9.]+ "
+                                                        "times shorter than its longest .* at \\(")))
+        << r.refusal;
+    const std::string remedied = followed(text, r.refusal);
+    if (remedied.empty()) {
+        ADD_FAILURE() << "no remedy to follow: " << r.refusal;
+        return r;
+    }
+    r.counts = sideCountsOf(remedied);
+    r.run = runTool(name + "-remedied", remedied);
+    return r;
+}
+
 // Strips whose meshes held an element with one side tens to hundreds of
 // times shorter than its longest, where the input's segments force at most
 // a few times less (384 to 800 in the first three; the two strips of
@@ -642,19 +670,9 @@ TEST(MeshValidity, CollapsedSideBesideAnArcOrAGradedSideIsRefusedWithCountsThatM
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string text = geometryText(shapedRegionSpec(c.corners, c.divisions, c.quadrilateral, c.shape));
-        ToolRun run = runTool("collapsed-side-shaped", text);
-        std::vector<int> counts = c.divisions;
-        if (run.status != 0 && !c.forced) {
-            const std::string refusal = lastError(run.log);
-            EXPECT_TRUE(std::regex_search(refusal, std::regex("^Error: region 1: element \\d+ has a side [0-9.]+ "
-                                                              "times shorter than its longest .* at \\(")))
-                << refusal;
+        const auto [run, counts, refusal] = meshedOrRemediedOnce("collapsed-side-shaped", text, c.divisions, c.forced);
+        if (!refusal.empty())
             EXPECT_EQ(refusal.find("keeping its CPAR and WN") != std::string::npos, c.shape.cpar != 0.0) << refusal;
-            const std::string remedied = followed(text, refusal);
-            ASSERT_FALSE(remedied.empty()) << refusal;
-            counts = sideCountsOf(remedied);
-            run = runTool("collapsed-side-shaped-remedied", remedied);
-        }
         ASSERT_EQ(run.status, 0) << run.log;
         EXPECT_EQ(validateMesh(run.mesh), std::vector<std::string>{});
         EXPECT_EQ(largestUnforcedSideRatio(run.mesh, shapedRegionSpec(c.corners, counts, c.quadrilateral, c.shape)),
@@ -666,19 +684,8 @@ TEST(MeshValidity, CollapsedSideBesideAnArcOrAGradedSideIsRefusedWithCountsThatM
 TEST_P(CollapsedSideIsMeshedAwayOrRefusedWithCountsThatMesh, Strip) {
     const CollapsedSideStrip& c = GetParam();
     SCOPED_TRACE(c.name);
-    const std::string text = freeRegionText(c.corners, c.divisions, c.quadrilateral);
-    ToolRun run = runTool("collapsed-side", text);
-    std::vector<int> counts = c.divisions;
-    if (run.status != 0 && !c.forced) {
-        const std::string refusal = lastError(run.log);
-        EXPECT_TRUE(std::regex_search(refusal, std::regex("^Error: region 1: element \\d+ has a side [0-9.]+ "
-                                                          "times shorter than its longest .* at \\(")))
-            << refusal;
-        const std::string remedied = followed(text, refusal);
-        ASSERT_FALSE(remedied.empty()) << refusal;
-        counts = sideCountsOf(remedied);
-        run = runTool("collapsed-side-remedied", remedied);
-    }
+    const auto [run, counts, refusal] = meshedOrRemediedOnce(
+        "collapsed-side", freeRegionText(c.corners, c.divisions, c.quadrilateral), c.divisions, c.forced);
     ASSERT_EQ(run.status, 0) << run.log;
     ValidationOptions options;
     options.expectedArea = std::fabs(polygonArea(c.corners));
