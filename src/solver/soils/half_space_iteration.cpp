@@ -1011,9 +1011,10 @@ std::vector<Point> convex_hull(std::vector<Point> points) {
     return hull;
 }
 
-// Relative to the square of the slab's span: twice the area of a hull
-// below which its points stand on one line, and the distance times the
-// span by which a point must lie inside a hull's sides.
+// Relative to the slab's span: how far apart two points must lie, and
+// (times the square of the span) the twice-area of a triangle below which
+// three points stand on one line and by which a point must lie inside a
+// hull's sides.
 constexpr double kOnOneLine = 1e-9;
 
 // Whether the hull holds r inside its sides.
@@ -1024,29 +1025,16 @@ bool inside(const std::vector<Point>& hull, const Point& r, double span) {
     return true;
 }
 
-// Whether the points span an area: at least three of them not on one line.
-bool spans_an_area(const std::vector<Point>& points, double span) {
-    const std::vector<Point> hull = convex_hull(points);
-    double twice = 0;
-    for (std::size_t i = 1; i + 1 < hull.size(); ++i) twice += turn(hull[0], hull[i], hull[i + 1]);
-    return hull.size() >= 3 && twice > kOnOneLine * span * span;
-}
-
-// The points of the slab where the element soil terms of the next plate
-// solution bear (`bearing`: the modulus positive and the slab on the
-// bearing side there) or could bear (all of them), from the site reference
-// of the first node, and the slab's span.
-struct SoilPoints {
-    std::vector<Point> bearing, all;
-    double span = 0;
-};
-
-SoilPoints soil_points(RunState& st, double side) {
-    SoilPoints sp;
+// Calls f(c, k, w) at the soil's points of every element (see
+// half_space_soil_points): c the point from the site reference of the first
+// node, k the modulus and w the deflection there; stops where f gives false.
+template <class F>
+void visit_soil_points(RunState& st, F&& f) {
     const double y0 = site_reference(st.coord(2, 1)), z0 = site_reference(st.coord(3, 1));
-    double lo_y = 0, hi_y = 0, lo_z = 0, hi_z = 0;
-    for (int el = 1; el <= st.nelem; ++el)
+    bool going = true;
+    for (int el = 1; el <= st.nelem && going; ++el)
         half_space_soil_points(st, el, [&](ShapeCommon& sc, double k, double) {
+            if (!going) return;
             Point c{0, 0};
             double wg = 0;
             for (int a = 1; a <= st.nnode; ++a) {
@@ -1054,14 +1042,46 @@ SoilPoints soil_points(RunState& st, double side) {
                 c.y += sc.N(a) * (st.coord(2, p) - y0), c.z += sc.N(a) * (st.coord(3, p) - z0);
                 wg += sc.N(a) * deflection(st, p);
             }
-            if (sp.all.empty()) lo_y = hi_y = c.y, lo_z = hi_z = c.z;
-            lo_y = std::min(lo_y, c.y), hi_y = std::max(hi_y, c.y), lo_z = std::min(lo_z, c.z),
-            hi_z = std::max(hi_z, c.z);
-            sp.all.push_back(c);
-            if (k > 0.0 && !(side * wg < 0.0)) sp.bearing.push_back(c);
+            going = f(c, k, wg);
         });
-    sp.span = std::max(hi_y - lo_y, hi_z - lo_z);
-    return sp;
+}
+
+// The larger extent of the slab's nodes along y and z.
+double slab_span(const RunState& st) {
+    double lo_y = st.coord(2, 1), hi_y = lo_y, lo_z = st.coord(3, 1), hi_z = lo_z;
+    for (int p = 2; p <= st.npoin; ++p) {
+        lo_y = std::min(lo_y, st.coord(2, p)), hi_y = std::max(hi_y, st.coord(2, p));
+        lo_z = std::min(lo_z, st.coord(3, p)), hi_z = std::max(hi_z, st.coord(3, p));
+    }
+    return std::max(hi_y - lo_y, hi_z - lo_z);
+}
+
+// Whether r lies inside the hull of all the soil's points of the slab.
+bool inside_the_soil_points(RunState& st, const Point& r, double span) {
+    std::vector<Point> all;
+    visit_soil_points(st, [&](const Point& c, double, double) {
+        all.push_back(c);
+        return true;
+    });
+    return inside(convex_hull(all), r, span);
+}
+
+// Whether the points where the soil terms of the next plate solution bear
+// (the modulus positive and the slab on the bearing side) span an area:
+// three of them off one line.  Stops at the first such three.
+bool bearing_points_span_an_area(RunState& st, double side, double span) {
+    std::vector<Point> line;  // two points apart
+    bool spans = false;
+    visit_soil_points(st, [&](const Point& c, double k, double wg) {
+        if (!(k > 0.0) || side * wg < 0.0) return true;
+        if (line.size() < 2) {
+            if (line.empty() || std::hypot(c.y - line[0].y, c.z - line[0].z) > kOnOneLine * span) line.push_back(c);
+            return true;
+        }
+        spans = std::fabs(turn(line[0], line[1], c)) > kOnOneLine * span * span;
+        return !spans;
+    });
+    return spans;
 }
 
 // The elements whose corner quadrilateral holds r, or else the one whose
@@ -1108,11 +1128,13 @@ std::vector<int> elements_at(RunState& st, const Point& r, double span) {
 void reach_the_edge(RunState& st, double side) {
     HalfSpaceState& soil = *st.half_space;
     if (st.nnode <= 4 || !soil.load_centre_known || st.nelem <= 0) return;
-    const SoilPoints sp = soil_points(st, side);
+    const double span = slab_span(st);
     const Point r{soil.load_y, soil.load_z};
-    if (inside(convex_hull(sp.all), r, sp.span) && spans_an_area(sp.bearing, sp.span)) return;
+    // The points of the slab and the resultant stand for the increment.
+    const bool beyond = st.iter == 1 && !inside_the_soil_points(st, r, span);
+    if (!beyond && bearing_points_span_an_area(st, side, span)) return;
     soil.edge_rule.resize(static_cast<std::size_t>(st.nelem), 0);
-    for (int el : elements_at(st, r, sp.span)) soil.edge_rule[static_cast<std::size_t>(el - 1)] = 1;
+    for (int el : elements_at(st, r, span)) soil.edge_rule[static_cast<std::size_t>(el - 1)] = 1;
 }
 
 }  // namespace
