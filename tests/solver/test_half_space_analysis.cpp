@@ -1546,4 +1546,74 @@ TEST(HalfSpaceAnalysis, AContactZoneThatSwingsBackAndForthSettles) {
     }
 }
 
+// Small slabs under a column nearer a free edge than the outermost
+// integration points of its element (11.3 % of the element's width inside
+// its sides), where the soil terms bear: the updates narrowed the contact to
+// one row of those points, and the plate solution ended with "zero pivot
+// ...: the model has a mechanism" after 4 to 8 updates.  They settle, and
+// the soil carries the column by statics: the reactions add up to its load
+// and their resultant lies under it, the elements' soil loads add up to it
+// too (one slab near a corner that settled from another start printed soil
+// pressures carrying 957 of a load of 836), and no element pulls.  A slab
+// with a mechanism of its own (one 9-node element with 2 x 2 points) is
+// still refused.
+TEST(HalfSpaceAnalysis, AColumnNearAFreeEdgeStandsOnTheSoilWithoutAFalseMechanism) {
+    struct Case {
+        const char* name;
+        int nnode, ny, nz, ngaus;
+        double h, thickness, y, z, load;
+        bool mechanism;
+    };
+    const Case cases[] = {
+        {"2.5 x 1 m, 8-node, 0.05 m inside a long edge", 8, 5, 2, 2, 0.5, 0.6, 1.25, -0.05, 500, false},
+        {"3.5 x 1 m, 9-node, 0.044 m inside a long edge", 9, 7, 2, 3, 0.5, 0.4, 1.891, -0.044, 410, false},
+        {"3 x 5 m, 9-node, near a corner", 9, 3, 5, 3, 1.0, 0.37, 2.925, -0.267, 611, false},
+        {"8 x 3 m, 8-node, near a corner", 8, 8, 3, 2, 1.0, 0.73, 7.964, -2.79, 836, false},
+        {"one 9-node element of 2 x 2 m with 2 x 2 points", 9, 1, 1, 2, 2.0, 0.6, 1.95, -1.0, 500, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        analysis_test::GridMesh g = analysis_test::grid_mesh(c.ny, c.nz, c.nnode, c.h, -c.h);
+        SinModel m;
+        m.nnode = c.nnode;
+        m.ngaus = m.ngaus2 = c.ngaus;
+        m.nodes = std::move(g.nodes);
+        m.elements = std::move(g.elements);
+        m.materials = {{3.0e7, 0.2, c.thickness}};
+        m.concentrated_loads.push_back({{0.0, c.y, c.z}, {c.load, 0, 0, 0, 0, 0}});
+        const int limit = 100;
+        on_half_space(m, 300.0, limit);
+        m.soil = {3.0e4, 0.3, 300.0};
+        const Outcome o = analyse(m, "edge_column");
+        if (c.mechanism) {
+            EXPECT_EQ(o.status, 3);
+            EXPECT_NE(o.messages.find("the model has a mechanism"), std::string::npos) << o.messages;
+            continue;
+        }
+        EXPECT_EQ(o.messages.find("mechanism"), std::string::npos);
+        if (o.status != 0) {
+            ADD_FAILURE() << "status " << o.status << ": "
+                          << o.messages.substr(o.messages.size() > 600 ? o.messages.size() - 600 : 0);
+            continue;
+        }
+        EXPECT_LE(o.iterations, limit);
+        double force = 0, my = 0, mz = 0;
+        for (std::size_t p = 0; p < m.nodes.size(); ++p) {
+            const double r = -o.reaction[p];
+            force += r;
+            my += r * (m.nodes[p][1] - c.y);
+            mz += r * (m.nodes[p][2] - c.z);
+        }
+        EXPECT_NEAR(force, c.load, 2e-3 * c.load);
+        EXPECT_NEAR(my / c.load, 0.0, 0.005);
+        EXPECT_NEAR(mz / c.load, 0.0, 0.005);
+        double carried = 0;
+        for (double q : o.soil_load) {
+            EXPECT_GE(q, -1e-9 * c.load);
+            carried += q;
+        }
+        EXPECT_NEAR(carried, c.load, 2e-3 * c.load);
+    }
+}
+
 }  // namespace

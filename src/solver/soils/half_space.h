@@ -279,6 +279,14 @@ struct HalfSpaceState {
     // The change of each update since the contact zone last moved or the
     // mixing was last started afresh for standing still.
     std::vector<double> standing_changes;
+    // Where the resultant of the loads of the increment lies (from the
+    // site reference of the first node; not known where supports hold the
+    // slab, or before the first update of the increment places it).
+    bool load_centre_known = false;
+    double load_y = 0, load_z = 0;
+    // Per element (none: every element): 1 where the soil terms take points
+    // that reach the element's sides (see half_space_soil_points).
+    std::vector<char> edge_rule;
 
     // Drops what a run left, keeping the settings.
     void reset() {
@@ -288,6 +296,7 @@ struct HalfSpaceState {
         sums.times = HalfSpaceTimes{};
         last = HalfSpaceLastUpdate{};
         history_nodes.clear();
+        edge_rule.clear();
         start_increment();
     }
     // Forgets what the updates of the last increment learnt: the mixing's
@@ -299,6 +308,7 @@ struct HalfSpaceState {
         swept = false;
         swings = 0;
         standing_changes.clear();
+        load_centre_known = false;
     }
 };
 

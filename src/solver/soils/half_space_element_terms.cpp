@@ -27,31 +27,23 @@ void half_space_element_block(const RunState& st, int ielem, double* block) {
     const int n = st.nnode;
     const std::size_t nn = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
     std::fill(block, block + nn, 0.0);
-    double pos[3], wt[3];
-    gauss_rule(3, pos, wt);
-    ShapeCommon sc;
     const double side = st.half_space ? st.half_space->bearing : 0.0;  // the side the soil bears on (0: not yet known)
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            shape_functions(sc, pos[i], pos[j], n);
-            double k = 0;
-            for (int c = 1; c <= 4; ++c)
-                k += bilinear_corner(c, pos[i], pos[j]) * st.soil_stiffness(st.lnods(c, ielem));
-            if (!(k > 0.0)) continue;
-            // Where the slab stands on the lifted side the soil carries
-            // nothing: the contact zone ends inside the element.
-            if (side != 0.0) {
-                double wg = 0;
-                for (int a = 1; a <= n; ++a) {
-                    const int g = (st.lnods(a, ielem) - 1) * 6 + 1;
-                    wg += sc.N(a) * (st.disp_vectors(g, 1) + st.disp_step(g));
-                }
-                if (side * wg < 0.0) continue;
+    half_space_soil_points(st, ielem, [&](ShapeCommon& sc, double k, double da) {
+        if (!(k > 0.0)) return;
+        // Where the slab stands on the lifted side the soil carries
+        // nothing: the contact zone ends inside the element.
+        if (side != 0.0) {
+            double wg = 0;
+            for (int a = 1; a <= n; ++a) {
+                const int g = (st.lnods(a, ielem) - 1) * 6 + 1;
+                wg += sc.N(a) * (st.disp_vectors(g, 1) + st.disp_step(g));
             }
-            const double dv = wt[i] * wt[j] * area_jacobian(st, sc, ielem, n) * k;
-            for (int a = 1; a <= n; ++a)
-                for (int b = 1; b <= n; ++b) block[(a - 1) * n + (b - 1)] += sc.N(a) * sc.N(b) * dv;
+            if (side * wg < 0.0) return;
         }
+        const double dv = da * k;
+        for (int a = 1; a <= n; ++a)
+            for (int b = 1; b <= n; ++b) block[(a - 1) * n + (b - 1)] += sc.N(a) * sc.N(b) * dv;
+    });
 }
 
 void allocate_half_space_element_blocks(RunState& st) {

@@ -3,7 +3,10 @@
 // over each element, kept per element for the element loop.
 #pragma once
 
+#include "solver/elements/interpolation.h"
+#include "solver/elements/springs.h"
 #include "solver/run/state.h"
+#include "solver/soils/half_space.h"
 
 namespace parvane {
 
@@ -11,6 +14,31 @@ namespace parvane {
 // point where sc holds the local derivatives of its nnode shape functions:
 // |det J| of the map (s, t) -> (y, z).
 double area_jacobian(const RunState& st, ShapeCommon& sc, int ielem, int nnode);
+// Calls f(sc, k, dv) at the points of element ielem where its half-space
+// soil terms are integrated: sc holds the shape functions there, k the soil
+// modulus interpolated bilinearly from the corner values
+// (st.soil_stiffness), dv the point's share of the area.  The 3 x 3 Gauss
+// points, or, in an element that st.half_space->edge_rule marks, the 3 x 3
+// points of Simpson's rule (corners, mid-sides and centre), which reach the
+// element's sides: there a contact zone can end at the slab's edge.
+template <class F>
+void half_space_soil_points(const RunState& st, int ielem, F&& f) {
+    const int n = st.nnode;
+    const std::vector<char>* edge = st.half_space ? &st.half_space->edge_rule : nullptr;
+    const bool simpson = edge != nullptr && static_cast<std::size_t>(ielem) <= edge->size() &&
+                         (*edge)[static_cast<std::size_t>(ielem - 1)] != 0;
+    double pos[3] = {-1.0, 0.0, 1.0}, wt[3] = {1.0 / 3.0, 4.0 / 3.0, 1.0 / 3.0};
+    if (!simpson) gauss_rule(3, pos, wt);
+    ShapeCommon sc;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            shape_functions(sc, pos[i], pos[j], n);
+            double k = 0;
+            for (int c = 1; c <= 4; ++c)
+                k += bilinear_corner(c, pos[i], pos[j]) * st.soil_stiffness(st.lnods(c, ielem));
+            f(sc, k, wt[i] * wt[j] * area_jacobian(st, sc, ielem, n));
+        }
+}
 // The half-space soil of an 8- or 9-node element: the soil modulus
 // interpolated bilinearly from its corner values (st.soil_stiffness),
 // integrated with the products of the shape functions over the element

@@ -228,26 +228,20 @@ std::string node_name(const RunState& st, int p) {
     return std::to_string(static_cast<std::size_t>(p) <= st.node_ids.size() ? st.node_ids(p) : p);
 }
 
-// Calls f(sc, el, k, w, dv) at the 3 x 3 points of every element where the
-// soil modulus of 8- and 9-node elements, interpolated bilinearly from the
-// corners, is positive: k the modulus, w the deflection, dv the point's
-// share of the area; sc holds the shape functions there.
+// Calls f(sc, el, k, w, dv) at the soil's points of every element (see
+// half_space_soil_points) where the soil modulus of 8- and 9-node elements,
+// interpolated bilinearly from the corners, is positive: k the modulus, w
+// the deflection, dv the point's share of the area; sc holds the shape
+// functions there.
 template <class F>
 void for_soil_points(RunState& st, F&& f) {
-    double pos[3], wt[3];
-    gauss_rule(3, pos, wt);
-    ShapeCommon sc;
     for (int el = 1; el <= st.nelem; ++el)
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) {
-                shape_functions(sc, pos[i], pos[j], st.nnode);
-                double k = 0, wg = 0;
-                for (int c = 1; c <= 4; ++c)
-                    k += bilinear_corner(c, pos[i], pos[j]) * st.soil_stiffness(st.lnods(c, el));
-                if (!(k > 0.0)) continue;
-                for (int a = 1; a <= st.nnode; ++a) wg += sc.N(a) * deflection(st, st.lnods(a, el));
-                f(sc, el, k, wg, wt[i] * wt[j] * area_jacobian(st, sc, el, st.nnode));
-            }
+        half_space_soil_points(st, el, [&](ShapeCommon& sc, double k, double dv) {
+            if (!(k > 0.0)) return;
+            double wg = 0;
+            for (int a = 1; a <= st.nnode; ++a) wg += sc.N(a) * deflection(st, st.lnods(a, el));
+            f(sc, el, k, wg, dv);
+        });
 }
 
 // Each element's load on the half-space from the nodal values: corner
@@ -466,6 +460,7 @@ std::vector<char> lifted_nodes(RunState& st, const std::vector<double>& distance
 // the reactions have no resultant).
 struct Resultant {
     double load = 0, distance = 0, reach = 0;
+    double y = 0, z = 0;  // where it lies, from the site reference of the first node
 };
 
 Resultant reaction_resultant(RunState& st, const SoilWeights& w) {
@@ -502,6 +497,7 @@ Resultant reaction_resultant(RunState& st, const SoilWeights& w) {
     if (!(area > 0.0)) return r;
     cy /= area, cz /= area;
     const double dy = fy / force - cy, dz = fz / force - cz;
+    r.y = fy / force, r.z = fz / force;
     r.load = std::fabs(force);
     r.distance = std::hypot(dy, dz);
     if (!(r.distance > 0.0)) return r;
@@ -519,6 +515,11 @@ bool resultant_beyond_slab(RunState& st, const SoilWeights& w) {
     for (int i = 1; i <= st.nvfix; ++i)
         if (holds(st.fixcod(1, i))) return false;
     const Resultant r = reaction_resultant(st, w);
+    if (r.load > 0.0) {
+        HalfSpaceState& soil = *st.half_space;
+        soil.load_centre_known = true;
+        soil.load_y = r.y, soil.load_z = r.z;
+    }
     if (!(r.distance > 0.0) || r.distance <= r.reach) return false;
     const double moment = r.load * r.distance;
     char text[320];
@@ -540,6 +541,7 @@ bool resultant_beyond_slab(RunState& st, const SoilWeights& w) {
 
 void half_space_start(RunState& st) {
     st.half_space->last = HalfSpaceLastUpdate{};
+    st.half_space->edge_rule.clear();
     st.half_space->bearing = 0;
     st.half_space->history.clear();
     if (st.nnode <= 4) return;
@@ -979,6 +981,162 @@ void close_gaps(RunState& st, const SoilWeights& w, double side) {
 // printed results stay as they are.
 bool settled_values_stand(const SoilWeights& w, bool converged) { return w.modulus && converged; }
 
+struct Point {
+    double y, z;
+};
+
+// Twice the signed area of the triangle o, a, b: positive where b lies to
+// the left of the line from o to a.
+double turn(const Point& o, const Point& a, const Point& b) {
+    return (a.y - o.y) * (b.z - o.z) - (a.z - o.z) * (b.y - o.y);
+}
+
+// The corners of the convex hull of the points, counter-clockwise, without
+// points on its sides.
+std::vector<Point> convex_hull(std::vector<Point> points) {
+    std::sort(points.begin(), points.end(),
+              [](const Point& a, const Point& b) { return a.y < b.y || (a.y == b.y && a.z < b.z); });
+    if (points.size() < 3) return points;
+    std::vector<Point> hull(2 * points.size());
+    std::size_t k = 0;
+    for (const Point& p : points) {
+        while (k >= 2 && turn(hull[k - 2], hull[k - 1], p) <= 0.0) --k;
+        hull[k++] = p;
+    }
+    for (std::size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
+        while (k >= lower && turn(hull[k - 2], hull[k - 1], points[i]) <= 0.0) --k;
+        hull[k++] = points[i];
+    }
+    hull.resize(k - 1);
+    return hull;
+}
+
+// Relative to the slab's span: how far apart two points must lie, and
+// (times the square of the span) the twice-area of a triangle below which
+// three points stand on one line and by which a point must lie inside a
+// hull's sides.
+constexpr double kOnOneLine = 1e-9;
+
+// Whether the hull holds r inside its sides.
+bool inside(const std::vector<Point>& hull, const Point& r, double span) {
+    if (hull.size() < 3) return false;
+    for (std::size_t i = 0; i < hull.size(); ++i)
+        if (!(turn(hull[i], hull[(i + 1) % hull.size()], r) > kOnOneLine * span * span)) return false;
+    return true;
+}
+
+// Calls f(c, k, w) at the soil's points of every element (see
+// half_space_soil_points): c the point from the site reference of the first
+// node, k the modulus and w the deflection there; stops where f gives false.
+template <class F>
+void visit_soil_points(RunState& st, F&& f) {
+    const double y0 = site_reference(st.coord(2, 1)), z0 = site_reference(st.coord(3, 1));
+    bool going = true;
+    for (int el = 1; el <= st.nelem && going; ++el)
+        half_space_soil_points(st, el, [&](ShapeCommon& sc, double k, double) {
+            if (!going) return;
+            Point c{0, 0};
+            double wg = 0;
+            for (int a = 1; a <= st.nnode; ++a) {
+                const int p = st.lnods(a, el);
+                c.y += sc.N(a) * (st.coord(2, p) - y0), c.z += sc.N(a) * (st.coord(3, p) - z0);
+                wg += sc.N(a) * deflection(st, p);
+            }
+            going = f(c, k, wg);
+        });
+}
+
+// The larger extent of the slab's nodes along y and z.
+double slab_span(const RunState& st) {
+    double lo_y = st.coord(2, 1), hi_y = lo_y, lo_z = st.coord(3, 1), hi_z = lo_z;
+    for (int p = 2; p <= st.npoin; ++p) {
+        lo_y = std::min(lo_y, st.coord(2, p)), hi_y = std::max(hi_y, st.coord(2, p));
+        lo_z = std::min(lo_z, st.coord(3, p)), hi_z = std::max(hi_z, st.coord(3, p));
+    }
+    return std::max(hi_y - lo_y, hi_z - lo_z);
+}
+
+// Whether r lies inside the hull of all the soil's points of the slab.
+bool inside_the_soil_points(RunState& st, const Point& r, double span) {
+    std::vector<Point> all;
+    visit_soil_points(st, [&](const Point& c, double, double) {
+        all.push_back(c);
+        return true;
+    });
+    return inside(convex_hull(all), r, span);
+}
+
+// Whether the points where the soil terms of the next plate solution bear
+// (the modulus positive and the slab on the bearing side) span an area:
+// three of them off one line.  Stops at the first such three.
+bool bearing_points_span_an_area(RunState& st, double side, double span) {
+    std::vector<Point> line;  // two points apart
+    bool spans = false;
+    visit_soil_points(st, [&](const Point& c, double k, double wg) {
+        if (!(k > 0.0) || side * wg < 0.0) return true;
+        if (line.size() < 2) {
+            if (line.empty() || std::hypot(c.y - line[0].y, c.z - line[0].z) > kOnOneLine * span) line.push_back(c);
+            return true;
+        }
+        spans = std::fabs(turn(line[0], line[1], c)) > kOnOneLine * span * span;
+        return !spans;
+    });
+    return spans;
+}
+
+// The elements whose corner quadrilateral holds r, or else the one whose
+// centre lies nearest it.
+std::vector<int> elements_at(RunState& st, const Point& r, double span) {
+    const double y0 = site_reference(st.coord(2, 1)), z0 = site_reference(st.coord(3, 1));
+    std::vector<int> found;
+    int nearest = 0;
+    double best = 0;
+    for (int el = 1; el <= st.nelem; ++el) {
+        std::vector<Point> corners(4);
+        Point centre{0, 0};
+        for (int c = 1; c <= 4; ++c) {
+            const int p = st.lnods(c, el);
+            corners[static_cast<std::size_t>(c - 1)] = Point{st.coord(2, p) - y0, st.coord(3, p) - z0};
+            centre.y += 0.25 * (st.coord(2, p) - y0), centre.z += 0.25 * (st.coord(3, p) - z0);
+        }
+        const std::vector<Point> hull = convex_hull(corners);
+        bool holds = hull.size() >= 3;
+        for (std::size_t i = 0; i < hull.size() && holds; ++i)
+            holds = turn(hull[i], hull[(i + 1) % hull.size()], r) >= -kOnOneLine * span * span;
+        if (holds) found.push_back(el);
+        const double d = std::hypot(centre.y - r.y, centre.z - r.z);
+        if (nearest == 0 || d < best) nearest = el, best = d;
+    }
+    if (found.empty() && nearest > 0) found.push_back(nearest);
+    return found;
+}
+
+// With 8- and 9-node elements, before the values go to the plate: the
+// points where its soil terms bear must hold the slab.  They are the
+// element's integration points, the outermost of which lie 11.3 % of the
+// element's width inside its sides; a soil that cannot pull carries a load
+// only inside the hull of the points that bear.  A column nearer a free
+// edge than that (a slab of 2.5 x 1 m of 5 x 2 8-node elements under a
+// column 0.05 m inside a long edge) has no answer on those points: the
+// updates narrowed the contact to the outermost row of points, which holds
+// the slab on one line, and the plate solution met a zero pivot as if the
+// model had a mechanism.  Where the resultant of the loads lies beyond the
+// hull of every point of the slab, or the points that would bear stand on
+// one line, the elements under the resultant take their soil terms from
+// points that reach their sides (see half_space_soil_points) for the rest
+// of the run, so that the contact zone can end at the edge.
+void reach_the_edge(RunState& st, double side) {
+    HalfSpaceState& soil = *st.half_space;
+    if (st.nnode <= 4 || !soil.load_centre_known || st.nelem <= 0) return;
+    const double span = slab_span(st);
+    const Point r{soil.load_y, soil.load_z};
+    // The points of the slab and the resultant stand for the increment.
+    const bool beyond = st.iter == 1 && !inside_the_soil_points(st, r, span);
+    if (!beyond && bearing_points_span_an_area(st, side, span)) return;
+    soil.edge_rule.resize(static_cast<std::size_t>(st.nelem), 0);
+    for (int el : elements_at(st, r, span)) soil.edge_rule[static_cast<std::size_t>(el - 1)] = 1;
+}
+
 }  // namespace
 
 double half_space_correction_tolerance(const HalfSpaceState& soil) {
@@ -1013,6 +1171,7 @@ void half_space_update(RunState& st, bool& converged, int& status) {
         next_values(st, w, mean);
         close_gaps(st, w, side);
     }
+    reach_the_edge(st, side);
     if (w.modulus) interpolate_inner_nodes(st);
     store_springs(st, w);
 }
