@@ -390,15 +390,17 @@ TEST(HalfSpaceIteration, ValuesThatPassedTheSoilsTestStandWhileThePlateSettles) 
     }
 }
 
-// Lifting slabs of 9-node elements of 0.5 m under a column off both axes,
-// from 300: their last stretch stands on one contact zone with the values
-// changing by less than the tolerance, while a few corners beside its edge
-// stay one to a few allowed gaps off the settled surface.  Each correction
-// of those corners through the soil alone was answered by the next plate
-// solution, which moved the slab back, and two corners side by side took
-// turns for thirty updates (72).  Their moduli corrected together with the
-// plate's answer close their gaps at the next solution, the slab settles
-// within 40 updates, and the soil carries the load.
+// An 11 x 7 m slab of 9-node elements of 0.5 m under a column 4.2 and 1.5 m
+// off its axes, from 300: its last stretch stands on one contact zone with
+// the values changing by less than the tolerance, while a few corners
+// beside its edge stay one to a few allowed gaps off the settled surface.
+// Each correction of those corners through the soil alone was answered by
+// the next plate solution, which moved the slab back, and two corners side
+// by side took turns (status 4 at the limit of 40; the same mat numbered as
+// bench/mindlin_mats.py numbers it took 72 updates).  Their moduli
+// corrected together with the plate's answer close their gaps at the next
+// solution: the slab settles within 40 updates (36), and the soil carries
+// the load.
 TEST(HalfSpaceIteration, CornersOffTheSettledSurfaceCloseTheirGapsWithThePlatesAnswer) {
     struct Case {
         int nx, nz;

@@ -1037,7 +1037,8 @@ void modulus_loads(RunState& st, int p, double side, std::vector<double>& rhs) {
 
 // How the gaps of the corners answer a unit rise of the modulus of each
 // (column j for corner j, row by row): the deflection from a solution of
-// the plate's current matrices, less the settlement of the pressures that
+// the plate's current matrices (to kLoosestCorrection: the answer needs a
+// few digits, and each solution costs a refinement of the plate), less the settlement of the pressures that
 // change with it (every corner's modulus times the change of its
 // deflection, and corner j's rise times its deflection).  False when a
 // solution or the settlements fail (status set).  The update's settlements
@@ -1053,7 +1054,7 @@ bool gap_answers(RunState& st, const SoilWeights& w, double side, const std::vec
         const int p = off[j].p;
         modulus_loads(st, p, side, rhs);
         std::fill(moved.begin(), moved.end(), 0.0);
-        frontal_side_solve(st, rhs.data(), moved.data(), status, half_space_correction_tolerance(*st.half_space));
+        frontal_side_solve(st, rhs.data(), moved.data(), status, kLoosestCorrection);
         ++st.figures.side_solves;
         if (status > 0) return false;
         const double step = kCoupledStep * st.soil_stiffness(p);
