@@ -461,6 +461,7 @@ int run_case(const char* name, const Folder& f, int threads) {
             "of equations per pass)",
             r.refined_solutions, r.iterations, r.refinement_steps, r.refinement_pass_bytes * 1e-6,
             fs_.stored_bytes * 1e-6);
+    if (r.side_solves > 0) std::printf("   (%d side solutions of the plate for the soil)", r.side_solves);
     if (m.updates > 0 && m.clusters > 0)
         std::printf("   (settlement sums %.3f s, far field from %d clusters, %.0f near influences per corner node)",
                     m.settlement_seconds, m.clusters, static_cast<double>(m.near_pairs) / npoin);

@@ -389,3 +389,34 @@ TEST(HalfSpaceIteration, ValuesThatPassedTheSoilsTestStandWhileThePlateSettles) 
         EXPECT_NEAR(r.soil_load, 500.0, 2.5);
     }
 }
+
+// An 11 x 7 m slab of 9-node elements of 0.5 m under a column 4.2 and 1.5 m
+// off its axes, from 300: its last stretch stands on one contact zone with
+// the values changing by less than the tolerance, while a few corners
+// beside its edge stay one to a few allowed gaps off the settled surface.
+// Each correction of those corners through the soil alone was answered by
+// the next plate solution, which moved the slab back, and two corners side
+// by side took turns (status 4 at the limit of 40; the same mat numbered as
+// bench/mindlin_mats.py numbers it took 72 updates).  Their moduli
+// corrected together with the plate's answer close their gaps at the next
+// solution: the slab settles within 40 updates (36), and the soil carries
+// the load.
+TEST(HalfSpaceIteration, CornersOffTheSettledSurfaceCloseTheirGapsWithThePlatesAnswer) {
+    struct Case {
+        int nx, nz;
+        double thickness, y, z, load;
+    };
+    const int limit = 40;
+    for (const Case& c : {Case{22, 14, 0.4, 9.7, -2.0, 600.0}}) {
+        SCOPED_TRACE(testing::Message() << c.nx << " x " << c.nz << " elements, column at (" << c.y << ", " << c.z
+                                        << ")");
+        analysis_test::SinModel m = small_slab(c.nx, c.nz, 0.5, 9, c.y, c.z, 300.0);
+        m.materials = {{3.0e7, 0.2, c.thickness}};
+        m.concentrated_loads.front().second[0] = c.load;
+        m.maxiter = limit;
+        const Outcome r = analyse(m, "coupled_corners");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_LE(r.iterations, limit);
+        EXPECT_NEAR(r.soil_load, c.load, 0.005 * c.load);
+    }
+}

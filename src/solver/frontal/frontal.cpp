@@ -1629,7 +1629,7 @@ bool solved_by_refinement(FrontalState& s, const FrontalProblem& pb, fio::Units*
         s.work.release();
         return false;
     }
-    keep_solution(s, pb);
+    if (pb.keep_for_refinement) keep_solution(s, pb);
     s.stats.refinement_steps = steps;
     s.stats.refinement_pass_bytes = refinement.pass_bytes();
     s.stats.elimination_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -1845,7 +1845,7 @@ int solve(FrontalState& s, const FrontalProblem& pb, fio::Units* units, Use use)
         s.stats.elimination_seconds = std::chrono::duration<double>(clock::now() - t0).count();
         back_substitution(s, fr, bvals, pb.displacement_increment, pb.support_forces);
         s.store.valid = true;
-        if (pb.refine) keep_solution(s, pb);
+        if (pb.refine && pb.keep_for_refinement) keep_solution(s, pb);
     } catch (const Failure& f) {
         s.store.clear();
         return f.status;
@@ -1924,8 +1924,12 @@ void FrontalSolver::release() {
     state_->elimination.release();
 }
 
-void frontal_solve(RunState& st, FrontalCall call, const double* element_loads, double* displacement_increment,
-                   double* support_forces, int& status, bool refine, double refinement_tolerance) {
+namespace {
+
+// The run's system (st.estiff, restraints, connectivity and element order)
+// with the element right-hand sides `element_loads`, into `displacement` and
+// `support_forces`.
+FrontalProblem run_problem(RunState& st, const double* element_loads, double* displacement, double* support_forces) {
     FrontalProblem p;
     p.npoin = st.npoin;
     p.nelem = st.nelem;
@@ -1933,7 +1937,7 @@ void frontal_solve(RunState& st, FrontalCall call, const double* element_loads, 
     p.nvfix = st.nvfix;
     p.front_capacity = st.front_capacity;
     p.restraint_values = st.fixval.data();
-    p.displacement_increment = displacement_increment;
+    p.displacement_increment = displacement;
     p.element_loads = element_loads;
     p.restraint_nodes = st.fixnod.data();
     p.support_forces = support_forces;
@@ -1942,8 +1946,10 @@ void frontal_solve(RunState& st, FrontalCall call, const double* element_loads, 
     p.lnods = st.lnods.data();
     if (st.element_order.size() == static_cast<std::size_t>(std::max(st.nelem, 0)))
         p.element_order = st.element_order.data();
-    p.refine = refine;
-    p.refinement_tolerance = refinement_tolerance;
+    return p;
+}
+
+void solve_problem(RunState& st, FrontalCall call, const FrontalProblem& p, int& status) {
     int result = 0;
     switch (call) {
         case FrontalCall::Factorize: result = st.frontal.factorize(p, &st.units); break;
@@ -1953,6 +1959,29 @@ void frontal_solve(RunState& st, FrontalCall call, const double* element_loads, 
     if (result > 0) status = result;
     const FrontalStats& stats = st.frontal.last_stats();
     if (result == kStatusPivot && stats.zero_pivot_variable > 0) report_mechanism(st, stats.zero_pivot_variable);
+}
+
+}  // namespace
+
+void frontal_solve(RunState& st, FrontalCall call, const double* element_loads, double* displacement_increment,
+                   double* support_forces, int& status, bool refine, double refinement_tolerance) {
+    FrontalProblem p = run_problem(st, element_loads, displacement_increment, support_forces);
+    p.refine = refine;
+    p.refinement_tolerance = refinement_tolerance;
+    solve_problem(st, call, p, status);
+}
+
+void frontal_side_solve(RunState& st, const double* element_loads, double* displacement, int& status,
+                        double refinement_tolerance) {
+    const std::size_t ntotv = static_cast<std::size_t>(std::max(st.npoin, 0)) * 6;
+    std::vector<double> support(ntotv, 0.0);
+    const std::vector<double> unprescribed(static_cast<std::size_t>(std::max(st.nvfix, 0)) * 6, 0.0);
+    FrontalProblem p = run_problem(st, element_loads, displacement, support.data());
+    p.restraint_values = unprescribed.data();
+    p.refine = true;
+    p.refinement_tolerance = refinement_tolerance;
+    p.keep_for_refinement = false;
+    solve_problem(st, FrontalCall::Decide, p, status);
 }
 
 }  // namespace parvane

@@ -94,6 +94,11 @@ struct FrontalProblem {
     // caller that solves for a correction whose residual it works out again
     // afterwards needs fewer digits.
     double refinement_tolerance = 0.0;
+    // Whether the next refinement's first step searches along this
+    // solution (see FrontalProblem::refine).  A solution for another load on
+    // the same matrices (a side solve between the corrections of an
+    // iteration) leaves the last correction's solution in its place.
+    bool keep_for_refinement = true;
 };
 
 // Figures of the last call (for the benchmark and the tests).
@@ -213,5 +218,15 @@ enum class FrontalCall {
 // was.
 void frontal_solve(RunState& st, FrontalCall call, const double* element_loads, double* displacement_increment,
                    double* support_forces, int& status, bool refine = false, double refinement_tolerance = 0.0);
+
+// A side solve of the run's matrices (st.estiff, restraints, order) for the
+// element right-hand sides `element_loads`, every prescribed value taken as
+// zero: the displacements a load alone causes (6 * npoin values into
+// `displacement`).  Through the stored equations where they serve
+// (reused, or a refinement to `refinement_tolerance`), else by a new
+// elimination; the next refinement still searches along the last solution
+// of frontal_solve.  A failure sets `status` as frontal_solve does.
+void frontal_side_solve(RunState& st, const double* element_loads, double* displacement, int& status,
+                        double refinement_tolerance);
 
 }  // namespace parvane

@@ -423,6 +423,10 @@ struct RunFigures {
     std::size_t refinement_pass_bytes = 0;
     std::size_t stored_bytes = 0;
     double soil_seconds = 0;
+    // Solutions of the plate for loads of the soil's own (the half-space's
+    // correction of the corners off the settled surface), beside the
+    // iterations' own.
+    int side_solves = 0;
 };
 
 // Called by the driver after the results of every converged step are

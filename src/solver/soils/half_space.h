@@ -356,7 +356,13 @@ void half_space_store_springs(RunState& st);
 // that moves by more than 40 % between two updates of one contact zone, or a
 // relative change of the values that grows more than eightfold from one update
 // to the next while the zone moves, stops the sweeps for the increment (the
-// slab answers them instead of standing still).  An element without area writes
+// slab answers them instead of standing still).  With 8- and 9-node elements,
+// once the values change by no more than the tolerance and no node switched
+// at the update, the few corners still off the settled surface get the
+// moduli that close their gaps together, the plate's answer counted through
+// a solution of the current matrices for a rise of each (frontal_side_solve,
+// counted in st.figures.side_solves); the other values stand for that
+// update and the mixing starts afresh.  An element without area writes
 // a line naming it on the listing and the message file and sets status
 // kStatusSoilGeometry.  At the first update of an increment, loads whose
 // resultant lies beyond the slab (no restraint holding a deflection) overturn

@@ -9,6 +9,7 @@
 
 #include "solver/elements/interpolation.h"
 #include "solver/elements/springs.h"
+#include "solver/frontal/frontal.h"
 #include "solver/input/restraint_codes.h"
 #include "solver/run/load_vectors.h"
 #include "solver/run/run_files.h"
@@ -966,6 +967,159 @@ void close_gaps(RunState& st, const SoilWeights& w, double side) {
     }
 }
 
+// The correction through the plate and the soil (correct_through_plate).
+// It acts on at most kCoupledCorners corners, each costing a solution of the
+// plate: with more of them the slab is still on its way.  A corner whose gap
+// is within kCoupledNear of the allowed one joins those beyond it, so that
+// the correction does not push it out.  The settlements' answer is taken as
+// the difference for a rise of kCoupledStep of a corner's modulus (the rim
+// strips make the sums slightly nonlinear).  A lowered modulus keeps
+// kCoupledFloor of its value at least: the correction is linear, and a
+// corner it would drive to zero lifts by the updates.
+constexpr std::size_t kCoupledCorners = 16;
+constexpr double kCoupledNear = 0.5;
+constexpr double kCoupledStep = 1e-3;
+constexpr double kCoupledFloor = 0.5;
+
+// A corner of the correction and the gap it closes: its gap (positive
+// inside the settled surface); one above the surface closes the share of
+// its gap that the soil's test counts (its modulus against the mean).
+struct OffCorner {
+    int p = 0;
+    double gap = 0;
+};
+
+// The corners in contact whose gap, as the soil's test measures it, is
+// beyond kCoupledNear of the allowed one; none unless one is beyond it.
+std::vector<OffCorner> corners_off_surface(RunState& st, const SoilWeights& w, double side, double mean) {
+    const double within = st.toler * st.half_space->last.largest;
+    std::vector<OffCorner> off;
+    bool beyond = false;
+    for (int p = 1; p <= st.npoin; ++p) {
+        const double current = st.soil_stiffness(p), fresh = st.soil_stiffness_new(p), s = st.settlements(p);
+        if (!counts(w, p) || !(current > 0.0) || !(fresh > 0.0) || s == 0.0 || !std::isfinite(s)) continue;
+        const double gap = side * (deflection(st, p) - s);
+        const double counted = gap > 0.0 ? gap : gap * std::min(1.0, fresh / mean);
+        if (std::fabs(counted) > kCoupledNear * within) off.push_back({p, counted});
+        beyond = beyond || std::fabs(counted) > within;
+    }
+    if (!beyond) off.clear();
+    return off;
+}
+
+// The element right-hand sides of a unit rise of corner p's modulus at the
+// slab's deflection: the soil terms the rise adds to p's elements (as
+// half_space_element_block forms them), taken off the loads.
+void modulus_loads(RunState& st, int p, double side, std::vector<double>& rhs) {
+    const std::size_t nevab = static_cast<std::size_t>(st.nnode) * 6;
+    std::fill(rhs.begin(), rhs.end(), 0.0);
+    double pos[3], wt[3];
+    gauss_rule(3, pos, wt);
+    ShapeCommon sc;
+    for (int el : st.node_element_list.row(p)) {
+        int corner = 0;
+        for (int c = 1; c <= 4; ++c)
+            if (st.lnods(c, el) == p) corner = c;
+        if (corner == 0) continue;
+        double* r = &rhs[static_cast<std::size_t>(el - 1) * nevab];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                shape_functions(sc, pos[i], pos[j], st.nnode);
+                double k = 0, wg = 0;
+                for (int c = 1; c <= 4; ++c)
+                    k += bilinear_corner(c, pos[i], pos[j]) * st.soil_stiffness(st.lnods(c, el));
+                for (int a = 1; a <= st.nnode; ++a) wg += sc.N(a) * deflection(st, st.lnods(a, el));
+                if (!(k > 0.0) || side * wg < 0.0) continue;
+                const double f =
+                    bilinear_corner(corner, pos[i], pos[j]) * wg * wt[i] * wt[j] * area_jacobian(st, sc, el, st.nnode);
+                for (int a = 1; a <= st.nnode; ++a) r[static_cast<std::size_t>(a - 1) * 6] -= sc.N(a) * f;
+            }
+    }
+}
+
+// How the gaps of the corners answer a unit rise of the modulus of each
+// (column j for corner j, row by row): the deflection from a solution of
+// the plate's current matrices (to kLoosestCorrection: the answer needs a
+// few digits, and each solution costs a refinement of the plate), less the settlement of the pressures that
+// change with it (every corner's modulus times the change of its
+// deflection, and corner j's rise times its deflection).  False when a
+// solution or the settlements fail (status set).  The update's settlements
+// and element loads are restored.
+bool gap_answers(RunState& st, const SoilWeights& w, double side, const std::vector<double>& force,
+                 const std::vector<OffCorner>& off, std::vector<double>& answers, int& status) {
+    const std::size_t n = off.size(), npoin = static_cast<std::size_t>(st.npoin);
+    const std::vector<double> settled = st.settlements.vec(), loads = st.element_soil_loads.vec();
+    std::vector<double> rhs(static_cast<std::size_t>(st.nnode) * 6 * static_cast<std::size_t>(st.nelem));
+    std::vector<double> moved(npoin * 6), pressed(npoin);
+    answers.assign(n * n, 0.0);
+    for (std::size_t j = 0; j < n; ++j) {
+        const int p = off[j].p;
+        modulus_loads(st, p, side, rhs);
+        std::fill(moved.begin(), moved.end(), 0.0);
+        frontal_side_solve(st, rhs.data(), moved.data(), status, kLoosestCorrection);
+        ++st.figures.side_solves;
+        if (status > 0) return false;
+        const double step = kCoupledStep * st.soil_stiffness(p);
+        for (std::size_t i = 0; i < npoin; ++i)
+            pressed[i] =
+                force[i] + (force[i] != 0.0 ? step * st.soil_stiffness(static_cast<int>(i) + 1) * moved[i * 6] : 0.0);
+        pressed[static_cast<std::size_t>(p - 1)] += step * deflection(st, p);
+        if (!half_space_settlements(st, w, pressed, status)) return false;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t q = static_cast<std::size_t>(off[i].p - 1);
+            answers[i * n + j] = side * (moved[q * 6] - (st.settlements(off[i].p) - settled[q]) / step);
+        }
+    }
+    std::copy(settled.begin(), settled.end(), st.settlements.vec().begin());
+    std::copy(loads.begin(), loads.end(), st.element_soil_loads.vec().begin());
+    return true;
+}
+
+// With 8- and 9-node elements, once the values change by no more than the
+// tolerance and no corner switched at this update (only gaps keep the
+// iteration going): the moduli that close the gaps of the corners still off
+// the settled surface together, the plate's answer and the soil's both
+// counted.  Gap closing corrects through the soil alone and leaves the
+// plate's answer to the next solution, which moves the slab back by much of
+// the correction: two corners side by side took turns one to two allowed
+// gaps off for thirty plate solutions, and a corner of low modulus crept
+// towards the surface by a per cent of its gap a solution.  The moduli are
+// those the plate was solved with, raised or lowered from there; empty
+// when the correction does not act.
+struct CoupledValues {
+    std::vector<int> corners;
+    std::vector<double> values;
+};
+
+CoupledValues correct_through_plate(RunState& st, const SoilWeights& w, double side, double mean,
+                                    const std::vector<double>& force, int& status) {
+    const HalfSpaceLastUpdate& last = st.half_space->last;
+    CoupledValues c;
+    if (!w.modulus || st.iter < 3 || !last.switched.empty() || !(last.change <= st.toler)) return c;
+    const std::vector<OffCorner> off = corners_off_surface(st, w, side, mean);
+    if (off.empty() || off.size() > kCoupledCorners) return c;
+    std::vector<double> answers, rise(off.size());
+    if (!gap_answers(st, w, side, force, off, answers, status)) return c;
+    for (std::size_t i = 0; i < off.size(); ++i) rise[i] = -off[i].gap;
+    if (!solve_dense(answers, rise)) return c;
+    for (std::size_t i = 0; i < off.size(); ++i) {
+        const double k = st.soil_stiffness(off[i].p), corrected = std::max(k + rise[i], kCoupledFloor * k);
+        if (!std::isfinite(corrected)) return CoupledValues{};
+        c.corners.push_back(off[i].p);
+        c.values.push_back(corrected);
+    }
+    return c;
+}
+
+// The corrected moduli, every other value standing: the next plate solution
+// then answers the correction alone, as the correction reckoned.  The
+// mixture starts afresh: its kept iterates knew the corners before it and
+// would take the correction back.
+void take_coupled_values(RunState& st, const CoupledValues& c) {
+    for (std::size_t i = 0; i < c.corners.size(); ++i) st.soil_stiffness(c.corners[i]) = c.values[i];
+    st.half_space->history.clear();
+}
+
 // Whether the values stand as they are after this update: with 8- and
 // 9-node elements, once they passed the soil's own test.  Mixing and gap
 // closing would still move them by up to the tolerance, and the plate
@@ -1167,9 +1321,15 @@ void half_space_update(RunState& st, bool& converged, int& status) {
         if (status > 0) return;
     }
     if (!settled_values_stand(w, converged)) {
+        const CoupledValues coupled = correct_through_plate(st, w, side, mean, force, status);
+        if (status > 0) return;
         restart_stalled_mixing(*st.half_space);
-        next_values(st, w, mean);
-        close_gaps(st, w, side);
+        if (coupled.corners.empty()) {
+            next_values(st, w, mean);
+            close_gaps(st, w, side);
+        } else {
+            take_coupled_values(st, coupled);
+        }
     }
     reach_the_edge(st, side);
     if (w.modulus) interpolate_inner_nodes(st);
