@@ -420,3 +420,24 @@ TEST(HalfSpaceIteration, CornersOffTheSettledSurfaceCloseTheirGapsWithThePlatesA
         EXPECT_NEAR(r.soil_load, c.load, 0.005 * c.load);
     }
 }
+
+// A thin 8 x 9.5 m mat of 8-node elements of 0.5 m on nine columns of 1000,
+// 0.25 m inside its edges, from 300: every corner bears once the first
+// updates are over.  Near the answer the rule for starved values acted at
+// some updates and not at others, lifting the few corners of low modulus
+// between the columns to their neighbours' modulus each time, and the run
+// took 43 updates; with starved values at their plain update once the
+// contact zone stands, the mixture settles it in 35, and the soil carries
+// the columns.
+TEST(HalfSpaceIteration, AMatThatBearsEverywhereSettlesWhileItsStarvedValuesRest) {
+    analysis_test::SinModel m = small_slab(16, 19, 0.5, 8, 0.25, -0.25, 300.0);
+    m.materials = {{3.0e7, 0.2, 0.15}};
+    m.concentrated_loads.clear();
+    for (double y : {0.25, 4.0, 7.75})
+        for (double z : {-0.25, -4.75, -9.25}) m.concentrated_loads.push_back({{0.0, y, z}, {1000.0, 0, 0, 0, 0, 0}});
+    m.maxiter = 40;
+    const Outcome r = analyse(m, "starved_rest");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_LE(r.iterations, 40);
+    EXPECT_NEAR(r.soil_load, 9000.0, 9.0);
+}

@@ -612,8 +612,10 @@ bool half_space_settlements(RunState& st, const SoilWeights& w, const std::vecto
 
 // The new value of node p: reaction (`force`) over settlement where the
 // slab presses on the soil, none where it lifts; see new_values.  `within`
-// is the gap the convergence test allows.
-double updated_value(RunState& st, const SoilWeights& w, double force, int p, double side, double mean, double within) {
+// is the gap the convergence test allows; `starved_rest` keeps starved
+// values at their plain update (see starved_values_rest).
+double updated_value(RunState& st, const SoilWeights& w, double force, int p, double side, double mean, double within,
+                     bool starved_rest) {
     const double s = st.settlements(p), wp = deflection(st, p);
     const bool known = s != 0.0 && std::isfinite(s);
     // Positive where the slab stands inside the settled surface.
@@ -632,7 +634,7 @@ double updated_value(RunState& st, const SoilWeights& w, double force, int p, do
     // update would take many iterations to bring it back.  It takes the
     // value of its neighbours, or the one that closes a share of its gap
     // where that is less.
-    if (fresh > 0.0 && fresh < kStarvedShare * mean && gap > within) {
+    if (!starved_rest && fresh > 0.0 && fresh < kStarvedShare * mean && gap > within) {
         const double closing = closing_value(st, w, p, side * force, gap, side * wp);
         const double neighbours = contact_value(st, p, mean);
         fresh = std::max(fresh, closing > 0.0 ? std::min(neighbours, closing) : neighbours);
@@ -647,7 +649,8 @@ double updated_value(RunState& st, const SoilWeights& w, double force, int p, do
 // that presses into the settled surface again comes back with the value of
 // its neighbours in contact.  Records what the update saw in st.half_space->last
 // and tells whether the iteration settled.
-bool new_values(RunState& st, const SoilWeights& w, const std::vector<double>& force, double side, double mean) {
+bool new_values(RunState& st, const SoilWeights& w, const std::vector<double>& force, double side, double mean,
+                bool starved_rest) {
     const int npoin = st.npoin;
     HalfSpaceLastUpdate& last = st.half_space->last;
     last = HalfSpaceLastUpdate{};
@@ -663,7 +666,7 @@ bool new_values(RunState& st, const SoilWeights& w, const std::vector<double>& f
         // Positive where the slab stands inside the settled surface.
         const double gap = known ? side * (wp - s) : 0.0;
         const double current = st.soil_stiffness(p);
-        const double fresh = updated_value(st, w, force[i], p, side, mean, within);
+        const double fresh = updated_value(st, w, force[i], p, side, mean, within, starved_rest);
         if ((fresh > 0.0) != (current > 0.0)) {
             last.switched.push_back(p);
             if (fresh > 0.0) last.entered.push_back(p);
@@ -1120,6 +1123,33 @@ void take_coupled_values(RunState& st, const CoupledValues& c) {
     st.half_space->history.clear();
 }
 
+// Whether every value of the iteration bears: none has lifted.
+bool every_value_bears(const RunState& st, const SoilWeights& w) {
+    for (int p = 1; p <= st.npoin; ++p)
+        if (counts(w, p) && !(st.soil_stiffness(p) > 0.0)) return false;
+    return true;
+}
+
+// Whether starved values keep their plain update at this update: with 8-
+// and 9-node elements on a slab that bears everywhere, once the contact
+// zone stood at the update before and the values changed by at most
+// kClosingChange.  Near the answer the rule for starved values acts at some
+// updates and not at others, as values of low modulus and their gaps cross
+// its thresholds, and each time it throws them to their neighbours'
+// modulus: the kept iterates of the mixture then come from different maps.
+// A 35 x 35 m 9-node mat whose every corner bore kept the change between
+// 1e-5 and 3e-4 for sixty plate solutions so, with up to 132 values starved
+// at one update and none at the next, while a corner of 0.2 of the mean
+// modulus stood two to four allowed gaps inside the settled surface; with
+// the rule at rest it settles in 42 updates where it took 80.  Where part
+// of the slab has lifted the rule stays: its corners of low modulus at the
+// edge of the contact zone need it (a rigid 9-node rectangle loaded off its
+// centre took 48 updates without it where it takes 40).
+bool starved_values_rest(const RunState& st, const SoilWeights& w, const HalfSpaceLastUpdate& before) {
+    return w.modulus && st.iter > 2 && before.switched.empty() && before.change <= kClosingChange &&
+           every_value_bears(st, w);
+}
+
 // Whether the values stand as they are after this update: with 8- and
 // 9-node elements, once they passed the soil's own test.  Mixing and gap
 // closing would still move them by up to the tolerance, and the plate
@@ -1315,7 +1345,8 @@ void half_space_update(RunState& st, bool& converged, int& status) {
     }
     if (!half_space_settlements(st, w, force, status)) return;
     const HalfSpaceLastUpdate before = st.half_space->last;
-    converged = new_values(st, w, force, side, mean);
+    const bool starved_rest = starved_values_rest(st, w, before);
+    converged = new_values(st, w, force, side, mean, starved_rest);
     if (sweeping(st, w, converged, before)) {
         soil_sweeps(st, w, side, status);
         if (status > 0) return;
