@@ -28,7 +28,7 @@ void half_space_element_block(const RunState& st, int ielem, double* block) {
     const std::size_t nn = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
     std::fill(block, block + nn, 0.0);
     const double side = st.half_space ? st.half_space->bearing : 0.0;  // the side the soil bears on (0: not yet known)
-    half_space_soil_points(st, ielem, [&](ShapeCommon& sc, double k, double da) {
+    half_space_soil_points(st, ielem, [&](ShapeCommon& sc, double k, double da, double, double) {
         if (!(k > 0.0)) return;
         // Where the slab stands on the lifted side the soil carries
         // nothing: the contact zone ends inside the element.

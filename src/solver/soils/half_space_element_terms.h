@@ -14,10 +14,11 @@ namespace parvane {
 // point where sc holds the local derivatives of its nnode shape functions:
 // |det J| of the map (s, t) -> (y, z).
 double area_jacobian(const RunState& st, ShapeCommon& sc, int ielem, int nnode);
-// Calls f(sc, k, dv) at the points of element ielem where its half-space
+// Calls f(sc, k, dv, s, t) at the points of element ielem where its half-space
 // soil terms are integrated: sc holds the shape functions there, k the soil
 // modulus interpolated bilinearly from the corner values
-// (st.soil_stiffness), dv the point's share of the area.  The 3 x 3 Gauss
+// (st.soil_stiffness), dv the point's share of the area, (s, t) the point
+// in the element's own coordinates.  The 3 x 3 Gauss
 // points, or, in an element that st.half_space->edge_rule marks, the 3 x 3
 // points of Simpson's rule (corners, mid-sides and centre), which reach the
 // element's sides: there a contact zone can end at the slab's edge.
@@ -36,7 +37,7 @@ void half_space_soil_points(const RunState& st, int ielem, F&& f) {
             double k = 0;
             for (int c = 1; c <= 4; ++c)
                 k += bilinear_corner(c, pos[i], pos[j]) * st.soil_stiffness(st.lnods(c, ielem));
-            f(sc, k, wt[i] * wt[j] * area_jacobian(st, sc, ielem, n));
+            f(sc, k, wt[i] * wt[j] * area_jacobian(st, sc, ielem, n), pos[i], pos[j]);
         }
 }
 // The half-space soil of an 8- or 9-node element: the soil modulus

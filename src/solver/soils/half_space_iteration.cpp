@@ -237,7 +237,7 @@ std::string node_name(const RunState& st, int p) {
 template <class F>
 void for_soil_points(RunState& st, F&& f) {
     for (int el = 1; el <= st.nelem; ++el)
-        half_space_soil_points(st, el, [&](ShapeCommon& sc, double k, double dv) {
+        half_space_soil_points(st, el, [&](ShapeCommon& sc, double k, double dv, double, double) {
             if (!(k > 0.0)) return;
             double wg = 0;
             for (int a = 1; a <= st.nnode; ++a) wg += sc.N(a) * deflection(st, st.lnods(a, el));
@@ -1016,27 +1016,19 @@ std::vector<OffCorner> corners_off_surface(RunState& st, const SoilWeights& w, d
 void modulus_loads(RunState& st, int p, double side, std::vector<double>& rhs) {
     const std::size_t nevab = static_cast<std::size_t>(st.nnode) * 6;
     std::fill(rhs.begin(), rhs.end(), 0.0);
-    double pos[3], wt[3];
-    gauss_rule(3, pos, wt);
-    ShapeCommon sc;
     for (int el : st.node_element_list.row(p)) {
         int corner = 0;
         for (int c = 1; c <= 4; ++c)
             if (st.lnods(c, el) == p) corner = c;
         if (corner == 0) continue;
         double* r = &rhs[static_cast<std::size_t>(el - 1) * nevab];
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) {
-                shape_functions(sc, pos[i], pos[j], st.nnode);
-                double k = 0, wg = 0;
-                for (int c = 1; c <= 4; ++c)
-                    k += bilinear_corner(c, pos[i], pos[j]) * st.soil_stiffness(st.lnods(c, el));
-                for (int a = 1; a <= st.nnode; ++a) wg += sc.N(a) * deflection(st, st.lnods(a, el));
-                if (!(k > 0.0) || side * wg < 0.0) continue;
-                const double f =
-                    bilinear_corner(corner, pos[i], pos[j]) * wg * wt[i] * wt[j] * area_jacobian(st, sc, el, st.nnode);
-                for (int a = 1; a <= st.nnode; ++a) r[static_cast<std::size_t>(a - 1) * 6] -= sc.N(a) * f;
-            }
+        half_space_soil_points(st, el, [&](ShapeCommon& sc, double k, double dv, double s, double t) {
+            double wg = 0;
+            for (int a = 1; a <= st.nnode; ++a) wg += sc.N(a) * deflection(st, st.lnods(a, el));
+            if (!(k > 0.0) || side * wg < 0.0) return;
+            const double f = bilinear_corner(corner, s, t) * wg * dv;
+            for (int a = 1; a <= st.nnode; ++a) r[static_cast<std::size_t>(a - 1) * 6] -= sc.N(a) * f;
+        });
     }
 }
 
@@ -1217,7 +1209,7 @@ void visit_soil_points(RunState& st, F&& f) {
     const double y0 = site_reference(st.coord(2, 1)), z0 = site_reference(st.coord(3, 1));
     bool going = true;
     for (int el = 1; el <= st.nelem && going; ++el)
-        half_space_soil_points(st, el, [&](ShapeCommon& sc, double k, double) {
+        half_space_soil_points(st, el, [&](ShapeCommon& sc, double k, double, double, double) {
             if (!going) return;
             Point c{0, 0};
             double wg = 0;
