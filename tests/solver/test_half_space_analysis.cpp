@@ -1552,8 +1552,9 @@ TEST(HalfSpaceAnalysis, AContactZoneThatSwingsBackAndForthSettles) {
 // along its edge came into contact at one update and left at a later one
 // with some of their neighbours, over and over, the sweeps between driving
 // the slab back onto them, until a jump of the change stopped the sweeps
-// for the increment and the run crept on without them (50 and 79 updates
-// from these starts).  Pausing the sweeps for a few updates at such a swing
+// for the increment and the run crept on without them (status 4 at the
+// limit of 40; the same mats through the model files of the settling
+// campaign took 50 and 79 updates from these starts).  Pausing the sweeps for a few updates at such a swing
 // lets it settle within 40; the soil then holds the columns by statics
 // alone: the reactions add up to the loads and their resultant lies at the
 // loads' resultant.
