@@ -86,10 +86,10 @@ constexpr double kSweepJump = 8.0;
 constexpr int kSwingsInARow = 2;
 // A contact zone that swings over a longer cycle (swings_again): the
 // updates back within which the corners that leave came in, the corners
-// that must leave (a single corner overshooting on the way is no swing),
+// that must leave (a corner or two overshooting on the way is no swing),
 // and the updates that then go without sweeps (pause_swinging_sweeps).
 constexpr int kSwingMemory = 4;
-constexpr std::size_t kSwingCorners = 2;
+constexpr std::size_t kSwingCorners = 3;
 constexpr int kSwingPause = 4;
 
 // The accuracy of a plate solution against the last relative change of the
