@@ -1616,4 +1616,54 @@ TEST(HalfSpaceAnalysis, AColumnNearAFreeEdgeStandsOnTheSoilWithoutAFalseMechanis
     }
 }
 
+// A 14 x 9 m 9-node mat of 0.45 m on two columns of 800, 4 m to one side of
+// its centre and 4.5 m to the other and 2 m off its axis: a row of corners
+// along its edge came into contact at one update and left at a later one
+// with some of their neighbours, over and over, the sweeps between driving
+// the slab back onto them, until a jump of the change stopped the sweeps
+// for the increment and the run crept on without them (status 4 at the
+// limit of 40; the same mats through the model files of the settling
+// campaign took 50 and 79 updates from these starts).  Pausing the sweeps for a few updates at such a swing
+// lets it settle within 40; the soil then holds the columns by statics
+// alone: the reactions add up to the loads and their resultant lies at the
+// loads' resultant.
+TEST(HalfSpaceAnalysis, AContactZoneThatSwingsOverSeveralUpdatesSettles) {
+    struct Case {
+        int ny, nz;
+        double start;
+    };
+    const Case cases[] = {{16, 10, 30000.0}, {20, 12, 3000.0}};
+    const double load = 800.0, ly = 14.0, lz = 9.0;
+    const std::array<double, 2> columns[] = {{ly / 2 - 4.0, -lz / 2}, {ly / 2 + 4.5, -lz / 2 + 2.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.ny) + " x " + std::to_string(c.nz) + " from " + std::to_string(c.start));
+        analysis_test::GridMesh g = analysis_test::grid_mesh(c.ny, c.nz, 9, ly / c.ny, -lz / c.nz);
+        SinModel m;
+        m.nnode = 9;
+        m.ngaus = m.ngaus2 = 3;
+        m.nodes = std::move(g.nodes);
+        m.elements = std::move(g.elements);
+        m.materials = {{3.0e7, 0.2, 0.45}};
+        for (const auto& at : columns) m.concentrated_loads.push_back({{0.0, at[0], at[1]}, {load, 0, 0, 0, 0, 0}});
+        const int limit = 40;
+        on_half_space(m, c.start, limit);
+        m.soil = {3.0e4, 0.3, c.start};
+        const Outcome o = analyse(m, "longer_swing");
+        ASSERT_EQ(o.status, 0) << o.messages.substr(o.messages.size() > 3000 ? o.messages.size() - 3000 : 0);
+        EXPECT_LE(o.iterations, limit);
+        const double total = load * std::size(columns);
+        const double y = (columns[0][0] + columns[1][0]) / 2, z = (columns[0][1] + columns[1][1]) / 2;
+        double force = 0, my = 0, mz = 0;
+        for (std::size_t p = 0; p < m.nodes.size(); ++p) {
+            const double r = -o.reaction[p];
+            force += r;
+            my += r * (m.nodes[p][1] - y);
+            mz += r * (m.nodes[p][2] - z);
+        }
+        EXPECT_NEAR(force, total, 2e-3 * total);
+        EXPECT_NEAR(my / total, 0.0, 0.01);
+        EXPECT_NEAR(mz / total, 0.0, 0.01);
+    }
+}
+
 }  // namespace

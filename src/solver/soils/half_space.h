@@ -276,6 +276,12 @@ struct HalfSpaceState {
     bool sweeps = true, swept = false;
     // Updates in a row that swung the contact zone back (see sweeping).
     int swings = 0;
+    // The update at which each node last came into contact (0: not in this
+    // increment), and the first update that may sweep again after a
+    // contact zone that swung over a longer cycle (see
+    // pause_swinging_sweeps).
+    std::vector<int> entered_at;
+    int sweeps_resume = 0;
     // The change of each update since the contact zone last moved or the
     // mixing was last started afresh for standing still.
     std::vector<double> standing_changes;
@@ -307,6 +313,8 @@ struct HalfSpaceState {
         sweeps = true;
         swept = false;
         swings = 0;
+        entered_at.clear();
+        sweeps_resume = 0;
         standing_changes.clear();
         load_centre_known = false;
     }

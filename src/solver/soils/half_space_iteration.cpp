@@ -85,6 +85,13 @@ constexpr double kSweepJump = 8.0;
 // one does not sweep: a first swing is often a node or two overshooting on
 // the way, and a path changed there ends at other last digits.
 constexpr int kSwingsInARow = 2;
+// A contact zone that swings over a longer cycle (swings_again): the
+// updates back within which the corners that leave came in, the corners
+// that must leave (a corner or two overshooting on the way is no swing),
+// and the updates that then go without sweeps (pause_swinging_sweeps).
+constexpr int kSwingMemory = 4;
+constexpr std::size_t kSwingCorners = 3;
+constexpr int kSwingPause = 4;
 
 // The accuracy of a plate solution against the last relative change of the
 // values (half_space_correction_tolerance), and its bounds: eight digits at the
@@ -849,6 +856,46 @@ bool swings_back(const HalfSpaceLastUpdate& before, const HalfSpaceLastUpdate& n
                        [&](int p) { return entered(before.entered, p) != entered(now.entered, p); });
 }
 
+// Whether the kSwingCorners or more corners that leave the contact zone at
+// this update are mostly among those that came into it within the last
+// kSwingMemory updates: a swing over a longer cycle than swings_back sees.
+// A 14 x 9 m 8-node mat on two columns brought a row of 9 to 14 corners
+// along its edge into contact every fourth update and lifted them again at
+// the next, with a few of their neighbours, so that the sets were never
+// the same.  Records the update at which each corner came in.
+bool swings_again(RunState& st) {
+    HalfSpaceState& soil = *st.half_space;
+    const HalfSpaceLastUpdate& last = soil.last;
+    soil.entered_at.resize(static_cast<std::size_t>(std::max(st.npoin, 0)), 0);
+    std::size_t left = 0, recent = 0;
+    for (int p : last.switched) {
+        if (std::binary_search(last.entered.begin(), last.entered.end(), p)) continue;
+        const int at = soil.entered_at[static_cast<std::size_t>(p - 1)];
+        ++left;
+        recent += at > 0 && st.iter - at <= kSwingMemory ? 1 : 0;
+    }
+    for (int p : last.entered) soil.entered_at[static_cast<std::size_t>(p - 1)] = st.iter;
+    return left >= kSwingCorners && 2 * recent > left;
+}
+
+// Pauses the sweeps for kSwingPause updates (8- and 9-node elements) where
+// the contact zone swung over a longer cycle, or where the change jumped as
+// corners left right after an update that brought some in.  The sweeps at
+// the updates between drove the slab back onto the corners it had just
+// lifted; without them for a few updates the zone stands.  Either used to
+// end in a jump that stopped the sweeps for the increment, and the run then
+// crept without them for forty updates.  A swing that swings_back sees is
+// left to its own rule.
+void pause_swinging_sweeps(RunState& st, const SoilWeights& w, const HalfSpaceLastUpdate& before) {
+    if (!w.modulus) return;
+    HalfSpaceState& soil = *st.half_space;
+    const HalfSpaceLastUpdate& last = soil.last;
+    const bool again = swings_again(st);
+    const bool jumped = !last.switched.empty() && last.change > kSweepJump * before.change;
+    if (!swings_back(before, last) && (again || (jumped && !before.entered.empty())))
+        soil.sweeps_resume = st.iter + kSwingPause;
+}
+
 // Whether this update sweeps: not at the first of the increment (its values
 // come from the starting stiffness, not from the soil), not once the
 // iteration has settled or its contact zone moves; a largest deflection
@@ -861,19 +908,23 @@ bool swings_back(const HalfSpaceLastUpdate& before, const HalfSpaceLastUpdate& n
 // cent an update and the largest deflection swings with them, sweeps or
 // not, and a fine mesh that lost its sweeps that early crept for a hundred
 // plate solutions.  The kSwingsInARow-th update in a row that swings the
-// contact zone back (see swings_back) does not sweep.  Starting or stopping them changes the
-// update, so the history of the mixing starts afresh.
+// contact zone back (see swings_back) does not sweep, nor does an update
+// that pause_swinging_sweeps paused, whose jump stops nothing.  Starting or
+// stopping them changes the update, so the history of the mixing starts
+// afresh.
 bool sweeping(RunState& st, const SoilWeights& w, bool converged, const HalfSpaceLastUpdate& before) {
     HalfSpaceState& soil = *st.half_space;
     const HalfSpaceLastUpdate& last = soil.last;
     const double largest_before = before.largest, change_before = before.change;
     soil.swings = swings_back(before, last) ? soil.swings + 1 : 0;
+    const bool paused = st.iter < soil.sweeps_resume;
     const bool steady = !w.modulus || change_before <= kClosingChange;
     if (soil.swept && steady && last.switched.empty() &&
         std::fabs(last.largest - largest_before) > kSweepSwing * largest_before)
         soil.sweeps = false;
-    if (soil.swept && !last.switched.empty() && last.change > kSweepJump * change_before) soil.sweeps = false;
-    const bool sweep = soil.sweeps && !converged && st.iter > 1 &&
+    if (soil.swept && !paused && !last.switched.empty() && last.change > kSweepJump * change_before)
+        soil.sweeps = false;
+    const bool sweep = soil.sweeps && !paused && !converged && st.iter > 1 &&
                        static_cast<double>(last.switched.size()) <= kSweepSwitchedShare * st.npoin &&
                        soil.swings < kSwingsInARow;
     if (sweep != soil.swept) soil.history.clear();
@@ -1339,6 +1390,7 @@ void half_space_update(RunState& st, bool& converged, int& status) {
     const HalfSpaceLastUpdate before = st.half_space->last;
     const bool starved_rest = starved_values_rest(st, w, before);
     converged = new_values(st, w, force, side, mean, starved_rest);
+    pause_swinging_sweeps(st, w, before);
     if (sweeping(st, w, converged, before)) {
         soil_sweeps(st, w, side, status);
         if (status > 0) return;
