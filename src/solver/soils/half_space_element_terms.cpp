@@ -32,14 +32,7 @@ void half_space_element_block(const RunState& st, int ielem, double* block) {
         if (!(k > 0.0)) return;
         // Where the slab stands on the lifted side the soil carries
         // nothing: the contact zone ends inside the element.
-        if (side != 0.0) {
-            double wg = 0;
-            for (int a = 1; a <= n; ++a) {
-                const int g = (st.lnods(a, ielem) - 1) * 6 + 1;
-                wg += sc.N(a) * (st.disp_vectors(g, 1) + st.disp_step(g));
-            }
-            if (side * wg < 0.0) return;
-        }
+        if (side != 0.0 && side * point_deflection(st, sc, ielem) < 0.0) return;
         const double dv = da * k;
         for (int a = 1; a <= n; ++a)
             for (int b = 1; b <= n; ++b) block[(a - 1) * n + (b - 1)] += sc.N(a) * sc.N(b) * dv;

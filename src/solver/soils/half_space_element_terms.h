@@ -14,6 +14,16 @@ namespace parvane {
 // point where sc holds the local derivatives of its nnode shape functions:
 // |det J| of the map (s, t) -> (y, z).
 double area_jacobian(const RunState& st, ShapeCommon& sc, int ielem, int nnode);
+// The slab's deflection (the totals and the step's increment) at the point
+// of element ielem where sc holds the shape functions.
+inline double point_deflection(const RunState& st, ShapeCommon& sc, int ielem) {
+    double w = 0;
+    for (int a = 1; a <= st.nnode; ++a) {
+        const int g = (st.lnods(a, ielem) - 1) * 6 + 1;
+        w += sc.N(a) * (st.disp_vectors(g, 1) + st.disp_step(g));
+    }
+    return w;
+}
 // Calls f(sc, k, dv, s, t) at the points of element ielem where its half-space
 // soil terms are integrated: sc holds the shape functions there, k the soil
 // modulus interpolated bilinearly from the corner values

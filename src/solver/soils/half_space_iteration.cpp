@@ -245,10 +245,7 @@ template <class F>
 void for_soil_points(RunState& st, F&& f) {
     for (int el = 1; el <= st.nelem; ++el)
         half_space_soil_points(st, el, [&](ShapeCommon& sc, double k, double dv, double, double) {
-            if (!(k > 0.0)) return;
-            double wg = 0;
-            for (int a = 1; a <= st.nnode; ++a) wg += sc.N(a) * deflection(st, st.lnods(a, el));
-            f(sc, el, k, wg, dv);
+            if (k > 0.0) f(sc, el, k, point_deflection(st, sc, el), dv);
         });
 }
 
@@ -617,6 +614,14 @@ bool half_space_settlements(RunState& st, const SoilWeights& w, const std::vecto
     return false;
 }
 
+// The gap of a node in contact as the soil's own test counts it (positive
+// inside the settled surface): it must not stand inside the settled
+// surface; where it stands above it, it carries a pressure the soil does
+// not give, which counts as far as its value `fresh` against the mean one.
+double counted_gap(double gap, double fresh, double mean) {
+    return gap > 0.0 ? gap : gap * std::min(1.0, fresh / mean);
+}
+
 // The new value of node p: reaction (`force`) over settlement where the
 // slab presses on the soil, none where it lifts; see new_values.  `within`
 // is the gap the convergence test allows; `starved_rest` keeps starved
@@ -678,10 +683,7 @@ bool new_values(RunState& st, const SoilWeights& w, const std::vector<double>& f
             last.switched.push_back(p);
             if (fresh > 0.0) last.entered.push_back(p);
         }
-        // A node in contact must not stand inside the settled surface; where
-        // it stands above it, it carries a pressure the soil does not give,
-        // which counts as far as its spring against the mean one.
-        const double off = gap > 0.0 ? gap : -gap * std::min(1.0, fresh / mean);
+        const double off = std::fabs(counted_gap(gap, fresh, mean));
         if (fresh > 0.0 && current > 0.0 && known && off > last.mismatch) last.mismatch = off, last.mismatch_node = p;
         if (!(fresh > 0.0) && gap > last.sunk) last.sunk = gap, last.sunk_node = p;
         st.soil_stiffness_new(p) = fresh;
@@ -1053,7 +1055,7 @@ std::vector<OffCorner> corners_off_surface(RunState& st, const SoilWeights& w, d
         const double current = st.soil_stiffness(p), fresh = st.soil_stiffness_new(p), s = st.settlements(p);
         if (!counts(w, p) || !(current > 0.0) || !(fresh > 0.0) || s == 0.0 || !std::isfinite(s)) continue;
         const double gap = side * (deflection(st, p) - s);
-        const double counted = gap > 0.0 ? gap : gap * std::min(1.0, fresh / mean);
+        const double counted = counted_gap(gap, fresh, mean);
         if (std::fabs(counted) > kCoupledNear * within) off.push_back({p, counted});
         beyond = beyond || std::fabs(counted) > within;
     }
@@ -1074,8 +1076,7 @@ void modulus_loads(RunState& st, int p, double side, std::vector<double>& rhs) {
         if (corner == 0) continue;
         double* r = &rhs[static_cast<std::size_t>(el - 1) * nevab];
         half_space_soil_points(st, el, [&](ShapeCommon& sc, double k, double dv, double s, double t) {
-            double wg = 0;
-            for (int a = 1; a <= st.nnode; ++a) wg += sc.N(a) * deflection(st, st.lnods(a, el));
+            const double wg = point_deflection(st, sc, el);
             if (!(k > 0.0) || side * wg < 0.0) return;
             const double f = bilinear_corner(corner, s, t) * wg * dv;
             for (int a = 1; a <= st.nnode; ++a) r[static_cast<std::size_t>(a - 1) * 6] -= sc.N(a) * f;
@@ -1244,11 +1245,12 @@ std::vector<Point> convex_hull(std::vector<Point> points) {
 // hull's sides.
 constexpr double kOnOneLine = 1e-9;
 
-// Whether the hull holds r inside its sides.
-bool inside(const std::vector<Point>& hull, const Point& r, double span) {
+// Whether r lies on the inner side of every side of the hull by more than
+// `margin` (a twice-area; a negative margin lets r lie on the sides).
+bool inside(const std::vector<Point>& hull, const Point& r, double margin) {
     if (hull.size() < 3) return false;
     for (std::size_t i = 0; i < hull.size(); ++i)
-        if (!(turn(hull[i], hull[(i + 1) % hull.size()], r) > kOnOneLine * span * span)) return false;
+        if (!(turn(hull[i], hull[(i + 1) % hull.size()], r) > margin)) return false;
     return true;
 }
 
@@ -1263,13 +1265,11 @@ void visit_soil_points(RunState& st, F&& f) {
         half_space_soil_points(st, el, [&](ShapeCommon& sc, double k, double, double, double) {
             if (!going) return;
             Point c{0, 0};
-            double wg = 0;
             for (int a = 1; a <= st.nnode; ++a) {
                 const int p = st.lnods(a, el);
                 c.y += sc.N(a) * (st.coord(2, p) - y0), c.z += sc.N(a) * (st.coord(3, p) - z0);
-                wg += sc.N(a) * deflection(st, p);
             }
-            going = f(c, k, wg);
+            going = f(c, k, point_deflection(st, sc, el));
         });
 }
 
@@ -1290,7 +1290,7 @@ bool inside_the_soil_points(RunState& st, const Point& r, double span) {
         all.push_back(c);
         return true;
     });
-    return inside(convex_hull(all), r, span);
+    return inside(convex_hull(all), r, kOnOneLine * span * span);
 }
 
 // Whether the points where the soil terms of the next plate solution bear
@@ -1326,11 +1326,7 @@ std::vector<int> elements_at(RunState& st, const Point& r, double span) {
             corners[static_cast<std::size_t>(c - 1)] = Point{st.coord(2, p) - y0, st.coord(3, p) - z0};
             centre.y += 0.25 * (st.coord(2, p) - y0), centre.z += 0.25 * (st.coord(3, p) - z0);
         }
-        const std::vector<Point> hull = convex_hull(corners);
-        bool holds = hull.size() >= 3;
-        for (std::size_t i = 0; i < hull.size() && holds; ++i)
-            holds = turn(hull[i], hull[(i + 1) % hull.size()], r) >= -kOnOneLine * span * span;
-        if (holds) found.push_back(el);
+        if (inside(convex_hull(corners), r, -kOnOneLine * span * span)) found.push_back(el);
         const double d = std::hypot(centre.y - r.y, centre.z - r.z);
         if (nearest == 0 || d < best) nearest = el, best = d;
     }
