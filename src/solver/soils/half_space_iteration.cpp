@@ -54,6 +54,9 @@ constexpr double kFadedShare = 1e-2;
 constexpr std::size_t kClosedNodes = 64;
 constexpr double kClosedBySoil = 0.4;
 constexpr double kClosingChange = 1e-2;
+// Gap closing once only gaps keep the iteration going (close_remaining_gaps):
+// up to kRemainingClosedNodes corners.
+constexpr std::size_t kRemainingClosedNodes = 512;
 
 // Updates of one contact zone after which mixing that does not bring the
 // change below the one before them starts afresh (restart_stalled_mixing).
@@ -977,35 +980,31 @@ bool solve_dense(std::vector<double>& a, std::vector<double>& b) {
     return std::all_of(b.begin(), b.end(), [](double v) { return std::isfinite(v); });
 }
 
-// With 8- and 9-node elements, once the contact zone stands: the few corner
-// nodes that still stand inside the settled surface by more than the gap the
-// iteration settles to raise their pressures together, by what closes
-// kClosedBySoil of each gap through the settlements they cause at each other
-// (each node's pressure spread over a square of its area).  Such nodes bear
-// little beside their neighbours, whose loads make most of their
-// settlement: the update raises each by the ratio of deflection to
-// settlement, which its own settlement hardly answers, and they creep
-// towards the settled surface by a few per cent of their gap a plate
-// solution.  The values of the mixture are corrected, so the fixed point
-// stays that of the update.
-void close_gaps(RunState& st, const SoilWeights& w, double side) {
-    if (!w.modulus || !st.half_space->last.switched.empty() || st.iter < 2) return;
-    if (!(st.half_space->last.change <= kClosingChange)) return;
+// The corner nodes in contact that stand inside the settled surface by more
+// than the gap the iteration settles to, and their gaps; false when there
+// are none or more than `most`.
+bool corners_inside(RunState& st, const SoilWeights& w, double side, std::size_t most, std::vector<int>& off,
+                    std::vector<double>& gap) {
     const double within = st.toler * st.half_space->last.largest;
-    std::vector<int> off;
-    std::vector<double> gap;
     for (int p = 1; p <= st.npoin; ++p) {
         if (!counts(w, p) || !(st.soil_stiffness(p) > 0.0) || !(side * deflection(st, p) > 0.0)) continue;
         const double s = st.settlements(p);
         if (s == 0.0 || !std::isfinite(s)) continue;
         const double g = side * (deflection(st, p) - s);
         if (!(g > within)) continue;
-        if (off.size() == kClosedNodes) return;
+        if (off.size() == most) return false;
         off.push_back(p);
         gap.push_back(g);
     }
+    return !off.empty();
+}
+
+// Raises the pressures of the corners `off` together by what closes
+// kClosedBySoil of each gap through the settlements they cause at each other
+// (each node's pressure spread over a square of its area).
+void raise_to_close(RunState& st, const SoilWeights& w, double side, const std::vector<int>& off,
+                    const std::vector<double>& gap) {
     const std::size_t n = off.size();
-    if (n == 0) return;
     std::vector<double> flexibility(n * n), half(n), pressure(n);
     for (std::size_t j = 0; j < n; ++j) half[j] = 0.5 * std::sqrt(w.node_area[static_cast<std::size_t>(off[j] - 1)]);
     for (std::size_t i = 0; i < n; ++i) {
@@ -1021,6 +1020,51 @@ void close_gaps(RunState& st, const SoilWeights& w, double side) {
         const double k = st.soil_stiffness(p) + pressure[i] / (side * deflection(st, p));
         if (k > 0.0 && std::isfinite(k)) st.soil_stiffness(p) = k;
     }
+}
+
+// Whether gap closing may act at this update: 8- and 9-node elements, once
+// the contact zone stands and the values change by at most kClosingChange.
+bool closing_gaps(const RunState& st, const SoilWeights& w) {
+    const HalfSpaceLastUpdate& last = st.half_space->last;
+    return w.modulus && last.switched.empty() && st.iter >= 2 && last.change <= kClosingChange;
+}
+
+// With 8- and 9-node elements, once the contact zone stands: the few corner
+// nodes that still stand inside the settled surface by more than the gap the
+// iteration settles to raise their pressures together (raise_to_close).
+// Such nodes bear little beside their neighbours, whose loads make most of
+// their settlement: the update raises each by the ratio of deflection to
+// settlement, which its own settlement hardly answers, and they creep
+// towards the settled surface by a few per cent of their gap a plate
+// solution.  The values of the mixture are corrected, so the fixed point
+// stays that of the update.
+void close_gaps(RunState& st, const SoilWeights& w, double side) {
+    if (!closing_gaps(st, w)) return;
+    std::vector<int> off;
+    std::vector<double> gap;
+    if (corners_inside(st, w, side, kClosedNodes, off, gap)) raise_to_close(st, w, side, off, gap);
+}
+
+// Gap closing for more corners than kClosedNodes, up to kRemainingClosedNodes,
+// once the values change by at most the tolerance with the contact zone
+// standing, so that only gaps keep the iteration going.  The corners then
+// still inside the settled surface are faint ones (a 14 x 5 m 8-node mat of
+// 56 x 20 elements on columns 1 m from its ends: below a tenth of the mean
+// modulus, between the columns) one to ten allowed gaps inside, which the
+// plain update raises by a few per cent of their gap a plate solution; the
+// slab hardly answers their pressures.  That mat kept 60 to 170 of them
+// inside for its last thirty updates and settled at the update after their
+// number fell to kClosedNodes, when gap closing first acted (53 updates
+// from 30,000).  Earlier, with the change still above the tolerance,
+// hundreds of corners that are not faint stand inside too while the slab is
+// on its way, and closing them all at once threw the slab off (a run of 39
+// updates took 96).
+void close_remaining_gaps(RunState& st, const SoilWeights& w, double side) {
+    if (!closing_gaps(st, w) || !(st.half_space->last.change <= st.toler)) return;
+    std::vector<int> off;
+    std::vector<double> gap;
+    if (corners_inside(st, w, side, kRemainingClosedNodes, off, gap) && off.size() > kClosedNodes)
+        raise_to_close(st, w, side, off, gap);
 }
 
 // The correction through the plate and the soil (correct_through_plate).
@@ -1398,6 +1442,7 @@ void half_space_update(RunState& st, bool& converged, int& status) {
         if (coupled.corners.empty()) {
             next_values(st, w, mean);
             close_gaps(st, w, side);
+            close_remaining_gaps(st, w, side);
         } else {
             take_coupled_values(st, coupled);
         }
