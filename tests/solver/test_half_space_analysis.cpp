@@ -1666,4 +1666,49 @@ TEST(HalfSpaceAnalysis, AContactZoneThatSwingsOverSeveralUpdatesSettles) {
     }
 }
 
+// An 11 x 7 m lifting mat of 0.5 m elements under a column 4.2 and 1.5 m
+// off its axes, with 8-node elements from 3,000 and 9-node ones from 300.
+// Its last stretch recedes: corners whose values had faded to a
+// thousandth of the mean lift one to a few an update, a hundred allowed
+// gaps and more above the settled surface, while the values change by less
+// than the tolerance and a few corners of low modulus stand several allowed
+// gaps inside it.  The correction through the plate waited for an update
+// at which no corner lifted: 40 and 34 updates.  It now acts while only
+// faded corners leave (36 and 30); the soil then holds the column by
+// statics alone.
+TEST(HalfSpaceAnalysis, AContactZoneThatRecedesByFadedCornersSettles) {
+    struct Case {
+        int nnode;
+        double start;
+        int limit;
+    };
+    const double load = 600.0, y = 9.7, z = -2.0;
+    for (const Case& c : {Case{8, 3000.0, 38}, Case{9, 300.0, 32}}) {
+        SCOPED_TRACE(std::to_string(c.nnode) + "-node from " + std::to_string(c.start));
+        analysis_test::GridMesh g = analysis_test::grid_mesh(22, 14, c.nnode, 0.5, -0.5);
+        SinModel m;
+        m.nnode = c.nnode;
+        if (c.nnode == 9) m.ngaus = m.ngaus2 = 3;
+        m.nodes = std::move(g.nodes);
+        m.elements = std::move(g.elements);
+        m.materials = {{3.0e7, 0.2, 0.4}};
+        m.concentrated_loads.push_back({{0.0, y, z}, {load, 0, 0, 0, 0, 0}});
+        on_half_space(m, c.start, c.limit);
+        m.soil = {3.0e4, 0.3, c.start};
+        const Outcome o = analyse(m, "faded_edge");
+        ASSERT_EQ(o.status, 0) << o.messages.substr(o.messages.size() > 3000 ? o.messages.size() - 3000 : 0);
+        EXPECT_LE(o.iterations, c.limit);
+        double force = 0, my = 0, mz = 0;
+        for (std::size_t p = 0; p < m.nodes.size(); ++p) {
+            const double r = -o.reaction[p];
+            force += r;
+            my += r * (m.nodes[p][1] - y);
+            mz += r * (m.nodes[p][2] - z);
+        }
+        EXPECT_NEAR(force, load, 2e-3 * load);
+        EXPECT_NEAR(my / load, 0.0, 0.01);
+        EXPECT_NEAR(mz / load, 0.0, 0.01);
+    }
+}
+
 }  // namespace

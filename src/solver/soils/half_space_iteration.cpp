@@ -1107,6 +1107,22 @@ std::vector<OffCorner> corners_off_surface(RunState& st, const SoilWeights& w, d
     return off;
 }
 
+// Whether the contact zone stands as the correction through the plate sees
+// it (8- and 9-node elements): no corner switched at this update, or only
+// corners whose values had faded below kFadedShare of the mean left it.
+// Such corners at a receding edge carry next to nothing; they lift one to
+// a few an update for twenty updates, standing a hundred allowed gaps and
+// more above the settled surface, and the correction used to wait for an
+// update at which none did.  The mixing keeps its history over them too
+// (drop_faded_nodes).
+bool zone_stands_but_for_faded_corners(const RunState& st, const SoilWeights& w, double mean) {
+    const HalfSpaceLastUpdate& last = st.half_space->last;
+    if (last.switched.empty()) return true;
+    if (!w.modulus || !last.entered.empty()) return false;
+    return std::all_of(last.switched.begin(), last.switched.end(),
+                       [&](int p) { return st.soil_stiffness(p) < kFadedShare * mean; });
+}
+
 // The element right-hand sides of a unit rise of corner p's modulus at the
 // slab's deflection: the soil terms the rise adds to p's elements (as
 // half_space_element_block forms them), taken off the loads.
@@ -1186,7 +1202,8 @@ CoupledValues correct_through_plate(RunState& st, const SoilWeights& w, double s
                                     const std::vector<double>& force, int& status) {
     const HalfSpaceLastUpdate& last = st.half_space->last;
     CoupledValues c;
-    if (!w.modulus || st.iter < 3 || !last.switched.empty() || !(last.change <= st.toler)) return c;
+    if (!w.modulus || st.iter < 3 || !zone_stands_but_for_faded_corners(st, w, mean) || !(last.change <= st.toler))
+        return c;
     const std::vector<OffCorner> off = corners_off_surface(st, w, side, mean);
     if (off.empty() || off.size() > kCoupledCorners) return c;
     std::vector<double> answers, rise(off.size());
@@ -1207,6 +1224,8 @@ CoupledValues correct_through_plate(RunState& st, const SoilWeights& w, double s
 // mixture starts afresh: its kept iterates knew the corners before it and
 // would take the correction back.
 void take_coupled_values(RunState& st, const CoupledValues& c) {
+    // Faded corners that left at this update lift as the update says.
+    for (int p : st.half_space->last.switched) st.soil_stiffness(p) = st.soil_stiffness_new(p);
     for (std::size_t i = 0; i < c.corners.size(); ++i) st.soil_stiffness(c.corners[i]) = c.values[i];
     st.half_space->history.clear();
 }
