@@ -464,3 +464,24 @@ TEST(HalfSpaceIteration, ManyFaintCornersInsideTheSettledSurfaceCloseTheirGapsTo
     EXPECT_LE(r.iterations, limit);
     EXPECT_NEAR(r.soil_load, 800.0, 4.0);
 }
+
+// A thin 12 x 12 m mat (0.3 m) of 24 x 24 9-node elements of 0.5 m on four columns
+// of 600 at the corners of a 6 m square, from a stiff start (30,000): it
+// bears at every corner from the first updates on, and the sweeps over the
+// soil alone raise every modulus together while the slab stands a little
+// inside the settled surface and lower them all while it stands above it.
+// The plate answers such a common level in full, and the whole slab swung
+// about its answer until the updates ran out (status 4 at 40).  It settles
+// within 40, and the soil carries the columns.
+TEST(HalfSpaceIteration, AThinMatThatBearsEverywhereSettlesFromAStiffStart) {
+    analysis_test::SinModel m = small_slab(24, 24, 0.5, 9, 3.0, -3.0, 30000.0);
+    m.materials = {{3.0e7, 0.2, 0.3}};
+    m.concentrated_loads.clear();
+    for (double y : {3.0, 9.0})
+        for (double z : {-3.0, -9.0}) m.concentrated_loads.push_back({{0.0, y, z}, {600.0, 0, 0, 0, 0, 0}});
+    m.maxiter = 40;
+    const Outcome r = analyse(m, "stiff_start");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_LE(r.iterations, 40);
+    EXPECT_NEAR(r.soil_load, 2400.0, 2.4);
+}

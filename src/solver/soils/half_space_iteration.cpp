@@ -84,6 +84,9 @@ constexpr double kSweepReach = 4.0;
 constexpr double kSweepSwitchedShare = 0.01;
 constexpr double kSweepSwing = 0.4;
 constexpr double kSweepJump = 8.0;
+// The share of the sweeps' move of the common level of the moduli that they
+// keep where every corner bears (hold_sweep_level).
+constexpr double kSweptLevelKept = 0.75;
 // Updates in a row that swing the contact zone back (swings_back) before
 // one does not sweep: a first swing is often a node or two overshooting on
 // the way, and a path changed there ends at other last digits.
@@ -801,6 +804,48 @@ void restart_stalled_mixing(HalfSpaceState& soil) {
     changes.clear();
 }
 
+// The mean modulus of the corner nodes that carry a reaction in f at the
+// deflection of this plate solution.
+double mean_modulus(const RunState& st, const SoilWeights& w, const std::vector<double>& f) {
+    double sum = 0.0;
+    int n = 0;
+    for (int p = 1; p <= st.npoin; ++p) {
+        const double fp = f[static_cast<std::size_t>(p - 1)];
+        if (!counts(w, p) || !(fp > 0.0)) continue;
+        sum += fp / deflection(st, p);
+        ++n;
+    }
+    return n > 0 ? sum / n : 0.0;
+}
+
+// Whether the sweeps of this update hold their common level: on 8- and
+// 9-node slabs where every corner bears in the plain update (reactions
+// plain) and none went in or out of contact at it.
+bool holds_sweep_level(const RunState& st, const SoilWeights& w, const std::vector<double>& plain) {
+    if (st.nnode <= 4 || !st.half_space->last.switched.empty()) return false;
+    for (int p = 1; p <= st.npoin; ++p)
+        if (counts(w, p) && !(plain[static_cast<std::size_t>(p - 1)] > 0.0)) return false;
+    return true;
+}
+
+// A slab that bears everywhere from a stiff start stands a little inside
+// the settled surface or a little above it as a whole, and the sweeps then
+// raise or lower every modulus together; the plate answers such a common
+// level in full, and the whole slab swung about its answer for a dozen
+// updates and more.  A sweep's values (reactions next) are scaled so that
+// their mean modulus keeps kSweptLevelKept of its move from the plain
+// update's: the sweeps still shape the values, and their level follows
+// only part way.  Scaled back in full, the swept level held a slab off its
+// answer where it lies a little below the plain update's near the answer.
+void hold_sweep_level(const RunState& st, const SoilWeights& w, const std::vector<double>& plain,
+                      std::vector<double>& next) {
+    if (!holds_sweep_level(st, w, plain)) return;
+    const double level = mean_modulus(st, w, plain), swept = mean_modulus(st, w, next);
+    if (!(level > 0.0) || !(swept > 0.0)) return;
+    const double scale = (level + kSweptLevelKept * (swept - level)) / swept;
+    for (double& f : next) f *= scale;
+}
+
 // Further sweeps of the update over the soil alone, the deflection of this
 // plate solution held: each loads the half-space with the new values times
 // the deflection and takes reaction over settlement again at every node
@@ -836,6 +881,7 @@ void soil_sweeps(RunState& st, const SoilWeights& w, double side, int& status) {
             within = next[i] < kSweepReach * plain[i] && next[i] * kSweepReach > plain[i];
         }
         if (!within) break;
+        hold_sweep_level(st, w, plain, next);
         force = std::move(next);
     }
     for (int p = 1; p <= npoin; ++p) {
