@@ -443,19 +443,18 @@ TEST(HalfSpaceIteration, AMatThatBearsEverywhereSettlesWhileItsStarvedValuesRest
 }
 
 // A thin 10 x 3 m strip of 8-node elements of 0.25 m on two columns of 400,
-// 0.8 m inside its ends, on a stiff soil (E 4e4), from 30,000: once the
-// values change by less than the tolerance, seventy and more faint corners
-// between the columns still stand inside the settled surface, creeping
-// towards it by a few per cent of their gap an update, and gap closing
-// waited until fewer than 64 were left (status 4 at the limit of 40; the
-// same strip numbered as bench/mindlin_mats.py numbers it took 47 updates).
-// Closed together as soon as only gaps keep the iteration going, they settle
-// within the limit (that strip: 37), and the soil carries the two columns.
+// 0.8 m inside its ends, on a stiff soil (E 4e4), from 3,000: once the
+// values change by less than the tolerance, dozens of faint corners between
+// the columns still stand inside the settled surface, creeping towards it
+// by a few per cent of their gap an update, and gap closing waited until no
+// more than 64 were left (41 updates, status 4 at the limit of 38).  Closed
+// together as soon as only gaps keep the iteration going, they settle within
+// the limit (33), and the soil carries the two columns.
 TEST(HalfSpaceIteration, ManyFaintCornersInsideTheSettledSurfaceCloseTheirGapsTogether) {
-    const int limit = 40;
-    analysis_test::SinModel m = small_slab(40, 12, 0.25, 8, 0.8, -1.5, 30000.0);
+    const int limit = 38;
+    analysis_test::SinModel m = small_slab(40, 12, 0.25, 8, 0.8, -1.5, 3000.0);
     m.materials = {{3.0e7, 0.2, 0.3}};
-    m.soil = {4.0e4, 0.3, 30000.0};
+    m.soil = {4.0e4, 0.3, 3000.0};
     m.concentrated_loads.clear();
     for (double y : {0.8, 9.2}) m.concentrated_loads.push_back({{0.0, y, -1.5}, {400.0, 0, 0, 0, 0, 0}});
     m.maxiter = limit;
