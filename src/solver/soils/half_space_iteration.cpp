@@ -54,7 +54,7 @@ constexpr double kFadedShare = 1e-2;
 constexpr std::size_t kClosedNodes = 64;
 constexpr double kClosedBySoil = 0.4;
 constexpr double kClosingChange = 1e-2;
-// Gap closing once only gaps keep the iteration going (close_remaining_gaps):
+// Gap closing once only gaps keep the iteration going (close_gaps):
 // up to kRemainingClosedNodes corners.
 constexpr std::size_t kRemainingClosedNodes = 512;
 
@@ -1068,49 +1068,34 @@ void raise_to_close(RunState& st, const SoilWeights& w, double side, const std::
     }
 }
 
-// Whether gap closing may act at this update: 8- and 9-node elements, once
-// the contact zone stands and the values change by at most kClosingChange.
-bool closing_gaps(const RunState& st, const SoilWeights& w) {
-    const HalfSpaceLastUpdate& last = st.half_space->last;
-    return w.modulus && last.switched.empty() && st.iter >= 2 && last.change <= kClosingChange;
-}
-
-// With 8- and 9-node elements, once the contact zone stands: the few corner
-// nodes that still stand inside the settled surface by more than the gap the
-// iteration settles to raise their pressures together (raise_to_close).
-// Such nodes bear little beside their neighbours, whose loads make most of
-// their settlement: the update raises each by the ratio of deflection to
-// settlement, which its own settlement hardly answers, and they creep
-// towards the settled surface by a few per cent of their gap a plate
-// solution.  The values of the mixture are corrected, so the fixed point
-// stays that of the update.
+// With 8- and 9-node elements, once the contact zone stands and the values
+// change by at most kClosingChange: the few corner nodes that still stand
+// inside the settled surface by more than the gap the iteration settles to
+// raise their pressures together (raise_to_close).  Such nodes bear little
+// beside their neighbours, whose loads make most of their settlement: the
+// update raises each by the ratio of deflection to settlement, which its own
+// settlement hardly answers, and they creep towards the settled surface by
+// a few per cent of their gap a plate solution.  The values of the mixture
+// are corrected, so the fixed point stays that of the update.
+//
+// Up to kClosedNodes of them while the slab is on its way: with the change
+// still above the tolerance, hundreds of corners that are not faint stand
+// inside too, and closing them all at once threw the slab off (a run of 39
+// updates took 96).  Up to kRemainingClosedNodes once the change is at most
+// the tolerance, so that only gaps keep the iteration going: the corners
+// then still inside are faint ones (a 14 x 5 m 8-node mat of 56 x 20
+// elements on columns 1 m from its ends: below a tenth of the mean modulus,
+// between the columns) one to ten allowed gaps inside, whose pressures the
+// slab hardly answers.  That mat kept 60 to 170 of them inside for its last
+// thirty updates and settled at the update after their number fell to
+// kClosedNodes (53 updates from 30,000).
 void close_gaps(RunState& st, const SoilWeights& w, double side) {
-    if (!closing_gaps(st, w)) return;
+    const HalfSpaceLastUpdate& last = st.half_space->last;
+    if (!w.modulus || !last.switched.empty() || st.iter < 2 || !(last.change <= kClosingChange)) return;
+    const std::size_t most = last.change <= st.toler ? kRemainingClosedNodes : kClosedNodes;
     std::vector<int> off;
     std::vector<double> gap;
-    if (corners_inside(st, w, side, kClosedNodes, off, gap)) raise_to_close(st, w, side, off, gap);
-}
-
-// Gap closing for more corners than kClosedNodes, up to kRemainingClosedNodes,
-// once the values change by at most the tolerance with the contact zone
-// standing, so that only gaps keep the iteration going.  The corners then
-// still inside the settled surface are faint ones (a 14 x 5 m 8-node mat of
-// 56 x 20 elements on columns 1 m from its ends: below a tenth of the mean
-// modulus, between the columns) one to ten allowed gaps inside, which the
-// plain update raises by a few per cent of their gap a plate solution; the
-// slab hardly answers their pressures.  That mat kept 60 to 170 of them
-// inside for its last thirty updates and settled at the update after their
-// number fell to kClosedNodes, when gap closing first acted (53 updates
-// from 30,000).  Earlier, with the change still above the tolerance,
-// hundreds of corners that are not faint stand inside too while the slab is
-// on its way, and closing them all at once threw the slab off (a run of 39
-// updates took 96).
-void close_remaining_gaps(RunState& st, const SoilWeights& w, double side) {
-    if (!closing_gaps(st, w) || !(st.half_space->last.change <= st.toler)) return;
-    std::vector<int> off;
-    std::vector<double> gap;
-    if (corners_inside(st, w, side, kRemainingClosedNodes, off, gap) && off.size() > kClosedNodes)
-        raise_to_close(st, w, side, off, gap);
+    if (corners_inside(st, w, side, most, off, gap)) raise_to_close(st, w, side, off, gap);
 }
 
 // The correction through the plate and the soil (correct_through_plate).
@@ -1507,7 +1492,6 @@ void half_space_update(RunState& st, bool& converged, int& status) {
         if (coupled.corners.empty()) {
             next_values(st, w, mean);
             close_gaps(st, w, side);
-            close_remaining_gaps(st, w, side);
         } else {
             take_coupled_values(st, coupled);
         }
