@@ -236,6 +236,22 @@ void on_half_space(SinModel& m, double k0, int maxiter) {
     m.dtmin = 1.0;
 }
 
+// Statics of a settled run: the nodal soil reactions add up to the load
+// within 0.2 %, and their moments about (y, z), the resultant of the
+// loads, stay within `arm` of the load.
+void expect_reactions_hold(const SinModel& m, const Outcome& o, double y, double z, double load, double arm) {
+    double force = 0, my = 0, mz = 0;
+    for (std::size_t p = 0; p < m.nodes.size(); ++p) {
+        const double r = -o.reaction[p];
+        force += r;
+        my += r * (m.nodes[p][1] - y);
+        mz += r * (m.nodes[p][2] - z);
+    }
+    EXPECT_NEAR(force, load, 2e-3 * load);
+    EXPECT_NEAR(my / load, 0.0, arm);
+    EXPECT_NEAR(mz / load, 0.0, arm);
+}
+
 int node_at(const SinModel& m, double y, double z) {
     for (std::size_t p = 0; p < m.nodes.size(); ++p)
         if (std::fabs(m.nodes[p][1] - y) < 1e-9 && std::fabs(m.nodes[p][2] - z) < 1e-9) return static_cast<int>(p + 1);
@@ -1494,18 +1510,9 @@ TEST(HalfSpaceAnalysis, MixingThatStallsStartsAfreshAndTheLiftingMatSettles) {
     const Outcome o = analyse(m, "stalled_mixing");
     ASSERT_EQ(o.status, 0) << o.messages.substr(o.messages.size() > 3000 ? o.messages.size() - 3000 : 0);
     EXPECT_LT(o.iterations, limit);
-    double force = 0, my = 0, mz = 0;
+    expect_reactions_hold(m, o, y, z, load, 0.01);
     int lifted = 0;
-    for (std::size_t p = 0; p < m.nodes.size(); ++p) {
-        const double r = -o.reaction[p];
-        force += r;
-        my += r * (m.nodes[p][1] - y);
-        mz += r * (m.nodes[p][2] - z);
-        lifted += o.pressure[p] == 0.0 ? 1 : 0;
-    }
-    EXPECT_NEAR(force, load, 2e-3 * load);
-    EXPECT_NEAR(my / load, 0.0, 0.01);
-    EXPECT_NEAR(mz / load, 0.0, 0.01);
+    for (double q : o.pressure) lifted += q == 0.0 ? 1 : 0;
     EXPECT_GT(lifted, static_cast<int>(m.nodes.size()) / 2);
 }
 
@@ -1597,16 +1604,7 @@ TEST(HalfSpaceAnalysis, AColumnNearAFreeEdgeStandsOnTheSoilWithoutAFalseMechanis
             continue;
         }
         EXPECT_LE(o.iterations, limit);
-        double force = 0, my = 0, mz = 0;
-        for (std::size_t p = 0; p < m.nodes.size(); ++p) {
-            const double r = -o.reaction[p];
-            force += r;
-            my += r * (m.nodes[p][1] - c.y);
-            mz += r * (m.nodes[p][2] - c.z);
-        }
-        EXPECT_NEAR(force, c.load, 2e-3 * c.load);
-        EXPECT_NEAR(my / c.load, 0.0, 0.005);
-        EXPECT_NEAR(mz / c.load, 0.0, 0.005);
+        expect_reactions_hold(m, o, c.y, c.z, c.load, 0.005);
         double carried = 0;
         for (double q : o.soil_load) {
             EXPECT_GE(q, -1e-9 * c.load);
@@ -1653,16 +1651,7 @@ TEST(HalfSpaceAnalysis, AContactZoneThatSwingsOverSeveralUpdatesSettles) {
         EXPECT_LE(o.iterations, limit);
         const double total = load * std::size(columns);
         const double y = (columns[0][0] + columns[1][0]) / 2, z = (columns[0][1] + columns[1][1]) / 2;
-        double force = 0, my = 0, mz = 0;
-        for (std::size_t p = 0; p < m.nodes.size(); ++p) {
-            const double r = -o.reaction[p];
-            force += r;
-            my += r * (m.nodes[p][1] - y);
-            mz += r * (m.nodes[p][2] - z);
-        }
-        EXPECT_NEAR(force, total, 2e-3 * total);
-        EXPECT_NEAR(my / total, 0.0, 0.01);
-        EXPECT_NEAR(mz / total, 0.0, 0.01);
+        expect_reactions_hold(m, o, y, z, total, 0.01);
     }
 }
 
@@ -1698,16 +1687,7 @@ TEST(HalfSpaceAnalysis, AContactZoneThatRecedesByFadedCornersSettles) {
         const Outcome o = analyse(m, "faded_edge");
         ASSERT_EQ(o.status, 0) << o.messages.substr(o.messages.size() > 3000 ? o.messages.size() - 3000 : 0);
         EXPECT_LE(o.iterations, c.limit);
-        double force = 0, my = 0, mz = 0;
-        for (std::size_t p = 0; p < m.nodes.size(); ++p) {
-            const double r = -o.reaction[p];
-            force += r;
-            my += r * (m.nodes[p][1] - y);
-            mz += r * (m.nodes[p][2] - z);
-        }
-        EXPECT_NEAR(force, load, 2e-3 * load);
-        EXPECT_NEAR(my / load, 0.0, 0.01);
-        EXPECT_NEAR(mz / load, 0.0, 0.01);
+        expect_reactions_hold(m, o, y, z, load, 0.01);
     }
 }
 

@@ -275,6 +275,14 @@ Outcome analyse(const analysis_test::SinModel& m, const std::string& name) {
     return r;
 }
 
+// A run that settled within `limit` plate solutions, its soil carrying the
+// `load` of its columns within `share` of it (statics).
+void expect_settled_carrying(const Outcome& r, int limit, double load, double share) {
+    EXPECT_EQ(r.status, 0);
+    EXPECT_LE(r.iterations, limit);
+    EXPECT_NEAR(r.soil_load, load, share * load);
+}
+
 }  // namespace
 
 // Plate solutions while the soil still changes by a share c need only c /
@@ -384,9 +392,7 @@ TEST(HalfSpaceIteration, ValuesThatPassedTheSoilsTestStandWhileThePlateSettles) 
         m.concentrated_loads.front().second[0] = 500.0;
         m.maxiter = limit;
         const Outcome r = analyse(m, "standing_values");
-        EXPECT_EQ(r.status, 0);
-        EXPECT_LE(r.iterations, limit);
-        EXPECT_NEAR(r.soil_load, 500.0, 2.5);
+        expect_settled_carrying(r, limit, 500.0, 0.005);
     }
 }
 
@@ -415,9 +421,7 @@ TEST(HalfSpaceIteration, CornersOffTheSettledSurfaceCloseTheirGapsWithThePlatesA
         m.concentrated_loads.front().second[0] = c.load;
         m.maxiter = limit;
         const Outcome r = analyse(m, "coupled_corners");
-        EXPECT_EQ(r.status, 0);
-        EXPECT_LE(r.iterations, limit);
-        EXPECT_NEAR(r.soil_load, c.load, 0.005 * c.load);
+        expect_settled_carrying(r, limit, c.load, 0.005);
     }
 }
 
@@ -437,9 +441,7 @@ TEST(HalfSpaceIteration, AMatThatBearsEverywhereSettlesWhileItsStarvedValuesRest
         for (double z : {-0.25, -4.75, -9.25}) m.concentrated_loads.push_back({{0.0, y, z}, {1000.0, 0, 0, 0, 0, 0}});
     m.maxiter = 40;
     const Outcome r = analyse(m, "starved_rest");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_LE(r.iterations, 40);
-    EXPECT_NEAR(r.soil_load, 9000.0, 9.0);
+    expect_settled_carrying(r, 40, 9000.0, 0.001);
 }
 
 // A thin 10 x 3 m strip of 8-node elements of 0.25 m on two columns of 400,
@@ -459,9 +461,7 @@ TEST(HalfSpaceIteration, ManyFaintCornersInsideTheSettledSurfaceCloseTheirGapsTo
     for (double y : {0.8, 9.2}) m.concentrated_loads.push_back({{0.0, y, -1.5}, {400.0, 0, 0, 0, 0, 0}});
     m.maxiter = limit;
     const Outcome r = analyse(m, "remaining_gaps");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_LE(r.iterations, limit);
-    EXPECT_NEAR(r.soil_load, 800.0, 4.0);
+    expect_settled_carrying(r, limit, 800.0, 0.005);
 }
 
 // A thin 12 x 12 m mat (0.3 m) of 24 x 24 9-node elements of 0.5 m on four columns
@@ -480,7 +480,5 @@ TEST(HalfSpaceIteration, AThinMatThatBearsEverywhereSettlesFromAStiffStart) {
         for (double z : {-3.0, -9.0}) m.concentrated_loads.push_back({{0.0, y, z}, {600.0, 0, 0, 0, 0, 0}});
     m.maxiter = 40;
     const Outcome r = analyse(m, "stiff_start");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_LE(r.iterations, 40);
-    EXPECT_NEAR(r.soil_load, 2400.0, 2.4);
+    expect_settled_carrying(r, 40, 2400.0, 0.001);
 }
