@@ -546,6 +546,40 @@ TEST(HalfSpaceAnalysis, AWidelyLiftingSlabIsToldWhyItLifts) {
     }
 }
 
+// The count of a run stopped one update short of settling is the count of
+// the settled run: a lifted node is one the slab stands above the settled
+// soil at, whether the run settled or not.  A thin 8-node slab under two
+// loads lifts over 86 % of its area, and the corners and mid-sides that bear
+// nothing outnumber the nodes whose springs are zero.
+TEST(HalfSpaceAnalysis, AnUnsettledRunCountsTheNodesOffTheSoilAsASettledOneDoes) {
+    analysis_test::GridMesh g = analysis_test::grid_mesh(6, 4, 8, 1.0, -1.0);
+    SinModel m;
+    m.nnode = 8;
+    m.nodes = std::move(g.nodes);
+    m.elements = std::move(g.elements);
+    m.materials = {{3.0e7, 0.2, 0.06}};
+    m.concentrated_loads.push_back({{0.0, 4.3, -1.3}, {200.0, 0, 0, 0, 0, 0}});
+    m.concentrated_loads.push_back({{0.0, 0.8, -3.1}, {80.0, 0, 0, 0, 0, 0}});
+    on_half_space(m, 20.0, 200);
+    m.soil = {4.0e4, 0.25, 20.0};
+    const std::string of = " of " + std::to_string(m.nodes.size()) + " nodes ";
+    // The number in front of " of N nodes " + verb in the message file.
+    auto count = [&](const Outcome& o, const std::string& verb) {
+        const std::size_t at = o.messages.find(of + verb);
+        if (at == std::string::npos) return -1;
+        const std::size_t from = o.messages.find_last_of(' ', at - 1) + 1;
+        return std::stoi(o.messages.substr(from, at - from));
+    };
+    const Outcome settled = analyse(m, "lifted_settled");
+    ASSERT_EQ(settled.status, 0) << settled.messages;
+    const int lifted = count(settled, "lifted off the soil (");
+    ASSERT_GT(2 * lifted, static_cast<int>(m.nodes.size())) << settled.messages;
+    m.maxiter = settled.iterations - 1;
+    const Outcome stopped = analyse(m, "lifted_stopped");
+    ASSERT_EQ(stopped.status, 4) << stopped.messages;
+    EXPECT_NEAR(count(stopped, "lift off the soil"), lifted, 1) << stopped.messages;
+}
+
 // The settlement at (y, z) of the half-space under a uniform unit pressure
 // on the rectangle [y0, y1] x [z0, z1], from the integral of 1 / r over a
 // rectangle with a corner at the point: x asinh(y / x) + y asinh(x / y).

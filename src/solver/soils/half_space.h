@@ -249,6 +249,8 @@ struct HalfSpaceLastUpdate {
     int sunk_node = 0;
     double sunk = 0;
     bool settled = false;  // the soil iteration's own test passed
+    // The nodes off the soil at the update, as a converged step counts them.
+    int lifted = 0;
 };
 
 // The Mindlin soil of one analysis, held by its RunState: the settings its

@@ -337,7 +337,13 @@ struct CornerContact {
     double lifts = 0;  // the height above the settled surface beyond which a node lifts
 };
 
-CornerContact corner_contact(RunState& st, const SoilWeights& w, double side) {
+// During an update the increment's deflection is the last converged step's
+// plus the step's own; once a step converged its totals hold both.
+CornerContact corner_contact(RunState& st, const SoilWeights& w, double side, bool iterating) {
+    auto slab = [&](std::size_t i) {
+        const int p = static_cast<int>(i) + 1;
+        return iterating ? deflection(st, p) : st.disp_vectors(i * 6 + 1, 1);
+    };
     const std::size_t n = static_cast<std::size_t>(std::max(st.npoin, 0));
     CornerContact c;
     c.above.assign(n, 0.0);
@@ -346,13 +352,13 @@ CornerContact corner_contact(RunState& st, const SoilWeights& w, double side) {
     auto corner = [&](std::size_t i) { return !w.modulus || w.corner[i] != 0; };
     double largest = 0;
     for (std::size_t i = 0; i < n; ++i)
-        if (corner(i)) largest = std::max(largest, std::fabs(st.disp_vectors(i * 6 + 1, 1)));
+        if (corner(i)) largest = std::max(largest, std::fabs(slab(i)));
     c.lifts = kLiftedGaps * st.toler * largest;
     const double fades = std::max(kFadingShare * c.lifts, st.toler * largest);
     for (std::size_t i = 0; i < n; ++i) {
         if (!corner(i)) continue;
         const int p = static_cast<int>(i) + 1;
-        const double wp = side * st.disp_vectors(i * 6 + 1, 1), s = st.settlements(p), k = st.soil_stiffness(p);
+        const double wp = side * slab(i), s = st.settlements(p), k = st.soil_stiffness(p);
         const double area = w.node_area[i];
         c.above[i] = (std::isfinite(s) ? side * s : 0.0) - wp;
         c.lifted[i] = c.above[i] > c.lifts ? 1 : 0;
@@ -463,6 +469,32 @@ std::vector<char> lifted_nodes(RunState& st, const std::vector<double>& distance
         }
     }
     return lifted;
+}
+
+// One definition of a lifted node serves the count, the share, the printed
+// pressures and the zone the program greys, and the count of a run that does
+// not settle: the slab stands above the settled soil there, beyond the edge
+// of the contact zone placed between the corners from the pressures of those
+// that bear and the gaps of those that lifted.  A node whose spring the
+// iteration left at zero bears nothing, so it counts as standing at that
+// edge.  `distance` holds each corner's distance from that edge.
+struct LiftedNodes {
+    std::vector<double> distance;
+    std::vector<char> flags;
+};
+
+LiftedNodes lifted_off(RunState& st, const SoilWeights& w, double side, bool iterating) {
+    LiftedNodes off;
+    off.distance = contact_distance(st, corner_contact(st, w, side, iterating));
+    for (int p = 1; p <= st.npoin; ++p)
+        if (!(st.soil_stiffness(p) > 0.0)) {
+            double& d = off.distance[static_cast<std::size_t>(p - 1)];
+            d = std::min(d, 0.0);
+        }
+    off.flags = lifted_nodes(st, off.distance);
+    for (int p = 1; p <= st.npoin; ++p)
+        if (!(st.soil_stiffness(p) > 0.0)) off.flags[static_cast<std::size_t>(p - 1)] = 1;
+    return off;
 }
 
 // Where the resultant of the soil reactions lies against the slab: its
@@ -1499,6 +1531,10 @@ void half_space_update(RunState& st, bool& converged, int& status) {
     reach_the_edge(st, side);
     if (w.modulus) interpolate_inner_nodes(st);
     store_springs(st, w);
+    // Counted now, while the deflections it is measured on are there: a run
+    // that does not settle reports it after they are gone.
+    const std::vector<char> off = lifted_off(st, w, side, true).flags;
+    st.half_space->last.lifted = static_cast<int>(std::count(off.begin(), off.end(), char{1}));
 }
 
 void half_space_contact_results(RunState& st) {
@@ -1517,25 +1553,14 @@ void half_space_contact_results(RunState& st) {
             st.element_soil_pressure(el) = area > 0.0 ? -st.element_soil_loads(el) / area : 0.0;
         }
     }
-    // One definition of a lifted node serves the count, the share, the
-    // printed pressures and the zone the program greys: the slab stands
-    // above the settled soil there, beyond the edge of the contact zone
-    // placed between the corners from the pressures of those that bear and
-    // the gaps of those that lifted.  A node whose spring the iteration left
-    // at zero bears nothing, so it counts as standing at that edge.
-    std::vector<double> distance = contact_distance(st, corner_contact(st, w, side));
-    for (int p = 1; p <= st.npoin; ++p)
-        if (!(st.soil_stiffness(p) > 0.0)) {
-            double& d = distance[static_cast<std::size_t>(p - 1)];
-            d = std::min(d, 0.0);
-        }
-    const std::vector<char> off = lifted_nodes(st, distance);
+    const LiftedNodes off = lifted_off(st, w, side, false);
     int lifted = 0;
     for (int p = 1; p <= st.npoin; ++p)
-        if (off[static_cast<std::size_t>(p - 1)] != 0 || !(st.soil_stiffness(p) > 0.0)) {
+        if (off.flags[static_cast<std::size_t>(p - 1)] != 0) {
             st.nodal_soil_results(p) = 0.0;
             ++lifted;
         }
+    const std::vector<double>& distance = off.distance;
     if (lifted == 0) return;
     double area = w.total_area;
     for (int el = 1; el <= st.nelem; ++el) area -= bearing_area(st, el, distance);
@@ -1589,8 +1614,7 @@ void half_space_report_unsettled(RunState& st) {
         report_run_error(
             st, " *** " + std::to_string(last.switched.size()) + " nodes still going in and out of contact:" + list);
     }
-    int lifted = 0;
-    for (int p = 1; p <= st.npoin; ++p) lifted += st.soil_stiffness(p) > 0.0 ? 0 : 1;
+    const int lifted = last.lifted;
     if (2 * lifted > st.npoin) {
         const std::string share =
             " *** " + std::to_string(lifted) + " of " + std::to_string(st.npoin) + " nodes lift off the soil";
