@@ -482,3 +482,25 @@ TEST(HalfSpaceIteration, AThinMatThatBearsEverywhereSettlesFromAStiffStart) {
     const Outcome r = analyse(m, "stiff_start");
     expect_settled_carrying(r, 40, 2400.0, 0.001);
 }
+
+// An 8 x 5 m mat (0.25 m) of 16 x 10 8-node elements of 0.5 m on a soft
+// soil (E 1.5e4) under two columns of 1200 off its centre, from 3,000:
+// most of it lifts, and the moduli are mixed as they are.  The corners of
+// the slab and those beside the columns bear several times the mean
+// modulus and lead the unweighted fit of the mixture, which threw a corner
+// of the slab to a ninth of its plain update at one update and to four
+// times it at the next, while its plain update climbed back by 10 to 25 %
+// an update (132 updates; status 4 at the limit of 50).  Kept within twice
+// their plain update, such moduli settle within the limit (43), and the
+// soil carries the columns.
+TEST(HalfSpaceMixing, TheLeadingModuliOfALiftingSlabStayNearTheirPlainUpdateAndItSettles) {
+    const int limit = 50;
+    analysis_test::SinModel m = small_slab(16, 10, 0.5, 8, 5.22, -1.55, 3000.0);
+    m.materials = {{3.0e7, 0.2, 0.25}};
+    m.soil = {1.5e4, 0.35, 3000.0};
+    m.concentrated_loads.push_back({{0.0, 6.83, -3.32}, {1200.0, 0, 0, 0, 0, 0}});
+    m.concentrated_loads.front().second[0] = 1200.0;
+    m.maxiter = limit;
+    const Outcome r = analyse(m, "leading_moduli");
+    expect_settled_carrying(r, limit, 2400.0, 0.005);
+}

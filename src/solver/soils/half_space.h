@@ -423,9 +423,13 @@ void half_space_report_unsettled(RunState& st);
 // each step moves a value by a ratio, so every mixed value is positive, and
 // the fit weighs each value's relative change by the value over their mean
 // (a value far below the others swings by large shares while its reaction
-// hardly changes).
+// hardly changes); a value mixed in logarithms stays within four times its
+// plain update G(x).  Mixed as they are with `bounded`, the values whose
+// plain update is more than twice their mean stay within twice it: such
+// values lead the unweighted fit, which can throw one of them far, and its
+// plain update then climbs back by a fraction of itself an update.
 void anderson_step(AndersonHistory& h, const std::vector<double>& x, const std::vector<double>& fresh,
-                   std::vector<double>& next, bool logarithmic = false);
+                   std::vector<double>& next, bool logarithmic = false, bool bounded = false);
 
 // Soil values that give the half-space no finite settlement (Young's modulus
 // not above 0, Poisson's ratio of 1 or more, or of -1 or less): one line each

@@ -806,8 +806,17 @@ void next_values(RunState& st, const SoilWeights& w, double mean) {
     }
     // The soil modulus of 8- and 9-node elements is mixed in its logarithm
     // while the whole slab bears (every value settles on a positive one
-    // there); at the edge of a contact zone it goes to zero.
-    anderson_step(st.half_space->history, x, fresh, next, w.modulus && in.size() == static_cast<std::size_t>(counted));
+    // there); at the edge of a contact zone it goes to zero.  Mixed as it
+    // is, where part of the slab lifted, a modulus of more than twice the
+    // mean stays within twice its plain update: the corners of the slab and
+    // those beside a column bear many times the mean modulus and make most
+    // of the unweighted fit, which threw one of them to a ninth or a
+    // fourteenth of its plain update and the next time to four times it (a
+    // corner of an 8 x 5 m 8-node slab on two columns of 1200, between 126
+    // and 12,000 while its plain update rose by 10 to 25 % an update:
+    // unsettled after 200 updates).
+    const bool logarithmic = w.modulus && in.size() == static_cast<std::size_t>(counted);
+    anderson_step(st.half_space->history, x, fresh, next, logarithmic, w.modulus);
     for (int p = 1; p <= npoin; ++p)
         if (counts(w, p)) st.soil_stiffness(p) = 0.0;
     for (std::size_t k = 0; k < in.size(); ++k) st.soil_stiffness(in[k]) = next[k];

@@ -26,6 +26,15 @@ constexpr double kFaintShare = 0.5;
 // plain update.
 constexpr double kLogReach = 1.3862943611198906;  // log 4
 
+// Values mixed as they are with `bounded` (see anderson_step): those whose
+// plain update exceeds kLeadingShare times the mean of the plain updates
+// lead the unweighted fit, and stay within kLeadingReach times their plain
+// update.  The values below the share are left free: a fading value's
+// answer lies at zero, and the mixture carries it there faster than its
+// plain update does.
+constexpr double kLeadingShare = 2.0;
+constexpr double kLeadingReach = 2.0;
+
 
 // The differences of consecutive residuals of `h`, each entry times its
 // weight (none: all 1), orthonormalised (modified Gram-Schmidt) into
@@ -128,9 +137,16 @@ void anderson_mix(AndersonHistory& h, const std::vector<double>& x, const std::v
 // value's residual is its relative change, and exp keeps every value
 // positive; the fit of the mixture weighs those changes by the values.
 void anderson_step(AndersonHistory& h, const std::vector<double>& x, const std::vector<double>& fresh,
-                   std::vector<double>& next, bool logarithmic) {
+                   std::vector<double>& next, bool logarithmic, bool bounded) {
     if (!logarithmic) {
         anderson_mix(h, x, fresh, next, true);
+        if (!bounded || fresh.empty()) return;
+        double mean = 0;
+        for (double v : fresh) mean += v;
+        mean /= static_cast<double>(fresh.size());
+        for (std::size_t i = 0; i < next.size(); ++i)
+            if (fresh[i] > kLeadingShare * mean)
+                next[i] = std::clamp(next[i], fresh[i] / kLeadingReach, fresh[i] * kLeadingReach);
         return;
     }
     std::vector<double> lx(x.size()), lfresh(fresh.size()), mixed;
