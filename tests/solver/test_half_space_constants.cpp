@@ -490,9 +490,9 @@ TEST(HalfSpaceIteration, AThinMatThatBearsEverywhereSettlesFromAStiffStart) {
 // modulus and lead the unweighted fit of the mixture, which threw a corner
 // of the slab to a ninth of its plain update at one update and to four
 // times it at the next, while its plain update climbed back by 10 to 25 %
-// an update (132 updates; status 4 at the limit of 50).  Kept within twice
-// their plain update, such moduli settle within the limit (43), and the
-// soil carries the columns.
+// an update (status 4 at the limit of 50).  Kept within twice their plain
+// update, such moduli settle within the limit, and the soil carries the
+// columns.
 TEST(HalfSpaceMixing, TheLeadingModuliOfALiftingSlabStayNearTheirPlainUpdateAndItSettles) {
     const int limit = 50;
     analysis_test::SinModel m = small_slab(16, 10, 0.5, 8, 5.22, -1.55, 3000.0);
