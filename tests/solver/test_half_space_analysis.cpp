@@ -226,6 +226,17 @@ Outcome analyse(const SinModel& m, const std::string& name, bool accelerate = tr
 }
 
 // Soil E 5e4, nu 0.3; in-plane freedoms held; one step.
+// A slab of ny x nz square elements of side h of nnode nodes, its corner
+// at the origin and its z running downwards.
+SinModel grid_slab(int ny, int nz, int nnode, double h) {
+    analysis_test::GridMesh g = analysis_test::grid_mesh(ny, nz, nnode, h, -h);
+    SinModel m;
+    m.nnode = nnode;
+    m.nodes = std::move(g.nodes);
+    m.elements = std::move(g.elements);
+    return m;
+}
+
 void on_half_space(SinModel& m, double k0, int maxiter) {
     m.isoil = 1;
     m.soil = {5.0e4, 0.3, k0};
@@ -526,11 +537,7 @@ TEST(HalfSpaceAnalysis, AWidelyLiftingSlabIsToldWhyItLifts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        analysis_test::GridMesh g = analysis_test::grid_mesh(6, 4, 8, 1.0, -1.0);
-        SinModel m;
-        m.nnode = 8;
-        m.nodes = std::move(g.nodes);
-        m.elements = std::move(g.elements);
+        SinModel m = grid_slab(6, 4, 8, 1.0);
         m.materials = {{c.t > 1.0 ? kRigid[0] : 3.0e7, 0.2, c.t}};
         m.concentrated_loads.push_back({{0.0, c.y1, c.z1}, {c.p1, 0, 0, 0, 0, 0}});
         if (c.p2 != 0.0) m.concentrated_loads.push_back({{0.0, c.y2, c.z2}, {c.p2, 0, 0, 0, 0, 0}});
@@ -552,11 +559,7 @@ TEST(HalfSpaceAnalysis, AWidelyLiftingSlabIsToldWhyItLifts) {
 // loads lifts over 86 % of its area, and the corners and mid-sides that bear
 // nothing outnumber the nodes whose springs are zero.
 TEST(HalfSpaceAnalysis, AnUnsettledRunCountsTheNodesOffTheSoilAsASettledOneDoes) {
-    analysis_test::GridMesh g = analysis_test::grid_mesh(6, 4, 8, 1.0, -1.0);
-    SinModel m;
-    m.nnode = 8;
-    m.nodes = std::move(g.nodes);
-    m.elements = std::move(g.elements);
+    SinModel m = grid_slab(6, 4, 8, 1.0);
     m.materials = {{3.0e7, 0.2, 0.06}};
     m.concentrated_loads.push_back({{0.0, 4.3, -1.3}, {200.0, 0, 0, 0, 0, 0}});
     m.concentrated_loads.push_back({{0.0, 0.8, -3.1}, {80.0, 0, 0, 0, 0, 0}});
@@ -1530,11 +1533,7 @@ TEST(HalfSpaceAnalysis, TheLiftedNodesAreThoseWithoutPressure) {
 // settle; the soil then holds the column by statics alone: its reactions
 // add up to the load and their resultant lies under the column.
 TEST(HalfSpaceAnalysis, MixingThatStallsStartsAfreshAndTheLiftingMatSettles) {
-    analysis_test::GridMesh g = analysis_test::grid_mesh(22, 14, 8, 0.5, -0.5);
-    SinModel m;
-    m.nnode = 8;
-    m.nodes = std::move(g.nodes);
-    m.elements = std::move(g.elements);
+    SinModel m = grid_slab(22, 14, 8, 0.5);
     m.materials = {{3.0e7, 0.2, 0.45}};
     const double load = 800, y = 9.7, z = -2.0;
     m.concentrated_loads.push_back({{0.0, y, z}, {load, 0, 0, 0, 0, 0}});

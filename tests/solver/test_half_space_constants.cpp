@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "solver/run/driver.h"
@@ -498,8 +499,9 @@ TEST(HalfSpaceMixing, TheLeadingModuliOfALiftingSlabStayNearTheirPlainUpdateAndI
     analysis_test::SinModel m = small_slab(16, 10, 0.5, 8, 5.22, -1.55, 3000.0);
     m.materials = {{3.0e7, 0.2, 0.25}};
     m.soil = {1.5e4, 0.35, 3000.0};
-    m.concentrated_loads.push_back({{0.0, 6.83, -3.32}, {1200.0, 0, 0, 0, 0, 0}});
-    m.concentrated_loads.front().second[0] = 1200.0;
+    m.concentrated_loads.clear();
+    for (const auto& [y, z] : {std::pair{5.22, -1.55}, std::pair{6.83, -3.32}})
+        m.concentrated_loads.push_back({{0.0, y, z}, {1200.0, 0, 0, 0, 0, 0}});
     m.maxiter = limit;
     const Outcome r = analyse(m, "leading_moduli");
     expect_settled_carrying(r, limit, 2400.0, 0.005);
