@@ -224,6 +224,41 @@ TEST(HalfSpaceMixing, AMixtureAFlatSecantThrowsFarStaysNearThePlainUpdateAndSett
         }
 }
 
+// Six values mixed as they are, each moving a tenth of the way to its
+// answer at every update (2 for the first, 1 for the others): the mixture
+// of two iterates lands on the answer, and throws the first value, which
+// leads with more than twice the mean, to an eighth of its plain update.
+// Bounded, the whole mixed step is taken only as far as keeps that value
+// within twice its plain update, every value the same share of its way
+// from its plain update to the mixture: the step stays the mixture's in
+// direction, and the values beside the leading one are not left where the
+// full step put them.
+TEST(HalfSpaceMixing, ALeadingValueThrownFarShortensTheWholeMixedStep) {
+    const std::vector<double> answer = {2, 1, 1, 1, 1, 1};
+    auto tenth_of_the_way = [&](const std::vector<double>& k) {
+        std::vector<double> g(k.size());
+        for (std::size_t i = 0; i < k.size(); ++i) g[i] = answer[i] + 0.9 * (k[i] - answer[i]);
+        return g;
+    };
+    const std::vector<double> start = {20, 2, 2, 2, 2, 2};
+    parvane::AndersonHistory h;
+    std::vector<double> x = tenth_of_the_way(start), next;
+    parvane::anderson_step(h, start, x, next, false, true);
+    ASSERT_EQ(next, x);  // one iterate: the plain update
+    const std::vector<double> fresh = tenth_of_the_way(x);
+    parvane::AndersonHistory free_history = h;
+    std::vector<double> mixed;
+    parvane::anderson_step(free_history, x, fresh, mixed, false, false);
+    for (std::size_t i = 0; i < answer.size(); ++i) ASSERT_NEAR(mixed[i], answer[i], 1e-9) << i;
+    parvane::anderson_step(h, x, fresh, next, false, true);
+    EXPECT_NEAR(next[0], fresh[0] / 2.0, 1e-9);
+    const double share = (next[0] - fresh[0]) / (mixed[0] - fresh[0]);
+    EXPECT_GT(share, 0.1);
+    EXPECT_LT(share, 0.9);
+    for (std::size_t i = 1; i < answer.size(); ++i)
+        EXPECT_NEAR(next[i], fresh[i] + share * (mixed[i] - fresh[i]), 1e-9) << i;
+}
+
 
 namespace {
 

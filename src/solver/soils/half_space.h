@@ -425,9 +425,11 @@ void half_space_report_unsettled(RunState& st);
 // (a value far below the others swings by large shares while its reaction
 // hardly changes); a value mixed in logarithms stays within four times its
 // plain update G(x).  Mixed as they are with `bounded`, the values whose
-// plain update is more than twice their mean stay within twice it: such
-// values lead the unweighted fit, which can throw one of them far, and its
-// plain update then climbs back by a fraction of itself an update.
+// plain update is more than twice their mean stay within twice it, the
+// whole mixed step shortened (every value the same share of its way from
+// G(x) to the mixture) where one of them would go further: such values
+// lead the unweighted fit, which can throw one of them far, and its plain
+// update then climbs back by a fraction of itself an update.
 void anderson_step(AndersonHistory& h, const std::vector<double>& x, const std::vector<double>& fresh,
                    std::vector<double>& next, bool logarithmic = false, bool bounded = false);
 

@@ -808,7 +808,8 @@ void next_values(RunState& st, const SoilWeights& w, double mean) {
     // while the whole slab bears (every value settles on a positive one
     // there); at the edge of a contact zone it goes to zero.  Mixed as it
     // is, where part of the slab lifted, a modulus of more than twice the
-    // mean stays within twice its plain update: the corners of the slab and
+    // mean stays within twice its plain update (the whole mixed step taken
+    // only so far where one would go further): the corners of the slab and
     // those beside a column bear many times the mean modulus and make most
     // of the unweighted fit, which threw one of them to a ninth or a
     // fourteenth of its plain update and the next time to four times it (a

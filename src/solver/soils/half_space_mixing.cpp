@@ -29,9 +29,15 @@ constexpr double kLogReach = 1.3862943611198906;  // log 4
 // Values mixed as they are with `bounded` (see anderson_step): those whose
 // plain update exceeds kLeadingShare times the mean of the plain updates
 // lead the unweighted fit, and stay within kLeadingReach times their plain
-// update.  The values below the share are left free: a fading value's
-// answer lies at zero, and the mixture carries it there faster than its
-// plain update does.
+// update: where the mixture would throw one of them further, the whole
+// mixed step is shortened, every value going the same share of its way from
+// its plain update to the mixture.  Held one by one at the bound, the
+// leading values left their neighbours where the full step put them, and
+// some runs took longer than without the bound (a 12 x 6 m 8-node mat
+// under a wall and a column from 500: 42 updates without it, 49 holding
+// the values one by one, 28 with the step shortened).  The values below
+// the share set no bound: a fading value's answer lies at zero, and the
+// mixture carries it there faster than its plain update does.
 constexpr double kLeadingShare = 2.0;
 constexpr double kLeadingReach = 2.0;
 
@@ -144,9 +150,22 @@ void anderson_step(AndersonHistory& h, const std::vector<double>& x, const std::
         double mean = 0;
         for (double v : fresh) mean += v;
         mean /= static_cast<double>(fresh.size());
-        for (std::size_t i = 0; i < next.size(); ++i)
-            if (fresh[i] > kLeadingShare * mean)
-                next[i] = std::clamp(next[i], fresh[i] / kLeadingReach, fresh[i] * kLeadingReach);
+        // The share of the mixed step (from the plain update to the mixture)
+        // that keeps every leading value within reach of its plain update.
+        double share = 1.0;
+        for (std::size_t i = 0; i < next.size(); ++i) {
+            if (!(fresh[i] > kLeadingShare * mean)) continue;
+            const double step = next[i] - fresh[i];
+            if (next[i] < fresh[i] / kLeadingReach)
+                share = std::min(share, (fresh[i] / kLeadingReach - fresh[i]) / step);
+            if (next[i] > fresh[i] * kLeadingReach)
+                share = std::min(share, (fresh[i] * kLeadingReach - fresh[i]) / step);
+        }
+        // Every value goes the same share of its way, so that the step keeps
+        // the mixture's direction (and, between two positive values, stays
+        // positive).
+        if (share < 1.0)
+            for (std::size_t i = 0; i < next.size(); ++i) next[i] = fresh[i] + share * (next[i] - fresh[i]);
         return;
     }
     std::vector<double> lx(x.size()), lfresh(fresh.size()), mixed;
