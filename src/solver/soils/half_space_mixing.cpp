@@ -132,6 +132,27 @@ void anderson_mix(AndersonHistory& h, const std::vector<double>& x, const std::v
     next = std::move(mixed);
 }
 
+// The mixture `next` of plain updates `fresh` taken only so far from them
+// that every leading value (kLeadingShare) stays within kLeadingReach of its
+// plain update.  Every value goes the same share of its way, so that the
+// step keeps the mixture's direction (and, between two positive values,
+// stays positive).
+void keep_leading_values_near(const std::vector<double>& fresh, std::vector<double>& next) {
+    if (fresh.empty()) return;
+    double mean = 0;
+    for (double v : fresh) mean += v;
+    mean /= static_cast<double>(fresh.size());
+    double share = 1.0;
+    for (std::size_t i = 0; i < next.size(); ++i) {
+        if (!(fresh[i] > kLeadingShare * mean)) continue;
+        const double step = next[i] - fresh[i];
+        if (next[i] < fresh[i] / kLeadingReach) share = std::min(share, (fresh[i] / kLeadingReach - fresh[i]) / step);
+        if (next[i] > fresh[i] * kLeadingReach) share = std::min(share, (fresh[i] * kLeadingReach - fresh[i]) / step);
+    }
+    if (share < 1.0)
+        for (std::size_t i = 0; i < next.size(); ++i) next[i] = fresh[i] + share * (next[i] - fresh[i]);
+}
+
 }  // namespace
 
 // Anderson mixing of the iteration x <- G(x) with the residual f = G(x) - x:
@@ -146,26 +167,7 @@ void anderson_step(AndersonHistory& h, const std::vector<double>& x, const std::
                    std::vector<double>& next, bool logarithmic, bool bounded) {
     if (!logarithmic) {
         anderson_mix(h, x, fresh, next, true);
-        if (!bounded || fresh.empty()) return;
-        double mean = 0;
-        for (double v : fresh) mean += v;
-        mean /= static_cast<double>(fresh.size());
-        // The share of the mixed step (from the plain update to the mixture)
-        // that keeps every leading value within reach of its plain update.
-        double share = 1.0;
-        for (std::size_t i = 0; i < next.size(); ++i) {
-            if (!(fresh[i] > kLeadingShare * mean)) continue;
-            const double step = next[i] - fresh[i];
-            if (next[i] < fresh[i] / kLeadingReach)
-                share = std::min(share, (fresh[i] / kLeadingReach - fresh[i]) / step);
-            if (next[i] > fresh[i] * kLeadingReach)
-                share = std::min(share, (fresh[i] * kLeadingReach - fresh[i]) / step);
-        }
-        // Every value goes the same share of its way, so that the step keeps
-        // the mixture's direction (and, between two positive values, stays
-        // positive).
-        if (share < 1.0)
-            for (std::size_t i = 0; i < next.size(); ++i) next[i] = fresh[i] + share * (next[i] - fresh[i]);
+        if (bounded) keep_leading_values_near(fresh, next);
         return;
     }
     std::vector<double> lx(x.size()), lfresh(fresh.size()), mixed;
