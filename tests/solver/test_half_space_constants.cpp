@@ -294,6 +294,20 @@ analysis_test::SinModel small_slab(int nx, int nz, double h, int nnode, double y
     return m;
 }
 
+// The slab's load replaced by columns of `load` at the points (y, z) given.
+void place_columns(analysis_test::SinModel& m, double load, const std::vector<std::pair<double, double>>& at) {
+    m.concentrated_loads.clear();
+    for (const auto& [y, z] : at) m.concentrated_loads.push_back({{0.0, y, z}, {load, 0, 0, 0, 0, 0}});
+}
+
+// Every point (y, z) of the rows `ys` and the columns `zs`.
+std::vector<std::pair<double, double>> grid_points(std::initializer_list<double> ys, std::initializer_list<double> zs) {
+    std::vector<std::pair<double, double>> at;
+    for (double y : ys)
+        for (double z : zs) at.emplace_back(y, z);
+    return at;
+}
+
 Outcome analyse(const analysis_test::SinModel& m, const std::string& name) {
     analysis_test::RunFolder f("constants_" + name);
     f.write_input(m);
@@ -472,9 +486,7 @@ TEST(HalfSpaceIteration, CornersOffTheSettledSurfaceCloseTheirGapsWithThePlatesA
 TEST(HalfSpaceIteration, AMatThatBearsEverywhereSettlesWhileItsStarvedValuesRest) {
     analysis_test::SinModel m = small_slab(16, 19, 0.5, 8, 0.25, -0.25, 300.0);
     m.materials = {{3.0e7, 0.2, 0.15}};
-    m.concentrated_loads.clear();
-    for (double y : {0.25, 4.0, 7.75})
-        for (double z : {-0.25, -4.75, -9.25}) m.concentrated_loads.push_back({{0.0, y, z}, {1000.0, 0, 0, 0, 0, 0}});
+    place_columns(m, 1000.0, grid_points({0.25, 4.0, 7.75}, {-0.25, -4.75, -9.25}));
     m.maxiter = 40;
     const Outcome r = analyse(m, "starved_rest");
     expect_settled_carrying(r, 40, 9000.0, 0.001);
@@ -493,8 +505,7 @@ TEST(HalfSpaceIteration, ManyFaintCornersInsideTheSettledSurfaceCloseTheirGapsTo
     analysis_test::SinModel m = small_slab(40, 12, 0.25, 8, 0.8, -1.5, 3000.0);
     m.materials = {{3.0e7, 0.2, 0.3}};
     m.soil = {4.0e4, 0.3, 3000.0};
-    m.concentrated_loads.clear();
-    for (double y : {0.8, 9.2}) m.concentrated_loads.push_back({{0.0, y, -1.5}, {400.0, 0, 0, 0, 0, 0}});
+    place_columns(m, 400.0, grid_points({0.8, 9.2}, {-1.5}));
     m.maxiter = limit;
     const Outcome r = analyse(m, "remaining_gaps");
     expect_settled_carrying(r, limit, 800.0, 0.005);
@@ -511,9 +522,7 @@ TEST(HalfSpaceIteration, ManyFaintCornersInsideTheSettledSurfaceCloseTheirGapsTo
 TEST(HalfSpaceIteration, AThinMatThatBearsEverywhereSettlesFromAStiffStart) {
     analysis_test::SinModel m = small_slab(24, 24, 0.5, 9, 3.0, -3.0, 30000.0);
     m.materials = {{3.0e7, 0.2, 0.3}};
-    m.concentrated_loads.clear();
-    for (double y : {3.0, 9.0})
-        for (double z : {-3.0, -9.0}) m.concentrated_loads.push_back({{0.0, y, z}, {600.0, 0, 0, 0, 0, 0}});
+    place_columns(m, 600.0, grid_points({3.0, 9.0}, {-3.0, -9.0}));
     m.maxiter = 40;
     const Outcome r = analyse(m, "stiff_start");
     expect_settled_carrying(r, 40, 2400.0, 0.001);
@@ -534,9 +543,7 @@ TEST(HalfSpaceMixing, TheLeadingModuliOfALiftingSlabStayNearTheirPlainUpdateAndI
     analysis_test::SinModel m = small_slab(16, 10, 0.5, 8, 5.22, -1.55, 3000.0);
     m.materials = {{3.0e7, 0.2, 0.25}};
     m.soil = {1.5e4, 0.35, 3000.0};
-    m.concentrated_loads.clear();
-    for (const auto& [y, z] : {std::pair{5.22, -1.55}, std::pair{6.83, -3.32}})
-        m.concentrated_loads.push_back({{0.0, y, z}, {1200.0, 0, 0, 0, 0, 0}});
+    place_columns(m, 1200.0, {{5.22, -1.55}, {6.83, -3.32}});
     m.maxiter = limit;
     const Outcome r = analyse(m, "leading_moduli");
     expect_settled_carrying(r, limit, 2400.0, 0.005);
