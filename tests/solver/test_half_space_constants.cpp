@@ -408,10 +408,11 @@ TEST(HalfSpaceIteration, SweepsThatThrowTheContactZoneAboutStopAndARigidSlabLoad
 // plate solution asked for a hundredth of that, or for the refinement's own
 // limit of 1e-12, is more than the refinement reaches within the steps it
 // may spend, and it gives way to a new elimination at nearly every update
-// (36-44 of 85 plate solutions of this mat).  Eight digits of the
-// correction are all a settling soil can use: the 16 x 16 mat under its
-// column, at a tolerance of 1e-12, eliminates at most one plate solution in
-// six (five of 84).
+// (36-44 of 85 plate solutions of this mat before the Newton step took its
+// last updates).  The 16 x 16 mat under its column, at a tolerance of
+// 1e-12, settles in 17 plate solutions and refines most of them (five
+// eliminate: the first, and those after Newton steps that change springs
+// by up to half of themselves).
 TEST(HalfSpaceIteration, ATightToleranceStillRefinesThePlateSolutions) {
     analysis_test::SinModel m = small_slab(16, 16, 0.625, 4, 5.0, -5.0, 3000.0);
     m.toler = 1e-12;
@@ -419,7 +420,7 @@ TEST(HalfSpaceIteration, ATightToleranceStillRefinesThePlateSolutions) {
     ASSERT_EQ(r.status, 0);
     EXPECT_NEAR(r.soil_load, 1000.0, 1e-3);
     const int eliminations = r.iterations - r.refined;
-    EXPECT_LE(eliminations, r.iterations / 6) << r.iterations << " plate solutions";
+    EXPECT_LE(eliminations, r.iterations / 3) << r.iterations << " plate solutions";
 }
 
 // Slabs of 8-node elements of 1 m under a column of 500 near their edge,
@@ -547,4 +548,76 @@ TEST(HalfSpaceMixing, TheLeadingModuliOfALiftingSlabStayNearTheirPlainUpdateAndI
     m.maxiter = limit;
     const Outcome r = analyse(m, "leading_moduli");
     expect_settled_carrying(r, limit, 2400.0, 0.005);
+}
+
+
+// Lifting mats whose last updates the mixing spent on a receding edge and
+// on corners creeping towards the settled surface, one of each element
+// kind: without the Newton step through the plate they took 46 (8-node,
+// 11 x 7 m under a column of 600 off both axes, from 3,000), 33 (4-node,
+// the same from 30,000), 35 (8-node, 8 x 5 m, from 30,000) and 33 (9-node,
+// 9 x 6 m, from 3,000) updates.  The step closes every gap together with
+// the plate's answer counted and lifts the corners it finds without
+// pressure at once: 16-22 updates, and the soil carries the column.
+TEST(HalfSpaceIteration, TheNewtonStepSettlesTheLastUpdatesOfLiftingMats) {
+    struct Case {
+        int nx, nz, nnode;
+        double h, thickness, load, y, z, start;
+    };
+    const int limit = 25;
+    for (const Case& c : {Case{22, 14, 8, 0.5, 0.4, 600.0, 9.7, -2.0, 3000.0},
+                          Case{22, 14, 4, 0.5, 0.4, 600.0, 9.7, -2.0, 30000.0},
+                          Case{16, 10, 8, 0.5, 0.3, 500.0, 6.5, -1.0, 30000.0},
+                          Case{12, 8, 9, 0.75, 0.35, 700.0, 7.5, -4.5, 3000.0}}) {
+        SCOPED_TRACE(testing::Message() << c.nx << " x " << c.nz << " " << c.nnode << "-node elements from "
+                                        << c.start);
+        analysis_test::SinModel m = small_slab(c.nx, c.nz, c.h, c.nnode, c.y, c.z, c.start);
+        m.materials = {{3.0e7, 0.2, c.thickness}};
+        m.concentrated_loads.front().second[0] = c.load;
+        m.maxiter = limit;
+        const Outcome r = analyse(m, "newton");
+        expect_settled_carrying(r, limit, c.load, 0.005);
+    }
+}
+
+// GMRES against a system whose answer is known: a nonsymmetric 12 x 12
+// matrix (a dominant diagonal and couplings of both signs), b = A x.  With
+// as many products as unknowns it finds x; asked for a tenth of |b| it
+// stops early with the residual it promised; a product that fails stops it.
+TEST(HalfSpaceMixing, GmresFindsTheAnswerAndStopsAtTheShareAskedFor) {
+    const std::size_t n = 12;
+    std::vector<double> a(n * n), x(n), b(n, 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        x[i] = std::sin(1.0 + static_cast<double>(i));
+        for (std::size_t j = 0; j < n; ++j)
+            a[i * n + j] = i == j ? 3.0 + 0.25 * static_cast<double>(i) : 0.4 * std::cos(static_cast<double>(3 * i + 7 * j));
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < n; ++j) b[i] += a[i * n + j] * x[j];
+    int calls = 0;
+    auto apply = [&](const std::vector<double>& v, std::vector<double>& out) {
+        ++calls;
+        out.assign(n, 0.0);
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = 0; j < n; ++j) out[i] += a[i * n + j] * v[j];
+        return true;
+    };
+    std::vector<double> found;
+    int used = 0;
+    ASSERT_TRUE(parvane::gmres_solve(apply, b, found, static_cast<int>(n), 1e-14, used));
+    EXPECT_LE(used, static_cast<int>(n));
+    EXPECT_EQ(used, calls);
+    for (std::size_t i = 0; i < n; ++i) EXPECT_NEAR(found[i], x[i], 1e-10);
+
+    ASSERT_TRUE(parvane::gmres_solve(apply, b, found, static_cast<int>(n), 0.1, used));
+    EXPECT_LT(used, static_cast<int>(n));
+    std::vector<double> ax;
+    apply(found, ax);
+    double residual = 0, size = 0;
+    for (std::size_t i = 0; i < n; ++i) residual += (b[i] - ax[i]) * (b[i] - ax[i]), size += b[i] * b[i];
+    EXPECT_LE(std::sqrt(residual), 0.1 * std::sqrt(size) * (1 + 1e-12));
+
+    int left = 2;
+    auto failing = [&](const std::vector<double>& v, std::vector<double>& out) { return left-- > 0 && apply(v, out); };
+    EXPECT_FALSE(parvane::gmres_solve(failing, b, found, static_cast<int>(n), 1e-14, used));
 }

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -292,6 +293,11 @@ struct HalfSpaceState {
     // slab, or before the first update of the increment places it).
     bool load_centre_known = false;
     double load_y = 0, load_z = 0;
+    // Whether the Newton step took over in this increment, the size of the
+    // weighted gaps of its last step, and the share of its step it takes
+    // (see newton_step).
+    bool newton = false;
+    double newton_gaps = 0.0, newton_share = 1.0;
     // Per element (none: every element): 1 where the soil terms take points
     // that reach the element's sides (see half_space_soil_points).
     std::vector<char> edge_rule;
@@ -319,6 +325,9 @@ struct HalfSpaceState {
         sweeps_resume = 0;
         standing_changes.clear();
         load_centre_known = false;
+        newton = false;
+        newton_gaps = 0.0;
+        newton_share = 1.0;
     }
 };
 
@@ -366,13 +375,15 @@ void half_space_store_springs(RunState& st);
 // that moves by more than 40 % between two updates of one contact zone, or a
 // relative change of the values that grows more than eightfold from one update
 // to the next while the zone moves, stops the sweeps for the increment (the
-// slab answers them instead of standing still).  With 8- and 9-node elements,
-// once the values change by no more than the tolerance and no node switched
-// at the update, the few corners still off the settled surface get the
-// moduli that close their gaps together, the plate's answer counted through
-// a solution of the current matrices for a rise of each (frontal_side_solve,
-// counted in st.figures.side_solves); the other values stand for that
-// update and the mixing starts afresh.  An element without area writes
+// slab answers them instead of standing still).  From the twelfth update of
+// an increment, once the values change by at most a hundredth, a Newton
+// step through the plate takes over for the rest of the increment: the
+// values that close the gaps of every node in contact together, the
+// plate's answer counted through solutions of the current matrices
+// (frontal_side_solve, counted in st.figures.side_solves) and the soil's
+// through settlement sums, found by GMRES; nodes the step leaves without
+// pressure where the slab stands above the settled surface lift at once,
+// and the mixing and the sweeps rest.  An element without area writes
 // a line naming it on the listing and the message file and sets status
 // kStatusSoilGeometry.  At the first update of an increment, loads whose
 // resultant lies beyond the slab (no restraint holding a deflection) overturn
@@ -432,6 +443,14 @@ void half_space_report_unsettled(RunState& st);
 // update then climbs back by a fraction of itself an update.
 void anderson_step(AndersonHistory& h, const std::vector<double>& x, const std::vector<double>& fresh,
                    std::vector<double>& next, bool logarithmic = false, bool bounded = false);
+
+// GMRES from zero for A x = b, A applied by `apply(v, out)` (false: stop,
+// failed): at most `most` products, ending where the residual is at most
+// `share` of |b|.  `used` gets the products taken.  False when a product
+// failed; otherwise x holds the least-residual solution of the Krylov space
+// built.
+bool gmres_solve(const std::function<bool(const std::vector<double>&, std::vector<double>&)>& apply,
+                 const std::vector<double>& b, std::vector<double>& x, int most, double share, int& used);
 
 // Soil values that give the half-space no finite settlement (Young's modulus
 // not above 0, Poisson's ratio of 1 or more, or of -1 or less): one line each

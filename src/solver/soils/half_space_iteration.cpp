@@ -39,24 +39,18 @@ constexpr double kClosedShare = 0.5;
 // by next to nothing, so the history of the mixing goes on without them.
 constexpr double kFadedShare = 1e-2;
 
-// The correction of the soil alone after each update (close_gaps): it acts
-// on at most kClosedNodes nodes that still stand inside the settled surface,
-// and closes kClosedBySoil of their gaps through the soil alone.  The slab
-// answers the raised pressures too and takes its part of each gap, so that
-// the soil alone closing the whole gap overshoots; with more nodes than
-// kClosedNodes the slab's answer to their joint pressures outweighs the
-// soil's and the correction is left to the update.  It waits until the
-// values change by no more than kClosingChange from one update to the next:
-// before that the contact zone and the slab still move by more than the
-// gaps, and a correction on top of the update's own steps throws the mixing
-// off.  The sweeps (see sweeping) wait for the same with 8- and 9-node
-// elements before a swinging deflection may stop them.
-constexpr std::size_t kClosedNodes = 64;
-constexpr double kClosedBySoil = 0.4;
+// The change of the values from one update to the next below which the
+// Newton step takes over (kNewtonChange), starved values rest
+// (starved_values_rest) and, with 8- and 9-node elements, a swinging
+// deflection may stop the sweeps (sweeping): before that the contact zone
+// and the slab still move by more than the gaps.
 constexpr double kClosingChange = 1e-2;
-// Gap closing once only gaps keep the iteration going (close_gaps):
-// up to kRemainingClosedNodes corners.
-constexpr std::size_t kRemainingClosedNodes = 512;
+
+// Relative to the slab's span: how far apart two points must lie, and
+// (times the square of the span) the twice-area of a triangle below which
+// three points stand on one line and by which a point must lie inside a
+// hull's sides.
+constexpr double kOnOneLine = 1e-9;
 
 // Updates of one contact zone after which mixing that does not bring the
 // change below the one before them starts afresh (restart_stalled_mixing).
@@ -257,8 +251,9 @@ void for_soil_points(RunState& st, F&& f) {
 
 // Each element's load on the half-space from the nodal values: corner
 // pressures with 8- and 9-node elements, with 4-node elements each node's
-// share of its soil reaction.
-void element_loads(RunState& st, const SoilWeights& w, const std::vector<double>& force) {
+// share of its soil reaction.  `carried_change` is added to the force the
+// slab puts on the soil (the Newton step's answer to a rise of the moduli).
+void element_loads(RunState& st, const SoilWeights& w, const std::vector<double>& force, double carried_change) {
     const int npoin = st.npoin;
     for (int el = 1; el <= st.nelem; ++el) {
         double load = 0.0;
@@ -286,6 +281,7 @@ void element_loads(RunState& st, const SoilWeights& w, const std::vector<double>
                 carried += block[a * nn + b] * deflection(st, st.lnods(static_cast<int>(b) + 1, el));
         given += st.element_soil_loads(el);
     }
+    carried += carried_change;
     if (!(carried * given > 0.0)) return;
     for (int el = 1; el <= st.nelem; ++el) st.element_soil_loads(el) *= carried / given;
 }
@@ -623,7 +619,9 @@ double nodal_reactions(RunState& st, const SoilWeights& w, double side, std::vec
 
 // The settlements of the half-space under the reactions; false (with the
 // element named and the status set) for an element without area.
-bool half_space_settlements(RunState& st, const SoilWeights& w, const std::vector<double>& force, int& status) {
+// `carried_change`: see element_loads.
+bool half_space_settlements(RunState& st, const SoilWeights& w, const std::vector<double>& force, int& status,
+                            double carried_change = 0.0) {
     const int npoin = st.npoin;
     // With 4-node elements each node's reaction is shared evenly among its
     // elements.
@@ -636,7 +634,7 @@ bool half_space_settlements(RunState& st, const SoilWeights& w, const std::vecto
         }
     }
     const std::vector<double>& nodal_loads = w.modulus ? force : shares;
-    element_loads(st, w, nodal_loads);
+    element_loads(st, w, nodal_loads, carried_change);
     int bad = 0;
     // The half-space is loaded over the quarters of the elements round their
     // corner nodes: with 4-node elements each node's share bears on its own
@@ -1025,280 +1023,329 @@ bool sweeping(RunState& st, const SoilWeights& w, bool converged, const HalfSpac
     return sweep;
 }
 
-// The settlement at (y, z) under a unit pressure on the square of side 2h
-// centred at (cy, cz): the four corner settlements of mindlin_influence
-// added and taken away as the point lies inside or outside the square.
-double square_settlement(double h, double cy, double cz, double y, double z, double e, double nu) {
-    auto corner = [&](double a, double b) {
-        if (a == 0.0 || b == 0.0) return 0.0;
-        const double v = mindlin_influence(std::fabs(a), std::fabs(b), 1.0, e, nu);
-        return (a > 0.0) == (b > 0.0) ? v : -v;
-    };
-    // From the site reference: at site coordinates cy - h would lose the
-    // digits of h.
-    const double ry = site_reference(cy), rz = site_reference(cz);
-    cy -= ry, y -= ry, cz -= rz, z -= rz;
-    const double y1 = cy - h - y, y2 = cy + h - y, z1 = cz - h - z, z2 = cz + h - z;
-    return corner(y2, z2) - corner(y1, z2) - corner(y2, z1) + corner(y1, z1);
-}
-
-// Solves a x = b (a n x n, row by row) in place by elimination with partial
-// pivoting; false when a is singular.
-bool solve_dense(std::vector<double>& a, std::vector<double>& b) {
-    const std::size_t n = b.size();
-    for (std::size_t c = 0; c < n; ++c) {
-        std::size_t pivot = c;
-        for (std::size_t r = c + 1; r < n; ++r)
-            if (std::fabs(a[r * n + c]) > std::fabs(a[pivot * n + c])) pivot = r;
-        if (!(std::fabs(a[pivot * n + c]) > 0.0)) return false;
-        if (pivot != c) {
-            for (std::size_t k = 0; k < n; ++k) std::swap(a[c * n + k], a[pivot * n + k]);
-            std::swap(b[c], b[pivot]);
-        }
-        for (std::size_t r = c + 1; r < n; ++r) {
-            const double m = a[r * n + c] / a[c * n + c];
-            for (std::size_t k = c; k < n; ++k) a[r * n + k] -= m * a[c * n + k];
-            b[r] -= m * b[c];
-        }
-    }
-    for (std::size_t c = n; c-- > 0;) {
-        for (std::size_t k = c + 1; k < n; ++k) b[c] -= a[c * n + k] * b[k];
-        b[c] /= a[c * n + c];
-    }
-    return std::all_of(b.begin(), b.end(), [](double v) { return std::isfinite(v); });
-}
-
-// The corner nodes in contact that stand inside the settled surface by more
-// than the gap the iteration settles to, and their gaps; false when there
-// are none or more than `most`.
-bool corners_inside(RunState& st, const SoilWeights& w, double side, std::size_t most, std::vector<int>& off,
-                    std::vector<double>& gap) {
-    const double within = st.toler * st.half_space->last.largest;
-    for (int p = 1; p <= st.npoin; ++p) {
-        if (!counts(w, p) || !(st.soil_stiffness(p) > 0.0) || !(side * deflection(st, p) > 0.0)) continue;
-        const double s = st.settlements(p);
-        if (s == 0.0 || !std::isfinite(s)) continue;
-        const double g = side * (deflection(st, p) - s);
-        if (!(g > within)) continue;
-        if (off.size() == most) return false;
-        off.push_back(p);
-        gap.push_back(g);
-    }
-    return !off.empty();
-}
-
-// Raises the pressures of the corners `off` together by what closes
-// kClosedBySoil of each gap through the settlements they cause at each other
-// (each node's pressure spread over a square of its area).
-void raise_to_close(RunState& st, const SoilWeights& w, double side, const std::vector<int>& off,
-                    const std::vector<double>& gap) {
-    const std::size_t n = off.size();
-    std::vector<double> flexibility(n * n), half(n), pressure(n);
-    for (std::size_t j = 0; j < n; ++j) half[j] = 0.5 * std::sqrt(w.node_area[static_cast<std::size_t>(off[j] - 1)]);
-    for (std::size_t i = 0; i < n; ++i) {
-        pressure[i] = kClosedBySoil * gap[i];
-        for (std::size_t j = 0; j < n; ++j)
-            flexibility[i * n + j] =
-                square_settlement(half[j], st.coord(2, off[j]), st.coord(3, off[j]), st.coord(2, off[i]),
-                                  st.coord(3, off[i]), st.half_space->esoil, st.half_space->psoil);
-    }
-    if (!solve_dense(flexibility, pressure)) return;
-    for (std::size_t i = 0; i < n; ++i) {
-        const int p = off[i];
-        const double k = st.soil_stiffness(p) + pressure[i] / (side * deflection(st, p));
-        if (k > 0.0 && std::isfinite(k)) st.soil_stiffness(p) = k;
-    }
-}
-
-// With 8- and 9-node elements, once the contact zone stands and the values
-// change by at most kClosingChange: the few corner nodes that still stand
-// inside the settled surface by more than the gap the iteration settles to
-// raise their pressures together (raise_to_close).  Such nodes bear little
-// beside their neighbours, whose loads make most of their settlement: the
-// update raises each by the ratio of deflection to settlement, which its own
-// settlement hardly answers, and they creep towards the settled surface by
-// a few per cent of their gap a plate solution.  The values of the mixture
-// are corrected, so the fixed point stays that of the update.
-//
-// Up to kClosedNodes of them while the slab is on its way: with the change
-// still above the tolerance, hundreds of corners that are not faint stand
-// inside too, and closing them all at once threw the slab off (a run of 39
-// updates took 96).  Up to kRemainingClosedNodes once the change is at most
-// the tolerance, so that only gaps keep the iteration going: the corners
-// then still inside are faint ones (a 14 x 5 m 8-node mat of 56 x 20
-// elements on columns 1 m from its ends: below a tenth of the mean modulus,
-// between the columns) one to ten allowed gaps inside, whose pressures the
-// slab hardly answers.  That mat kept 60 to 170 of them inside for its last
-// thirty updates and settled at the update after their number fell to
-// kClosedNodes (53 updates from 30,000).
-void close_gaps(RunState& st, const SoilWeights& w, double side) {
-    const HalfSpaceLastUpdate& last = st.half_space->last;
-    if (!w.modulus || !last.switched.empty() || st.iter < 2 || !(last.change <= kClosingChange)) return;
-    const std::size_t most = last.change <= st.toler ? kRemainingClosedNodes : kClosedNodes;
-    std::vector<int> off;
-    std::vector<double> gap;
-    if (corners_inside(st, w, side, most, off, gap)) raise_to_close(st, w, side, off, gap);
-}
-
-// The correction through the plate and the soil (correct_through_plate).
-// It acts on at most kCoupledCorners corners, each costing a solution of the
-// plate: with more of them the slab is still on its way.  A corner whose gap
-// is within kCoupledNear of the allowed one joins those beyond it, so that
-// the correction does not push it out.  The settlements' answer is taken as
-// the difference for a rise of kCoupledStep of a corner's modulus (the rim
-// strips make the sums slightly nonlinear).  A lowered modulus keeps
-// kCoupledFloor of its value at least: the correction is linear, and a
-// corner it would drive to zero lifts by the updates.
-constexpr std::size_t kCoupledCorners = 16;
-constexpr double kCoupledNear = 0.5;
-constexpr double kCoupledStep = 1e-3;
-constexpr double kCoupledFloor = 0.5;
-
-// A corner of the correction and the gap it closes: its gap (positive
-// inside the settled surface); one above the surface closes the share of
-// its gap that the soil's test counts (its modulus against the mean).
-struct OffCorner {
-    int p = 0;
-    double gap = 0;
+// The values the Newton step gives the nodes it moves.
+struct NewtonValues {
+    std::vector<int> corners;
+    std::vector<double> values;
 };
 
-// The corners in contact whose gap, as the soil's test measures it, is
-// beyond kCoupledNear of the allowed one; none unless one is beyond it.
-std::vector<OffCorner> corners_off_surface(RunState& st, const SoilWeights& w, double side, double mean) {
-    const double within = st.toler * st.half_space->last.largest;
-    std::vector<OffCorner> off;
-    bool beyond = false;
-    for (int p = 1; p <= st.npoin; ++p) {
-        const double current = st.soil_stiffness(p), fresh = st.soil_stiffness_new(p), s = st.settlements(p);
-        if (!counts(w, p) || !(current > 0.0) || !(fresh > 0.0) || s == 0.0 || !std::isfinite(s)) continue;
-        const double gap = side * (deflection(st, p) - s);
-        const double counted = counted_gap(gap, fresh, mean);
-        if (std::fabs(counted) > kCoupledNear * within) off.push_back({p, counted});
-        beyond = beyond || std::fabs(counted) > within;
-    }
-    if (!beyond) off.clear();
-    return off;
-}
+// The Newton step through the plate (newton_step).  It takes over from the
+// mixing from update kNewtonFrom of an increment, once the values change by
+// at most kNewtonChange (or the tolerance, where that is looser), and keeps
+// the increment from there: most runs settle before, where the mixing
+// costs a plate solution an update and each product of the step a side
+// solve of the plate, as dear as one.
+// Each GMRES solve takes at most kKrylovSteps products (a side solve of
+// the plate and a settlement sum each) and stops where the weighted gaps
+// it leaves are kKrylovShare of those it started from: the next plate
+// solution measures the gaps again, so a step right to two digits costs
+// the iteration nothing.  The contact zone the step predicts is put right
+// up to kActiveSetRounds times.  A corner's rise is measured in the larger
+// of its modulus and the mean (a faint corner may then lift in one step);
+// a step keeps a modulus within kNewtonReach times its value, and an
+// entering corner within kEnteringReach times the mean.  A step whose
+// weighted gaps fell to less than kNewtonSlow of the last step's is taken
+// at half the share of the last; one whose gaps fell below half of them
+// doubles the share back towards the whole step.  The settlements' answer
+// is the difference of two sums for a change of kNewtonDifference of the
+// largest rise (the rim strips make the sums slightly nonlinear).  A
+// corner the step would take below kCollapsedShare of the mean lifts where
+// the slab stands above the settled surface by more than the allowed gap;
+// elsewhere it keeps kNewtonFloor of its modulus (an entering one
+// kFadedShare of the mean), and the updates lift it if it does not bear.
+constexpr int kNewtonFrom = 12;
+constexpr double kNewtonChange = kClosingChange;
+constexpr int kKrylovSteps = 40;
+constexpr double kKrylovShare = 1e-2;
+constexpr int kActiveSetRounds = 4;
+constexpr double kNewtonReach = 2.0;
+constexpr double kEnteringReach = 3.0;
+constexpr double kNewtonSlow = 0.9;
+constexpr double kNewtonDifference = 1e-3;
+constexpr double kNewtonFloor = 0.5;
 
-// Whether the contact zone stands as the correction through the plate sees
-// it (8- and 9-node elements): no corner switched at this update, or only
-// corners whose values had faded below kFadedShare of the mean left it.
-// Such corners at a receding edge carry next to nothing; they lift one to
-// a few an update for twenty updates, standing a hundred allowed gaps and
-// more above the settled surface, and the correction used to wait for an
-// update at which none did.  The mixing keeps its history over them too
-// (drop_faded_nodes).
-bool zone_stands_but_for_faded_corners(const RunState& st, const SoilWeights& w, double mean) {
-    const HalfSpaceLastUpdate& last = st.half_space->last;
-    if (last.switched.empty()) return true;
-    if (!w.modulus || !last.entered.empty()) return false;
-    return std::all_of(last.switched.begin(), last.switched.end(),
-                       [&](int p) { return st.soil_stiffness(p) < kFadedShare * mean; });
-}
-
-// The element right-hand sides of a unit rise of corner p's modulus at the
-// slab's deflection: the soil terms the rise adds to p's elements (as
-// half_space_element_block forms them), taken off the loads.
-void modulus_loads(RunState& st, int p, double side, std::vector<double>& rhs) {
+// The element right-hand sides of the rises `rise` (per node) of the
+// iteration's values at the slab's deflection: with 8- and 9-node elements
+// the soil terms the corner moduli's rises add to the elements (as
+// half_space_element_block forms them), with 4-node elements each node's
+// spring on the first of its elements; taken off the loads.
+void rise_loads(RunState& st, const SoilWeights& w, const std::vector<double>& rise, double side,
+                std::vector<double>& rhs) {
     const std::size_t nevab = static_cast<std::size_t>(st.nnode) * 6;
     std::fill(rhs.begin(), rhs.end(), 0.0);
-    for (int el : st.node_element_list.row(p)) {
-        int corner = 0;
-        for (int c = 1; c <= 4; ++c)
-            if (st.lnods(c, el) == p) corner = c;
-        if (corner == 0) continue;
+    if (!w.modulus) {
+        for (int p = 1; p <= std::min(st.npoin, st.node_element_list.npoin()); ++p) {
+            const double r = rise[static_cast<std::size_t>(p - 1)], wp = deflection(st, p);
+            if (r == 0.0 || st.node_element_list.count(p) == 0 || side * wp < 0.0) continue;
+            const int el = st.node_element_list.row(p)[0];
+            for (int a = 1; a <= st.nnode; ++a)
+                if (st.lnods(a, el) == p) {
+                    rhs[static_cast<std::size_t>(el - 1) * nevab + static_cast<std::size_t>(a - 1) * 6] -= r * wp;
+                    break;
+                }
+        }
+        return;
+    }
+    for (int el = 1; el <= st.nelem; ++el) {
+        double corner[4];
+        bool any = false;
+        for (int c = 1; c <= 4; ++c) {
+            corner[c - 1] = rise[static_cast<std::size_t>(st.lnods(c, el) - 1)];
+            any = any || corner[c - 1] != 0.0;
+        }
+        if (!any) continue;
         double* r = &rhs[static_cast<std::size_t>(el - 1) * nevab];
-        half_space_soil_points(st, el, [&](ShapeCommon& sc, double k, double dv, double s, double t) {
+        half_space_soil_points(st, el, [&](ShapeCommon& sc, double, double dv, double s, double t) {
             const double wg = point_deflection(st, sc, el);
-            if (!(k > 0.0) || side * wg < 0.0) return;
-            const double f = bilinear_corner(corner, s, t) * wg * dv;
+            if (side * wg < 0.0) return;
+            double f = 0.0;
+            for (int c = 1; c <= 4; ++c) f += bilinear_corner(c, s, t) * corner[c - 1];
+            f *= wg * dv;
             for (int a = 1; a <= st.nnode; ++a) r[static_cast<std::size_t>(a - 1) * 6] -= sc.N(a) * f;
         });
     }
 }
 
-// How the gaps of the corners answer a unit rise of the modulus of each
-// (column j for corner j, row by row): the deflection from a solution of
-// the plate's current matrices (to kLoosestCorrection: the answer needs a
-// few digits, and each solution costs a refinement of the plate), less the settlement of the pressures that
-// change with it (every corner's modulus times the change of its
-// deflection, and corner j's rise times its deflection).  False when a
-// solution or the settlements fail (status set).  The update's settlements
-// and element loads are restored.
-bool gap_answers(RunState& st, const SoilWeights& w, double side, const std::vector<double>& force,
-                 const std::vector<OffCorner>& off, std::vector<double>& answers, int& status) {
-    const std::size_t n = off.size(), npoin = static_cast<std::size_t>(st.npoin);
-    const std::vector<double> settled = st.settlements.vec(), loads = st.element_soil_loads.vec();
-    std::vector<double> rhs(static_cast<std::size_t>(st.nnode) * 6 * static_cast<std::size_t>(st.nelem));
-    std::vector<double> moved(npoin * 6), pressed(npoin);
-    answers.assign(n * n, 0.0);
-    for (std::size_t j = 0; j < n; ++j) {
-        const int p = off[j].p;
-        modulus_loads(st, p, side, rhs);
-        std::fill(moved.begin(), moved.end(), 0.0);
-        frontal_side_solve(st, rhs.data(), moved.data(), status, kLoosestCorrection);
-        ++st.figures.side_solves;
-        if (status > 0) return false;
-        const double step = kCoupledStep * st.soil_stiffness(p);
-        for (std::size_t i = 0; i < npoin; ++i)
-            pressed[i] =
-                force[i] + (force[i] != 0.0 ? step * st.soil_stiffness(static_cast<int>(i) + 1) * moved[i * 6] : 0.0);
-        pressed[static_cast<std::size_t>(p - 1)] += step * deflection(st, p);
-        if (!half_space_settlements(st, w, pressed, status)) return false;
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::size_t q = static_cast<std::size_t>(off[i].p - 1);
-            answers[i * n + j] = side * (moved[q * 6] - (st.settlements(off[i].p) - settled[q]) / step);
+// The change of the force the slab puts on the soil (the sum of the
+// element soil terms times the deflection) for the rises whose loads are
+// `rhs` and the deflection's change `moved`: the settlement sums of 8- and
+// 9-node elements carry that force in full (element_loads).
+double carried_change(const RunState& st, const SoilWeights& w, const std::vector<double>& rhs,
+                      const std::vector<double>& moved) {
+    if (!w.modulus || st.soil_blocks.dim2() != static_cast<std::size_t>(st.nelem)) return 0.0;
+    const std::size_t nn = static_cast<std::size_t>(st.nnode);
+    double change = 0.0;
+    for (int el = 1; el <= st.nelem; ++el) {
+        const double* block = &st.soil_blocks(1, el);
+        for (std::size_t a = 0; a < nn; ++a) {
+            change -= rhs[static_cast<std::size_t>(el - 1) * nn * 6 + a * 6];
+            for (std::size_t b = 0; b < nn; ++b)
+                change += block[a * nn + b] *
+                          moved[static_cast<std::size_t>(st.lnods(static_cast<int>(b) + 1, el) - 1) * 6];
         }
     }
+    return change;
+}
+
+// The values of the Newton step: the nodes it moves, each one's scale (its
+// rise is the scale times the step's unknown) and weight (the plain
+// update's step per unit of gap, so that the system reads as the plain
+// update where a node's own settlement answers its own load alone).
+struct NewtonSystem {
+    std::vector<int> nodes;
+    std::vector<double> scale, weight;
+    std::vector<double> gaps;  // weighted gaps at the deflection held
+};
+
+// out = -weight * (the gaps' answer to the rises scale * v): how the gaps
+// of the nodes move, through the plate (a side solve of the current
+// matrices) and through the soil (the pressures that change with it, every
+// node's value times its deflection's change and its rise times its
+// deflection).  False when a solution or the settlements fail (status
+// set); the update's settlements are restored.
+bool newton_product(RunState& st, const SoilWeights& w, double side, const std::vector<double>& force,
+                    const NewtonSystem& ns, const std::vector<double>& v, std::vector<double>& out, int& status) {
+    const std::size_t n = ns.nodes.size(), npoin = static_cast<std::size_t>(st.npoin);
+    std::vector<double> rise(npoin, 0.0), moved(npoin * 6, 0.0), pressed(npoin);
+    std::vector<double> rhs(static_cast<std::size_t>(st.nnode) * 6 * static_cast<std::size_t>(st.nelem));
+    double largest = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        rise[static_cast<std::size_t>(ns.nodes[i] - 1)] = ns.scale[i] * v[i];
+        largest = std::max(largest, std::fabs(v[i]));
+    }
+    out.assign(n, 0.0);
+    if (!(largest > 0.0)) return true;
+    rise_loads(st, w, rise, side, rhs);
+    frontal_side_solve(st, rhs.data(), moved.data(), status, kLoosestCorrection);
+    ++st.figures.side_solves;
+    if (status > 0) return false;
+    const double step = kNewtonDifference / largest;
+    for (std::size_t i = 0; i < npoin; ++i) {
+        const int p = static_cast<int>(i) + 1;
+        pressed[i] = force[i] + step * rise[i] * deflection(st, p) +
+                     (force[i] != 0.0 ? step * st.soil_stiffness(p) * moved[i * 6] : 0.0);
+    }
+    const std::vector<double> settled = st.settlements.vec();
+    if (!half_space_settlements(st, w, pressed, status, step * carried_change(st, w, rhs, moved))) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t q = static_cast<std::size_t>(ns.nodes[i] - 1);
+        out[i] = -ns.weight[i] * side * (moved[q * 6] - (st.settlements(ns.nodes[i]) - settled[q]) / step);
+    }
     std::copy(settled.begin(), settled.end(), st.settlements.vec().begin());
-    std::copy(loads.begin(), loads.end(), st.element_soil_loads.vec().begin());
     return true;
 }
 
-// With 8- and 9-node elements, once the values change by no more than the
-// tolerance and no corner switched at this update (only gaps keep the
-// iteration going): the moduli that close the gaps of the corners still off
-// the settled surface together, the plate's answer and the soil's both
-// counted.  Gap closing corrects through the soil alone and leaves the
-// plate's answer to the next solution, which moves the slab back by much of
-// the correction: two corners side by side took turns one to two allowed
-// gaps off for thirty plate solutions, and a corner of low modulus crept
-// towards the surface by a per cent of its gap a solution.  The moduli are
-// those the plate was solved with, raised or lowered from there; empty
-// when the correction does not act.
-struct CoupledValues {
-    std::vector<int> corners;
-    std::vector<double> values;
-};
+// Whether this update takes the Newton step: once the values change by at
+// most kNewtonChange (or the tolerance) from update kNewtonFrom of an
+// increment on, for the rest of it, until they settle.
+bool newton_steps(RunState& st, bool converged) {
+    HalfSpaceState& soil = *st.half_space;
+    if (converged || st.iter < kNewtonFrom) return false;
+    if (soil.last.change <= std::max(kNewtonChange, st.toler)) soil.newton = true;
+    return soil.newton;
+}
 
-CoupledValues correct_through_plate(RunState& st, const SoilWeights& w, double side, double mean,
-                                    const std::vector<double>& force, int& status) {
-    const HalfSpaceLastUpdate& last = st.half_space->last;
-    CoupledValues c;
-    if (!w.modulus || st.iter < 3 || !zone_stands_but_for_faded_corners(st, w, mean) || !(last.change <= st.toler))
-        return c;
-    const std::vector<OffCorner> off = corners_off_surface(st, w, side, mean);
-    if (off.empty() || off.size() > kCoupledCorners) return c;
-    std::vector<double> answers, rise(off.size());
-    if (!gap_answers(st, w, side, force, off, answers, status)) return c;
-    for (std::size_t i = 0; i < off.size(); ++i) rise[i] = -off[i].gap;
-    if (!solve_dense(answers, rise)) return c;
-    for (std::size_t i = 0; i < off.size(); ++i) {
-        const double k = st.soil_stiffness(off[i].p), corrected = std::max(k + rise[i], kCoupledFloor * k);
-        if (!std::isfinite(corrected)) return CoupledValues{};
-        c.corners.push_back(off[i].p);
-        c.values.push_back(corrected);
+// The nodes of the step: those in contact whose plain update bears, and
+// those that come back into contact at this update (from a value of zero).
+NewtonSystem newton_system(RunState& st, const SoilWeights& w, double side, double mean) {
+    NewtonSystem ns;
+    for (int p = 1; p <= st.npoin; ++p) {
+        const double k = st.soil_stiffness(p), fresh = st.soil_stiffness_new(p), s = st.settlements(p);
+        if (!counts(w, p) || !(fresh > 0.0) || s == 0.0 || !std::isfinite(s)) continue;
+        const double scale = std::max(k, mean);
+        ns.nodes.push_back(p);
+        ns.scale.push_back(scale);
+        ns.weight.push_back(std::max(k, fresh) / (scale * std::fabs(s)));
+        ns.gaps.push_back(ns.weight.back() * side * (deflection(st, p) - s));
+    }
+    return ns;
+}
+
+double dot(const std::vector<double>& a, const std::vector<double>& b) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i) sum += a[i] * b[i];
+    return sum;
+}
+
+// The step's unknowns for the contact zone it predicts (semismooth Newton,
+// a primal-dual active set): the step is solved with the nodes of `lift`
+// held at a value of zero; a node the step takes below kCollapsedShare of
+// the mean where the slab stands above the settled surface joins them, one
+// held there that the step would press into the surface leaves them, and
+// the step is solved again, up to kActiveSetRounds times.  False when a
+// product fails (status set).
+bool newton_unknowns(RunState& st, const SoilWeights& w, double side, double mean, const std::vector<double>& force,
+                     const NewtonSystem& ns, std::vector<char>& lift, std::vector<double>& y, int& status) {
+    const std::size_t n = ns.nodes.size();
+    const double within = st.toler * st.half_space->last.largest;
+    auto product = [&](const std::vector<double>& v, std::vector<double>& out) {
+        return newton_product(st, w, side, force, ns, v, out, status);
+    };
+    lift.assign(n, 0);
+    y.assign(n, 0.0);
+    for (int round = 0; round < kActiveSetRounds; ++round) {
+        // The rises of the lifted nodes are known: their values go to zero.
+        std::vector<double> held(n, 0.0), answer(n, 0.0), rhs(n), free;
+        bool any = false;
+        for (std::size_t i = 0; i < n; ++i)
+            if (lift[i]) held[i] = -st.soil_stiffness(ns.nodes[i]) / ns.scale[i], any = true;
+        if (any && !product(held, answer)) return false;
+        for (std::size_t i = 0; i < n; ++i) rhs[i] = lift[i] ? 0.0 : ns.gaps[i] - answer[i];
+        int used = 0;
+        const bool solved = gmres_solve(
+            [&](const std::vector<double>& v, std::vector<double>& out) {
+                std::vector<double> x(v);
+                for (std::size_t i = 0; i < n; ++i)
+                    if (lift[i]) x[i] = 0.0;
+                if (!product(x, out)) return false;
+                for (std::size_t i = 0; i < n; ++i)
+                    if (lift[i]) out[i] = 0.0;
+                return true;
+            },
+            rhs, free, kKrylovSteps, kKrylovShare, used);
+        if (!solved) return false;
+        for (std::size_t i = 0; i < n; ++i) y[i] = lift[i] ? held[i] : free[i];
+        std::vector<double> predicted;
+        if (any && !product(y, predicted)) return false;
+        bool changed = false;
+        for (std::size_t i = 0; i < n; ++i) {
+            const int p = ns.nodes[i];
+            const double k = st.soil_stiffness(p);
+            if (lift[i]) {
+                // Its gap as the step predicts it (weighted): inside the
+                // settled surface, it bears.
+                if (ns.gaps[i] - predicted[i] > 0.0) lift[i] = 0, changed = true;
+            } else if (k > 0.0 && k + ns.scale[i] * y[i] <= kCollapsedShare * mean &&
+                       side * (deflection(st, p) - st.settlements(p)) < -within) {
+                lift[i] = 1, changed = true;
+            }
+        }
+        if (!changed) break;
+    }
+    return true;
+}
+
+double slab_span(const RunState& st);
+
+// Whether the nodes that bear, once those of `lift` lifted, do not all
+// stand on one line (within kOnOneLine of the slab's span).
+bool bearing_nodes_span_an_area(const RunState& st, const SoilWeights& w, const NewtonSystem& ns,
+                                const std::vector<char>& lift) {
+    std::vector<char> lifted(static_cast<std::size_t>(st.npoin), 0);
+    for (std::size_t i = 0; i < ns.nodes.size(); ++i) lifted[static_cast<std::size_t>(ns.nodes[i] - 1)] = lift[i];
+    const double span = slab_span(st), y0 = st.coord(2, 1), z0 = st.coord(3, 1);
+    double line[2][2] = {};
+    int found = 0;
+    for (int p = 1; p <= st.npoin; ++p) {
+        const std::size_t i = static_cast<std::size_t>(p - 1);
+        const bool bears = std::binary_search(ns.nodes.begin(), ns.nodes.end(), p) ? !lifted[i]
+                                                                                      : st.soil_stiffness_new(p) > 0.0;
+        if (!counts(w, p) || !bears) continue;
+        const double y = st.coord(2, p) - y0, z = st.coord(3, p) - z0;
+        if (found < 2) {
+            if (found == 0 || std::hypot(y - line[0][0], z - line[0][1]) > kOnOneLine * span)
+                line[found][0] = y, line[found][1] = z, ++found;
+            continue;
+        }
+        const double area = (line[1][0] - line[0][0]) * (z - line[0][1]) - (line[1][1] - line[0][1]) * (y - line[0][0]);
+        if (std::fabs(area) > kOnOneLine * span * span) return true;
+    }
+    return false;
+}
+
+// The Newton step through the plate (8- and 9-node elements: the corner
+// moduli; 4-node elements: the springs): the values that close every gap
+// of the nodes in contact together, the plate's answer and the soil's both
+// counted, found by GMRES on products of a side solve and a settlement sum
+// each; the contact zone it predicts is put right as newton_unknowns says.
+// Empty where it does not act or fails (status set where a solution
+// failed).  See newton_steps for when, and the constants above.
+NewtonValues newton_step(RunState& st, const SoilWeights& w, double side, double mean,
+                          const std::vector<double>& force, int& status) {
+    NewtonValues c;
+    const NewtonSystem ns = newton_system(st, w, side, mean);
+    if (ns.nodes.empty()) return c;
+    const std::vector<double> loads = st.element_soil_loads.vec();
+    std::vector<char> lift;
+    std::vector<double> y;
+    const bool solved = newton_unknowns(st, w, side, mean, force, ns, lift, y, status);
+    std::copy(loads.begin(), loads.end(), st.element_soil_loads.vec().begin());
+    if (!solved) return c;
+    HalfSpaceState& soil = *st.half_space;
+    const double gaps = std::sqrt(dot(ns.gaps, ns.gaps));
+    if (soil.newton_gaps > 0.0 && gaps > kNewtonSlow * soil.newton_gaps)
+        soil.newton_share *= 0.5;
+    else if (soil.newton_gaps > 0.0 && gaps < 0.5 * soil.newton_gaps)
+        soil.newton_share = std::min(1.0, 2.0 * soil.newton_share);
+    soil.newton_gaps = gaps;
+    // Lifting is left to the updates while the step is shortened (it swung)
+    // and where the nodes that would still bear stand on one line (a slab
+    // on a line of springs is a mechanism).
+    if (soil.newton_share < 1.0 || !bearing_nodes_span_an_area(st, w, ns, lift))
+        std::fill(lift.begin(), lift.end(), char{0});
+    for (std::size_t i = 0; i < ns.nodes.size(); ++i) {
+        const double k = st.soil_stiffness(ns.nodes[i]);
+        double next = 0.0;
+        if (!lift[i]) {
+            next = k + soil.newton_share * ns.scale[i] * y[i];
+            if (!std::isfinite(next)) return NewtonValues{};
+            if (next <= kCollapsedShare * mean)
+                next = k > 0.0 ? kNewtonFloor * k : kFadedShare * mean;
+            else
+                next = k > 0.0 ? std::clamp(next, k / kNewtonReach, k * kNewtonReach)
+                               : std::min(next, kEnteringReach * mean);
+        }
+        c.corners.push_back(ns.nodes[i]);
+        c.values.push_back(next);
     }
     return c;
 }
 
-// The corrected moduli, every other value standing: the next plate solution
-// then answers the correction alone, as the correction reckoned.  The
-// mixture starts afresh: its kept iterates knew the corners before it and
-// would take the correction back.
-void take_coupled_values(RunState& st, const CoupledValues& c) {
-    // Faded corners that left at this update lift as the update says.
-    for (int p : st.half_space->last.switched) st.soil_stiffness(p) = st.soil_stiffness_new(p);
+// The values of the Newton step, the others the plain update's (nodes
+// that lift); the mixing's history is of no more use.
+void take_newton_values(RunState& st, const SoilWeights& w, const NewtonValues& c) {
+    for (int p = 1; p <= st.npoin; ++p)
+        if (counts(w, p)) st.soil_stiffness(p) = st.soil_stiffness_new(p);
     for (std::size_t i = 0; i < c.corners.size(); ++i) st.soil_stiffness(c.corners[i]) = c.values[i];
     st.half_space->history.clear();
 }
@@ -1375,11 +1422,6 @@ std::vector<Point> convex_hull(std::vector<Point> points) {
     return hull;
 }
 
-// Relative to the slab's span: how far apart two points must lie, and
-// (times the square of the span) the twice-area of a triangle below which
-// three points stand on one line and by which a point must lie inside a
-// hull's sides.
-constexpr double kOnOneLine = 1e-9;
 
 // Whether r lies on the inner side of every side of the hull by more than
 // `margin` (a twice-area; a negative margin lets r lie on the sides).
@@ -1523,19 +1565,21 @@ void half_space_update(RunState& st, bool& converged, int& status) {
     const bool starved_rest = starved_values_rest(st, w, before);
     converged = new_values(st, w, force, side, mean, starved_rest);
     pause_swinging_sweeps(st, w, before);
-    if (sweeping(st, w, converged, before)) {
-        soil_sweeps(st, w, side, status);
+    NewtonValues newton;
+    if (newton_steps(st, converged)) {
+        newton = newton_step(st, w, side, mean, force, status);
         if (status > 0) return;
     }
-    if (!settled_values_stand(w, converged)) {
-        const CoupledValues coupled = correct_through_plate(st, w, side, mean, force, status);
-        if (status > 0) return;
-        restart_stalled_mixing(*st.half_space);
-        if (coupled.corners.empty()) {
+    if (!newton.corners.empty()) {
+        take_newton_values(st, w, newton);
+    } else {
+        if (sweeping(st, w, converged, before)) {
+            soil_sweeps(st, w, side, status);
+            if (status > 0) return;
+        }
+        if (!settled_values_stand(w, converged)) {
+            restart_stalled_mixing(*st.half_space);
             next_values(st, w, mean);
-            close_gaps(st, w, side);
-        } else {
-            take_coupled_values(st, coupled);
         }
     }
     reach_the_edge(st, side);

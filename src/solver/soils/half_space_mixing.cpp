@@ -191,4 +191,63 @@ void anderson_step(AndersonHistory& h, const std::vector<double>& x, const std::
     }
 }
 
+bool gmres_solve(const std::function<bool(const std::vector<double>&, std::vector<double>&)>& apply,
+                 const std::vector<double>& b, std::vector<double>& x, int most, double share, int& used) {
+    const std::size_t n = b.size();
+    auto dot = [n](const std::vector<double>& u, const std::vector<double>& v) {
+        double sum = 0.0;
+        for (std::size_t i = 0; i < n; ++i) sum += u[i] * v[i];
+        return sum;
+    };
+    x.assign(n, 0.0);
+    used = 0;
+    const double size = std::sqrt(dot(b, b));
+    if (!(size > 0.0) || most < 1) return true;
+    // Arnoldi with modified Gram-Schmidt; the Hessenberg columns are turned
+    // upper triangular by Givens rotations as they come, so that the
+    // residual of the least-squares solution is known at every product.
+    std::vector<std::vector<double>> basis(1, b), columns;
+    for (double& v : basis[0]) v /= size;
+    std::vector<double> cosines, sines, rhs(1, size);
+    for (int k = 0; k < most; ++k) {
+        const std::size_t kk = static_cast<std::size_t>(k);
+        std::vector<double> v;
+        if (!apply(basis[kk], v)) return false;
+        ++used;
+        std::vector<double> h(kk + 2, 0.0);
+        for (std::size_t i = 0; i <= kk; ++i) {
+            h[i] = dot(v, basis[i]);
+            for (std::size_t j = 0; j < n; ++j) v[j] -= h[i] * basis[i][j];
+        }
+        const double norm = std::sqrt(dot(v, v));
+        h[kk + 1] = norm;
+        for (std::size_t i = 0; i < kk; ++i) {
+            const double a = h[i], c = h[i + 1];
+            h[i] = cosines[i] * a + sines[i] * c;
+            h[i + 1] = -sines[i] * a + cosines[i] * c;
+        }
+        const double r = std::hypot(h[kk], h[kk + 1]);
+        cosines.push_back(r > 0.0 ? h[kk] / r : 1.0);
+        sines.push_back(r > 0.0 ? h[kk + 1] / r : 0.0);
+        h[kk] = r;
+        h[kk + 1] = 0.0;
+        rhs.push_back(-sines.back() * rhs[kk]);
+        rhs[kk] *= cosines.back();
+        columns.push_back(std::move(h));
+        if (std::fabs(rhs.back()) <= share * size || !(norm > 0.0)) break;
+        for (double& e : v) e /= norm;
+        basis.push_back(std::move(v));
+    }
+    const std::size_t m = columns.size();
+    std::vector<double> z(m, 0.0);
+    for (std::size_t i = m; i-- > 0;) {
+        double sum = rhs[i];
+        for (std::size_t j = i + 1; j < m; ++j) sum -= columns[j][i] * z[j];
+        z[i] = columns[i][i] != 0.0 ? sum / columns[i][i] : 0.0;
+    }
+    for (std::size_t j = 0; j < m; ++j)
+        for (std::size_t i = 0; i < n; ++i) x[i] += z[j] * basis[j][i];
+    return true;
+}
+
 }  // namespace parvane
