@@ -565,10 +565,9 @@ TEST(HalfSpaceIteration, TheNewtonStepSettlesTheLastUpdatesOfLiftingMats) {
         double h, thickness, load, y, z, start;
     };
     const int limit = 25;
-    for (const Case& c : {Case{22, 14, 8, 0.5, 0.4, 600.0, 9.7, -2.0, 3000.0},
-                          Case{22, 14, 4, 0.5, 0.4, 600.0, 9.7, -2.0, 30000.0},
-                          Case{16, 10, 8, 0.5, 0.3, 500.0, 6.5, -1.0, 30000.0},
-                          Case{12, 8, 9, 0.75, 0.35, 700.0, 7.5, -4.5, 3000.0}}) {
+    for (const Case& c :
+         {Case{22, 14, 8, 0.5, 0.4, 600.0, 9.7, -2.0, 3000.0}, Case{22, 14, 4, 0.5, 0.4, 600.0, 9.7, -2.0, 30000.0},
+          Case{16, 10, 8, 0.5, 0.3, 500.0, 6.5, -1.0, 30000.0}, Case{12, 8, 9, 0.75, 0.35, 700.0, 7.5, -4.5, 3000.0}}) {
         SCOPED_TRACE(testing::Message() << c.nx << " x " << c.nz << " " << c.nnode << "-node elements from "
                                         << c.start);
         analysis_test::SinModel m = small_slab(c.nx, c.nz, c.h, c.nnode, c.y, c.z, c.start);
@@ -590,7 +589,8 @@ TEST(HalfSpaceMixing, GmresFindsTheAnswerAndStopsAtTheShareAskedFor) {
     for (std::size_t i = 0; i < n; ++i) {
         x[i] = std::sin(1.0 + static_cast<double>(i));
         for (std::size_t j = 0; j < n; ++j)
-            a[i * n + j] = i == j ? 3.0 + 0.25 * static_cast<double>(i) : 0.4 * std::cos(static_cast<double>(3 * i + 7 * j));
+            a[i * n + j] =
+                i == j ? 3.0 + 0.25 * static_cast<double>(i) : 0.4 * std::cos(static_cast<double>(3 * i + 7 * j));
     }
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t j = 0; j < n; ++j) b[i] += a[i * n + j] * x[j];

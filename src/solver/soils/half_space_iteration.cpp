@@ -1120,8 +1120,8 @@ double carried_change(const RunState& st, const SoilWeights& w, const std::vecto
         for (std::size_t a = 0; a < nn; ++a) {
             change -= rhs[static_cast<std::size_t>(el - 1) * nn * 6 + a * 6];
             for (std::size_t b = 0; b < nn; ++b)
-                change += block[a * nn + b] *
-                          moved[static_cast<std::size_t>(st.lnods(static_cast<int>(b) + 1, el) - 1) * 6];
+                change +=
+                    block[a * nn + b] * moved[static_cast<std::size_t>(st.lnods(static_cast<int>(b) + 1, el) - 1) * 6];
         }
     }
     return change;
@@ -1278,8 +1278,8 @@ bool bearing_nodes_span_an_area(const RunState& st, const SoilWeights& w, const 
     int found = 0;
     for (int p = 1; p <= st.npoin; ++p) {
         const std::size_t i = static_cast<std::size_t>(p - 1);
-        const bool bears = std::binary_search(ns.nodes.begin(), ns.nodes.end(), p) ? !lifted[i]
-                                                                                      : st.soil_stiffness_new(p) > 0.0;
+        const bool bears =
+            std::binary_search(ns.nodes.begin(), ns.nodes.end(), p) ? !lifted[i] : st.soil_stiffness_new(p) > 0.0;
         if (!counts(w, p) || !bears) continue;
         const double y = st.coord(2, p) - y0, z = st.coord(3, p) - z0;
         if (found < 2) {
@@ -1300,8 +1300,8 @@ bool bearing_nodes_span_an_area(const RunState& st, const SoilWeights& w, const 
 // each; the contact zone it predicts is put right as newton_unknowns says.
 // Empty where it does not act or fails (status set where a solution
 // failed).  See newton_steps for when, and the constants above.
-NewtonValues newton_step(RunState& st, const SoilWeights& w, double side, double mean,
-                          const std::vector<double>& force, int& status) {
+NewtonValues newton_step(RunState& st, const SoilWeights& w, double side, double mean, const std::vector<double>& force,
+                         int& status) {
     NewtonValues c;
     const NewtonSystem ns = newton_system(st, w, side, mean);
     if (ns.nodes.empty()) return c;
