@@ -3,6 +3,7 @@
 // zone (the soil cannot pull), and what the run reports of it.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -1030,11 +1031,16 @@ struct NewtonValues {
 };
 
 // The Newton step through the plate (newton_step).  It takes over from the
-// mixing from update kNewtonFrom of an increment, once the values change by
-// at most kNewtonChange (or the tolerance, where that is looser), and keeps
-// the increment from there: most runs settle before, where the mixing
-// costs a plate solution an update and each product of the step a side
-// solve of the plate, as dear as one.
+// mixing from update kNewtonFrom of an increment (kNewtonFromSprings with
+// 4-node elements, whose runs the mixing settles by then keep their
+// results as they were), once the values change by at most kNewtonChange
+// (or the tolerance, where that is looser), and keeps the increment from
+// there: most runs settle before, where the mixing costs a plate solution
+// an update and each product of the step a side solve of the plate, as
+// dear as one.  Where the step's weighted gaps did not fall below
+// kNewtonSlow of the last step's, the share of the step taken halves; where
+// they fell by at least half that share of themselves, it doubles back
+// towards the whole step.
 // Each GMRES solve takes at most kKrylovSteps products (a side solve of
 // the plate and a settlement sum each) and stops where the weighted gaps
 // it leaves are kKrylovShare of those it started from: the next plate
@@ -1043,10 +1049,7 @@ struct NewtonValues {
 // up to kActiveSetRounds times.  A corner's rise is measured in the larger
 // of its modulus and the mean (a faint corner may then lift in one step);
 // a step keeps a modulus within kNewtonReach times its value, and an
-// entering corner within kEnteringReach times the mean.  A step whose
-// weighted gaps fell to less than kNewtonSlow of the last step's is taken
-// at half the share of the last; one whose gaps fell below half of them
-// doubles the share back towards the whole step.  The settlements' answer
+// entering corner within kEnteringReach times the mean.  The settlements' answer
 // is the difference of two sums for a change of kNewtonDifference of the
 // largest rise (the rim strips make the sums slightly nonlinear).  A
 // corner the step would take below kCollapsedShare of the mean lifts where
@@ -1054,6 +1057,7 @@ struct NewtonValues {
 // elsewhere it keeps kNewtonFloor of its modulus (an entering one
 // kFadedShare of the mean), and the updates lift it if it does not bear.
 constexpr int kNewtonFrom = 12;
+constexpr int kNewtonFromSprings = 20;
 constexpr double kNewtonChange = kClosingChange;
 constexpr int kKrylovSteps = 40;
 constexpr double kKrylovShare = 1e-2;
@@ -1176,11 +1180,12 @@ bool newton_product(RunState& st, const SoilWeights& w, double side, const std::
 }
 
 // Whether this update takes the Newton step: once the values change by at
-// most kNewtonChange (or the tolerance) from update kNewtonFrom of an
-// increment on, for the rest of it, until they settle.
-bool newton_steps(RunState& st, bool converged) {
+// most kNewtonChange (or the tolerance) from update kNewtonFrom (4-node
+// elements: kNewtonFromSprings) of an increment on, for the rest of it,
+// until they settle.
+bool newton_steps(RunState& st, const SoilWeights& w, bool converged) {
     HalfSpaceState& soil = *st.half_space;
-    if (converged || st.iter < kNewtonFrom) return false;
+    if (converged || st.iter < (w.modulus ? kNewtonFrom : kNewtonFromSprings)) return false;
     if (soil.last.change <= std::max(kNewtonChange, st.toler)) soil.newton = true;
     return soil.newton;
 }
@@ -1315,7 +1320,7 @@ NewtonValues newton_step(RunState& st, const SoilWeights& w, double side, double
     const double gaps = std::sqrt(dot(ns.gaps, ns.gaps));
     if (soil.newton_gaps > 0.0 && gaps > kNewtonSlow * soil.newton_gaps)
         soil.newton_share *= 0.5;
-    else if (soil.newton_gaps > 0.0 && gaps < 0.5 * soil.newton_gaps)
+    else if (soil.newton_gaps > 0.0 && gaps < (1.0 - 0.5 * soil.newton_share) * soil.newton_gaps)
         soil.newton_share = std::min(1.0, 2.0 * soil.newton_share);
     soil.newton_gaps = gaps;
     // Lifting is left to the updates while the step is shortened (it swung)
@@ -1566,7 +1571,7 @@ void half_space_update(RunState& st, bool& converged, int& status) {
     converged = new_values(st, w, force, side, mean, starved_rest);
     pause_swinging_sweeps(st, w, before);
     NewtonValues newton;
-    if (newton_steps(st, converged)) {
+    if (newton_steps(st, w, converged)) {
         newton = newton_step(st, w, side, mean, force, status);
         if (status > 0) return;
     }
