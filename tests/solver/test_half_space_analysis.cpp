@@ -1694,10 +1694,12 @@ TEST(HalfSpaceAnalysis, AContactZoneThatSwingsOverSeveralUpdatesSettles) {
 // thousandth of the mean lift one to a few an update, a hundred allowed
 // gaps and more above the settled surface, while the values change by less
 // than the tolerance and a few corners of low modulus stand several allowed
-// gaps inside it.  The correction through the plate waited for an update
-// at which no corner lifted: 40 and 34 updates.  It now acts while only
-// faded corners leave (36 and 30); the soil then holds the column by
-// statics alone.
+// gaps inside it, two of them beside the edge of the contact zone taking
+// turns one to two allowed gaps off.  Without the Newton step through the
+// plate the 8-node mesh ends unsettled at the limit of 25 (the correction
+// of a few corners through the plate, which the step replaced, took 36 and
+// 30); the step closes every gap together and lifts the faded corners at
+// once, and the soil then holds the column by statics alone.
 TEST(HalfSpaceAnalysis, AContactZoneThatRecedesByFadedCornersSettles) {
     struct Case {
         int nnode;
@@ -1705,7 +1707,7 @@ TEST(HalfSpaceAnalysis, AContactZoneThatRecedesByFadedCornersSettles) {
         int limit;
     };
     const double load = 600.0, y = 9.7, z = -2.0;
-    for (const Case& c : {Case{8, 3000.0, 38}, Case{9, 300.0, 32}}) {
+    for (const Case& c : {Case{8, 3000.0, 25}, Case{9, 300.0, 25}}) {
         SCOPED_TRACE(std::to_string(c.nnode) + "-node from " + std::to_string(c.start));
         analysis_test::GridMesh g = analysis_test::grid_mesh(22, 14, c.nnode, 0.5, -0.5);
         SinModel m;

@@ -447,35 +447,6 @@ TEST(HalfSpaceIteration, ValuesThatPassedTheSoilsTestStandWhileThePlateSettles) 
     }
 }
 
-// An 11 x 7 m slab of 9-node elements of 0.5 m under a column 4.2 and 1.5 m
-// off its axes, from 300: its last stretch stands on one contact zone with
-// the values changing by less than the tolerance, while a few corners
-// beside its edge stay one to a few allowed gaps off the settled surface.
-// Each correction of those corners through the soil alone was answered by
-// the next plate solution, which moved the slab back, and two corners side
-// by side took turns (status 4 at the limit of 40; the same mat numbered as
-// bench/mindlin_mats.py numbers it took 72 updates).  Their moduli
-// corrected together with the plate's answer close their gaps at the next
-// solution: the slab settles within 40 updates (36), and the soil carries
-// the load.
-TEST(HalfSpaceIteration, CornersOffTheSettledSurfaceCloseTheirGapsWithThePlatesAnswer) {
-    struct Case {
-        int nx, nz;
-        double thickness, y, z, load;
-    };
-    const int limit = 40;
-    for (const Case& c : {Case{22, 14, 0.4, 9.7, -2.0, 600.0}}) {
-        SCOPED_TRACE(testing::Message() << c.nx << " x " << c.nz << " elements, column at (" << c.y << ", " << c.z
-                                        << ")");
-        analysis_test::SinModel m = small_slab(c.nx, c.nz, 0.5, 9, c.y, c.z, 300.0);
-        m.materials = {{3.0e7, 0.2, c.thickness}};
-        m.concentrated_loads.front().second[0] = c.load;
-        m.maxiter = limit;
-        const Outcome r = analyse(m, "coupled_corners");
-        expect_settled_carrying(r, limit, c.load, 0.005);
-    }
-}
-
 // A thin 8 x 9.5 m mat of 8-node elements of 0.5 m on nine columns of 1000,
 // 0.25 m inside its edges, from 300: every corner bears once the first
 // updates are over.  Near the answer the rule for starved values acted at
@@ -497,10 +468,10 @@ TEST(HalfSpaceIteration, AMatThatBearsEverywhereSettlesWhileItsStarvedValuesRest
 // 0.8 m inside its ends, on a stiff soil (E 4e4), from 3,000: once the
 // values change by less than the tolerance, dozens of faint corners between
 // the columns still stand inside the settled surface, creeping towards it
-// by a few per cent of their gap an update, and gap closing waited until no
-// more than 64 were left (41 updates, status 4 at the limit of 38).  Closed
-// together as soon as only gaps keep the iteration going, they settle within
-// the limit (33), and the soil carries the two columns.
+// by a few per cent of their gap an update, and gap closing through the
+// soil alone waited until no more than 64 were left (41 updates, status 4
+// at the limit of 38).  The Newton step closes them together with the rest
+// and the strip settles within the limit; the soil carries the two columns.
 TEST(HalfSpaceIteration, ManyFaintCornersInsideTheSettledSurfaceCloseTheirGapsTogether) {
     const int limit = 38;
     analysis_test::SinModel m = small_slab(40, 12, 0.25, 8, 0.8, -1.5, 3000.0);
@@ -552,13 +523,14 @@ TEST(HalfSpaceMixing, TheLeadingModuliOfALiftingSlabStayNearTheirPlainUpdateAndI
 
 
 // Lifting mats whose last updates the mixing spent on a receding edge and
-// on corners creeping towards the settled surface, one of each element
-// kind: without the Newton step through the plate they took 46 (8-node,
-// 11 x 7 m under a column of 600 off both axes, from 3,000), 33 (4-node,
-// the same from 30,000), 35 (8-node, 8 x 5 m, from 30,000) and 33 (9-node,
-// 9 x 6 m, from 3,000) updates.  The step closes every gap together with
-// the plate's answer counted and lifts the corners it finds without
-// pressure at once: 16-22 updates, and the soil carries the column.
+// on corners creeping towards the settled surface, every element kind
+// (HalfSpaceAnalysis.AContactZoneThatRecedesByFadedCornersSettles holds the
+// 8- and 9-node meshes of the first): without the Newton step through the
+// plate they took 33 (4-node, 11 x 7 m under a column of 600 off both axes,
+// from 30,000), 35 (8-node, 8 x 5 m, from 30,000) and 33 (9-node, 9 x 6 m,
+// from 3,000) updates.  The step closes every gap together with the
+// plate's answer counted and lifts the corners it finds without pressure
+// at once: 16-17 updates, and the soil carries the column.
 TEST(HalfSpaceIteration, TheNewtonStepSettlesTheLastUpdatesOfLiftingMats) {
     struct Case {
         int nx, nz, nnode;
@@ -566,8 +538,8 @@ TEST(HalfSpaceIteration, TheNewtonStepSettlesTheLastUpdatesOfLiftingMats) {
     };
     const int limit = 25;
     for (const Case& c :
-         {Case{22, 14, 8, 0.5, 0.4, 600.0, 9.7, -2.0, 3000.0}, Case{22, 14, 4, 0.5, 0.4, 600.0, 9.7, -2.0, 30000.0},
-          Case{16, 10, 8, 0.5, 0.3, 500.0, 6.5, -1.0, 30000.0}, Case{12, 8, 9, 0.75, 0.35, 700.0, 7.5, -4.5, 3000.0}}) {
+         {Case{22, 14, 4, 0.5, 0.4, 600.0, 9.7, -2.0, 30000.0}, Case{16, 10, 8, 0.5, 0.3, 500.0, 6.5, -1.0, 30000.0},
+          Case{12, 8, 9, 0.75, 0.35, 700.0, 7.5, -4.5, 3000.0}}) {
         SCOPED_TRACE(testing::Message() << c.nx << " x " << c.nz << " " << c.nnode << "-node elements from "
                                         << c.start);
         analysis_test::SinModel m = small_slab(c.nx, c.nz, c.h, c.nnode, c.y, c.z, c.start);
