@@ -3,6 +3,7 @@
 // zone (the soil cannot pull), and what the run reports of it.
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <cstdlib>
 #include <cstdio>
 #include <string>
@@ -1206,12 +1207,6 @@ NewtonSystem newton_system(RunState& st, const SoilWeights& w, double side, doub
     return ns;
 }
 
-double dot(const std::vector<double>& a, const std::vector<double>& b) {
-    double sum = 0.0;
-    for (std::size_t i = 0; i < a.size(); ++i) sum += a[i] * b[i];
-    return sum;
-}
-
 // The step's unknowns for the contact zone it predicts (semismooth Newton,
 // a primal-dual active set): the step is solved with the nodes of `lift`
 // held at a value of zero; a node the step takes below kCollapsedShare of
@@ -1317,7 +1312,7 @@ NewtonValues newton_step(RunState& st, const SoilWeights& w, double side, double
     std::copy(loads.begin(), loads.end(), st.element_soil_loads.vec().begin());
     if (!solved) return c;
     HalfSpaceState& soil = *st.half_space;
-    const double gaps = std::sqrt(dot(ns.gaps, ns.gaps));
+    const double gaps = std::sqrt(std::inner_product(ns.gaps.begin(), ns.gaps.end(), ns.gaps.begin(), 0.0));
     if (soil.newton_gaps > 0.0 && gaps > kNewtonSlow * soil.newton_gaps)
         soil.newton_share *= 0.5;
     else if (soil.newton_gaps > 0.0 && gaps < (1.0 - 0.5 * soil.newton_share) * soil.newton_gaps)

@@ -3,6 +3,7 @@
 // their residuals predict to leave none.
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 #include "solver/soils/half_space.h"
@@ -191,13 +192,31 @@ void anderson_step(AndersonHistory& h, const std::vector<double>& x, const std::
     }
 }
 
+namespace {
+
+// x += the combination of the Krylov basis that solves the least-squares
+// problem GMRES built: `columns` hold the Hessenberg columns turned upper
+// triangular by its rotations, `rhs` the rotated right-hand side.
+void add_least_squares_combination(const std::vector<std::vector<double>>& columns, const std::vector<double>& rhs,
+                                   const std::vector<std::vector<double>>& basis, std::vector<double>& x) {
+    const std::size_t m = columns.size();
+    std::vector<double> z(m, 0.0);
+    for (std::size_t i = m; i-- > 0;) {
+        double sum = rhs[i];
+        for (std::size_t j = i + 1; j < m; ++j) sum -= columns[j][i] * z[j];
+        z[i] = columns[i][i] != 0.0 ? sum / columns[i][i] : 0.0;
+    }
+    for (std::size_t j = 0; j < m; ++j)
+        for (std::size_t i = 0; i < x.size(); ++i) x[i] += z[j] * basis[j][i];
+}
+
+}  // namespace
+
 bool gmres_solve(const std::function<bool(const std::vector<double>&, std::vector<double>&)>& apply,
                  const std::vector<double>& b, std::vector<double>& x, int most, double share, int& used) {
     const std::size_t n = b.size();
-    auto dot = [n](const std::vector<double>& u, const std::vector<double>& v) {
-        double sum = 0.0;
-        for (std::size_t i = 0; i < n; ++i) sum += u[i] * v[i];
-        return sum;
+    auto dot = [](const std::vector<double>& u, const std::vector<double>& v) {
+        return std::inner_product(u.begin(), u.end(), v.begin(), 0.0);
     };
     x.assign(n, 0.0);
     used = 0;
@@ -238,15 +257,7 @@ bool gmres_solve(const std::function<bool(const std::vector<double>&, std::vecto
         for (double& e : v) e /= norm;
         basis.push_back(std::move(v));
     }
-    const std::size_t m = columns.size();
-    std::vector<double> z(m, 0.0);
-    for (std::size_t i = m; i-- > 0;) {
-        double sum = rhs[i];
-        for (std::size_t j = i + 1; j < m; ++j) sum -= columns[j][i] * z[j];
-        z[i] = columns[i][i] != 0.0 ? sum / columns[i][i] : 0.0;
-    }
-    for (std::size_t j = 0; j < m; ++j)
-        for (std::size_t i = 0; i < n; ++i) x[i] += z[j] * basis[j][i];
+    add_least_squares_combination(columns, rhs, basis, x);
     return true;
 }
 
